@@ -1,0 +1,35 @@
+# Entry points for a fresh Debian 12 machine (see README.md).
+#   make play   installs what is missing, builds, makes the sample game and plays it
+#   make test   the same set-up, then every test (ctest, the Xvfb tests, the fuzz smoke)
+BUILD ?= build
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 20
+CMAKE_FLAGS ?=
+
+.PHONY: all setup build play test fuzz bench clean
+
+all: build
+
+setup:
+	@./scripts/setup.sh
+
+build: setup
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) > /dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	cd $(BUILD)/game && ../bin/marrowick
+
+test: build
+	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure
+	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure
+	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then ./fuzz/run.sh $(FUZZ_SECONDS); fi
+
+fuzz: setup
+	./fuzz/run.sh $(FUZZ_SECONDS)
+
+bench: build
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; (cd $(BUILD)/game && $$b) || exit 1; done
+
+clean:
+	rm -rf $(BUILD) build-fuzz build-fuzz.log

@@ -1,0 +1,9 @@
+#include "objects/gameobject.h"
+
+CGameObject::CGameObject()
+{
+}
+
+CGameObject::~CGameObject()
+{
+}

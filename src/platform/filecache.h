@@ -1,0 +1,60 @@
+// The data archives: one "data/<folder>.dat" per top-level data folder, opened the
+// first time a path under that folder is asked for, kept open, and served as heap blocks.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One directory record, exactly as stored (288 bytes on disk).
+struct ArchiveEntry {
+    char path[256];          // zero-terminated, backslash separators
+    uint32_t offset;         // absolute, a multiple of 32
+    uint32_t storedSize;     // length rounded up to 32
+    uint32_t length;         // true length (written, never read by the game)
+    unsigned char reserved[20];
+};
+
+constexpr int kArchiveHeaderSize = 32;
+constexpr int kArchiveEntrySize = 288;
+
+struct CachedArchive {
+    char name[256] = {};
+    FILE* file = nullptr;
+    int32_t count = 0;
+    std::vector<ArchiveEntry> entries;
+    ~CachedArchive();
+};
+
+class CFileCache {
+public:
+    CFileCache();
+    virtual ~CFileCache();
+    CFileCache(const CFileCache&) = delete;
+    CFileCache& operator=(const CFileCache&) = delete;
+
+    // The entry's stored bytes (with its zero fill) on the heap, size set to the stored
+    // size; null when no archive holds the path. Release with FreeFile.
+    unsigned char* GetFile(const char* path, int32_t* size);
+    void FreeFile(unsigned char* block);
+    bool HasFile(const char* path);
+    // Opens "data/<name>.dat"; null when it is open already or cannot be opened.
+    CachedArchive* CacheFile(const char* name);
+    bool BeginEnum(const char* path);
+    // The next entry of the chosen archive whose path contains both a and b.
+    bool GetNextEntry(const char* a, char* path, size_t pathSize, const char* b);
+
+private:
+    bool MatchesArchive(const char* path, const char* archiveName) const;
+    const ArchiveEntry* HasEntry(const char* path, const CachedArchive* archive) const;
+    unsigned char* ReadEntry(const char* path, CachedArchive* archive, int32_t* size);
+    CachedArchive* ArchiveForPath(const char* path);
+
+    std::vector<std::unique_ptr<CachedArchive>> m_archives; // in the order opened
+    CachedArchive* m_enumArchive = nullptr;
+    int32_t m_enumIndex = 0;
+};
+
+extern CFileCache* g_FileCache;

@@ -1,0 +1,9 @@
+#include "scene/scene.h"
+
+CScene::CScene()
+{
+}
+
+CScene::~CScene()
+{
+}

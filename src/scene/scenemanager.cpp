@@ -1,0 +1,36 @@
+#include "scene/scenemanager.h"
+
+CSceneManager* g_SceneManager = nullptr;
+CScene* g_CurrentScene = nullptr;
+
+CSceneManager::CSceneManager()
+{
+    g_SceneManager = this;
+}
+
+CSceneManager::~CSceneManager()
+{
+    if (g_SceneManager == this)
+        g_SceneManager = nullptr;
+}
+
+void CSceneManager::Update(float dt)
+{
+}
+
+void CSceneManager::Render()
+{
+}
+
+void CSceneManager::OnLostDevice()
+{
+}
+
+void CSceneManager::OnResetDevice()
+{
+}
+
+CScene* CSceneManager::GetTopVisibleScene()
+{
+    return nullptr;
+}

@@ -1,0 +1,39 @@
+#include "sound/soundmanager.h"
+
+CSoundManager* g_SoundManager = nullptr;
+
+CSoundManager::CSoundManager()
+{
+    g_SoundManager = this;
+}
+
+CSoundManager::~CSoundManager()
+{
+    if (g_SoundManager == this)
+        g_SoundManager = nullptr;
+}
+
+bool CSoundManager::Init()
+{
+    return true;
+}
+
+void CSoundManager::Update()
+{
+}
+
+void CSoundManager::PauseAll()
+{
+}
+
+void CSoundManager::ResumeAll()
+{
+}
+
+void CSoundManager::SetGroupVolume(int group, float volume)
+{
+}
+
+void CSoundManager::AddToPlaylist(int group, const char* path)
+{
+}

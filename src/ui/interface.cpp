@@ -1,0 +1,54 @@
+#include "ui/interface.h"
+
+CInterface* g_Interface = nullptr;
+
+CInterface::CInterface()
+{
+    g_Interface = this;
+}
+
+CInterface::~CInterface()
+{
+    if (g_Interface == this)
+        g_Interface = nullptr;
+}
+
+void CInterface::Update(float dt)
+{
+}
+
+void CInterface::Render()
+{
+}
+
+void CInterface::OnKeyUp(int key)
+{
+}
+
+void CInterface::OnChar(int character)
+{
+}
+
+void CInterface::OnLeftButtonDown(int x, int y)
+{
+}
+
+void CInterface::OnLeftButtonUp(int x, int y)
+{
+}
+
+void CInterface::OnRightButtonDown(int x, int y)
+{
+}
+
+void CInterface::OnRightButtonUp(int x, int y)
+{
+}
+
+void CInterface::OnLostDevice()
+{
+}
+
+void CInterface::OnResetDevice()
+{
+}

@@ -1,0 +1,136 @@
+#include "support/support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace testing_support {
+
+TempDir::TempDir()
+{
+    std::string pattern = (fs::temp_directory_path() / "marrowick-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!mkdtemp(buffer.data()))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = buffer.data();
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+ScopedChdir::ScopedChdir(const std::string& path)
+{
+    m_previous = fs::current_path().string();
+    fs::current_path(path);
+}
+
+ScopedChdir::~ScopedChdir()
+{
+    std::error_code ignored;
+    fs::current_path(m_previous, ignored);
+}
+
+void MakeDirs(const std::string& path)
+{
+    fs::create_directories(path);
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    fs::path p(path);
+    if (p.has_parent_path())
+        fs::create_directories(p.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool PathExists(const std::string& path)
+{
+    return fs::exists(path);
+}
+
+void RemoveTree(const std::string& path)
+{
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+}
+
+int RunCommand(const std::string& command, std::string* output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    int status = pclose(pipe);
+    if (output)
+        *output = text;
+    if (status == -1 || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string BinPath(const std::string& name)
+{
+    return std::string(MARROWICK_BIN_DIR) + "/" + name;
+}
+
+std::string GameDir()
+{
+    return MARROWICK_GAME_DIR;
+}
+
+std::string SourceDir()
+{
+    return MARROWICK_SOURCE_DIR;
+}
+
+void PutU32(std::string& bytes, size_t offset, unsigned int value)
+{
+    if (bytes.size() < offset + 4)
+        bytes.resize(offset + 4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutI16(std::string& bytes, size_t offset, int value)
+{
+    if (bytes.size() < offset + 2)
+        bytes.resize(offset + 2, '\0');
+    bytes[offset] = static_cast<char>(value & 0xFF);
+    bytes[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+unsigned int GetU32(const std::string& bytes, size_t offset)
+{
+    unsigned int value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<unsigned int>(static_cast<unsigned char>(bytes.at(offset + i))) << (8 * i);
+    return value;
+}
+
+} // namespace testing_support

@@ -1,0 +1,56 @@
+// Helpers shared by every test suite: temporary folders, files, the working
+// directory, running the project's tools, and where the packed sample game lives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Changes the working directory for the life of the object.
+class ScopedChdir {
+public:
+    explicit ScopedChdir(const std::string& path);
+    ~ScopedChdir();
+    ScopedChdir(const ScopedChdir&) = delete;
+    ScopedChdir& operator=(const ScopedChdir&) = delete;
+
+private:
+    std::string m_previous;
+};
+
+// Writes bytes to a file, creating the folders on its path.
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+bool PathExists(const std::string& path);
+void RemoveTree(const std::string& path);
+void MakeDirs(const std::string& path);
+
+// Runs a shell command; returns its exit status (or -1) and fills its standard output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// A binary of build/bin, and the packed sample game's folder.
+std::string BinPath(const std::string& name);
+std::string GameDir();
+std::string SourceDir();
+
+// Little-endian field writers for hand-built fixtures.
+void PutU32(std::string& bytes, size_t offset, unsigned int value);
+void PutI16(std::string& bytes, size_t offset, int value);
+unsigned int GetU32(const std::string& bytes, size_t offset);
+
+} // namespace testing_support
