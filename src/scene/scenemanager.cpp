@@ -34,3 +34,18 @@ CScene* CSceneManager::GetTopVisibleScene()
 {
     return nullptr;
 }
+
+bool CSceneManager::Open(const char* name, const char* param)
+{
+    return false;
+}
+
+bool CSceneManager::Change(const char* name, const char* param)
+{
+    return false;
+}
+
+bool CSceneManager::CloseTop()
+{
+    return false;
+}

@@ -1,5 +1,8 @@
-// The stack of open scenes and the current-scene pointer. (Not built yet: the shell's calls only.)
+// The stack of open scenes and the current-scene pointer. (Not built yet: the calls
+// the shell and the script engine make.)
 #pragma once
+
+#include <cstdint>
 
 class CScene;
 
@@ -15,6 +18,14 @@ public:
     void OnLostDevice();
     void OnResetDevice();
     CScene* GetTopVisibleScene();
+
+    // The scene commands. Each is true when a scene was opened or closed that will
+    // report "scene" to the event loop; false when nothing was started.
+    bool Open(const char* name, const char* param);
+    bool Change(const char* name, const char* param);
+    bool CloseTop();
+
+    uint8_t restartMusic = 0; // the next "scene change" restarts the music playlist
 };
 
 extern CSceneManager* g_SceneManager;

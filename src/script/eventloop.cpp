@@ -1,6 +1,74 @@
+// The event loop. Reports may arrive from inside a command's own call (a scene that
+// opens while the screen is black reports at once), so a command is run from a copy of
+// its record, "completes at once" only if that very command still runs, and the
+// chaining of "fade"/"waitfor" after a completion is a loop, so that the journal unlock
+// and the save of an emptied queue happen once.
 #include "script/eventloop.h"
 
+#include <cstdio>
+
+#include "objects/gameobject.h"
+#include "objects/objanim.h"
+#include "objects/objbink.h"
+#include "platform/helpers.h"
+#include "platform/texttable.h"
+#include "scene/movie.h"
+#include "scene/puzzle.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/condition.h"
+#include "script/nodedata.h"
+#include "script/numbers.h"
+#include "sound/soundmanager.h"
+#include "state/gamestate.h"
+#include "ui/dialogue.h"
+#include "ui/interface.h"
+#include "ui/inventorybar.h"
+#include "ui/tutorial.h"
+
+// Shell services and variables.
+extern float MouseX;
+extern float MouseY;
+void DestroyGameWindow();
+void SetGammaLevel(int level);
+
 CEventLoop* g_EventLoop = nullptr;
+
+namespace {
+
+// "event NAME" expands named scripts in place; a cycle in the events table stops here.
+constexpr int kMaxExpansionDepth = 32;
+constexpr float kScreenFadeSpeed = 1000.0f;
+constexpr float kMovieSkipDelay = 0.25f;
+constexpr int kMaxSceneName = 31;
+
+bool Is(const std::string& word, const char* expected)
+{
+    return EqualsNoCase(word, expected);
+}
+
+// Decision for the whole project: a command whose part starts nothing ends at once
+// and says so once on stderr, instead of holding the queue (and input) for ever.
+void WarnAtOnce(const EventRecord& record, const char* why)
+{
+    std::fprintf(stderr, "warning: script \"%s%s%s\": %s; completed at once\n",
+                 record.command.c_str(), record.argument1.empty() ? "" : " ",
+                 record.argument1.c_str(), why);
+}
+
+CGameObject* FindNamedObject(const std::string& name, int index)
+{
+    if (!g_CurrentScene)
+        return nullptr;
+    return g_CurrentScene->FindObject(name.c_str(), index, 0);
+}
+
+CPuzzle* CurrentScreen()
+{
+    return g_CurrentScene ? g_CurrentScene->screen : nullptr;
+}
+
+} // namespace
 
 CEventLoop::CEventLoop()
 {
@@ -10,18 +78,653 @@ CEventLoop::CEventLoop()
 
 CEventLoop::~CEventLoop()
 {
+    ClearEvents();
     if (g_EventLoop == this)
         g_EventLoop = nullptr;
 }
 
+// ---- adding ------------------------------------------------------------------------
+
 void CEventLoop::AddEvents(const char* commands, CGameObject* object)
 {
+    m_this = object;
+    const std::string text = commands ? commands : "";
+
+    // Items are cut at commas; a run of commas separates like one. A condition in
+    // parentheses is decided now and opens or closes the gate for the items after it.
+    bool gate = true;
+    bool collecting = false;
+    std::string condition;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ',')
+            ++i;
+        if (i == text.size())
+            break;
+        size_t end = text.find(',', i);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(i, end - i);
+        i = end;
+
+        if (collecting) {
+            condition += ',';
+            condition += item;
+        } else if (const size_t open = item.find('('); open != std::string::npos) {
+            condition = item.substr(open + 1);
+            collecting = true;
+        } else {
+            if (gate)
+                AddEvent(item.c_str());
+            continue;
+        }
+        const size_t close = condition.find(')');
+        if (close != std::string::npos) {
+            condition.resize(close);
+            gate = EvaluateCondition(condition.c_str());
+            collecting = false;
+        }
+    }
 }
+
+void CEventLoop::AddEvent(const char* item)
+{
+    std::string command, argument1, argument2, argument3, argument4;
+    SplitTokens(item ? item : "", " ", &command, &argument1, &argument2, &argument3, &argument4);
+    WriteDebugLog("add event: %s %s", command.c_str(), argument1.c_str());
+    if (command.empty())
+        return;
+    if (Is(command, "event") && !Is(argument1, "scene")) {
+        AddNamedEvent(argument1.c_str());
+        return;
+    }
+    QueueEvent(command.c_str(), argument1.c_str(), argument2.c_str(), argument3.c_str(),
+               argument4.c_str());
+}
+
+void CEventLoop::AddNamedEvent(const char* name)
+{
+    if (m_addDepth >= kMaxExpansionDepth) {
+        std::fprintf(stderr, "warning: script \"event %s\": events nest deeper than %d, not expanded\n",
+                     name ? name : "", kMaxExpansionDepth);
+        return;
+    }
+    const std::string script = GetNodeEvent(name);
+    ++m_addDepth;
+    AddEvents(script.c_str(), nullptr);
+    --m_addDepth;
+}
+
+void CEventLoop::QueueEvent(const char* command, const char* argument1, const char* argument2,
+                            const char* argument3, const char* argument4)
+{
+    EventRecord record;
+    record.command = command ? command : "";
+    record.argument1 = argument1 ? argument1 : "";
+    record.argument2 = argument2 ? argument2 : "";
+    record.argument3 = argument3 ? argument3 : "";
+    record.argument4 = argument4 ? argument4 : "";
+    m_queue.push_back(std::move(record));
+}
+
+void CEventLoop::ClearEvents()
+{
+    m_queue.clear();
+    m_running = false;
+    m_current = nullptr;
+    m_waitTimer = 0.0f;
+}
+
+// ---- state -------------------------------------------------------------------------
+
+bool CEventLoop::IsBusy() const
+{
+    return m_running || !m_queue.empty();
+}
+
+bool CEventLoop::IsCurrentEvent(const char* command, const char* argument1) const
+{
+    if (!m_running || !m_current || !command || !EqualsNoCase(m_current->command, command))
+        return false;
+    return !argument1 || EqualsNoCase(m_current->argument1, argument1);
+}
+
+// ---- running -----------------------------------------------------------------------
 
 void CEventLoop::Update(float dt)
 {
+    if (!m_running) {
+        if (!m_queue.empty())
+            SpawnNextEvent();
+        return;
+    }
+    if (m_waitTimer > 0.0f) {
+        m_waitTimer -= dt;
+        if (m_waitTimer <= 0.0f) {
+            m_waitTimer = 0.0f;
+            const std::string command = m_current->command;
+            const std::string argument1 = m_current->argument1;
+            CompleteEvent(command.c_str(), argument1.c_str());
+        }
+    }
 }
 
-void CEventLoop::CompleteEvent(const char* word, const char* argument)
+void CEventLoop::SpawnNextEvent()
 {
+    if (m_queue.empty())
+        return;
+    m_running = true;
+    m_current = &m_queue.front();
+    const uint32_t serial = ++m_serial;
+    // The parts called below may complete, clear or extend the queue; work on a copy.
+    const EventRecord record = *m_current;
+    WriteDebugLog("SpawnNextEvent: %s %s %s %s %s", record.command.c_str(),
+                  record.argument1.c_str(), record.argument2.c_str(), record.argument3.c_str(),
+                  record.argument4.c_str());
+    if (RunCommand(record))
+        CompleteAtOnce(serial, record.command);
+}
+
+void CEventLoop::CompleteAtOnce(uint32_t serial, const std::string& command)
+{
+    if (m_running && m_serial == serial)
+        CompleteEvent(command.c_str(), nullptr);
+}
+
+void CEventLoop::CompleteEvent(const char* command, const char* argument1)
+{
+    if (!m_running || !m_current || !command || !EqualsNoCase(m_current->command, command))
+        return;
+    if (argument1 && !EqualsNoCase(m_current->argument1, argument1))
+        return;
+    WriteDebugLog("event done: %s current event: %s", command, m_current->command.c_str());
+    FinishCurrent();
+    if (m_completing)
+        return; // a chained command ended at once; the loop below goes on
+
+    m_completing = true;
+    while (!m_running && !m_queue.empty()) {
+        const std::string& next = m_queue.front().command;
+        if (!Is(next, "fade") && !Is(next, "waitfor"))
+            break;
+        SpawnNextEvent();
+    }
+    m_completing = false;
+    if (!m_running && m_queue.empty())
+        OnQueueEmptied();
+}
+
+void CEventLoop::FinishCurrent()
+{
+    if (Is(m_current->command, "scene"))
+        m_this = nullptr;
+    m_queue.pop_front();
+    m_running = false;
+    m_current = nullptr;
+    // A wait left over (a skipped movie that also ended by itself) must not end the
+    // next command.
+    m_waitTimer = 0.0f;
+}
+
+void CEventLoop::OnQueueEmptied()
+{
+    if (UnlockJournalEntries() && g_InventoryBar)
+        g_InventoryBar->journalNotice = 5.0f;
+    if (g_GameState)
+        g_GameState->SaveProfile();
+}
+
+// ---- hooks -------------------------------------------------------------------------
+
+void CEventLoop::StartMovieSkip()
+{
+    m_waitTimer = kMovieSkipDelay;
+    if (g_SceneManager)
+        g_SceneManager->restartMusic = 1;
+}
+
+void CEventLoop::OnMouseDown(int x, int y)
+{
+    if (!m_running)
+        return;
+    if (g_Dialogue && g_Dialogue->showing && g_Dialogue->line)
+        g_Dialogue->OnMouseDown(x, y);
+    if (g_Tutorial && g_Tutorial->showing && g_Tutorial->step)
+        g_Tutorial->OnMouseDown(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    if (IsCurrentEvent("waitfor", "movie") && m_waitTimer == 0.0f && g_CurrentScene) {
+        const CMovie* movie = g_CurrentScene->movie;
+        const int mouseX = static_cast<int>(MouseX);
+        const int mouseY = static_cast<int>(MouseY);
+        if (movie && movie->subtitles && mouseX >= movie->skipLeft && mouseX < movie->skipRight &&
+            mouseY >= movie->skipTop && mouseY < movie->skipBottom)
+            StartMovieSkip();
+    }
+    if (IsCurrentEvent("take") && g_InventoryBar)
+        g_InventoryBar->SkipTakeHold();
+    if (IsCurrentEvent("wait") && Is(m_current->argument2, "click"))
+        m_waitTimer = 0.001f;
+}
+
+void CEventLoop::OnChar(int character)
+{
+    if ((character == 27 || character == 32) && IsBusy() && IsCurrentEvent("waitfor", "movie") &&
+        m_waitTimer == 0.0f)
+        StartMovieSkip();
+}
+
+// ---- the command table -------------------------------------------------------------
+
+bool CEventLoop::RunCommand(const EventRecord& record)
+{
+    const std::string& word = record.command;
+    const std::string& a = record.argument1;
+    const std::string& b = record.argument2;
+
+    if (Is(word, "action")) {
+        if (CPuzzle* screen = CurrentScreen())
+            screen->OnAction(a.c_str(), b.c_str());
+        else
+            WarnAtOnce(record, "no current screen");
+        return true;
+    }
+    if (Is(word, "clear")) {
+        if (g_InventoryBar)
+            g_InventoryBar->DropHeldItem();
+        return true;
+    }
+    if (Is(word, "conv")) {
+        const int line = b.empty() ? -1 : ReadInteger(b);
+        if (g_Dialogue && g_Dialogue->StartConversation(a.c_str(), line))
+            return false;
+        WarnAtOnce(record, "no such conversation line");
+        return true;
+    }
+    if (Is(word, "event")) {
+        if (!Is(a, "scene"))
+            return true;
+        if (g_CurrentScene)
+            g_CurrentScene->RunEvent();
+        else
+            WarnAtOnce(record, "no current scene");
+        return true;
+    }
+    if (Is(word, "fade"))
+        return RunFade(record, true);
+    if (Is(word, "fadea"))
+        return RunFade(record, false);
+    if (Is(word, "gamma")) {
+        if (g_GameState)
+            SetGammaLevel(g_GameState->options.gammaLevel);
+        return true;
+    }
+    if (Is(word, "hide")) {
+        CGameObject* object = Is(a, "this") ? m_this : FindNamedObject(a, ReadInteger(b));
+        if (object)
+            object->Hide();
+        else
+            WarnAtOnce(record, "no such object");
+        return true;
+    }
+    if (Is(word, "hint"))
+        return RunHint(record);
+    if (Is(word, "movie"))
+        return RunMovie(record);
+    if (Is(word, "node"))
+        return RunNode(record);
+    if (Is(word, "pause") || Is(word, "resume")) {
+        CGameObject* object = FindNamedObject(a, 0);
+        if (!object) {
+            WarnAtOnce(record, "no such object");
+        } else if (CObjBink* video = dynamic_cast<CObjBink*>(object)) {
+            if (Is(word, "pause"))
+                video->Pause();
+            else
+                video->Resume();
+        }
+        return true;
+    }
+    if (Is(word, "play"))
+        return RunPlay(record, true);
+    if (Is(word, "playa"))
+        return RunPlay(record, false);
+    if (Is(word, "quit")) {
+        DestroyGameWindow();
+        return true;
+    }
+    if (Is(word, "reset")) {
+        if (g_GameState)
+            g_GameState->ResetProfile();
+        return true;
+    }
+    if (Is(word, "scene"))
+        return RunScene(record);
+    if (Is(word, "show")) {
+        if (CGameObject* object = FindNamedObject(a, ReadInteger(b)))
+            object->Show();
+        else
+            WarnAtOnce(record, "no such object");
+        return true;
+    }
+    if (Is(word, "skip")) {
+        if (g_CurrentScene)
+            g_CurrentScene->Skip();
+        if (g_InventoryBar)
+            g_InventoryBar->skipCharge = 0.0f;
+        return true;
+    }
+    if (Is(word, "sound"))
+        return RunSound(record, true);
+    if (Is(word, "sounda"))
+        return RunSound(record, false);
+    if (Is(word, "stop")) {
+        if (g_SoundManager)
+            g_SoundManager->StopByName(a.c_str());
+        return true;
+    }
+    if (Is(word, "tag"))
+        return RunTag(record);
+    if (Is(word, "take"))
+        return RunTake(record);
+    if (Is(word, "tutorial")) {
+        if (!g_Tutorial || (g_GameState && g_GameState->GetTutorialsOff() != 0))
+            return true;
+        if (g_Tutorial->Start(a.c_str()))
+            return false;
+        WarnAtOnce(record, "no such tip");
+        return true;
+    }
+    if (Is(word, "update")) {
+        if (g_CurrentScene)
+            g_CurrentScene->RefreshObjects();
+        return true;
+    }
+    if (Is(word, "use")) {
+        if (g_InventoryBar)
+            g_InventoryBar->UseItem(a.c_str());
+        return true;
+    }
+    if (Is(word, "wait"))
+        return RunWait(record);
+    if (Is(word, "waitfor"))
+        return RunWaitFor(record);
+    if (Is(word, "win")) {
+        if (CPuzzle* screen = CurrentScreen()) {
+            screen->StartWinHold();
+            return false;
+        }
+        return true;
+    }
+    if (Is(word, "zoom"))
+        return RunZoom(record, true);
+    if (Is(word, "zooma"))
+        return RunZoom(record, false);
+    return true;
+}
+
+bool CEventLoop::RunFade(const EventRecord& record, bool waits)
+{
+    const bool fadeIn = Is(record.argument1, "in");
+    const std::string& target = record.argument2;
+    if (!target.empty() && !Is(target, "null")) {
+        CGameObject* object = (Is(target, "this") && m_this) ? m_this : FindNamedObject(target, 0);
+        if (!object) {
+            WarnAtOnce(record, "no such object");
+            return true;
+        }
+        if (fadeIn)
+            object->FadeIn(waits ? this : nullptr);
+        else
+            object->FadeOut(waits ? this : nullptr);
+        return !waits;
+    }
+
+    if (!g_Interface) {
+        WarnAtOnce(record, "no interface for the screen fade");
+        return true;
+    }
+    // "null" forces the fade; otherwise nothing runs when the screen already stands
+    // at the target (a fade from black that has just begun still counts as black).
+    const bool forced = Is(target, "null");
+    bool started = false;
+    if (!fadeIn) {
+        if (g_Interface->screenFadeMode == 0 || g_Interface->screenFadeAlpha != 255.0f || forced) {
+            g_Interface->StartScreenFade(1, this, kScreenFadeSpeed);
+            started = true;
+        }
+    } else if (g_Interface->screenFadeMode != 0 || forced) {
+        g_Interface->StartScreenFade(2, this, kScreenFadeSpeed);
+        started = true;
+    }
+    if (!record.argument3.empty())
+        g_Interface->screenFadeAlpha = static_cast<float>(ReadInteger(record.argument3));
+    return !waits || !started;
+}
+
+bool CEventLoop::RunScene(const EventRecord& record)
+{
+    if (!g_SceneManager) {
+        WarnAtOnce(record, "no scene manager");
+        return true;
+    }
+    const std::string& word = record.argument1;
+    std::string name = record.argument2;
+    if (Is(name, "last_location")) {
+        name = g_GameState ? g_GameState->GetLastLocation() : std::string();
+        if (name.size() > kMaxSceneName)
+            name.resize(kMaxSceneName);
+    }
+    bool started = false;
+    if (Is(word, "close")) {
+        started = g_SceneManager->CloseTop();
+    } else if (Is(word, "open") || Is(word, "change")) {
+        if (name.empty()) {
+            WarnAtOnce(record, "no scene name");
+            return true;
+        }
+        const char* param = record.argument3.c_str();
+        started = Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
+                                   : g_SceneManager->Change(name.c_str(), param);
+    } else {
+        WarnAtOnce(record, "not close, open or change");
+        return true;
+    }
+    if (!started) {
+        WarnAtOnce(record, "no scene was opened or closed");
+        return true;
+    }
+    return false;
+}
+
+bool CEventLoop::RunSound(const EventRecord& record, bool waits)
+{
+    if (!g_SoundManager) {
+        WarnAtOnce(record, "no sound manager");
+        return true;
+    }
+    int group = 0;
+    bool loop = false;
+    if (Is(record.argument2, "loop")) {
+        loop = true;
+    } else if (Is(record.argument2, "music")) {
+        group = 1;
+        loop = true;
+    } else if (Is(record.argument2, "ambient")) {
+        group = 4;
+        loop = true;
+    }
+    const std::string path = "sounds\\" + record.argument1 + ".ogg";
+    if (!g_SoundManager->Play(path.c_str(), group, false, loop, false)) {
+        WarnAtOnce(record, "the sound did not start");
+        return true;
+    }
+    return !waits;
+}
+
+bool CEventLoop::RunTag(const EventRecord& record)
+{
+    const std::string& name = record.argument1;
+    const std::string& change = record.argument2;
+    int value = GetNodeTag(name.c_str());
+    if (change.empty())
+        value = 1;
+    else if (change[0] == '-')
+        value -= ReadInteger(std::string_view(change).substr(1));
+    else if (change[0] == '+')
+        value += ReadInteger(std::string_view(change).substr(1));
+    else
+        value = ReadInteger(change);
+    SetNodeTag(name.c_str(), static_cast<int16_t>(value));
+    return true;
+}
+
+bool CEventLoop::RunTake(const EventRecord& record)
+{
+    const char* name = record.argument1.c_str();
+    if (!g_InventoryBar) {
+        WarnAtOnce(record, "no inventory bar");
+        return true;
+    }
+    if (g_InventoryBar->HasItem(name))
+        return true;
+    if (!g_InventoryBar->FindItem(name)) {
+        WarnAtOnce(record, "no such item");
+        return true;
+    }
+    const bool show = !Is(record.argument2, "noshow");
+    int16_t x = 512;
+    int16_t y = 384;
+    if (m_this)
+        m_this->GetCenter(&x, &y);
+    const bool started = g_InventoryBar->TakeItem(name, this, show, x, y, 0, true);
+    if (!show)
+        return true;
+    if (!started) {
+        WarnAtOnce(record, "the take presentation did not start");
+        return true;
+    }
+    return false;
+}
+
+bool CEventLoop::RunNode(const EventRecord& record)
+{
+    if (!g_GameState) {
+        WarnAtOnce(record, "no game state");
+        return true;
+    }
+    // A node number the profile cannot hold (or no number, which would read as 0 and
+    // wipe the progress) is refused.
+    const bool set = Is(record.argument1, "set");
+    const std::string& text = set ? record.argument2 : record.argument1;
+    if (!set && text.empty()) {
+        GoToNode(-1);
+        return true;
+    }
+    int node = 0;
+    if (!ParseWholeNumber(text, &node) || node < 0 || node > kMaxNode) {
+        WarnAtOnce(record, "node number outside 0 to 5, refused");
+        return true;
+    }
+    if (set) {
+        g_GameState->SetNode(node);
+        g_GameState->ClearProgress();
+    } else {
+        GoToNode(static_cast<int16_t>(node));
+    }
+    return true;
+}
+
+bool CEventLoop::RunWait(const EventRecord& record)
+{
+    const bool click = Is(record.argument2, "click");
+    m_waitTimer = ReadFloat(record.argument1);
+    if (m_waitTimer > 0.0f || click) {
+        if (m_waitTimer < 0.0f)
+            m_waitTimer = 0.0f; // waits for the click alone
+        return false;
+    }
+    m_waitTimer = 0.0f;
+    WarnAtOnce(record, "no time to wait");
+    return true;
+}
+
+bool CEventLoop::RunWaitFor(const EventRecord& record)
+{
+    const std::string& what = record.argument1;
+    if (Is(what, "take"))
+        return true;
+    if (Is(what, "movie")) {
+        if (g_CurrentScene && g_CurrentScene->movie)
+            return false;
+        WarnAtOnce(record, "no movie plays");
+        return true;
+    }
+    if (Is(what, "bink")) {
+        if (g_CurrentScene)
+            return false;
+        WarnAtOnce(record, "no current scene");
+        return true;
+    }
+    if (Is(what, "tutorial")) {
+        // Nothing reports to a "waitfor tutorial"; with tips on it would wait for ever.
+        if (g_GameState && g_GameState->GetTutorialsOff() == 0)
+            WarnAtOnce(record, "nothing reports the end of a tip to it");
+        return true;
+    }
+    WarnAtOnce(record, "nothing to wait for");
+    return true;
+}
+
+bool CEventLoop::RunPlay(const EventRecord& record, bool waits)
+{
+    CGameObject* object = record.argument1.empty() ? m_this : FindNamedObject(record.argument1, 0);
+    CObjAnim* animation = dynamic_cast<CObjAnim*>(object);
+    if (!animation) {
+        WarnAtOnce(record, "no such animation");
+        return true;
+    }
+    animation->Start();
+    animation->m_waiter = this; // both forms: a later "play" report completes a running "play"
+    return !waits;
+}
+
+bool CEventLoop::RunZoom(const EventRecord& record, bool waits)
+{
+    CGameObject* object =
+        record.argument2.empty() ? nullptr : FindNamedObject(record.argument2, 0);
+    if (!object) {
+        WarnAtOnce(record, "no such object");
+        return true;
+    }
+    object->StartZoom(Is(record.argument1, "in"), waits ? this : nullptr);
+    return !waits;
+}
+
+bool CEventLoop::RunHint(const EventRecord& record)
+{
+    CGameObject* object = nullptr;
+    if (Is(record.argument1, "hog")) {
+        if (CPuzzle* screen = CurrentScreen())
+            object = screen->GetHintObject();
+    } else {
+        object = FindNamedObject(record.argument1, 0);
+    }
+    if (object && g_CurrentScene)
+        g_CurrentScene->ShowHint(object, record.argument2.c_str());
+    else
+        AddEvents("conv gen_nothing", nullptr);
+    return true;
+}
+
+bool CEventLoop::RunMovie(const EventRecord& record)
+{
+    if (!g_SceneManager) {
+        WarnAtOnce(record, "no scene manager");
+        return true;
+    }
+    g_SceneManager->Change(nullptr, "");
+    if (g_CurrentScene)
+        g_CurrentScene->PlayMovie(record.argument1.c_str());
+    else
+        WarnAtOnce(record, "no scene to play the movie in");
+    return true;
 }

@@ -15,6 +15,10 @@ public:
     void ResumeAll();
     void SetGroupVolume(int group, float volume);
     void AddToPlaylist(int group, const char* path);
+    // True when a sound was resumed or started.
+    bool Play(const char* path, int group, bool streamed, bool looping, bool forceNew);
+    // Stops the first sound whose path contains the text.
+    void StopByName(const char* text);
 };
 
 extern CSoundManager* g_SoundManager;

@@ -1,18 +1,73 @@
+// Options and profiles: the load checks, the atomic saves and the reset rules of the
+// save files. Charges move between the profile bytes and the inventory bar's floats.
 #include "state/gamestate.h"
 
+#include <cstdio>
 #include <cstring>
+
+#include "backend/sys/appdata.h"
+#include "platform/helpers.h"
+#include "ui/inventorybar.h"
 
 CGameState* g_GameState = nullptr;
 
+// The shell's caption (the "title" interface text), also the save folder's last part.
+extern char WindowTitle[256];
+
+namespace {
+
+constexpr size_t kOptionsSize = sizeof(OptionsBlock);
+constexpr size_t kProfileSize = sizeof(ProfileRecord);
+
+// Whole seconds for the profile byte, truncated toward zero and kept inside the byte.
+uint8_t ChargeByte(float seconds)
+{
+    if (!(seconds > 0.0f))
+        return 0;
+    if (seconds >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(seconds);
+}
+
+// The window title as one folder name: separators and the dot names could leave the
+// save folder, so they are replaced.
+std::string TitleFolderName()
+{
+    std::string title(WindowTitle, strnlen(WindowTitle, sizeof WindowTitle));
+    for (char& c : title) {
+        if (c == '/' || c == '\\')
+            c = '_';
+    }
+    if (title == "." || title == "..")
+        title.assign(title.size(), '_');
+    return title;
+}
+
+// Reads up to size bytes; returns how many arrived.
+size_t ReadBlock(FILE* file, void* destination, size_t size)
+{
+    size_t total = 0;
+    unsigned char* bytes = static_cast<unsigned char*>(destination);
+    while (total < size) {
+        const size_t got = std::fread(bytes + total, 1, size - total, file);
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
+void Warn(const char* what, int index)
+{
+    std::fprintf(stderr, "warning: game state: %s %d out of range, ignored\n", what, index);
+}
+
+} // namespace
+
 CGameState::CGameState()
 {
-    std::memset(&options, 0, sizeof options);
-    options.currentProfile = 0;
-    options.musicVolume = 5;
-    options.soundVolume = 7;
-    options.fullScreen = 1;
-    options.gammaLevel = 5;
-    options.customCursor = 1;
+    std::memset(m_profiles, 0, sizeof m_profiles);
+    SetDefaultOptions();
     g_GameState = this;
 }
 
@@ -22,10 +77,438 @@ CGameState::~CGameState()
         g_GameState = nullptr;
 }
 
+void CGameState::SetDefaultOptions()
+{
+    std::memset(&options, 0, sizeof options);
+    options.currentProfile = 0;
+    options.musicVolume = 5;
+    options.soundVolume = 7;
+    options.fullScreen = 1;
+    options.gammaLevel = 5;
+    options.customCursor = 1;
+}
+
+// ---- paths -------------------------------------------------------------------------
+
+std::string CGameState::GetSaveFolder() const
+{
+    return sys::GetAppDataFolder() + "/Quenbury/" + TitleFolderName();
+}
+
+std::string CGameState::GetOptionsPath() const
+{
+    return GetSaveFolder() + "/options.slm";
+}
+
+std::string CGameState::GetSlotPath(int slot) const
+{
+    return GetSaveFolder() + "/slot" + std::to_string(slot) + ".slm";
+}
+
+// ---- options -----------------------------------------------------------------------
+
+const char* CGameState::FindOptionsFault() const
+{
+    if (options.currentProfile > 4)
+        return "current profile above 4";
+    if (options.musicVolume > 11)
+        return "music volume above 11";
+    if (options.soundVolume > 11)
+        return "sound volume above 11";
+    if (options.fullScreen > 1)
+        return "full screen above 1";
+    if (options.customCursor > 1)
+        return "custom cursor above 1";
+    if (options.gammaLevel > 11)
+        return "gamma level above 11";
+    for (uint8_t reserved : options.reserved) {
+        if (reserved != 0)
+            return "a reserved byte is not 0";
+    }
+    return nullptr;
+}
+
+bool CGameState::IsOptionsInvalid() const
+{
+    return FindOptionsFault() != nullptr;
+}
+
+int CGameState::LoadOptionsFile(const std::string& path)
+{
+    m_loadFault.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return kLoadNoFile;
+    OptionsBlock block;
+    const size_t got = ReadBlock(file, &block, kOptionsSize);
+    std::fclose(file);
+    if (got < kOptionsSize) {
+        m_loadFault = "short file: " + std::to_string(got) + " of 16 bytes";
+        SetDefaultOptions();
+        return kLoadInvalid;
+    }
+    options = block;
+    if (const char* fault = FindOptionsFault()) {
+        m_loadFault = fault;
+        SetDefaultOptions();
+        return kLoadInvalid;
+    }
+    return kLoadOk;
+}
+
 void CGameState::LoadOptions()
 {
+    const std::string path = GetOptionsPath();
+    if (sys::IsRegularFile(path)) {
+        LoadOptionsFile(path);
+        return;
+    }
+    // A first start: make the folders; the defaults stay and nothing is written yet.
+    sys::CreateFolder(sys::GetAppDataFolder() + "/Quenbury");
+    sys::CreateFolder(GetSaveFolder());
 }
 
 void CGameState::SaveOptions()
 {
+    sys::WriteFileAtomic(GetOptionsPath(), &options, kOptionsSize);
+}
+
+// ---- profiles ----------------------------------------------------------------------
+
+ProfileRecord* CGameState::CurrentRecord()
+{
+    return IsValidSlot(options.currentProfile) ? &m_profiles[options.currentProfile] : nullptr;
+}
+
+const ProfileRecord* CGameState::CurrentRecord() const
+{
+    return IsValidSlot(options.currentProfile) ? &m_profiles[options.currentProfile] : nullptr;
+}
+
+const char* CGameState::FindProfileFault() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return "no current profile slot";
+    if (std::memchr(record->name, 0, kProfileTextSize) == nullptr)
+        return "name of 16 characters or more";
+    if (record->node > kMaxNode)
+        return "node above 5";
+    if (record->tipsOff > 1)
+        return "tips-off above 1";
+    for (uint8_t state : record->items) {
+        if (state > kItemUsed)
+            return "an item state above 99";
+    }
+    for (uint8_t order : record->journal) {
+        if (order > kJournalSlots)
+            return "a journal order above 32";
+    }
+    return nullptr;
+}
+
+bool CGameState::IsProfileInvalid() const
+{
+    return FindProfileFault() != nullptr;
+}
+
+int CGameState::LoadProfileFile(const std::string& path)
+{
+    m_loadFault.clear();
+    ProfileRecord* record = CurrentRecord();
+    if (!record) {
+        m_loadFault = "no current profile slot";
+        return kLoadNoFile;
+    }
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return kLoadNoFile;
+    const size_t got = ReadBlock(file, record, kProfileSize);
+    std::fclose(file);
+    if (got < kProfileSize) {
+        m_loadFault = "short file: " + std::to_string(got) + " of 1828 bytes";
+    } else if (const char* fault = FindProfileFault()) {
+        m_loadFault = fault;
+    }
+    if (!m_loadFault.empty()) {
+        std::memset(record, 0, kProfileSize);
+        return kLoadInvalid;
+    }
+    if (g_InventoryBar) {
+        g_InventoryBar->hintCharge = record->hintCharge;
+        g_InventoryBar->skipCharge = record->skipCharge;
+    }
+    return kLoadOk;
+}
+
+int CGameState::LoadProfile()
+{
+    if (!CurrentRecord())
+        return kLoadNoFile;
+    return LoadProfileFile(GetSlotPath(options.currentProfile));
+}
+
+void CGameState::SaveProfile()
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || record->name[0] == '\0')
+        return;
+    if (g_InventoryBar) {
+        record->hintCharge = ChargeByte(g_InventoryBar->hintCharge);
+        record->skipCharge = ChargeByte(g_InventoryBar->skipCharge);
+    }
+    sys::WriteFileAtomic(GetSlotPath(options.currentProfile), record, kProfileSize);
+}
+
+void CGameState::ResetProfile()
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return;
+    char name[kProfileTextSize];
+    std::memcpy(name, record->name, sizeof name);
+    std::memset(record, 0, kProfileSize);
+    std::memcpy(record->name, name, sizeof name);
+    if (g_InventoryBar) {
+        g_InventoryBar->hintCharge = 0.0f;
+        g_InventoryBar->skipCharge = 0.0f;
+    }
+}
+
+void CGameState::ClearProgress()
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return;
+    // Blocks 8 to 15 survive a node jump: later chapters keep their puzzles.
+    std::memset(record->lastLocation, 0, sizeof record->lastLocation);
+    std::memset(record->tags, 0, sizeof record->tags);
+    std::memset(record->items, 0, sizeof record->items);
+    std::memset(record->journal, 0, sizeof record->journal);
+    std::memset(record->hogList, 0, sizeof record->hogList);
+    std::memset(record->hogFound, 0, sizeof record->hogFound);
+    std::memset(record->puzzle, 0, 8 * kPuzzleBlockSize);
+    record->hintCharge = 0;
+    record->skipCharge = 0;
+    if (g_InventoryBar) {
+        g_InventoryBar->hintCharge = 0.0f;
+        g_InventoryBar->skipCharge = 0.0f;
+    }
+}
+
+void CGameState::MoveProfile(int16_t source, int16_t target)
+{
+    if (!IsValidSlot(source) || !IsValidSlot(target) || source == target) {
+        std::fprintf(stderr, "warning: game state: cannot move profile %d to %d, ignored\n",
+                     source, target);
+        return;
+    }
+    m_profiles[target] = m_profiles[source];
+    std::memset(&m_profiles[source], 0, kProfileSize);
+    const std::string from = GetSlotPath(source);
+    if (sys::IsRegularFile(from))
+        sys::RenameFile(from, GetSlotPath(target));
+}
+
+void CGameState::DeleteProfile()
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return;
+    std::memset(record, 0, kProfileSize);
+    const std::string path = GetSlotPath(options.currentProfile);
+    if (sys::IsRegularFile(path))
+        sys::RemoveFile(path);
+}
+
+// ---- accessors ---------------------------------------------------------------------
+
+uint16_t CGameState::GetTagValue(int16_t slot) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kTagSlots) {
+        Warn("tag slot", slot);
+        return 0;
+    }
+    return record->tags[slot];
+}
+
+void CGameState::SetTagValue(int16_t slot, int value)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kTagSlots) {
+        Warn("tag slot", slot);
+        return;
+    }
+    record->tags[slot] = static_cast<uint8_t>(value & 0xFF);
+}
+
+uint16_t CGameState::GetItemState(int16_t index) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || index < 0 || index >= kItemSlots) {
+        Warn("item index", index);
+        return 0;
+    }
+    return record->items[index];
+}
+
+void CGameState::SetItemState(int16_t index, int state)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || index < 0 || index >= kItemSlots) {
+        Warn("item index", index);
+        return;
+    }
+    record->items[index] = static_cast<uint8_t>(state & 0xFF);
+}
+
+uint16_t CGameState::GetJournalOrder(int16_t slot) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kJournalSlots) {
+        Warn("journal slot", slot);
+        return 0;
+    }
+    return record->journal[slot];
+}
+
+void CGameState::SetJournalOrder(int16_t slot, int order)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kJournalSlots) {
+        Warn("journal slot", slot);
+        return;
+    }
+    record->journal[slot] = static_cast<uint8_t>(order & 0xFF);
+}
+
+uint16_t CGameState::GetNode() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    return record ? record->node : 0;
+}
+
+void CGameState::SetNode(int node)
+{
+    if (ProfileRecord* record = CurrentRecord())
+        record->node = static_cast<uint8_t>(node & 0xFF);
+}
+
+uint16_t CGameState::GetTutorialsOff() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    return record ? record->tipsOff : 0;
+}
+
+void CGameState::SetTutorialsOff(int off)
+{
+    if (ProfileRecord* record = CurrentRecord())
+        record->tipsOff = static_cast<uint8_t>(off & 0xFF);
+}
+
+std::string CGameState::GetLastLocation() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return std::string();
+    // The stored field need not hold its terminator; never read past it.
+    const void* end = std::memchr(record->lastLocation, 0, kProfileTextSize - 1);
+    const size_t length = end ? static_cast<const char*>(end) - record->lastLocation
+                              : kProfileTextSize - 1;
+    return std::string(record->lastLocation, length);
+}
+
+void CGameState::SetLastLocation(const char* location)
+{
+    if (ProfileRecord* record = CurrentRecord()) {
+        std::memset(record->lastLocation, 0, kProfileTextSize);
+        CopyBounded(record->lastLocation, kProfileTextSize, location ? location : "");
+    }
+}
+
+std::string CGameState::GetProfileName() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return std::string();
+    const void* end = std::memchr(record->name, 0, kProfileTextSize - 1);
+    const size_t length = end ? static_cast<const char*>(end) - record->name : kProfileTextSize - 1;
+    return std::string(record->name, length);
+}
+
+void CGameState::SetProfileName(const char* name)
+{
+    if (ProfileRecord* record = CurrentRecord()) {
+        std::memset(record->name, 0, kProfileTextSize);
+        CopyBounded(record->name, kProfileTextSize, name ? name : "");
+    }
+}
+
+bool CGameState::GetPuzzleState(int16_t slot, uint8_t* block) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("puzzle save slot", slot);
+        std::memset(block, 0, kPuzzleBlockSize);
+        return false;
+    }
+    std::memcpy(block, record->puzzle[slot], kPuzzleBlockSize);
+    for (int i = 0; i < kPuzzleBlockSize; ++i) {
+        if (block[i] != 0)
+            return true;
+    }
+    return false;
+}
+
+void CGameState::SetPuzzleState(int16_t slot, const uint8_t* block)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("puzzle save slot", slot);
+        return;
+    }
+    std::memcpy(record->puzzle[slot], block, kPuzzleBlockSize);
+}
+
+void CGameState::GetHogList(int16_t slot, uint8_t* out) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("find-the-objects save slot", slot);
+        std::memset(out, 0, kHogRecordSize);
+        return;
+    }
+    std::memcpy(out, record->hogList[slot], kHogRecordSize);
+}
+
+void CGameState::SetHogList(int16_t slot, const uint8_t* in)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("find-the-objects save slot", slot);
+        return;
+    }
+    std::memcpy(record->hogList[slot], in, kHogRecordSize);
+}
+
+void CGameState::GetHogFound(int16_t slot, uint8_t* out) const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("find-the-objects save slot", slot);
+        std::memset(out, 0, kHogRecordSize);
+        return;
+    }
+    std::memcpy(out, record->hogFound[slot], kHogRecordSize);
+}
+
+void CGameState::SetHogFound(int16_t slot, const uint8_t* in)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record || slot < 0 || slot >= kSaveSlots) {
+        Warn("find-the-objects save slot", slot);
+        return;
+    }
+    std::memcpy(record->hogFound[slot], in, kHogRecordSize);
 }

@@ -1,8 +1,11 @@
 // The state kept between runs: the options block and the five player profiles,
-// read and written as fixed-size files in the save folder.
+// read and written as fixed-size files in the save folder. The in-memory records are
+// the exact images of the files; every index into them is range-checked.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The exact image of "options.slm" (16 bytes).
 struct OptionsBlock {
@@ -16,6 +19,44 @@ struct OptionsBlock {
 };
 static_assert(sizeof(OptionsBlock) == 16, "OptionsBlock is stored byte for byte");
 
+constexpr int kProfileSlots = 5;
+constexpr int kProfileTextSize = 16; // name and last location: at most 15 characters
+constexpr int kTagSlots = 128;
+constexpr int kItemSlots = 96;
+constexpr int kJournalSlots = 32;
+constexpr int kSaveSlots = 16;       // find-the-objects records and puzzle blocks
+constexpr int kHogRecordSize = 16;
+constexpr int kPuzzleBlockSize = 64;
+constexpr int kMaxNode = 5;
+constexpr int kItemUsed = 99;
+
+// The exact image of "slot%d.slm" (1828 bytes); every field is bytes, so there is no padding.
+struct ProfileRecord {
+    char name[kProfileTextSize];                             // 0: empty = free slot
+    char lastLocation[kProfileTextSize];                     // 16
+    uint8_t tags[kTagSlots];                                 // 32: by tag slot
+    uint8_t items[kItemSlots];                               // 160: 0 not owned, 1-98 bar slot, 99 used
+    uint8_t journal[kJournalSlots];                          // 256: 0 locked, else unlock order
+    uint8_t node;                                            // 288
+    uint8_t tipsOff;                                         // 289
+    uint8_t hintCharge;                                      // 290: whole seconds
+    uint8_t skipCharge;                                      // 291: whole seconds
+    uint8_t hogList[kSaveSlots][kHogRecordSize];             // 292: HogListRecord by save slot
+    uint8_t hogFound[kSaveSlots][kHogRecordSize];            // 548: HogFoundRecord by save slot
+    uint8_t puzzle[kSaveSlots][kPuzzleBlockSize];            // 804: PuzzleSaveBlock by save slot
+};
+static_assert(sizeof(ProfileRecord) == 1828, "ProfileRecord is stored byte for byte");
+static_assert(offsetof(ProfileRecord, tags) == 32 && offsetof(ProfileRecord, items) == 160 &&
+              offsetof(ProfileRecord, journal) == 256 && offsetof(ProfileRecord, node) == 288 &&
+              offsetof(ProfileRecord, hintCharge) == 290 && offsetof(ProfileRecord, hogList) == 292 &&
+              offsetof(ProfileRecord, hogFound) == 548 && offsetof(ProfileRecord, puzzle) == 804,
+              "ProfileRecord offsets are those of the file");
+
+// What loading a file did (LoadProfile's results; the options loader reports the same way).
+constexpr int kLoadOk = 0;
+constexpr int kLoadNoFile = 1;   // could not be opened: the record in memory is untouched
+constexpr int kLoadInvalid = 2;  // short or invalid: the record (or block) was reset
+
 class CGameState {
 public:
     CGameState();
@@ -23,10 +64,71 @@ public:
     CGameState(const CGameState&) = delete;
     CGameState& operator=(const CGameState&) = delete;
 
+    // Options.
     void LoadOptions();
     void SaveOptions();
+    bool IsOptionsInvalid() const;
+
+    // The current profile's file.
+    int LoadProfile();
+    void SaveProfile();
+    bool IsProfileInvalid() const;
+    void ResetProfile();
+    void ClearProgress();
+    void MoveProfile(int16_t source, int16_t target);
+    void DeleteProfile();
+
+    // Accessors on the current profile. A bad index reads 0 and writes nothing (with a warning).
+    uint16_t GetTagValue(int16_t slot) const;
+    void SetTagValue(int16_t slot, int value);
+    uint16_t GetItemState(int16_t index) const;
+    void SetItemState(int16_t index, int state);
+    uint16_t GetJournalOrder(int16_t slot) const;
+    void SetJournalOrder(int16_t slot, int order);
+    uint16_t GetNode() const;
+    void SetNode(int node);
+    uint16_t GetTutorialsOff() const;
+    void SetTutorialsOff(int off);
+    std::string GetLastLocation() const;
+    void SetLastLocation(const char* location);
+    std::string GetProfileName() const;
+    void SetProfileName(const char* name);
+    // Copies the 64-byte block out; true when any byte is not zero. A bad slot reads as empty.
+    bool GetPuzzleState(int16_t slot, uint8_t* block) const;
+    void SetPuzzleState(int16_t slot, const uint8_t* block);
+    void GetHogList(int16_t slot, uint8_t* record) const;
+    void SetHogList(int16_t slot, const uint8_t* record);
+    void GetHogFound(int16_t slot, uint8_t* record) const;
+    void SetHogFound(int16_t slot, const uint8_t* record);
+
+    // The save folder (application-data folder, "Quenbury", the window title) and its files.
+    std::string GetSaveFolder() const;
+    std::string GetOptionsPath() const;
+    std::string GetSlotPath(int slot) const;
+
+    // The loaders behind LoadOptions and LoadProfile, on any file (the save tool uses
+    // them). Both return kLoadOk, kLoadNoFile or kLoadInvalid; after kLoadInvalid
+    // GetLoadFault tells why the file was refused.
+    int LoadOptionsFile(const std::string& path);
+    int LoadProfileFile(const std::string& path);
+    const std::string& GetLoadFault() const { return m_loadFault; }
+    // The first failed load check, or null when the block or the current record is valid.
+    const char* FindOptionsFault() const;
+    const char* FindProfileFault() const;
+
+    // The current record, or null when the options name no valid slot.
+    ProfileRecord* CurrentRecord();
+    const ProfileRecord* CurrentRecord() const;
+    const ProfileRecord& GetRecord(int slot) const { return m_profiles[slot]; }
 
     OptionsBlock options;
+
+private:
+    void SetDefaultOptions();
+    bool IsValidSlot(int slot) const { return slot >= 0 && slot < kProfileSlots; }
+
+    ProfileRecord m_profiles[kProfileSlots];
+    std::string m_loadFault;
 };
 
 extern CGameState* g_GameState;

@@ -29,3 +29,12 @@ void CDialogue::OnLostDevice()
 void CDialogue::OnResetDevice()
 {
 }
+
+bool CDialogue::StartConversation(const char* name, int line)
+{
+    return false;
+}
+
+void CDialogue::OnMouseDown(int x, int y)
+{
+}

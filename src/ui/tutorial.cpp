@@ -28,3 +28,12 @@ void CTutorial::OnLostDevice()
 void CTutorial::OnResetDevice()
 {
 }
+
+bool CTutorial::Start(const char* tag)
+{
+    return false;
+}
+
+void CTutorial::OnMouseDown(int16_t x, int16_t y)
+{
+}

@@ -1,5 +1,10 @@
-// Tutorial tips shown step by step. (Not built yet: the shell's calls only.)
+// Tutorial tips shown step by step. (Not built yet: the calls the shell and the
+// script engine make.)
 #pragma once
+
+#include <cstdint>
+
+struct TutorialRow;
 
 class CTutorial {
 public:
@@ -12,6 +17,13 @@ public:
     void Render();
     void OnLostDevice();
     void OnResetDevice();
+
+    // True when a tip of that tag was started; it reports "tutorial" when it ends.
+    bool Start(const char* tag);
+    void OnMouseDown(int16_t x, int16_t y);
+
+    const TutorialRow* step = nullptr; // the row shown (rows belong to the game-data tables)
+    uint8_t showing = 0;               // from the start of a tip until it has faded out
 };
 
 extern CTutorial* g_Tutorial;

@@ -1,0 +1,13 @@
+#include "objects/objanim.h"
+
+CObjAnim::CObjAnim()
+{
+}
+
+CObjAnim::~CObjAnim()
+{
+}
+
+void CObjAnim::Start()
+{
+}

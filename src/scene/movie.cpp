@@ -1,0 +1,9 @@
+#include "scene/movie.h"
+
+CMovie::CMovie()
+{
+}
+
+CMovie::~CMovie()
+{
+}
