@@ -73,9 +73,14 @@ void DecodeEntry(const unsigned char* record, ArchiveEntry* entry)
 // Reads the directory, cutting it to what the file holds; one warning per kind of damage.
 void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength)
 {
+    if (fileLength < kArchiveHeaderSize)
+        std::fprintf(stderr, "warning: %s: shorter than its header; read as empty\n", fileName);
     const long long directoryRoom =
         fileLength > kArchiveHeaderSize ? (fileLength - kArchiveHeaderSize) / kArchiveEntrySize : 0;
-    if (archive->count < 0 || archive->count > directoryRoom) {
+    if (archive->count < 0) {
+        std::fprintf(stderr, "warning: %s: entry count %d is negative; read as empty\n", fileName, archive->count);
+        archive->count = 0;
+    } else if (archive->count > directoryRoom) {
         std::fprintf(stderr, "warning: %s: entry count %d does not fit the file; cut to %lld\n", fileName,
                      archive->count, directoryRoom);
         archive->count = static_cast<int32_t>(directoryRoom);
