@@ -10,7 +10,8 @@ GAME="$3"
 rm -rf "$GAME"
 mkdir -p "$GAME/data"
 
-# Text tables go in as they stand.
+# Text tables go in as they stand, once the linter has passed them.
+"$BIN/data-lint" "$SAMPLE/text"
 mkdir -p "$GAME/text"
 cp "$SAMPLE"/text/*.txt "$GAME/text/"
 

@@ -85,14 +85,10 @@ CEventLoop::~CEventLoop()
 
 // ---- adding ------------------------------------------------------------------------
 
-void CEventLoop::AddEvents(const char* commands, CGameObject* object)
+void SplitCommandList(const char* commands, std::vector<ScriptPiece>& pieces)
 {
-    m_this = object;
+    pieces.clear();
     const std::string text = commands ? commands : "";
-
-    // Items are cut at commas; a run of commas separates like one. A condition in
-    // parentheses is decided now and opens or closes the gate for the items after it.
-    bool gate = true;
     bool collecting = false;
     std::string condition;
     size_t i = 0;
@@ -114,15 +110,34 @@ void CEventLoop::AddEvents(const char* commands, CGameObject* object)
             condition = item.substr(open + 1);
             collecting = true;
         } else {
-            if (gate)
-                AddEvent(item.c_str());
+            pieces.push_back({false, true, item});
             continue;
         }
         const size_t close = condition.find(')');
         if (close != std::string::npos) {
             condition.resize(close);
-            gate = EvaluateCondition(condition.c_str());
+            pieces.push_back({true, true, condition});
             collecting = false;
+        }
+    }
+    if (collecting)
+        pieces.push_back({true, false, condition});
+}
+
+void CEventLoop::AddEvents(const char* commands, CGameObject* object)
+{
+    m_this = object;
+    // Each condition is decided now, not when the commands run, and opens or closes
+    // the gate for the items after it until the next condition.
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(commands, pieces);
+    bool gate = true;
+    for (const ScriptPiece& piece : pieces) {
+        if (!piece.isCondition) {
+            if (gate)
+                AddEvent(piece.text.c_str());
+        } else if (piece.isClosed) {
+            gate = EvaluateCondition(piece.text.c_str());
         }
     }
 }

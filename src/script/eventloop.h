@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 class CGameObject;
 
@@ -18,6 +19,17 @@ struct EventRecord {
     std::string argument3;
     std::string argument4;
 };
+
+// One piece of a command list as AddEvents reads it: a condition (the text between "("
+// and the first ")", joined again with commas when it spans items) or a command item.
+struct ScriptPiece {
+    bool isCondition = false;
+    bool isClosed = true; // false for a condition still open at the end of the text
+    std::string text;
+};
+// Cuts a command list at commas (a run of commas separates like one) into its pieces,
+// in order; text before a "(" and after a ")" is dropped.
+void SplitCommandList(const char* text, std::vector<ScriptPiece>& pieces);
 
 class CEventLoop {
 public:

@@ -1,0 +1,695 @@
+// data-lint: checks a game's text tables before they are packed, so that a broken
+// table fails the build with a clear message instead of hanging or silently
+// misbehaving in the game. It cuts cells, scripts and conditions with the game's own
+// routines and checks what the game relies on: no blank line inside a node file, every
+// intermediate cell filled, each indexed section once and within the profile's limits,
+// known command words and condition keywords, defined names, the engine's own events,
+// conversations and tags, and location names that fit the profile.
+//
+//   data-lint TEXT_FOLDER      exit 0 when the tables are sound, 1 with one line per problem
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/helpers.h"
+#include "platform/texttable.h"
+#include "script/eventloop.h"
+#include "script/nodedata.h"
+#include "script/numbers.h"
+#include "state/gamestate.h"
+
+namespace {
+
+struct Row {
+    std::string file;
+    int line = 0;
+    std::vector<std::string> cells; // unquoted
+};
+
+struct Tables {
+    std::map<std::string, std::vector<Row>> sections; // by section word
+    std::vector<Row> subtitles;
+};
+
+int g_Problems = 0;
+
+void Problem(const std::string& file, int line, const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    if (line > 0)
+        std::fprintf(stderr, "data-lint: %s:%d: %s\n", file.c_str(), line, text);
+    else
+        std::fprintf(stderr, "data-lint: %s: %s\n", file.c_str(), text);
+    ++g_Problems;
+}
+
+std::string Lower(std::string text)
+{
+    for (char& c : text)
+        c = LowerAscii(c);
+    return text;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return true;
+}
+
+std::vector<std::string> Cells(const std::string& line)
+{
+    std::vector<std::string> raw;
+    SplitNodeCells(line.c_str(), raw);
+    std::vector<std::string> cells;
+    for (const std::string& cell : raw) {
+        std::string text;
+        CopyUnquoted(text, cell.c_str());
+        cells.push_back(text);
+    }
+    return cells;
+}
+
+bool IsSectionWord(const std::string& cell)
+{
+    static const char* const kWords[] = {"events", "inventory", "tags", "dialogue",
+                                         "puzzles", "tutorial", "journal", "tasks"};
+    for (const char* word : kWords) {
+        if (EqualsNoCase(cell, word))
+            return true;
+    }
+    return false;
+}
+
+// Rows end at the first line without a cell; what follows it is never read.
+size_t CheckBlankLines(const std::string& name, const std::vector<std::string>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() > kNodeLineSize - 1)
+            Problem(name, static_cast<int>(i + 1), "line longer than %d characters is cut", kNodeLineSize - 1);
+        if (!Cells(lines[i]).empty())
+            continue;
+        for (size_t k = i + 1; k < lines.size(); ++k) {
+            if (!Cells(lines[k]).empty()) {
+                Problem(name, static_cast<int>(i + 1),
+                        "empty line ends the file here: the rows after it are never read");
+                break;
+            }
+        }
+        return i;
+    }
+    return lines.size();
+}
+
+void ReadNodeFile(const std::string& folder, const char* name, Tables& tables,
+                  std::set<std::string>& indexedSeen)
+{
+    std::vector<std::string> lines;
+    if (!ReadLines(folder + "/" + name, lines))
+        return; // a missing node file is skipped by the game too
+    const size_t end = CheckBlankLines(name, lines);
+    std::string section;
+    for (size_t i = 0; i < end; ++i) {
+        std::vector<std::string> raw;
+        SplitNodeCells(lines[i].c_str(), raw);
+        const int number = static_cast<int>(i + 1);
+        if (IsSectionWord(raw[0])) {
+            section = Lower(raw[0]);
+            if (section == "inventory" || section == "tags" || section == "journal") {
+                if (!indexedSeen.insert(section).second)
+                    Problem(name, number, "section \"%s\" appears again: its rows would share profile bytes",
+                            section.c_str());
+            }
+            continue;
+        }
+        if (section.empty()) {
+            Problem(name, number, "row before any section word is ignored");
+            continue;
+        }
+        tables.sections[section].push_back({name, number, Cells(lines[i])});
+    }
+}
+
+// ---- names -------------------------------------------------------------------------
+
+struct Names {
+    std::set<std::string> events, items, tags, tips, conversations, journal;
+    std::map<std::string, int> conversationRows;
+};
+
+void AddUnique(std::set<std::string>& names, const Row& row, const char* what)
+{
+    if (!names.insert(Lower(row.cells[0])).second)
+        Problem(row.file, row.line, "%s \"%s\" is defined twice; the first row wins", what, row.cells[0].c_str());
+}
+
+Names CollectNames(const Tables& tables)
+{
+    Names names;
+    auto rows = [&](const char* section) -> const std::vector<Row>& {
+        static const std::vector<Row> none;
+        const auto found = tables.sections.find(section);
+        return found == tables.sections.end() ? none : found->second;
+    };
+    for (const Row& row : rows("events"))
+        AddUnique(names.events, row, "event");
+    for (const Row& row : rows("inventory"))
+        AddUnique(names.items, row, "item");
+    for (const Row& row : rows("tags"))
+        AddUnique(names.tags, row, "tag");
+    for (const Row& row : rows("journal"))
+        AddUnique(names.journal, row, "journal entry");
+    for (const Row& row : rows("tutorial"))
+        names.tips.insert(Lower(row.cells[0]));
+    for (const std::vector<Row>* list : {&rows("dialogue"), &tables.subtitles}) {
+        for (const Row& row : *list) {
+            names.conversations.insert(Lower(row.cells[0]));
+            ++names.conversationRows[Lower(row.cells[0])];
+        }
+    }
+    return names;
+}
+
+bool Has(const std::set<std::string>& names, const std::string& name)
+{
+    return names.count(Lower(name)) != 0;
+}
+
+// ---- conditions --------------------------------------------------------------------
+
+void CheckTerm(const Row& row, const std::string& term, const Names& names)
+{
+    std::string rest = term;
+    if (rest.size() >= 2 && rest[0] == ' ' && rest[1] == ' ' && rest.find_first_not_of(' ') != std::string::npos &&
+        rest[rest.find_first_not_of(' ')] == '!') {
+        Problem(row.file, row.line, "term \"%s\": two blanks before \"!\" make \"!...\" an unknown keyword",
+                term.c_str());
+        return;
+    }
+    if (!rest.empty() && rest[0] == '!')
+        rest.erase(0, 1);
+    else if (rest.size() >= 2 && rest[0] == ' ' && rest[1] == '!')
+        rest.erase(0, 2);
+    std::string keyword, a, b;
+    SplitTokens(rest.c_str(), " ", &keyword, &a, &b);
+    const std::string k = Lower(keyword);
+    if (k.empty()) {
+        Problem(row.file, row.line, "empty term in a condition (a blank between separators is a false term)");
+    } else if (k == "has" || k == "used" || k == "using") {
+        if (!Has(names.items, a))
+            Problem(row.file, row.line, "condition \"%s\": no item \"%s\"", term.c_str(), a.c_str());
+    } else if (k == "tag") {
+        if (!Has(names.tags, a))
+            Problem(row.file, row.line, "condition \"%s\": no tag \"%s\" (unknown tags read -1)", term.c_str(), a.c_str());
+    } else if (k == "event") {
+        if (!Has(names.events, a))
+            Problem(row.file, row.line, "condition \"%s\": no event \"%s\" (an unknown event holds)", term.c_str(), a.c_str());
+    } else if (k == "rand") {
+        int n = 0;
+        if (!ParseWholeNumber(a, &n) || n < 1)
+            Problem(row.file, row.line, "condition \"%s\": rand needs a number of 1 or more", term.c_str());
+    } else if (k == "node") {
+        int n = 0;
+        if (!ParseWholeNumber(a, &n) || n < 0 || n > kMaxNode)
+            Problem(row.file, row.line, "condition \"%s\": node needs a number 0 to 5", term.c_str());
+    } else if (k != "0" && k != "1" && k != "action" && k != "pcver" && k != "scene" && k != "tutorial" &&
+               k != "cheat" && k != "debug" && k != "dsver" && k != "macver" && k != "survey" && k != "wiiver") {
+        Problem(row.file, row.line, "condition \"%s\": unknown keyword \"%s\"", term.c_str(), keyword.c_str());
+    }
+}
+
+void CheckTerms(const Row& row, const std::string& text, const Names& names)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ',' || text[i] == '|'))
+            ++i;
+        if (i == text.size())
+            break;
+        size_t end = text.find_first_of(",|", i);
+        if (end == std::string::npos)
+            end = text.size();
+        CheckTerm(row, text.substr(i, end - i), names);
+        i = end;
+    }
+}
+
+void CheckCondition(const Row& row, const std::string& text, const Names& names)
+{
+    if (text.empty() || text == "1")
+        return;
+    // One level of groups, each read as a condition of its own and replaced by a digit;
+    // the evaluator has no nesting and no lone ")".
+    std::string flat;
+    std::string group;
+    bool open = false;
+    for (char c : text) {
+        if (c == '(') {
+            if (open)
+                Problem(row.file, row.line, "condition \"%s\": groups cannot nest", text.c_str());
+            open = true;
+            group.clear();
+        } else if (c == ')') {
+            if (!open) {
+                Problem(row.file, row.line, "condition \"%s\": \")\" without \"(\"", text.c_str());
+                continue;
+            }
+            CheckTerms(row, group, names);
+            flat += '1';
+            open = false;
+        } else if (open) {
+            group += c;
+        } else {
+            flat += c;
+        }
+    }
+    if (open)
+        Problem(row.file, row.line, "condition \"%s\": unclosed \"(\" drops the rest", text.c_str());
+    CheckTerms(row, flat, names);
+}
+
+// ---- scripts -----------------------------------------------------------------------
+
+const char* const kCommandWords[] = {
+    "action", "clear", "conv", "event", "fade", "fadea", "gamma", "hide", "hint", "movie",
+    "node", "pause", "resume", "play", "playa", "quit", "reset", "scene", "show", "skip",
+    "sound", "sounda", "stop", "tag", "take", "tutorial", "update", "use", "wait", "waitfor",
+    "win", "zoom", "zooma"};
+
+bool IsCommandWord(const std::string& word)
+{
+    for (const char* known : kCommandWords) {
+        if (EqualsNoCase(word, known))
+            return true;
+    }
+    return false;
+}
+
+bool IsNodeNumber(const std::string& text)
+{
+    int n = 0;
+    return ParseWholeNumber(text, &n) && n >= 0 && n <= kMaxNode;
+}
+
+void CheckSceneName(const Row& row, const std::string& name, bool location)
+{
+    if (EqualsNoCase(name, "last_location"))
+        return;
+    if (name.find('_') == std::string::npos || name.front() == '_')
+        Problem(row.file, row.line, "scene \"%s\": names are \"folder_rest\"", name.c_str());
+    if (name.size() > 31)
+        Problem(row.file, row.line, "scene \"%s\": names have at most 31 characters", name.c_str());
+    if (location && name.size() > kProfileTextSize - 1)
+        Problem(row.file, row.line, "location \"%s\": the profile keeps only 15 characters of it", name.c_str());
+}
+
+void CheckCommand(const Row& row, const std::string& item, const Names& names)
+{
+    std::string word, a, b, c, d;
+    SplitTokens(item.c_str(), " ", &word, &a, &b, &c, &d);
+    if (word.empty())
+        return;
+    const std::string w = Lower(word);
+    if (!IsCommandWord(w)) {
+        Problem(row.file, row.line, "unknown command \"%s\"", word.c_str());
+        return;
+    }
+    if (w == "event") {
+        if (!EqualsNoCase(a, "scene") && !Has(names.events, a))
+            Problem(row.file, row.line, "\"%s\": no event \"%s\"", item.c_str(), a.c_str());
+    } else if (w == "conv") {
+        if (!Has(names.conversations, a))
+            Problem(row.file, row.line, "\"%s\": no conversation \"%s\"", item.c_str(), a.c_str());
+        int line = 0;
+        if (!b.empty() && (!ParseWholeNumber(b, &line) || line < 1))
+            Problem(row.file, row.line, "\"%s\": conversation lines count from 1", item.c_str());
+    } else if (w == "tag") {
+        if (!Has(names.tags, a))
+            Problem(row.file, row.line, "\"%s\": no tag \"%s\"", item.c_str(), a.c_str());
+        int value = 0;
+        const std::string number = (!b.empty() && (b[0] == '+' || b[0] == '-')) ? b.substr(1) : b;
+        if (!b.empty() && !ParseWholeNumber(number, &value))
+            Problem(row.file, row.line, "\"%s\": the value is a number, +n or -n", item.c_str());
+    } else if (w == "take" || (w == "use" && !a.empty() && !EqualsNoCase(a, "this"))) {
+        if (!Has(names.items, a))
+            Problem(row.file, row.line, "\"%s\": no item \"%s\"", item.c_str(), a.c_str());
+    } else if (w == "tutorial") {
+        if (!Has(names.tips, a))
+            Problem(row.file, row.line, "\"%s\": no tip \"%s\"", item.c_str(), a.c_str());
+    } else if (w == "scene") {
+        const std::string how = Lower(a);
+        if (how == "open" || how == "change")
+            CheckSceneName(row, b, how == "change");
+        else if (how != "close")
+            Problem(row.file, row.line, "\"%s\": scene takes close, open or change", item.c_str());
+    } else if (w == "sound") {
+        if (EqualsNoCase(b, "loop") || EqualsNoCase(b, "music") || EqualsNoCase(b, "ambient"))
+            Problem(row.file, row.line, "\"%s\": a looping sound never ends; use sounda", item.c_str());
+    } else if (w == "wait") {
+        if (!(ReadFloat(a) > 0.0f) && !EqualsNoCase(b, "click"))
+            Problem(row.file, row.line, "\"%s\": wait needs a time above 0 or the word click", item.c_str());
+    } else if (w == "waitfor") {
+        const std::string what = Lower(a);
+        if (what == "tutorial")
+            Problem(row.file, row.line, "\"%s\": nothing reports to it; the tutorial command waits itself", item.c_str());
+        else if (what != "movie" && what != "bink" && what != "take")
+            Problem(row.file, row.line, "\"%s\": waitfor takes movie, bink or take", item.c_str());
+    } else if (w == "node") {
+        const bool ok = a.empty() || (EqualsNoCase(a, "set") ? IsNodeNumber(b) : IsNodeNumber(a));
+        if (!ok)
+            Problem(row.file, row.line, "\"%s\": node numbers are 0 to 5", item.c_str());
+    }
+}
+
+void CheckScript(const Row& row, const std::string& script, const Names& names)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(script.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        if (!piece.isCondition) {
+            CheckCommand(row, piece.text, names);
+        } else if (!piece.isClosed) {
+            Problem(row.file, row.line, "script condition \"(%s\" is never closed: the rest of the script is lost",
+                    piece.text.c_str());
+        } else {
+            if (piece.text.find('(') != std::string::npos)
+                Problem(row.file, row.line, "script condition \"%s\": a gate has no groups", piece.text.c_str());
+            CheckCondition(row, piece.text, names);
+        }
+    }
+}
+
+// The events that conditions name ("event NAME" terms): their texts are conditions.
+void AddConditionEvents(const std::string& text, std::set<std::string>& events)
+{
+    std::string flat = text;
+    for (char& c : flat) {
+        if (c == '(' || c == ')' || c == '|')
+            c = ',';
+    }
+    size_t i = 0;
+    while (i <= flat.size()) {
+        size_t end = flat.find(',', i);
+        if (end == std::string::npos)
+            end = flat.size();
+        std::string term = flat.substr(i, end - i);
+        const size_t bang = term.find_first_not_of(' ');
+        if (bang != std::string::npos && term[bang] == '!')
+            term.erase(0, bang + 1);
+        std::string keyword, name;
+        SplitTokens(term.c_str(), " ", &keyword, &name);
+        if (EqualsNoCase(keyword, "event"))
+            events.insert(Lower(name));
+        i = end + 1;
+    }
+}
+
+std::set<std::string> FindConditionEvents(const Tables& tables)
+{
+    std::map<std::string, std::string> texts;
+    std::set<std::string> events;
+    auto rows = [&](const char* section) -> std::vector<Row> {
+        const auto found = tables.sections.find(section);
+        return found == tables.sections.end() ? std::vector<Row>() : found->second;
+    };
+    for (const Row& row : rows("events")) {
+        const std::string script = row.cells.size() > 1 ? row.cells[1] : std::string();
+        texts.emplace(Lower(row.cells[0]), script);
+        std::vector<ScriptPiece> pieces;
+        SplitCommandList(script.c_str(), pieces);
+        for (const ScriptPiece& piece : pieces) {
+            if (piece.isCondition)
+                AddConditionEvents(piece.text, events);
+        }
+    }
+    for (const Row& row : rows("journal")) {
+        if (row.cells.size() > 1)
+            AddConditionEvents(row.cells[1], events);
+    }
+    for (const Row& row : rows("tasks")) {
+        for (size_t k = 1; k < 3 && k < row.cells.size(); ++k)
+            AddConditionEvents(row.cells[k], events);
+    }
+    // A condition event may name further events.
+    for (size_t before = 0; before != events.size();) {
+        before = events.size();
+        for (const std::string& name : std::set<std::string>(events)) {
+            const auto text = texts.find(name);
+            if (text != texts.end())
+                AddConditionEvents(text->second, events);
+        }
+    }
+    return events;
+}
+
+void FindMovies(const Tables& tables, std::set<std::string>& movies)
+{
+    const auto events = tables.sections.find("events");
+    if (events == tables.sections.end())
+        return;
+    for (const Row& row : events->second) {
+        std::vector<ScriptPiece> pieces;
+        SplitCommandList(row.cells.size() > 1 ? row.cells[1].c_str() : "", pieces);
+        for (const ScriptPiece& piece : pieces) {
+            std::string word, name;
+            SplitTokens(piece.text.c_str(), " ", &word, &name);
+            if (!piece.isCondition && EqualsNoCase(word, "movie") && !name.empty())
+                movies.insert(name);
+        }
+    }
+}
+
+// ---- tables ------------------------------------------------------------------------
+
+void CheckShape(const Row& row, size_t least, size_t most, const char* columns)
+{
+    if (row.cells.size() < least || row.cells.size() > most)
+        Problem(row.file, row.line, "row \"%s\" has %zu cells; it needs %s", row.cells[0].c_str(), row.cells.size(), columns);
+}
+
+const std::vector<Row>& Section(const Tables& tables, const char* name)
+{
+    static const std::vector<Row> none;
+    const auto found = tables.sections.find(name);
+    return found == tables.sections.end() ? none : found->second;
+}
+
+void CheckLimit(const std::vector<Row>& rows, size_t limit, const char* what)
+{
+    if (rows.size() > limit)
+        Problem(rows[limit].file, rows[limit].line, "more than %zu %s: the profile has no byte for this row", limit, what);
+}
+
+void CheckInventory(const Tables& tables, const Names& names)
+{
+    const std::vector<Row>& rows = Section(tables, "inventory");
+    CheckLimit(rows, kItemSlots, "inventory items");
+    std::map<std::string, int> counts;
+    for (const Row& row : rows) {
+        CheckShape(row, 2, 3, "name, text and an optional piece count");
+        int count = 1;
+        if (row.cells.size() > 2 && (!ParseWholeNumber(row.cells[2], &count) || count < 1 || count > 4))
+            Problem(row.file, row.line, "item \"%s\": the piece count is 1 to 4", row.cells[0].c_str());
+        counts[Lower(row.cells[0])] = count;
+    }
+    for (const Row& row : rows) {
+        const std::string name = Lower(row.cells[0]);
+        const int piece = PieceNumberOf(name);
+        if (piece > 0) {
+            const bool shaped = name.size() > 2 && name[name.size() - 2] == '_' && name.back() == '0' + piece;
+            const auto whole = counts.find(name.substr(0, name.size() - 2));
+            if (!shaped || whole == counts.end() || whole->second < piece)
+                Problem(row.file, row.line,
+                        "item \"%s\" reads as piece %d, but no whole of %d or more pieces is named \"%s\"",
+                        row.cells[0].c_str(), piece, piece, name.substr(0, name.size() - 2).c_str());
+        }
+        const int count = counts[name];
+        for (int k = 1; count > 1 && k <= count; ++k) {
+            if (!Has(names.items, name + "_" + std::to_string(k)))
+                Problem(row.file, row.line, "item \"%s\" has %d pieces but no \"%s_%d\"", row.cells[0].c_str(),
+                        count, row.cells[0].c_str(), k);
+        }
+    }
+}
+
+void CheckPuzzles(const Tables& tables, const Names& names)
+{
+    std::map<std::string, std::set<int>> slots; // hog records and puzzle blocks are separate arrays
+    for (const Row& row : Section(tables, "puzzles")) {
+        CheckShape(row, 4, 5, "name, word, number and save slot (0 to 15)");
+        if (row.cells.size() < 4)
+            continue;
+        int slot = -1;
+        if (!ParseWholeNumber(row.cells[3], &slot) || slot < 0 || slot >= kSaveSlots) {
+            Problem(row.file, row.line, "puzzle \"%s\": save slot \"%s\" is not 0 to 15", row.cells[0].c_str(),
+                    row.cells[3].c_str());
+            continue;
+        }
+        const bool hog = EqualsNoCase(row.cells[1], "hog");
+        if (!slots[hog ? "hog" : "puzzle"].insert(slot).second)
+            Problem(row.file, row.line, "puzzle \"%s\": save slot %d is used twice", row.cells[0].c_str(), slot);
+        if (hog) {
+            // The find-the-objects screen counts completions in a tag of the list's name
+            // and runs the list's events with 1 (first time) and 2 (later).
+            if (!Has(names.tags, row.cells[0]))
+                Problem(row.file, row.line, "list \"%s\" needs a tag of its name", row.cells[0].c_str());
+            for (const char* n : {"1", "2"}) {
+                if (!Has(names.events, row.cells[0] + n))
+                    Problem(row.file, row.line, "list \"%s\" needs the event \"%s%s\"", row.cells[0].c_str(),
+                            row.cells[0].c_str(), n);
+            }
+        }
+    }
+}
+
+void CheckTutorial(const Tables& tables)
+{
+    for (const Row& row : Section(tables, "tutorial")) {
+        CheckShape(row, 4, 4, "tag, arrow (-1 to 7), \"x y\" and text");
+        int arrow = 0;
+        if (row.cells.size() > 1 && (!ParseWholeNumber(row.cells[1], &arrow) || arrow < -1 || arrow > 7))
+            Problem(row.file, row.line, "tip \"%s\": the arrow is -1 to 7", row.cells[0].c_str());
+        if (row.cells.size() > 2) {
+            std::string x, y, more;
+            SplitTokens(row.cells[2].c_str(), " ", &x, &y, &more);
+            int value = 0;
+            if (!ParseWholeNumber(x, &value) || !ParseWholeNumber(y, &value) || !more.empty())
+                Problem(row.file, row.line, "tip \"%s\": the place is two numbers, \"x y\"", row.cells[0].c_str());
+        }
+    }
+}
+
+void CheckConversations(const Tables& tables, const Names& names)
+{
+    for (const Row& row : Section(tables, "dialogue"))
+        CheckShape(row, 5, 7, "conversation, line, speaker, text, 0 and optional times");
+    // The engine picks row 1, 2 or 3 of these at random.
+    for (const char* name : {"gen_nothing", "gen_wrong", "gen_usewrong"}) {
+        const auto found = names.conversationRows.find(name);
+        if (found == names.conversationRows.end() || found->second < 3)
+            Problem("dialogue", 0, "conversation \"%s\" needs at least 3 rows", name);
+    }
+}
+
+void CheckRequiredNames(const Names& names)
+{
+    if (!Has(names.events, "game_start"))
+        Problem("events", 0, "no event \"game_start\": a new game would start nothing");
+    for (const char* tag : {"journal_page", "tut_hint", "tut_skip", "tut_part", "tut_com", "tut_map", "tut_tasks"}) {
+        if (!Has(names.tags, tag))
+            Problem("tags", 0, "no tag \"%s\": the engine tests it", tag);
+    }
+    for (const char* tip : {"hint", "skip", "partial", "complete", "map", "tasklist"}) {
+        if (!Has(names.tips, tip))
+            Problem("tutorial", 0, "no tip \"%s\": the engine starts it", tip);
+    }
+}
+
+void CheckSubtitles(const std::string& folder, const std::set<std::string>& movies, Tables& tables)
+{
+    for (const std::string& movie : movies) {
+        const std::string name = movie + ".txt";
+        std::vector<std::string> lines;
+        if (!ReadLines(folder + "/" + name, lines))
+            continue; // a movie without subtitles
+        const size_t end = CheckBlankLines(name, lines);
+        for (size_t i = 0; i < end; ++i) {
+            Row row{name, static_cast<int>(i + 1), Cells(lines[i])};
+            CheckShape(row, 7, 7, "conversation, line, speaker, text, 0, start and end");
+            if (row.cells.size() > 2 && EqualsNoCase(row.cells[2], "constable"))
+                Problem(name, row.line, "the narrator \"constable\" shows one line only; use another speaker");
+            tables.subtitles.push_back(row);
+        }
+    }
+}
+
+void CheckInterfaceKeys(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    if (!ReadLines(folder + "/interface.txt", lines)) {
+        Problem("interface.txt", 0, "missing");
+        return;
+    }
+    std::set<std::string> keys;
+    for (size_t i = 1; i < lines.size() && lines[i].size() > 4; ++i) {
+        const std::vector<std::string> cells = Cells(lines[i]);
+        if (!cells.empty())
+            keys.insert(Lower(cells[0]));
+    }
+    for (const char* key : {"title", "error1", "error2", "error5", "error6", "resolution1", "resolution2"}) {
+        if (!keys.count(key))
+            Problem("interface.txt", 0, "no key \"%s\": the game names it", key);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = argv[1];
+    Tables tables;
+    std::set<std::string> indexedSeen;
+    for (const char* path : kNodeFiles) {
+        const std::string name = std::string(path).substr(5); // after "text\"
+        ReadNodeFile(folder, name.c_str(), tables, indexedSeen);
+    }
+
+    // Subtitle files are found through the movies that the scripts play.
+    std::set<std::string> movies;
+    FindMovies(tables, movies);
+    CheckSubtitles(folder, movies, tables);
+    const Names names = CollectNames(tables);
+    const std::set<std::string> conditionEvents = FindConditionEvents(tables);
+    for (const Row& row : Section(tables, "events")) {
+        const std::string text = row.cells.size() > 1 ? row.cells[1] : std::string();
+        if (conditionEvents.count(Lower(row.cells[0])))
+            CheckCondition(row, text, names);
+        else
+            CheckScript(row, text, names);
+    }
+    for (const Row& row : Section(tables, "journal")) {
+        CheckShape(row, 1, 2, "name and an optional unlock condition");
+        if (row.cells.size() > 1)
+            CheckCondition(row, row.cells[1], names);
+    }
+    for (const Row& row : Section(tables, "tasks")) {
+        CheckShape(row, 4, 4, "title, show condition, done condition and detail");
+        for (size_t k = 1; k < 3 && k < row.cells.size(); ++k)
+            CheckCondition(row, row.cells[k], names);
+    }
+    CheckLimit(Section(tables, "tags"), kTagSlots, "tags");
+    CheckLimit(Section(tables, "journal"), kJournalSlots, "journal entries");
+    CheckInventory(tables, names);
+    CheckPuzzles(tables, names);
+    CheckTutorial(tables);
+    CheckConversations(tables, names);
+    CheckRequiredNames(names);
+    CheckInterfaceKeys(folder);
+
+    if (g_Problems > 0) {
+        std::fprintf(stderr, "data-lint: %d problem%s in %s\n", g_Problems, g_Problems == 1 ? "" : "s",
+                     folder.c_str());
+        return 1;
+    }
+    return 0;
+}
