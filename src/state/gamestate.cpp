@@ -92,7 +92,9 @@ void CGameState::SetDefaultOptions()
 
 std::string CGameState::GetSaveFolder() const
 {
-    return sys::GetAppDataFolder() + "/Quenbury/" + TitleFolderName();
+    const std::string title = TitleFolderName();
+    const std::string quenbury = sys::GetAppDataFolder() + "/Quenbury";
+    return title.empty() ? quenbury : quenbury + "/" + title;
 }
 
 std::string CGameState::GetOptionsPath() const

@@ -1,0 +1,117 @@
+// data-lint: the sample's tables pass; each broken copy of them fails with a message
+// that names the fault.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// A copy of the sample's tables with one file's text changed.
+class SampleCopy {
+public:
+    SampleCopy()
+    {
+        std::filesystem::copy(SourceDir() + "/sample/text", m_dir.Path(),
+                              std::filesystem::copy_options::recursive);
+    }
+    std::string Read(const std::string& name) const { return ReadFile(m_dir / name); }
+    void Write(const std::string& name, const std::string& text) { WriteFile(m_dir / name, text); }
+    void Replace(const std::string& name, const std::string& from, const std::string& to)
+    {
+        std::string text = Read(name);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        Write(name, text);
+    }
+    int Lint(std::string* output) const
+    {
+        return RunCommand(BinPath("data-lint") + " '" + m_dir.Path() + "' 2>&1", output);
+    }
+
+private:
+    TempDir m_dir;
+};
+
+} // namespace
+
+TEST(DataLint, TheSampleTablesPass)
+{
+    SampleCopy copy;
+    std::string output;
+    EXPECT_EQ(copy.Lint(&output), 0) << output;
+    EXPECT_EQ(output, "");
+}
+
+TEST(DataLint, BrokenTablesFailWithAClearMessage)
+{
+    struct Case {
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"events.txt", "keeper_talk", "\nkeeper_talk", "events.txt:3: empty line ends the file here"},
+        {"events.txt", "conv shed_again", "cnov shed_again", "unknown command \"cnov\""},
+        {"events.txt", "(has amulet)", "(has amulet", "is never closed"},
+        {"events.txt", "take lantern noshow", "node abc", "node numbers are 0 to 5"},
+        {"events.txt", "scene change town_hall", "scene change town_hall_upstairs", "keeps only 15 characters"},
+        {"events.txt", "scene change town_square", "scene change townsquare", "names are \"folder_rest\""},
+        {"events.txt", "tag door_open,", "tag door_opened,", "no tag \"door_opened\""},
+        {"events.txt", "sounda door", "sound door loop", "use sounda"},
+        {"events.txt", "wait 1 click", "wait 0", "a time above 0"},
+        {"events.txt", "game_start", "game_begin", "no event \"game_start\""},
+        {"events.txt", "event piece_check", "event piece_chek", "no event \"piece_chek\""},
+        {"events.txt", "conv keeper,", "conv keepr,", "no conversation \"keepr\""},
+        {"gen.txt", "gen_wrong\t3\thero\tNothing happens.\t0\n", "", "\"gen_wrong\" needs at least 3 rows"},
+        {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\t0\t0", "has 3 cells"},
+        {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\thog\t0\t16", "is not 0 to 15"},
+        {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\thog\t0\t0\nwell_list\thog\t0\t0", "save slot 0 is used twice"},
+        {"tasks.txt", "tag door_open\tUse the key", "Use the key", "has 3 cells"},
+        {"tasks.txt", "has amulet", "has amulett", "no item \"amulett\""},
+        {"journal.txt", "tag met_keeper", "tag met_keeper, (tag a, (tag b))", "groups cannot nest"},
+        {"journal.txt", "tag door_open", "  !tag door_open", "two blanks before"},
+        {"inventory.txt", "lantern\tLantern", "lamp_10\tLamp", "reads as piece 1"},
+        {"inventory.txt", "amulet_3\tAmulet piece\t1\n", "", "has 3 pieces but no \"amulet_3\""},
+        {"tags.txt", "tut_map\n", "", "no tag \"tut_map\""},
+        {"tutorial.txt", "-1\t-1 -1\tThe map", "9\t-1 -1\tThe map", "the arrow is -1 to 7"},
+        {"dialogue.txt", "Good.\t0", "Good.", "has 4 cells"},
+        {"outro.txt", "2\tkeeper", "2\tconstable", "the narrator"},
+        {"interface.txt", "title\t", "name\t", "no key \"title\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.message);
+        SampleCopy copy;
+        copy.Replace(c.file, c.from, c.to);
+        std::string output;
+        EXPECT_EQ(copy.Lint(&output), 1);
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+}
+
+TEST(DataLint, IndexedSectionsAppearOnceAndWithinTheirLimits)
+{
+    {
+        SampleCopy copy;
+        copy.Write("gen.txt", copy.Read("gen.txt") + "tags\nextra_tag\n");
+        std::string output;
+        EXPECT_EQ(copy.Lint(&output), 1);
+        EXPECT_NE(output.find("section \"tags\" appears again"), std::string::npos) << output;
+    }
+    {
+        SampleCopy copy;
+        std::string journal = copy.Read("journal.txt");
+        for (int i = 0; i < 30; ++i)
+            journal += "j_more" + std::to_string(i) + "\t0\n";
+        copy.Write("journal.txt", journal);
+        std::string output;
+        EXPECT_EQ(copy.Lint(&output), 1);
+        EXPECT_NE(output.find("more than 32 journal entries"), std::string::npos) << output;
+    }
+}
