@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/helpers.h"
 #include "platform/random.h"
@@ -19,9 +20,13 @@
 
 namespace {
 
-// "event" terms nest through the events table; a cycle there must not exhaust the stack.
+// "event" terms nest through the events table. An event that names itself (directly
+// or through others) could only recurse for ever, and a few names each used several
+// times would branch exponentially; both are cut off and read as false.
 constexpr int kMaxEventDepth = 16;
-int g_EventDepth = 0;
+constexpr int kMaxEventTerms = 4096; // per outermost evaluation
+std::vector<std::string> g_EventStack;
+int g_EventTerms = 0;
 
 bool IsSeparator(char c)
 {
@@ -64,15 +69,25 @@ bool TestTag(const std::string& name, const std::string& value)
 
 bool TestEvent(const std::string& name)
 {
-    if (g_EventDepth >= kMaxEventDepth) {
-        std::fprintf(stderr, "warning: condition \"event %s\" nests too deep, taken as false\n",
-                     name.c_str());
+    if (g_EventStack.empty())
+        g_EventTerms = 0;
+    const char* refusal = nullptr;
+    if (g_EventStack.size() >= kMaxEventDepth)
+        refusal = "nests too deep";
+    else if (++g_EventTerms > kMaxEventTerms)
+        refusal = "names too many events";
+    for (const std::string& open : g_EventStack) {
+        if (EqualsNoCase(open, name))
+            refusal = "names itself";
+    }
+    if (refusal) {
+        std::fprintf(stderr, "warning: condition \"event %s\" %s, taken as false\n", name.c_str(), refusal);
         return false;
     }
     const std::string text = GetNodeEvent(name.c_str());
-    ++g_EventDepth;
+    g_EventStack.push_back(name);
     const bool result = EvaluateCondition(text.c_str());
-    --g_EventDepth;
+    g_EventStack.pop_back();
     return result;
 }
 

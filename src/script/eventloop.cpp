@@ -36,8 +36,11 @@ CEventLoop* g_EventLoop = nullptr;
 
 namespace {
 
-// "event NAME" expands named scripts in place; a cycle in the events table stops here.
+// "event NAME" expands named scripts in place. An event that expands itself (directly or
+// through others) would never end, and names used several times at each level would
+// branch exponentially; expansion stops at a cycle, a depth and a total.
 constexpr int kMaxExpansionDepth = 32;
+constexpr int kMaxExpansions = 1024;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
@@ -159,15 +162,26 @@ void CEventLoop::AddEvent(const char* item)
 
 void CEventLoop::AddNamedEvent(const char* name)
 {
-    if (m_addDepth >= kMaxExpansionDepth) {
-        std::fprintf(stderr, "warning: script \"event %s\": events nest deeper than %d, not expanded\n",
-                     name ? name : "", kMaxExpansionDepth);
+    const std::string event = name ? name : "";
+    if (m_expanding.empty())
+        m_expansions = 0;
+    const char* refusal = nullptr;
+    if (m_expanding.size() >= kMaxExpansionDepth)
+        refusal = "events nest too deep";
+    else if (++m_expansions > kMaxExpansions)
+        refusal = "too many events expanded";
+    for (const std::string& open : m_expanding) {
+        if (EqualsNoCase(open, event))
+            refusal = "the event expands itself";
+    }
+    if (refusal) {
+        std::fprintf(stderr, "warning: script \"event %s\": %s, not expanded\n", event.c_str(), refusal);
         return;
     }
-    const std::string script = GetNodeEvent(name);
-    ++m_addDepth;
+    const std::string script = GetNodeEvent(event.c_str());
+    m_expanding.push_back(event);
     AddEvents(script.c_str(), nullptr);
-    --m_addDepth;
+    m_expanding.pop_back();
 }
 
 void CEventLoop::QueueEvent(const char* command, const char* argument1, const char* argument2,

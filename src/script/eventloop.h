@@ -99,7 +99,8 @@ private:
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned
     uint32_t m_serial = 0;            // counts started commands
-    int m_addDepth = 0;               // nesting of "event NAME" expansion
+    std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
+    int m_expansions = 0;                 // expansions under the outermost one
     bool m_completing = false;        // inside CompleteEvent's chaining loop
 };
 

@@ -86,6 +86,13 @@ protected:
     LeftScreen m_screen;
 };
 
+std::string Numbered(const char* prefix, int number)
+{
+    std::string text = prefix;
+    text += std::to_string(number);
+    return text;
+}
+
 } // namespace
 
 TEST_F(ConditionTest, Table)
@@ -162,6 +169,30 @@ TEST(Condition, WithoutBarOrGameState)
     EXPECT_FALSE(EvaluateCondition("node 0"));
     EXPECT_FALSE(EvaluateCondition("tutorial"));
     EXPECT_FALSE(EvaluateCondition("tag anything"));
+}
+
+TEST(Condition, EventTermsThatBranchAreCutOff)
+{
+    // Three uses of the next event at each of 16 levels: 3^16 evaluations without a limit.
+    for (int i = 0; i < 16; ++i) {
+        auto event = std::make_unique<NodeEvent>();
+        event->name = Numbered("w", i);
+        const std::string next = Numbered("event w", i + 1);
+        event->command = next;
+        event->command += " | ";
+        event->command += next;
+        event->command += " | ";
+        event->command += next;
+        g_NodeData.events.push_back(std::move(event));
+    }
+    auto bottom = std::make_unique<NodeEvent>();
+    bottom->name = "w16";
+    bottom->command.assign(1, '0');
+    g_NodeData.events.push_back(std::move(bottom));
+    EXPECT_FALSE(EvaluateCondition("event w0"));
+    EXPECT_FALSE(EvaluateCondition("event w15"));
+    EXPECT_TRUE(EvaluateCondition("!event w15")) << "a fresh evaluation has its own budget";
+    FreeNodeData();
 }
 
 TEST(Condition, RandDrawsFromTheGameGenerator)

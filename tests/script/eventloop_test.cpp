@@ -626,12 +626,37 @@ TEST_F(EventLoopTest, NodeNumbersOutsideTheProfileAreRefused)
     EXPECT_EQ(m_state->GetProfileName(), "Ada");
 }
 
-TEST_F(EventLoopTest, ExpansionOfSelfReferringEventsIsBounded)
+TEST_F(EventLoopTest, ExpansionIsBounded)
 {
+    // An event that expands itself stops at the repeat.
     AddEvent("forever", "tag a, event forever");
-    m_loop.AddEvents("event forever", nullptr);
+    m_loop.AddEvents("event forever, tag b", nullptr);
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"tag|a", "tag|b"}));
+    m_loop.ClearEvents();
+
+    // A chain of distinct events stops at 32 levels.
+    for (int i = 0; i < 40; ++i) {
+        const std::string next = "tag a, event chain" + std::to_string(i + 1);
+        AddEvent(("chain" + std::to_string(i)).c_str(), next.c_str());
+    }
+    m_loop.AddEvents("event chain0", nullptr);
     EXPECT_EQ(m_loop.GetQueue().size(), 32u);
-    ASSERT_TRUE(RunToIdle(100));
+    m_loop.ClearEvents();
+
+    // Names used twice at each level would double the queue 20 times.
+    for (int i = 0; i < 20; ++i) {
+        const std::string next = "event wide" + std::to_string(i + 1) + ", event wide" + std::to_string(i + 1);
+        AddEvent(("wide" + std::to_string(i)).c_str(), next.c_str());
+    }
+    AddEvent("wide20", "tag a");
+    m_loop.AddEvents("event wide0", nullptr);
+    EXPECT_LE(m_loop.GetQueue().size(), 1024u);
+    EXPECT_GT(m_loop.GetQueue().size(), 0u);
+    m_loop.ClearEvents();
+
+    // The total is counted per outermost expansion: the next script expands afresh.
+    m_loop.AddEvents("event chain35", nullptr);
+    EXPECT_EQ(m_loop.GetQueue().size(), 5u);
 }
 
 TEST_F(EventLoopTest, BarAndProfileCommands)
