@@ -24,7 +24,13 @@ namespace {
 std::string AbstractName(const char* name)
 {
     char prefix[48];
+#if MARROWICK_TEST_HOOKS
+    // Test processes run side by side; each keeps its guards to itself.
+    std::snprintf(prefix, sizeof prefix, "Quenbury-%u-test%d-", static_cast<unsigned>(getuid()),
+                  static_cast<int>(getpid()));
+#else
     std::snprintf(prefix, sizeof prefix, "Quenbury-%u-", static_cast<unsigned>(getuid()));
+#endif
     std::string result = prefix;
     static const char kHex[] = "0123456789abcdef";
     for (const char* p = name; *p; ++p) {

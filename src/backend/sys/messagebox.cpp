@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "backend/sys/encoding.h"
+#include "backend/sys/sdlwindow.h"
 
 namespace sys {
 
@@ -34,7 +35,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
 #if MARROWICK_TEST_HOOKS
-    g_Recorded.push_back({caption ? caption : "", text ? text : ""});
+    g_Recorded.push_back({caption ? caption : "", text ? text : "", GetMainWindow() != nullptr});
 #else
     if (HasDisplay())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(), utf8Text.c_str(), nullptr);

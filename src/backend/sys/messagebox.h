@@ -20,6 +20,7 @@ namespace test {
 struct RecordedBox {
     std::string caption;
     std::string text;
+    bool windowOpen; // a window still existed when the box came up
 };
 std::vector<RecordedBox>& RecordedMessageBoxes();
 } // namespace test
