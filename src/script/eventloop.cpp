@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "app/display.h"
+#include "app/shell.h"
 #include "objects/gameobject.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
@@ -25,12 +27,6 @@
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
 #include "ui/tutorial.h"
-
-// Shell services and variables.
-extern float MouseX;
-extern float MouseY;
-void DestroyGameWindow();
-void SetGammaLevel(int level);
 
 CEventLoop* g_EventLoop = nullptr;
 

@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/shell.h"
 #include "backend/sys/appdata.h"
 #include "platform/helpers.h"
 #include "ui/inventorybar.h"
 
 CGameState* g_GameState = nullptr;
-
-// The shell's caption (the "title" interface text), also the save folder's last part.
-extern char WindowTitle[256];
 
 namespace {
 

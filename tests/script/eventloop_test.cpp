@@ -16,6 +16,7 @@
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "sound/soundmanager.h"
+#include "app/shell.h"
 #include "state/gamestate.h"
 #include "support/support.h"
 #include "ui/dialogue.h"
@@ -23,9 +24,6 @@
 #include "ui/inventorybar.h"
 #include "ui/tutorial.h"
 
-extern char WindowTitle[256];
-extern float MouseX;
-extern float MouseY;
 
 using namespace testing_support;
 

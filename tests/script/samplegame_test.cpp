@@ -12,11 +12,11 @@
 #include "platform/archive_fixture.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
+#include "app/shell.h"
 #include "state/gamestate.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
-extern char WindowTitle[256];
 
 using namespace archive_fixture;
 using namespace testing_support;

@@ -8,11 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "app/shell.h"
 #include "state/gamestate.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
-extern char WindowTitle[256];
 
 using namespace testing_support;
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
+#include "app/shell.h"
 #include "state/gamestate.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
-extern char WindowTitle[256];
 
 using namespace testing_support;
 
