@@ -589,7 +589,8 @@ bool CEventLoop::RunTag(const EventRecord& record)
 {
     const std::string& name = record.argument1;
     const std::string& change = record.argument2;
-    int value = GetNodeTag(name.c_str());
+    // Wide enough for any change; the tag keeps the low 16 bits.
+    long long value = GetNodeTag(name.c_str());
     if (change.empty())
         value = 1;
     else if (change[0] == '-')
@@ -598,7 +599,7 @@ bool CEventLoop::RunTag(const EventRecord& record)
         value += ReadInteger(std::string_view(change).substr(1));
     else
         value = ReadInteger(change);
-    SetNodeTag(name.c_str(), static_cast<int16_t>(value));
+    SetNodeTag(name.c_str(), static_cast<int16_t>(value & 0xFFFF));
     return true;
 }
 

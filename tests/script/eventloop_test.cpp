@@ -202,6 +202,7 @@ TEST_F(EventLoopTest, TagArithmetic)
     const Case cases[] = {
         {"tag x +2", 3, 5, 5}, {"tag x -1", 3, 2, 2}, {"tag x", 3, 1, 1},
         {"tag x 7", 3, 7, 7},  {"tag x -5", 3, -2, 254}, {"tag x +300", 3, 303, 47},
+        {"tag x +99999999999", 3, 2, 2}, // the number is clamped, the sum keeps 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
