@@ -20,6 +20,7 @@
 #include "platform/texttable.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
+#include "script/nodedata.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
@@ -216,6 +217,7 @@ void AppShutDown()
     g_Interface = nullptr;
     delete g_InventoryBar;
     g_InventoryBar = nullptr;
+    FreeNodeData();
     delete g_Dialogue;
     g_Dialogue = nullptr;
     delete g_SceneManager;
