@@ -2,8 +2,9 @@
 //
 //   sound-gen sample RECIPES OUTDIR
 //       every sound the recipe file lists, written under OUTDIR at its path
-//   sound-gen tone OUT RATE CHANNELS FRAMES [HZ]
-//       a steady tone of exactly FRAMES frames (0 gives a file of headers only)
+//   sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE]]
+//       a steady tone of exactly FRAMES frames (0 gives a file of headers only), with
+//       noise of the given level (0..1) mixed in to make it take many pages
 //
 // A recipe line is: path, kind, seconds, channels, rate, then the kind's numbers,
 // separated by blanks or tabs; '#' starts a comment. Kinds:
@@ -408,8 +409,9 @@ int MakeSample(const char* recipes, const char* outDir)
     return ok ? 0 : 1;
 }
 
-int MakeTestTone(const char* out, int rate, int channels, long frames, double hz)
+int MakeTestTone(const char* out, int rate, int channels, long frames, double hz, double noise)
 {
+    Random random(12345);
     if (rate < 1000 || rate > 200000 || channels < 1 || channels > 8 || frames < 0) {
         std::fprintf(stderr, "sound-gen: bad tone parameters\n");
         return 2;
@@ -421,7 +423,7 @@ int MakeTestTone(const char* out, int rate, int channels, long frames, double hz
     for (long i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
             sound.samples[static_cast<size_t>(i) * channels + c] =
-                static_cast<float>(0.5 * std::sin(2 * kPi * hz * (c + 1) * i / rate));
+                static_cast<float>(0.5 * std::sin(2 * kPi * hz * (c + 1) * i / rate) + noise * 0.4 * random.Next());
     return WriteVorbis(out, sound) ? 0 : 1;
 }
 
@@ -429,7 +431,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: sound-gen sample RECIPES OUTDIR\n"
-                 "       sound-gen tone OUT RATE CHANNELS FRAMES [HZ]\n");
+                 "       sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE]]\n");
     return 2;
 }
 
@@ -439,8 +441,8 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "sample") == 0)
         return MakeSample(argv[2], argv[3]);
-    if ((argc == 6 || argc == 7) && std::strcmp(argv[1], "tone") == 0)
+    if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "tone") == 0)
         return MakeTestTone(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atol(argv[5]),
-                            argc == 7 ? std::atof(argv[6]) : 440.0);
+                            argc >= 7 ? std::atof(argv[6]) : 440.0, argc == 8 ? std::atof(argv[7]) : 0.0);
     return Usage();
 }

@@ -92,7 +92,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, MixerLength,
                          ::testing::Values(LengthCase{1, 22050, 22050}, LengthCase{2, 22050, 10001},
                                            LengthCase{1, 44100, 44100}, LengthCase{2, 44100, 30001},
                                            LengthCase{2, 11025, 5000}, LengthCase{1, 48000, 48000},
-                                           LengthCase{2, 8000, 777}));
+                                           LengthCase{2, 8000, 777}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                             return std::to_string(info.param.rate) + "Hz_" +
+                                    (info.param.channels == 1 ? "Mono_" : "Stereo_") +
+                                    std::to_string(info.param.frames);
+                         });
 
 TEST(Mixer, VolumeIsHundredthsOfADecibel)
 {
