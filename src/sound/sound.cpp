@@ -28,6 +28,29 @@ long ReadDecoder(OggVorbis_File* decoder, unsigned char* destination, uint32_t l
     return ov_read(decoder, reinterpret_cast<char*>(destination), request, 0, 2, 1, &bitstream);
 }
 
+// The standard file functions as decoder callbacks (64-bit seek).
+size_t FileRead(void* destination, size_t size, size_t count, void* file)
+{
+    return std::fread(destination, size, count, static_cast<FILE*>(file));
+}
+
+int FileSeek(void* file, ogg_int64_t offset, int origin)
+{
+    return fseeko(static_cast<FILE*>(file), static_cast<off_t>(offset), origin);
+}
+
+int FileClose(void* file)
+{
+    return std::fclose(static_cast<FILE*>(file));
+}
+
+long FileTell(void* file)
+{
+    return std::ftell(static_cast<FILE*>(file));
+}
+
+const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
+
 } // namespace
 
 size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream)
@@ -94,7 +117,7 @@ bool CSound::LoadStreamed()
         WriteDebugLog("fopen unable to open file '%s'", m_name.c_str());
         return false;
     }
-    if (ov_open_callbacks(m_file, &m_decoder, nullptr, 0, OV_CALLBACKS_DEFAULT) < 0) {
+    if (ov_open_callbacks(m_file, &m_decoder, nullptr, 0, kFileCallbacks) < 0) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         std::fclose(m_file);
         m_file = nullptr;
@@ -197,7 +220,9 @@ uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
         }
         if (result < 0) {
             WriteDebugLog("Stream Error - ov_read function returned less than 0");
-            if (++errors >= kMaxDecodeErrors) {
+            // Only a gap in the data can be read past; after any other error the
+            // decoder's state is not fit to be read again (it can crash).
+            if (result != OV_HOLE || ++errors >= kMaxDecodeErrors) {
                 m_endOfFile = true;
                 break;
             }

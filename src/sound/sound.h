@@ -26,7 +26,7 @@ long OggArchiveTell(void* stream);
 // Streamed buffer layout: two halves, played looping.
 constexpr uint32_t kStreamHalfBytes = 0x40000;
 constexpr uint32_t kStreamBufferBytes = 2 * kStreamHalfBytes;
-// Decoder errors in a row that count as the end of the file.
+// Gaps in the data in a row that count as the end of the file.
 constexpr int kMaxDecodeErrors = 8;
 
 class CSound {
@@ -72,8 +72,9 @@ private:
     bool LoadStreamed();
     bool LoadWhole();
     void Refill();
-    // Decodes up to length bytes; stops at the end of the file, or after
-    // kMaxDecodeErrors errors in a row (which marks the end as well).
+    // Decodes up to length bytes; stops at the end of the file. A gap in the data is
+    // read past up to kMaxDecodeErrors times in a row; more gaps, or any other
+    // decoder error, count as the end of the file.
     uint32_t DecodeInto(unsigned char* destination, uint32_t length);
     bool CreateBuffer(uint32_t size);
     bool HasLeftCurrentHalf();

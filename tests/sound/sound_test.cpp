@@ -315,6 +315,21 @@ TEST_F(SoundFixture, CorruptPageEndsCleanly)
     EXPECT_EQ(m_manager->GetSoundReportCount(), 2);
 }
 
+// A file whose setup the decoder cannot make ready: the first read fails with a bad
+// link, and reading again would run the decoder on half-made state (it divides by
+// zero). The sound fails to load, whole or streamed.
+TEST_F(SoundFixture, DecoderThatCannotStartIsNotReadAgain)
+{
+    const std::string fixture =
+        testing_support::ReadFile(testing_support::SourceDir() + "/tests/data/sound/bad_link.ogg");
+    testing_support::WriteFile(m_dir / "sounds/bad_link.ogg", fixture);
+    testing_support::WriteFile(m_dir / "streams/bad_link.ogg", fixture);
+    Start();
+    EXPECT_FALSE(m_manager->Play("streams\\bad_link.ogg", 0, true, false, false));
+    EXPECT_FALSE(m_manager->Play("sounds\\bad_link.ogg", 0, false, false, false));
+    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
+}
+
 TEST(SoundVolume, FactorToHundredthsInSinglePrecision)
 {
     struct Case {
