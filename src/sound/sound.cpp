@@ -370,7 +370,5 @@ void CSound::Free()
     }
     m_info = nullptr;
     m_decoded.clear();
-    m_scratch.clear();
-    m_scratch.shrink_to_fit();
-    m_loaded = false;
+    m_loaded = false; // the scratch half stays for the reload of a restart
 }

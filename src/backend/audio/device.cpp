@@ -47,14 +47,19 @@ bool CBuffer::Lock(uint32_t offset, uint32_t length, void** data)
 {
     if (m_locked || length == 0 || offset >= m_size || length > m_size - offset)
         return false;
-    m_lockArea.resize(length);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(m_samples.data()) + offset;
     {
         std::lock_guard<std::mutex> lock(m_device->m_mutex);
-        std::memcpy(m_lockArea.data(), reinterpret_cast<const unsigned char*>(m_samples.data()) + offset, length);
+        m_lockedInPlace = !m_playing;
+        if (!m_lockedInPlace) {
+            m_lockArea.resize(length);
+            std::memcpy(m_lockArea.data(), bytes, length);
+        }
     }
     m_lockOffset = offset;
+    m_lockLength = length;
     m_locked = true;
-    *data = m_lockArea.data();
+    *data = m_lockedInPlace ? bytes : m_lockArea.data();
     return true;
 }
 
@@ -62,17 +67,27 @@ void CBuffer::Unlock()
 {
     if (!m_locked)
         return;
-    {
-        std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    if (!m_lockedInPlace)
         std::memcpy(reinterpret_cast<unsigned char*>(m_samples.data()) + m_lockOffset, m_lockArea.data(),
-                    m_lockArea.size());
-    }
+                    m_lockLength);
     m_locked = false;
+    m_lockedInPlace = false;
+    if (m_playPending) {
+        m_playPending = false;
+        m_playing = true;
+        m_looping = m_playPendingLoops;
+    }
 }
 
 void CBuffer::Play(bool looping)
 {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    if (m_lockedInPlace) {
+        m_playPending = true;
+        m_playPendingLoops = looping;
+        return;
+    }
     m_playing = true;
     m_looping = looping;
 }
@@ -81,6 +96,7 @@ void CBuffer::Stop()
 {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
     m_playing = false;
+    m_playPending = false;
 }
 
 bool CBuffer::SetCurrentPosition(uint32_t bytes)
@@ -102,7 +118,7 @@ uint32_t CBuffer::GetCurrentPosition() const
 bool CBuffer::IsPlaying() const
 {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
-    return m_playing;
+    return m_playing || m_playPending;
 }
 
 void CBuffer::SetVolume(long hundredths)
@@ -120,6 +136,27 @@ long CBuffer::GetVolume() const
     return m_volume;
 }
 
+// Adds count frames that all have their successor inside the buffer: the common case,
+// kept free of end checks.
+template <int Channels, bool Interpolate>
+uint64_t MixRun(const int16_t* samples, uint64_t position, uint64_t step, float gain, float* accumulator, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int16_t* a = samples + static_cast<size_t>(position >> 32) * Channels;
+        float left = a[0];
+        float right = Channels == 2 ? a[1] : a[0];
+        if constexpr (Interpolate) {
+            const float fraction = static_cast<float>(position & (kOne - 1)) * kFraction;
+            left += (a[Channels] - a[0]) * fraction;
+            right = Channels == 2 ? right + (a[Channels + 1] - a[1]) * fraction : left;
+        }
+        accumulator[2 * i] += left * gain;
+        accumulator[2 * i + 1] += right * gain;
+        position += step;
+    }
+    return position;
+}
+
 void CBuffer::MixInto(float* accumulator, int frames)
 {
     if (!m_playing || m_frames == 0)
@@ -127,10 +164,13 @@ void CBuffer::MixInto(float* accumulator, int frames)
     const int16_t* samples = m_samples.data();
     const int channels = m_format.channels;
     const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
+    const uint64_t lastFrame = static_cast<uint64_t>(m_frames - 1) << 32;
+    const bool wholeSteps = (m_step & (kOne - 1)) == 0;
     const float gain = m_gain;
     uint64_t position = m_position;
 
-    for (int out = 0; out < frames; ++out) {
+    int out = 0;
+    while (out < frames) {
         if (position >= end) {
             if (!m_looping) {
                 m_playing = false;
@@ -139,10 +179,23 @@ void CBuffer::MixInto(float* accumulator, int frames)
             }
             position %= end;
         }
+        if (position < lastFrame) {
+            const uint64_t run = (lastFrame - position + m_step - 1) / m_step;
+            const int count = static_cast<int>(std::min<uint64_t>(run, static_cast<uint64_t>(frames - out)));
+            float* target = accumulator + 2 * out;
+            const bool interpolate = !wholeSteps || (position & (kOne - 1)) != 0;
+            if (channels == 2)
+                position = interpolate ? MixRun<2, true>(samples, position, m_step, gain, target, count)
+                                       : MixRun<2, false>(samples, position, m_step, gain, target, count);
+            else
+                position = interpolate ? MixRun<1, true>(samples, position, m_step, gain, target, count)
+                                       : MixRun<1, false>(samples, position, m_step, gain, target, count);
+            out += count;
+            continue;
+        }
+        // The last frame: it leads to the first when looping, and to itself otherwise.
         const uint32_t index = static_cast<uint32_t>(position >> 32);
-        uint32_t next = index + 1;
-        if (next >= m_frames)
-            next = m_looping ? 0 : index;
+        const uint32_t next = m_looping ? 0 : index;
         const float fraction = static_cast<float>(position & (kOne - 1)) * kFraction;
         const int16_t* a = samples + static_cast<size_t>(index) * channels;
         const int16_t* b = samples + static_cast<size_t>(next) * channels;
@@ -151,6 +204,7 @@ void CBuffer::MixInto(float* accumulator, int frames)
         accumulator[2 * out] += left * gain;
         accumulator[2 * out + 1] += right * gain;
         position += m_step;
+        ++out;
     }
 
     // A buffer whose last frame went out in this block reads as stopped at once.
@@ -195,8 +249,8 @@ void CDevice::Render(int16_t* output, int frames)
     for (CBuffer* buffer : m_buffers)
         buffer->MixInto(m_accumulator.data(), frames);
     for (size_t i = 0; i < m_accumulator.size(); ++i) {
-        const float value = std::nearbyint(m_accumulator[i]);
-        output[i] = static_cast<int16_t>(std::clamp(value, -32768.0f, 32767.0f));
+        const float value = std::clamp(m_accumulator[i], -32768.0f, 32767.0f);
+        output[i] = static_cast<int16_t>(std::lrint(value));
     }
 }
 

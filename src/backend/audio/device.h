@@ -50,9 +50,10 @@ public:
 
     // A writable area for bytes [offset, offset + length); false when the range is
     // empty or leaves the buffer, or a lock is held already. The area starts with the
-    // buffer's current bytes.
+    // buffer's current bytes. A stopped buffer is not mixed, so its area is the buffer
+    // itself (a Play before Unlock takes effect at Unlock); a playing buffer's area is a
+    // copy that Unlock stores under the mutex.
     bool Lock(uint32_t offset, uint32_t length, void** data);
-    // Stores the locked area into the buffer.
     void Unlock();
 
     // Starts from the current position; on a playing buffer only the looping flag changes.
@@ -83,7 +84,11 @@ private:
 
     std::vector<unsigned char> m_lockArea; // main thread only
     uint32_t m_lockOffset = 0;
+    uint32_t m_lockLength = 0;
     bool m_locked = false;
+    bool m_lockedInPlace = false;
+    bool m_playPending = false; // Play asked for while locked in place
+    bool m_playPendingLoops = false;
 
     // Guarded by the device mutex.
     bool m_playing = false;

@@ -195,7 +195,7 @@ TEST(Mixer, StopKeepsThePositionAndPlayGoesOn)
     EXPECT_FALSE(buffer->SetCurrentPosition(2000));
 }
 
-TEST(Mixer, LockedBytesReachTheBufferAtUnlock)
+TEST(Mixer, LockedBytesReachAPlayingBufferAtUnlock)
 {
     CDevice device;
     auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
@@ -203,17 +203,40 @@ TEST(Mixer, LockedBytesReachTheBufferAtUnlock)
     EXPECT_FALSE(buffer->Lock(0, 401, &area));
     EXPECT_FALSE(buffer->Lock(400, 1, &area));
     EXPECT_FALSE(buffer->Lock(0, 0, &area));
+    buffer->Play(true);
     ASSERT_TRUE(buffer->Lock(200, 200, &area)); // the second half
     void* again = nullptr;
     EXPECT_FALSE(buffer->Lock(0, 200, &again));
     for (int i = 0; i < 100; ++i)
         static_cast<int16_t*>(area)[i] = 4000;
-    buffer->Play(true);
     EXPECT_EQ(CountNonSilentFrames(Render(device, 200)), 0);
     buffer->Unlock();
     auto out = Render(device, 200);
     EXPECT_EQ(CountNonSilentFrames(out), 100);
     EXPECT_EQ(out[2 * 100], 4000);
+}
+
+TEST(Mixer, PlayWhileAStoppedBufferIsLockedStartsAtUnlock)
+{
+    CDevice device;
+    auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
+    void* area = nullptr;
+    ASSERT_TRUE(buffer->Lock(0, 400, &area));
+    buffer->Play(false);
+    EXPECT_TRUE(buffer->IsPlaying());
+    static_cast<int16_t*>(area)[0] = 1234;
+    EXPECT_EQ(CountNonSilentFrames(Render(device, 50)), 0);
+    EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
+    buffer->Unlock();
+    auto out = Render(device, 1);
+    EXPECT_EQ(out[0], 1234);
+    // A stop before the unlock cancels the start.
+    buffer->Stop();
+    ASSERT_TRUE(buffer->Lock(0, 400, &area));
+    buffer->Play(false);
+    buffer->Stop();
+    buffer->Unlock();
+    EXPECT_FALSE(buffer->IsPlaying());
 }
 
 TEST(Mixer, RefusesBuffersNoDeviceCouldMake)
