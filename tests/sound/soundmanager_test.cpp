@@ -5,7 +5,9 @@
 #include "platform/random.h"
 #include "script/eventloop.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <set>
 
 namespace sound_test {
@@ -299,15 +301,24 @@ TEST(SoundManagerOff, NoAudioDeviceLeavesTheGameSilent)
     unsetenv("SDL_AUDIODRIVER");
 }
 
-TEST(SoundManagerOn, OpensTheOutputOnTheDummyDriver)
+// The real output (SDL's dummy driver mixes on its own thread in real time) while
+// the game refills a stream: the refill of a half and the mixing never overlap.
+TEST_F(SoundManagerTest, RealOutputMixesWhileTheGameRefills)
 {
+    audio::SetOfflineMode(false);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CSoundManager manager;
-    EXPECT_TRUE(manager.Init());
-    EXPECT_TRUE(manager.IsInitialized());
-    manager.Update();
-    manager.Shutdown();
-    EXPECT_FALSE(manager.IsInitialized());
+    Tone("streams/live.ogg", 44100, 2, 44100 * 4);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\live.ogg", 0, true, false, false));
+    // A half lasts 1.5 s at this rate: run past the first refill.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+    while (std::chrono::steady_clock::now() < until) {
+        m_manager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\live.ogg"));
+    m_manager->Shutdown();
+    EXPECT_FALSE(m_manager->IsInitialized());
 }
 
 // The sample game's own sounds: every whole one loads from its archive and every
