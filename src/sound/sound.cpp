@@ -174,17 +174,23 @@ bool CSound::LoadWhole()
     // A format no buffer can take is refused before decoding anything.
     bool ok = m_info && m_info->channels >= 1 && m_info->channels <= 2;
     m_decoded.clear();
-    while (ok) {
-        const size_t used = m_decoded.size();
-        if (used >= audio::kMaxBufferBytes) {
+    std::vector<unsigned char> piece(ok ? kWholePiece : 0);
+    bool more = ok;
+    while (more) {
+        uint32_t filled = 0;
+        while (filled < kWholePiece) {
+            const long result = ReadDecoder(&m_decoder, piece.data() + filled, kWholePiece - filled);
+            if (result <= 0) {
+                more = false; // the end of the file, or a decoding error, ends a whole sound
+                break;
+            }
+            filled += static_cast<uint32_t>(result);
+        }
+        m_decoded.insert(m_decoded.end(), piece.begin(), piece.begin() + filled);
+        if (m_decoded.size() > audio::kMaxBufferBytes) {
             ok = false; // larger than any buffer
             break;
         }
-        m_decoded.resize(used + kWholePiece);
-        const long result = ReadDecoder(&m_decoder, m_decoded.data() + used, kWholePiece);
-        m_decoded.resize(used + static_cast<size_t>(std::max(result, 0L)));
-        if (result <= 0)
-            break; // the end of the file, or a decoding error, ends a whole sound
     }
 
     void* area = nullptr;
