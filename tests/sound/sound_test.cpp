@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 namespace sound_test {
 namespace {
@@ -64,6 +65,11 @@ struct WholeCase {
     long frames;
 };
 
+void PrintTo(const WholeCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames";
+}
+
 class WholeSound : public SoundFixture, public ::testing::WithParamInterface<WholeCase> {};
 
 TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
@@ -104,6 +110,11 @@ struct StreamCase {
     long frames; // decoded bytes: frames * channels * 2
     int block;   // output frames between two updates
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames, updates every " << c.block;
+}
 
 std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& info)
 {

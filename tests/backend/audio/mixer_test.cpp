@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,6 +64,11 @@ struct LengthCase {
     int rate;
     uint32_t frames;
 };
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames";
+}
 
 class MixerLength : public ::testing::TestWithParam<LengthCase> {};
 
