@@ -293,8 +293,8 @@ void MakeAmbient(Sound& sound, double brightness, uint32_t seed)
         const double swell = 0.6 + 0.4 * std::sin(2 * kPi * t / (static_cast<double>(frames) / sound.rate));
         l += smoothing * (random.Next() - l);
         r += smoothing * (random.Next() - r);
-        left[i] = 2.5 * l * swell;
-        right[i] = 2.5 * r * swell;
+        left[i] = 2.0 * l * swell;
+        right[i] = 2.0 * r * swell;
     }
     for (size_t i = 0; i < overlap; ++i) {
         const double w = static_cast<double>(i) / overlap;
