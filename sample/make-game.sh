@@ -15,4 +15,8 @@ mkdir -p "$GAME/data"
 mkdir -p "$GAME/text"
 cp "$SAMPLE"/text/*.txt "$GAME/text/"
 
+# Sounds from their recipes: sounds/ is packed into data/sounds.dat below, streams/
+# (music, ambient loops) stays loose where the game opens it.
+"$BIN/sound-gen" sample "$SAMPLE/sounds/sounds.txt" "$GAME"
+
 "$BIN/archive-tool" pack "$GAME"
