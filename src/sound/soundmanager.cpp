@@ -37,3 +37,17 @@ void CSoundManager::SetGroupVolume(int group, float volume)
 void CSoundManager::AddToPlaylist(int group, const char* path)
 {
 }
+
+bool CSoundManager::Play(const char* path, int group, bool streamed, bool looping, bool forceNew)
+{
+    return false;
+}
+
+void CSoundManager::StopByName(const char* text)
+{
+}
+
+bool CSoundManager::IsPlaying(const char* path) const
+{
+    return false;
+}

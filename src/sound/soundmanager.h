@@ -15,6 +15,9 @@ public:
     void ResumeAll();
     void SetGroupVolume(int group, float volume);
     void AddToPlaylist(int group, const char* path);
+    bool Play(const char* path, int group, bool streamed, bool looping, bool forceNew);
+    void StopByName(const char* text);
+    bool IsPlaying(const char* path) const;
 };
 
 extern CSoundManager* g_SoundManager;
