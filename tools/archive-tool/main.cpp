@@ -1,2 +1,155 @@
+// archive-tool: packs a loose data tree into its data archives and lists or extracts
+// an archive's entries. Listing and extracting go through the game's own reader
+// (CFileCache and the data streams), so what the tool shows is what the game reads.
+//
+//   archive-tool pack ROOT               packs ROOT's five data folders into ROOT/data/*.dat
+//   archive-tool list ARCHIVE            one line per entry: path, offset, stored size, true length
+//   archive-tool extract ARCHIVE PATH    the entry's stored bytes to standard output
+#include <cerrno>
+#include <climits>
 #include <cstdio>
-int main() { std::fprintf(stderr, "archive-tool: not built yet\n"); return 0; }
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/datastream.h"
+#include "platform/filecache.h"
+#include "platform/helpers.h"
+#include "platform/packer.h"
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: archive-tool pack ROOT\n"
+                 "       archive-tool list ARCHIVE\n"
+                 "       archive-tool extract ARCHIVE PATH\n");
+    return 2;
+}
+
+int Pack(const char* root)
+{
+    if (chdir(root) != 0) {
+        std::fprintf(stderr, "archive-tool: cannot enter %s: %s\n", root, std::strerror(errno));
+        return 1;
+    }
+    if (!PackArchives()) {
+        std::fprintf(stderr, "archive-tool: packing %s failed\n", root);
+        return 1;
+    }
+    return 0;
+}
+
+// The cache opens "data/<name>.dat" in the working directory: the tool gives it a
+// scratch folder whose data/ holds only a link to the archive asked for, so no other
+// archive can answer and any file name will do.
+class CArchiveView {
+public:
+    bool Open(const char* archivePath)
+    {
+        char real[PATH_MAX];
+        struct stat info;
+        if (!realpath(archivePath, real) || stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
+            std::fprintf(stderr, "archive-tool: %s: no such archive file\n", archivePath);
+            return false;
+        }
+        std::string base = std::strrchr(real, '/') ? std::strrchr(real, '/') + 1 : real;
+        if (base.size() > 4 && EqualsNoCase(std::string_view(base).substr(base.size() - 4), ".dat"))
+            base.resize(base.size() - 4);
+        m_name = base;
+
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/archive-tool-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "archive-tool: cannot make a scratch folder: %s\n", std::strerror(errno));
+            return false;
+        }
+        m_scratch = pattern;
+        m_link = m_scratch + "/data/" + m_name + ".dat";
+        if (mkdir((m_scratch + "/data").c_str(), 0700) != 0 || symlink(real, m_link.c_str()) != 0 ||
+            !getcwd(m_previous, sizeof m_previous) || chdir(m_scratch.c_str()) != 0) {
+            std::fprintf(stderr, "archive-tool: cannot prepare %s: %s\n", archivePath, std::strerror(errno));
+            return false;
+        }
+        m_entered = true;
+        m_archive = m_cache.CacheFile(m_name.c_str());
+        if (!m_archive) {
+            std::fprintf(stderr, "archive-tool: %s cannot be opened as an archive\n", archivePath);
+            return false;
+        }
+        return true;
+    }
+
+    ~CArchiveView()
+    {
+        if (m_entered && chdir(m_previous) != 0)
+            std::fprintf(stderr, "archive-tool: cannot return to %s\n", m_previous);
+        if (!m_link.empty())
+            unlink(m_link.c_str());
+        if (!m_scratch.empty()) {
+            rmdir((m_scratch + "/data").c_str());
+            rmdir(m_scratch.c_str());
+        }
+    }
+
+    const CachedArchive* Archive() const { return m_archive; }
+
+private:
+    CFileCache m_cache;
+    CachedArchive* m_archive = nullptr;
+    std::string m_name;
+    std::string m_scratch;
+    std::string m_link;
+    char m_previous[PATH_MAX] = {};
+    bool m_entered = false;
+};
+
+int List(const char* archivePath)
+{
+    CArchiveView view;
+    if (!view.Open(archivePath))
+        return 1;
+    for (const ArchiveEntry& entry : view.Archive()->entries)
+        std::printf("%s\t%u\t%u\t%u\n", entry.path, entry.offset, entry.storedSize, entry.length);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Extract(const char* archivePath, const char* path)
+{
+    CArchiveView view;
+    if (!view.Open(archivePath))
+        return 1;
+    CDataStream* stream = OpenDataStream(path, "rb");
+    if (!stream) {
+        std::fprintf(stderr, "archive-tool: %s: no entry %s\n", archivePath, path);
+        return 1;
+    }
+    unsigned char buffer[65536];
+    bool good = true;
+    size_t n;
+    while (good && (n = ReadDataStream(buffer, 1, sizeof buffer, stream)) > 0)
+        good = std::fwrite(buffer, 1, n, stdout) == n;
+    CloseDataStream(stream);
+    good = std::fflush(stdout) == 0 && good;
+    if (!good) {
+        std::fprintf(stderr, "archive-tool: cannot write to standard output\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "pack") == 0)
+        return Pack(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0)
+        return List(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "extract") == 0)
+        return Extract(argv[2], argv[3]);
+    return Usage();
+}

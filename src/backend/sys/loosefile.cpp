@@ -1,0 +1,164 @@
+// Loose-file paths: the game names files with backslashes and without regard to
+// letter case, as the original file system did. Here each component is looked up in
+// its folder: an exact match first, else the byte-wise first entry that equals it
+// ignoring ASCII case, so the answer does not depend on the order of the listing.
+#include "backend/sys/loosefile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <vector>
+
+namespace sys {
+namespace {
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 || stat(path.c_str(), &info) == 0;
+}
+
+std::string HostForm(const char* gamePath)
+{
+    std::string path(gamePath);
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+std::vector<std::string> SplitComponents(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// The name of the entry of folder that matches name ignoring case; false when none does.
+bool MatchInFolder(const std::string& folder, const std::string& name, std::string* match)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view candidate(entry->d_name);
+        if (!EqualsNoCaseAscii(candidate, name))
+            continue;
+        if (!found || candidate < std::string_view(*match)) {
+            *match = std::string(candidate);
+            found = true;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+// Resolves each component of the relative or absolute host path in turn.
+bool ResolveComponents(const std::string& path, std::string* hostPath)
+{
+    std::string resolved;
+    if (!path.empty() && path[0] == '/')
+        resolved.push_back('/');
+    for (const std::string& part : SplitComponents(path)) {
+        std::string next = Join(resolved, part);
+        if (part != "." && part != ".." && !Exists(next)) {
+            std::string match;
+            if (!MatchInFolder(resolved, part, &match))
+                return false;
+            next = Join(resolved, match);
+        }
+        resolved = next;
+    }
+    *hostPath = resolved.empty() ? std::string(1, '.') : resolved;
+    return true;
+}
+
+bool IsWriteMode(const char* mode)
+{
+    return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a'));
+}
+
+} // namespace
+
+bool ResolveLoosePath(const char* gamePath, std::string* hostPath)
+{
+    if (!gamePath || !*gamePath)
+        return false;
+    const std::string path = HostForm(gamePath);
+    if (Exists(path)) {
+        // Fast path: the file is there as named.
+        if (hostPath)
+            *hostPath = path;
+        return true;
+    }
+    std::string resolved;
+    if (!ResolveComponents(path, &resolved))
+        return false;
+    if (hostPath)
+        *hostPath = resolved;
+    return true;
+}
+
+FILE* OpenLooseFile(const char* gamePath, const char* mode)
+{
+    if (!gamePath || !*gamePath || !mode)
+        return nullptr;
+    std::string hostPath;
+    if (ResolveLoosePath(gamePath, &hostPath))
+        return std::fopen(hostPath.c_str(), mode);
+    if (!IsWriteMode(mode)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // A new file: resolve its folder and keep the file name as given.
+    const std::string path = HostForm(gamePath);
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::fopen(path.c_str(), mode);
+    const std::string folderPart = slash == 0 ? "/" : path.substr(0, slash);
+    std::string folder;
+    if (!ResolveLoosePath(folderPart.c_str(), &folder)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return std::fopen(Join(folder, path.substr(slash + 1)).c_str(), mode);
+}
+
+} // namespace sys

@@ -1,0 +1,121 @@
+// String and file helpers used across the program: ASCII-only case folding (the data
+// is compared this way, never by the locale), substring tests, path stripping, the
+// loose-file existence test, the linear remap of the tweens and the debug log.
+#include "platform/helpers.h"
+
+#include <cstdarg>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "backend/sys/loosefile.h"
+
+namespace {
+// The debug log stays off in this program; warnings about bad data go to stderr.
+constexpr bool kDebugLogEnabled = false;
+}
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+int CompareNoCase(const char* a, const char* b)
+{
+    const unsigned char* pa = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* pb = reinterpret_cast<const unsigned char*>(b);
+    for (;; ++pa, ++pb) {
+        const int ca = static_cast<unsigned char>(LowerAscii(static_cast<char>(*pa)));
+        const int cb = static_cast<unsigned char>(LowerAscii(static_cast<char>(*pb)));
+        if (ca != cb || ca == 0)
+            return ca - cb;
+    }
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+bool ContainsNoCase(const char* text, const char* part)
+{
+    // Compared in place, so inputs of any length are safe.
+    const size_t textLength = std::strlen(text);
+    const size_t partLength = std::strlen(part);
+    if (partLength > textLength)
+        return false;
+    const std::string_view haystack(text, textLength);
+    const std::string_view needle(part, partLength);
+    for (size_t i = 0; i + partLength <= textLength; ++i) {
+        if (EqualsNoCase(haystack.substr(i, partLength), needle))
+            return true;
+    }
+    return false;
+}
+
+const char* FindSubstring(const char* text, const char* part)
+{
+    return std::strstr(text, part);
+}
+
+const char* FindChar(const char* text, char character)
+{
+    return std::strchr(text, character);
+}
+
+void StripPath(std::string& destination, const char* path)
+{
+    const char* slash = std::strrchr(path, '\\');
+    destination = slash ? slash + 1 : path;
+}
+
+bool FileExists(const char* path)
+{
+    std::string hostPath;
+    if (!path || !sys::ResolveLoosePath(path, &hostPath))
+        return false;
+    // A folder opens on Linux but is no file; only regular files count.
+    struct stat info;
+    return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+float Remap(float a, float b, float c, float d, float e)
+{
+    const double value = static_cast<double>(d) +
+                         (static_cast<double>(b) - a) * (static_cast<double>(e) - d) / (static_cast<double>(c) - a);
+    return static_cast<float>(value);
+}
+
+void WriteDebugLog(const char* format, ...)
+{
+    if (!kDebugLogEnabled)
+        return;
+    FILE* file = std::fopen("debug.log", "a");
+    if (!file)
+        return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file, format, args);
+    va_end(args);
+    std::fputc('\n', file);
+    std::fclose(file);
+}
+
+void CopyBounded(char* destination, size_t size, std::string_view source)
+{
+    if (!destination || size == 0)
+        return;
+    const size_t length = source.size() < size - 1 ? source.size() : size - 1;
+    std::memcpy(destination, source.data(), length);
+    destination[length] = '\0';
+}

@@ -1,0 +1,311 @@
+// The packing routine. It collects a folder's files first and then writes the
+// archive, so the directory holds exactly the files walked; it refuses paths the
+// reader could not serve (too long, a backslash inside a name, two names that differ
+// only in letter case) and reports files it cannot read. The order of the files is
+// fixed (ASCII case-insensitive, ties byte-wise), so an archive is the same on every machine.
+#include "platform/packer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "backend/sys/loosefile.h"
+#include "platform/helpers.h"
+
+namespace {
+
+const char* const kPackedFolders[] = {"interface", "inventory", "scenes", "sounds", "text"};
+const char* const kWorkingFileMarks[] = {".scc", ".psd", ".db", ".xls", ".wav", ".mp3", ".sfl"};
+constexpr size_t kMaxPathLength = sizeof(ArchiveEntry::path) - 1;
+constexpr uint32_t kMaxStoredLength = 0xFFFFFFE0u;
+
+void PutU32(unsigned char* bytes, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
+}
+
+void EncodeEntry(const ArchiveEntry& entry, unsigned char* record)
+{
+    std::memset(record, 0, kArchiveEntrySize);
+    std::memcpy(record, entry.path, sizeof entry.path);
+    PutU32(record + 256, entry.offset);
+    PutU32(record + 260, entry.storedSize);
+    PutU32(record + 264, entry.length);
+    std::memcpy(record + 268, entry.reserved, sizeof entry.reserved);
+}
+
+bool ListingOrder(const std::string& a, const std::string& b)
+{
+    const int folded = CompareNoCase(a.c_str(), b.c_str());
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+std::vector<std::string> ListFolder(const std::string& hostPath)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(hostPath.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), ListingOrder);
+    return names;
+}
+
+enum class EntryKind { File, Folder, Skipped };
+
+// Folders are entered, but never through a link (a loop would never end); a link to
+// a file, or one that leads nowhere, counts as a file (the latter is then unreadable).
+EntryKind Classify(const std::string& hostPath)
+{
+    struct stat info;
+    if (lstat(hostPath.c_str(), &info) != 0)
+        return EntryKind::File;
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::Folder;
+    if (S_ISREG(info.st_mode))
+        return EntryKind::File;
+    if (S_ISLNK(info.st_mode)) {
+        struct stat target;
+        if (stat(hostPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+            std::fprintf(stderr, "pack: %s is a link to a folder; not followed\n", hostPath.c_str());
+            return EntryKind::Skipped;
+        }
+        return EntryKind::File;
+    }
+    std::fprintf(stderr, "pack: %s is not a regular file; left out\n", hostPath.c_str());
+    return EntryKind::Skipped;
+}
+
+// Checks the collected paths; prints each refusal.
+bool CheckPaths(const std::vector<PackFile>& files)
+{
+    bool good = true;
+    for (const PackFile& file : files) {
+        if (file.path.size() > kMaxPathLength) {
+            std::fprintf(stderr, "pack: %s: path longer than %zu characters\n", file.path.c_str(), kMaxPathLength);
+            good = false;
+        }
+    }
+    std::vector<const PackFile*> sorted;
+    for (const PackFile& file : files)
+        sorted.push_back(&file);
+    std::sort(sorted.begin(), sorted.end(), [](const PackFile* a, const PackFile* b) {
+        return ListingOrder(a->path, b->path);
+    });
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (EqualsNoCase(sorted[i - 1]->path, sorted[i]->path)) {
+            std::fprintf(stderr, "pack: %s and %s differ only in letter case; one could never be read\n",
+                         sorted[i - 1]->path.c_str(), sorted[i]->path.c_str());
+            good = false;
+        }
+    }
+    return good;
+}
+
+bool MakeDataFolder()
+{
+    std::string existing;
+    if (sys::ResolveLoosePath("data", &existing))
+        return true;
+    if (mkdir("data", 0777) == 0 || errno == EEXIST)
+        return true;
+    std::fprintf(stderr, "pack: cannot create the folder data: %s\n", std::strerror(errno));
+    return false;
+}
+
+bool WriteZeros(FILE* archive, size_t count)
+{
+    static const unsigned char zeros[4096] = {};
+    while (count > 0) {
+        const size_t n = count < sizeof zeros ? count : sizeof zeros;
+        if (std::fwrite(zeros, 1, n, archive) != n)
+            return false;
+        count -= n;
+    }
+    return true;
+}
+
+bool WriteHeader(FILE* archive, int32_t count)
+{
+    unsigned char header[kArchiveHeaderSize] = {};
+    PutU32(header, static_cast<uint32_t>(count));
+    return std::fwrite(header, sizeof header, 1, archive) == 1;
+}
+
+bool WriteDirectory(FILE* archive, const std::vector<ArchiveEntry>& directory)
+{
+    if (std::fseek(archive, kArchiveHeaderSize, SEEK_SET) != 0)
+        return false;
+    unsigned char record[kArchiveEntrySize];
+    for (const ArchiveEntry& entry : directory) {
+        EncodeEntry(entry, record);
+        if (std::fwrite(record, sizeof record, 1, archive) != 1)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t RoundUp32(uint32_t length)
+{
+    return (length + 31u) & ~31u;
+}
+
+bool IsPackedFile(const char* name)
+{
+    for (const char* mark : kWorkingFileMarks) {
+        if (ContainsNoCase(name, mark))
+            return false;
+    }
+    return true;
+}
+
+bool PackSubfolder(const std::string& folderPath, const std::string& hostPath, std::vector<PackFile>& files)
+{
+    bool good = true;
+    for (const std::string& name : ListFolder(hostPath)) {
+        const std::string entryHost = hostPath + "/" + name;
+        const EntryKind kind = Classify(entryHost);
+        if (kind == EntryKind::Skipped)
+            continue;
+        if (kind == EntryKind::Folder && EqualsNoCase(name, "psd"))
+            continue;
+        if (kind == EntryKind::File && !IsPackedFile(name.c_str()))
+            continue;
+        if (name.find('\\') != std::string::npos) {
+            std::fprintf(stderr, "pack: %s: a backslash inside a name would split the path\n", entryHost.c_str());
+            good = false;
+            continue;
+        }
+        const std::string entryPath = folderPath + "\\" + name;
+        if (kind == EntryKind::Folder)
+            good = PackSubfolder(entryPath, entryHost, files) && good;
+        else
+            files.push_back(PackFile{entryPath, entryHost});
+    }
+    return good;
+}
+
+int CountPackFiles(const char* folderPath)
+{
+    std::string hostPath;
+    if (!sys::ResolveLoosePath(folderPath, &hostPath))
+        return 0;
+    std::vector<PackFile> files;
+    PackSubfolder(folderPath, hostPath, files);
+    return static_cast<int>(files.size());
+}
+
+bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const PackFile& file, uint32_t& dataOffset)
+{
+    FILE* input = std::fopen(file.hostPath.c_str(), "rb");
+    if (!input) {
+        std::fprintf(stderr, "pack: cannot read %s: %s; left out\n", file.hostPath.c_str(), std::strerror(errno));
+        return false;
+    }
+    long length = -1;
+    if (std::fseek(input, 0, SEEK_END) == 0)
+        length = std::ftell(input);
+    std::rewind(input);
+    if (length < 0) {
+        std::fprintf(stderr, "pack: cannot read %s; left out\n", file.hostPath.c_str());
+        std::fclose(input);
+        return false;
+    }
+    const uint64_t stored = (static_cast<uint64_t>(length) + 31u) & ~uint64_t{31};
+    if (static_cast<uint64_t>(length) > kMaxStoredLength || dataOffset + stored > UINT32_MAX) {
+        std::fprintf(stderr, "pack: %s does not fit a 32-bit archive; left out\n", file.hostPath.c_str());
+        std::fclose(input);
+        return false;
+    }
+    std::vector<unsigned char> buffer(static_cast<size_t>(stored), 0);
+    const size_t read = length > 0 ? std::fread(buffer.data(), 1, static_cast<size_t>(length), input) : 0;
+    const bool readError = std::ferror(input) != 0;
+    std::fclose(input);
+    if (readError || read != static_cast<size_t>(length)) {
+        std::fprintf(stderr, "pack: cannot read %s whole; left out\n", file.hostPath.c_str());
+        return false;
+    }
+    if (!buffer.empty() && std::fwrite(buffer.data(), buffer.size(), 1, archive) != 1) {
+        std::fprintf(stderr, "pack: cannot write the data of %s\n", file.path.c_str());
+        return false;
+    }
+    ArchiveEntry entry;
+    std::memset(&entry, 0, sizeof entry);
+    CopyBounded(entry.path, sizeof entry.path, file.path);
+    entry.offset = dataOffset;
+    entry.storedSize = static_cast<uint32_t>(stored);
+    entry.length = static_cast<uint32_t>(length);
+    directory.push_back(entry);
+    dataOffset += static_cast<uint32_t>(stored);
+    return true;
+}
+
+bool PackFolder(const char* name)
+{
+    std::string hostPath;
+    if (!sys::ResolveLoosePath(name, &hostPath))
+        return true;
+    std::vector<PackFile> files;
+    const bool walked = PackSubfolder(name, hostPath, files);
+    if (!walked || !CheckPaths(files)) {
+        std::fprintf(stderr, "pack: data\\%s.dat not written\n", name);
+        return false;
+    }
+    if (files.empty())
+        return true;
+    const uint64_t directoryEnd = kArchiveHeaderSize + static_cast<uint64_t>(files.size()) * kArchiveEntrySize;
+    if (files.size() > INT32_MAX || directoryEnd > UINT32_MAX) {
+        std::fprintf(stderr, "pack: %s holds too many files; data\\%s.dat not written\n", name, name);
+        return false;
+    }
+    if (!MakeDataFolder())
+        return false;
+    const std::string archiveName = std::string("data\\") + name + ".dat";
+    FILE* archive = sys::OpenLooseFile(archiveName.c_str(), "wb");
+    if (!archive) {
+        std::fprintf(stderr, "pack: cannot create %s: %s\n", archiveName.c_str(), std::strerror(errno));
+        return false;
+    }
+
+    const int32_t count = static_cast<int32_t>(files.size());
+    bool good = WriteHeader(archive, count) &&
+                WriteZeros(archive, static_cast<size_t>(count) * kArchiveEntrySize);
+    std::vector<ArchiveEntry> directory;
+    directory.reserve(files.size());
+    uint32_t dataOffset = static_cast<uint32_t>(directoryEnd);
+    bool allAdded = true;
+    for (size_t i = 0; good && i < files.size(); ++i) {
+        allAdded = AddPackedFile(archive, directory, files[i], dataOffset) && allAdded;
+        good = std::ferror(archive) == 0;
+    }
+    good = good && WriteDirectory(archive, directory);
+    // Files left out: the header counts the entries present; their slots stay unread.
+    if (good && directory.size() < files.size()) {
+        good = std::fseek(archive, 0, SEEK_SET) == 0 &&
+               WriteHeader(archive, static_cast<int32_t>(directory.size()));
+    }
+    good = std::fclose(archive) == 0 && good;
+    if (!good) {
+        std::fprintf(stderr, "pack: cannot write %s\n", archiveName.c_str());
+        return false;
+    }
+    return allAdded;
+}
+
+bool PackArchives()
+{
+    bool good = true;
+    for (const char* folder : kPackedFolders)
+        good = PackFolder(folder) && good;
+    return good;
+}

@@ -1,0 +1,73 @@
+// Fixtures shared by the archive suites: loose trees packed by the project's own
+// packer, and a cache opened in the tree's folder.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/filecache.h"
+#include "platform/packer.h"
+#include "support/support.h"
+
+namespace archive_fixture {
+
+struct LooseFile {
+    std::string path; // relative to the tree's root, with slashes
+    std::string bytes;
+};
+
+// Recognisable non-zero bytes, so zero fill cannot pass for content.
+inline std::string Pattern(size_t length, int seed)
+{
+    std::string bytes(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>('A' + (i * 7 + seed) % 26);
+    return bytes;
+}
+
+inline void WriteTree(const std::string& root, const std::vector<LooseFile>& files)
+{
+    for (const LooseFile& file : files)
+        testing_support::WriteFile(root + "/" + file.path, file.bytes);
+}
+
+// Packs the tree at root as the build does; false when the packer reported a fault.
+inline bool PackTree(const std::string& root)
+{
+    testing_support::ScopedChdir here(root);
+    return PackArchives();
+}
+
+// The stored form of a file: its bytes, then zeros up to the next multiple of 32.
+inline std::string Stored(const std::string& bytes)
+{
+    return bytes + std::string(RoundUp32(static_cast<uint32_t>(bytes.size())) - bytes.size(), '\0');
+}
+
+// A cache working in root, as the game does in its own folder.
+class CacheIn {
+public:
+    explicit CacheIn(const std::string& root) : m_chdir(root), m_cache(std::make_unique<CFileCache>()) {}
+    CFileCache& Cache() { return *m_cache; }
+
+    // The block for path as bytes; found is false when GetFile gave null.
+    std::string Get(const std::string& path, bool* found = nullptr)
+    {
+        int32_t size = -1;
+        unsigned char* block = m_cache->GetFile(path.c_str(), &size);
+        if (found)
+            *found = block != nullptr;
+        if (!block)
+            return {};
+        std::string bytes(reinterpret_cast<const char*>(block), static_cast<size_t>(size));
+        m_cache->FreeFile(block);
+        return bytes;
+    }
+
+private:
+    testing_support::ScopedChdir m_chdir;
+    std::unique_ptr<CFileCache> m_cache;
+};
+
+} // namespace archive_fixture

@@ -1,0 +1,89 @@
+// The loose-file resolver: backslash game paths on a case-sensitive file system.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "backend/sys/loosefile.h"
+#include "support/support.h"
+
+using namespace testing_support;
+
+namespace {
+
+std::string Resolve(const char* gamePath)
+{
+    std::string host;
+    return sys::ResolveLoosePath(gamePath, &host) ? host : "<none>";
+}
+
+} // namespace
+
+TEST(LooseFile, ComponentsMatchWithoutRegardToCase)
+{
+    TempDir dir;
+    WriteFile(dir / "Sounds/Music/Track01.OGG", "ogg");
+    ScopedChdir here(dir.Path());
+    struct Case {
+        const char* game;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"Sounds\\Music\\Track01.OGG", "Sounds/Music/Track01.OGG"}, // as given
+        {"sounds\\music\\track01.ogg", "Sounds/Music/Track01.OGG"},
+        {"SOUNDS/MUSIC/TRACK01.OGG", "Sounds/Music/Track01.OGG"},
+        {"sounds\\\\music\\track01.ogg", "Sounds/Music/Track01.OGG"},
+        {"sounds\\music", "Sounds/Music"},
+        {"sounds\\music\\track02.ogg", "<none>"},
+        {"sound\\music\\track01.ogg", "<none>"},
+        {"", "<none>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Resolve(c.game), c.host) << c.game;
+}
+
+TEST(LooseFile, ExactMatchComesFirstAndTiesAreStable)
+{
+    TempDir dir;
+    WriteFile(dir / "a.txt", "lower");
+    WriteFile(dir / "A.txt", "upper");
+    ScopedChdir here(dir.Path());
+    EXPECT_EQ(Resolve("a.txt"), "a.txt");
+    EXPECT_EQ(Resolve("A.txt"), "A.txt");
+    // No exact match: the byte-wise first of the names that match.
+    EXPECT_EQ(Resolve("A.TXT"), "A.txt");
+}
+
+TEST(LooseFile, AbsolutePaths)
+{
+    TempDir dir;
+    WriteFile(dir / "Data/Text.dat", "x");
+    EXPECT_EQ(Resolve((dir.Path() + "/data/text.dat").c_str()), dir.Path() + "/Data/Text.dat");
+}
+
+TEST(LooseFile, OpenForReadingAndWriting)
+{
+    TempDir dir;
+    WriteFile(dir / "Data/Old.dat", "old");
+    ScopedChdir here(dir.Path());
+    EXPECT_EQ(sys::OpenLooseFile("data\\missing.dat", "rb"), nullptr);
+
+    FILE* read = sys::OpenLooseFile("DATA\\OLD.DAT", "rb");
+    ASSERT_NE(read, nullptr);
+    std::fclose(read);
+
+    // A new file goes into the folder that exists, under the name given.
+    FILE* write = sys::OpenLooseFile("data\\New.dat", "wb");
+    ASSERT_NE(write, nullptr);
+    std::fputs("new", write);
+    std::fclose(write);
+    EXPECT_EQ(ReadFile(dir / "Data/New.dat"), "new");
+
+    // An existing file is replaced, not joined by a second spelling.
+    write = sys::OpenLooseFile("data\\old.dat", "wb");
+    ASSERT_NE(write, nullptr);
+    std::fclose(write);
+    EXPECT_EQ(ReadFile(dir / "Data/Old.dat"), "");
+    EXPECT_FALSE(PathExists(dir / "Data/old.dat"));
+
+    EXPECT_EQ(sys::OpenLooseFile("nowhere\\x.dat", "wb"), nullptr);
+}
