@@ -1,0 +1,257 @@
+// The sprite batch over SDL_Renderer. A transform that is a scale, or a scale and a
+// turn, is a plain (rotated) copy; any other (yaw, pitch, a mirror) becomes two
+// textured triangles with the exact corners. The additive blends use the texture's
+// opaque variant, so that SDL's add mode (source times its alpha, plus destination)
+// adds exactly the texels times the colour, on every renderer including software.
+#include "backend/gfx/sprite.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+
+namespace gfx {
+
+namespace {
+
+constexpr float kRadiansToDegrees = 57.2957795f;
+
+SDL_Color ToColour(uint32_t argb)
+{
+    return SDL_Color{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
+                     static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24)};
+}
+
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(a) + std::fabs(b));
+}
+
+// The texture and blend mode SDL draws with for one of our blends.
+SDL_Texture* Prepare(CTexture* texture, Blend blend)
+{
+    SDL_Texture* native = nullptr;
+    switch (blend) {
+    case Blend::Alpha:
+        native = texture->Native();
+        if (native) {
+            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(native, SDL_ScaleModeNearest);
+        }
+        break;
+    case Blend::Additive:
+        native = texture->NativeAdditive(false);
+        if (native) {
+            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_ADD);
+            SDL_SetTextureScaleMode(native, SDL_ScaleModeNearest);
+        }
+        break;
+    case Blend::Glow:
+        native = texture->NativeAdditive(true);
+        if (native) {
+            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_ADD);
+            SDL_SetTextureScaleMode(native, SDL_ScaleModeLinear);
+        }
+        break;
+    }
+    return native;
+}
+
+// One-one blends ignore the colour's alpha; the opaque variant must be added whole.
+uint32_t BlendColour(uint32_t argb, Blend blend)
+{
+    return blend == Blend::Alpha ? argb : (argb | 0xFF000000u);
+}
+
+} // namespace
+
+Rotation2D YawPitchRoll2D(float yaw, float pitch, float roll)
+{
+    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    const float cp = std::cos(pitch), sp = std::sin(pitch);
+    const float cr = std::cos(roll), sr = std::sin(roll);
+    Rotation2D r;
+    r.r00 = cr * cy + sr * sp * sy;
+    r.r01 = sr * cp;
+    r.r10 = -sr * cy + cr * sp * sy;
+    r.r11 = cr * cp;
+    return r;
+}
+
+CSprite::CSprite(CDevice* device) : m_device(device)
+{
+    OnResetDevice();
+}
+
+CSprite::~CSprite()
+{
+    OnLostDevice();
+}
+
+SDL_Renderer* CSprite::Renderer() const
+{
+    return m_device && m_device->CanDraw() ? m_device->GetRenderer() : nullptr;
+}
+
+void CSprite::Begin(Blend blend)
+{
+    m_blend = blend;
+    m_begun = true;
+}
+
+void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, uint32_t argb)
+{
+    SDL_Renderer* renderer = Renderer();
+    if (!texture || !renderer)
+        return;
+    Flush();
+    if (m_blend != Blend::Alpha && (argb >> 24) == 0)
+        return; // the alpha test passes nothing
+    SDL_Texture* native = Prepare(texture, m_blend);
+    if (!native)
+        return;
+    const uint32_t colour = BlendColour(argb, m_blend);
+    const SDL_Rect whole = {0, 0, texture->Width(), texture->Height()};
+    const SDL_Rect src = source ? SDL_Rect{source->x, source->y, source->w, source->h} : whole;
+
+    const float sx = std::sqrt(m.m00 * m.m00 + m.m01 * m.m01);
+    const float sy = std::sqrt(m.m10 * m.m10 + m.m11 * m.m11);
+    const bool axisAligned = m.m01 == 0.0f && m.m10 == 0.0f && m.m00 > 0.0f && m.m11 > 0.0f;
+    // A turn without shear or mirror: the v axis is the u axis turned a quarter clockwise.
+    const bool turned = sx > 0.0f && sy > 0.0f && Near(m.m10 / sy, -m.m01 / sx) &&
+                        Near(m.m11 / sy, m.m00 / sx);
+    if (axisAligned || turned) {
+        const SDL_Color c = ToColour(colour);
+        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(native, c.a);
+        const SDL_FRect dst = {m.dx, m.dy, src.w * sx, src.h * sy};
+        if (axisAligned) {
+            SDL_RenderCopyF(renderer, native, &src, &dst);
+        } else {
+            const SDL_FPoint corner = {0.0f, 0.0f};
+            const double angle = std::atan2(m.m01, m.m00) * kRadiansToDegrees;
+            SDL_RenderCopyExF(renderer, native, &src, &dst, angle, &corner, SDL_FLIP_NONE);
+        }
+        return;
+    }
+
+    SDL_SetTextureColorMod(native, 255, 255, 255);
+    SDL_SetTextureAlphaMod(native, 255);
+    const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+    const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
+    const SDL_Color c = ToColour(colour);
+    SDL_Vertex v[4];
+    const float corners[4][2] = {{0, 0}, {float(src.w), 0}, {0, float(src.h)}, {float(src.w), float(src.h)}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    for (int i = 0; i < 4; ++i) {
+        const float u = corners[i][0], w = corners[i][1];
+        v[i].position = {u * m.m00 + w * m.m10 + m.dx, u * m.m01 + w * m.m11 + m.dy};
+        v[i].color = c;
+        v[i].tex_coord = {uv[i][0], uv[i][1]};
+    }
+    const int indices[6] = {0, 1, 2, 2, 1, 3};
+    SDL_RenderGeometry(renderer, native, v, 4, indices, 6);
+}
+
+void CSprite::AddQuad(CTexture* texture, const TexRect& s, float x, float y, uint32_t argb)
+{
+    if (!texture)
+        return;
+    if (texture != m_batchTexture)
+        Flush();
+    m_batchTexture = texture;
+    const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
+    const float u0 = s.x / tw, v0 = s.y / th, u1 = (s.x + s.w) / tw, v1 = (s.y + s.h) / th;
+    const int base = static_cast<int>(m_batchColour.size());
+    const float xy[8] = {x, y, x + s.w, y, x, y + s.h, x + s.w, y + s.h};
+    const float uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
+    m_batchXY.insert(m_batchXY.end(), xy, xy + 8);
+    m_batchUV.insert(m_batchUV.end(), uv, uv + 8);
+    const uint32_t colour = BlendColour(argb, m_blend);
+    // SDL_Color's byte order: red, green, blue, alpha.
+    const uint32_t rgba = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16) |
+                          (colour & 0xFF000000u);
+    for (int i = 0; i < 4; ++i)
+        m_batchColour.push_back(rgba);
+    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    m_batchIndices.insert(m_batchIndices.end(), quad, quad + 6);
+}
+
+void CSprite::Flush()
+{
+    if (m_batchIndices.empty() || !m_batchTexture) {
+        m_batchTexture = nullptr;
+        return;
+    }
+    SDL_Renderer* renderer = Renderer();
+    SDL_Texture* native = renderer ? Prepare(m_batchTexture, m_blend) : nullptr;
+    if (native) {
+        SDL_SetTextureColorMod(native, 255, 255, 255);
+        SDL_SetTextureAlphaMod(native, 255);
+        SDL_RenderGeometryRaw(renderer, native, m_batchXY.data(), 2 * sizeof(float),
+                              reinterpret_cast<const SDL_Color*>(m_batchColour.data()),
+                              sizeof(uint32_t), m_batchUV.data(), 2 * sizeof(float),
+                              static_cast<int>(m_batchColour.size()), m_batchIndices.data(),
+                              static_cast<int>(m_batchIndices.size()), sizeof(int));
+    }
+    m_batchXY.clear();
+    m_batchUV.clear();
+    m_batchColour.clear();
+    m_batchIndices.clear();
+    m_batchTexture = nullptr;
+}
+
+void CSprite::End()
+{
+    Flush();
+    m_begun = false;
+}
+
+void CSprite::OnLostDevice()
+{
+    m_batchXY.clear();
+    m_batchUV.clear();
+    m_batchColour.clear();
+    m_batchIndices.clear();
+    m_batchTexture = nullptr;
+    if (m_counted && m_device)
+        m_device->ReleaseDefaultPoolObject();
+    m_counted = false;
+}
+
+void CSprite::OnResetDevice()
+{
+    if (!m_counted && m_device)
+        m_device->AddDefaultPoolObject();
+    m_counted = m_device != nullptr;
+}
+
+void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* vertices, int count,
+                   Blend blend)
+{
+    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
+    if (!renderer || !vertices || count < 3)
+        return;
+    count -= count % 3;
+    SDL_Texture* native = texture ? Prepare(texture, blend) : nullptr;
+    if (texture && !native)
+        return;
+    if (native) {
+        SDL_SetTextureColorMod(native, 255, 255, 255);
+        SDL_SetTextureAlphaMod(native, 255);
+    } else {
+        // Untextured triangles take the renderer's draw blend mode.
+        SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+    }
+    static std::vector<SDL_Vertex> v; // reused: particles draw every frame
+    v.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const uint32_t colour = BlendColour(vertices[i].argb, blend);
+        v[i].position = {vertices[i].x, vertices[i].y};
+        v[i].color = ToColour(colour);
+        v[i].tex_coord = {vertices[i].u, vertices[i].v};
+    }
+    SDL_RenderGeometry(renderer, native, v.data(), count, nullptr, 0);
+}
+
+} // namespace gfx
