@@ -1,0 +1,582 @@
+// The display device over SDL_Renderer: the back-buffer target, present with
+// letterboxing and the gamma passes, the viewport as a clip rectangle, and the
+// lost / not-reset / reset cycle fed by SDL's render reset events.
+#include "backend/gfx/device.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "backend/sys/messages.h"
+#include "backend/sys/sdlwindow.h"
+
+namespace gfx {
+
+namespace {
+
+enum PendingLoss { kNoLoss = 0, kTargetsLost = 1, kDeviceReset = 2 };
+
+Result g_CreateDeviceResult = Result::Ok;
+bool g_FailNextBeginScene = false;
+uint32_t g_MaxTextureOverride = 0;
+bool g_FullScreenGammaCap = true;
+int g_PresentCount = 0;
+bool g_CapturePresents = false;
+std::vector<uint32_t> g_PresentedFrame;
+int g_PresentedWidth = 0;
+int g_PresentedHeight = 0;
+
+// The linear factor of one ramp channel (entry i = i x factor, capped at 65535):
+// taken from the highest entry below the cap, where it is most precise.
+uint32_t RampFactor(const uint16_t* ramp)
+{
+    for (int i = 255; i >= 1; --i) {
+        if (ramp[i] < 65535)
+            return (static_cast<uint32_t>(ramp[i]) + i / 2) / static_cast<uint32_t>(i);
+    }
+    return 65535;
+}
+
+// A ramp channel as two colour modulations: the copy scales by the factor up to
+// 256/256 (identity); an additive second copy supplies what lies above it. The
+// displayed 8-bit value of input i is then i x factor / 256 within one unit.
+struct ChannelPasses {
+    Uint8 copy;
+    Uint8 add;
+};
+
+ChannelPasses PassesFor(uint32_t factor)
+{
+    ChannelPasses passes;
+    passes.copy = factor >= 256 ? 255 : static_cast<Uint8>(factor * 255 / 256);
+    passes.add = factor > 256 ? static_cast<Uint8>(std::min<uint32_t>(255, (factor - 256) * 255 / 256)) : 0;
+    return passes;
+}
+
+} // namespace
+
+// --- CDirect3D ---
+
+CDirect3D* CDirect3D::Create()
+{
+    if (!sys::Init())
+        return nullptr;
+    return new CDirect3D;
+}
+
+void CDirect3D::Release()
+{
+    delete this;
+}
+
+Result CDirect3D::GetAdapterDisplayMode(DisplayMode* mode) const
+{
+    SDL_DisplayMode desktop;
+    if (!mode || SDL_GetDesktopDisplayMode(0, &desktop) != 0)
+        return Result::NotAvailable;
+    mode->width = static_cast<uint32_t>(desktop.w);
+    mode->height = static_cast<uint32_t>(desktop.h);
+    mode->refreshRate = static_cast<uint32_t>(desktop.refresh_rate);
+    mode->format = Format::X8R8G8B8;
+    return Result::Ok;
+}
+
+Result CDirect3D::CreateDevice(sys::HWND window, const PresentParameters* parameters, CDevice** device)
+{
+    if (!device || !parameters)
+        return Result::InvalidCall;
+    *device = nullptr;
+    if (g_CreateDeviceResult != Result::Ok)
+        return g_CreateDeviceResult;
+    if (!sys::GetSdlWindow(window))
+        return Result::InvalidCall;
+
+    CDevice* created = new CDevice;
+    created->m_window = window;
+    created->m_parameters = *parameters;
+    created->m_parameters.deviceWindow = window;
+    sys::AcquireWindow(window);
+    if (!created->CreateRenderer() || !created->CreateBackBuffer() ||
+        !created->ApplyPresentation(created->m_parameters)) {
+        created->Release();
+        return Result::NotAvailable;
+    }
+    created->m_viewport = {0, 0, kBackBufferWidth, kBackBufferHeight, 0.0f, 1.0f};
+    created->ApplyViewport();
+    for (int i = 0; i < 256; ++i) {
+        const uint16_t identity = static_cast<uint16_t>(i * 257);
+        created->m_gamma.red[i] = created->m_gamma.green[i] = created->m_gamma.blue[i] = identity;
+    }
+    SDL_AddEventWatch(&CDevice::EventWatch, created);
+    *device = created;
+    return Result::Ok;
+}
+
+// --- CDevice: life ---
+
+void CDevice::Release()
+{
+    SDL_DelEventWatch(&CDevice::EventWatch, this);
+    DestroyRenderer();
+    sys::ReleaseWindow(m_window);
+    delete this;
+}
+
+bool CDevice::CreateRenderer()
+{
+    SDL_Window* window = sys::GetSdlWindow(m_window);
+    if (!window)
+        return false;
+    // The first renderer that can draw into textures: a GL one on a desktop or the
+    // offscreen driver, the software one on the dummy driver.
+    m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (!m_renderer)
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    return m_renderer != nullptr;
+}
+
+void CDevice::DestroyRenderer()
+{
+    if (!m_renderer)
+        return;
+    // A copy: a resource may unregister itself while being told.
+    const std::vector<CDeviceResource*> resources = m_resources;
+    for (CDeviceResource* resource : resources)
+        resource->OnRendererLost();
+    if (m_backBuffer)
+        SDL_DestroyTexture(m_backBuffer);
+    m_backBuffer = nullptr;
+    SDL_DestroyRenderer(m_renderer);
+    m_renderer = nullptr;
+}
+
+bool CDevice::CreateBackBuffer()
+{
+    if (!m_backBuffer) {
+        m_backBuffer = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                         kBackBufferWidth, kBackBufferHeight);
+        if (!m_backBuffer)
+            return false;
+        SDL_SetTextureBlendMode(m_backBuffer, SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(m_backBuffer, SDL_ScaleModeLinear);
+    }
+    if (SDL_SetRenderTarget(m_renderer, m_backBuffer) != 0)
+        return false;
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    return true;
+}
+
+bool CDevice::ApplyPresentation(const PresentParameters& parameters)
+{
+    SDL_Window* window = sys::GetSdlWindow(m_window);
+    if (!window)
+        return true; // a destroyed window shows nothing either way
+    const bool fullScreen = !parameters.windowed;
+    const bool isFullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (fullScreen != isFullScreen) {
+        if (SDL_SetWindowFullscreen(window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+            return false;
+        if (!fullScreen) // without a window manager the window keeps the desktop's size
+            SDL_SetWindowSize(window, static_cast<int>(kBackBufferWidth), static_cast<int>(kBackBufferHeight));
+    }
+    // Renderers without vertical-blank control (software) keep presenting at once.
+    SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
+    // The monitor may power down in a window, not while the game covers the screen.
+    if (fullScreen)
+        SDL_DisableScreenSaver();
+    else
+        SDL_EnableScreenSaver();
+    return true;
+}
+
+bool CDevice::WindowAlive() const
+{
+    return sys::GetSdlWindow(m_window) != nullptr;
+}
+
+int CDevice::EventWatch(void* device, SDL_Event* event)
+{
+    CDevice* self = static_cast<CDevice*>(device);
+    if (event->type == SDL_RENDER_DEVICE_RESET)
+        self->m_pendingLoss.store(kDeviceReset);
+    else if (event->type == SDL_RENDER_TARGETS_RESET) {
+        int expected = kNoLoss;
+        self->m_pendingLoss.compare_exchange_strong(expected, kTargetsLost);
+    }
+    return 0;
+}
+
+void CDevice::FoldPendingLoss()
+{
+    const int pending = m_pendingLoss.exchange(kNoLoss);
+    if (pending == kNoLoss)
+        return;
+    if (m_state == State::Operational)
+        m_state = State::Lost;
+    if (pending == kDeviceReset)
+        m_recreateRenderer = true;
+}
+
+// --- CDevice: the game's calls ---
+
+Result CDevice::TestCooperativeLevel()
+{
+    FoldPendingLoss();
+    if (m_state == State::Operational)
+        return Result::Ok;
+    if (m_state == State::Lost) {
+        if (m_stillLostTests > 0) {
+            --m_stillLostTests;
+            return Result::DeviceLost;
+        }
+        m_state = State::NotReset;
+    }
+    return Result::DeviceNotReset;
+}
+
+Result CDevice::Reset(const PresentParameters* parameters)
+{
+    FoldPendingLoss();
+    if (!parameters)
+        return Result::InvalidCall;
+    if (m_state == State::Lost && m_stillLostTests > 0)
+        return Result::DeviceLost;
+    if (m_defaultPoolObjects > 0)
+        return Result::InvalidCall;
+    if (m_failingResets > 0) {
+        --m_failingResets;
+        m_state = State::NotReset;
+        return Result::InvalidCall;
+    }
+    m_parameters = *parameters;
+    m_parameters.deviceWindow = m_window;
+    m_inScene = false;
+
+    if (m_recreateRenderer && WindowAlive()) {
+        DestroyRenderer();
+        if (!CreateRenderer() || !CreateBackBuffer()) {
+            m_state = State::NotReset;
+            return Result::NotAvailable;
+        }
+        const std::vector<CDeviceResource*> resources = m_resources;
+        for (CDeviceResource* resource : resources)
+            resource->OnRendererRestored();
+    }
+    m_recreateRenderer = false;
+    if (m_renderer && !CreateBackBuffer()) {
+        m_state = State::NotReset;
+        return Result::NotAvailable;
+    }
+    if (m_renderer && !ApplyPresentation(m_parameters)) {
+        m_state = State::NotReset;
+        return Result::InvalidCall;
+    }
+    m_viewport = {0, 0, kBackBufferWidth, kBackBufferHeight, 0.0f, 1.0f};
+    ApplyViewport();
+    m_state = State::Operational;
+    return Result::Ok;
+}
+
+Result CDevice::Clear(uint32_t color)
+{
+    if (!CanDraw())
+        return Result::Ok;
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                           static_cast<Uint8>(color), 255);
+    const SDL_Rect area = {static_cast<int>(m_viewport.x), static_cast<int>(m_viewport.y),
+                           static_cast<int>(m_viewport.width), static_cast<int>(m_viewport.height)};
+    SDL_RenderFillRect(m_renderer, &area);
+    return Result::Ok;
+}
+
+Result CDevice::BeginScene()
+{
+    if (g_FailNextBeginScene) {
+        g_FailNextBeginScene = false;
+        return Result::InvalidCall;
+    }
+    if (m_inScene)
+        return Result::InvalidCall;
+    m_inScene = true;
+    return Result::Ok;
+}
+
+Result CDevice::EndScene()
+{
+    if (!m_inScene)
+        return Result::InvalidCall;
+    m_inScene = false;
+    return Result::Ok;
+}
+
+Result CDevice::Present()
+{
+    FoldPendingLoss();
+    if (!m_renderer || !WindowAlive())
+        return Result::Ok;
+    if (m_state != State::Operational)
+        return Result::DeviceLost;
+    ++g_PresentCount;
+    CopyToWindow();
+    return Result::Ok;
+}
+
+void CDevice::CopyToWindow()
+{
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outputWidth, &outputHeight);
+    const SDL_Rect area = sys::LetterboxRect(outputWidth, outputHeight);
+
+    // The gamma ramp belongs to full screen, as D3D's did.
+    ChannelPasses red = {255, 0}, green = {255, 0}, blue = {255, 0};
+    if (!m_parameters.windowed) {
+        red = PassesFor(RampFactor(m_gamma.red));
+        green = PassesFor(RampFactor(m_gamma.green));
+        blue = PassesFor(RampFactor(m_gamma.blue));
+    }
+    SDL_SetTextureBlendMode(m_backBuffer, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(m_backBuffer, red.copy, green.copy, blue.copy);
+    SDL_RenderCopy(m_renderer, m_backBuffer, nullptr, &area);
+    if (red.add || green.add || blue.add) {
+        SDL_SetTextureBlendMode(m_backBuffer, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(m_backBuffer, red.add, green.add, blue.add);
+        SDL_RenderCopy(m_renderer, m_backBuffer, nullptr, &area);
+        SDL_SetTextureBlendMode(m_backBuffer, SDL_BLENDMODE_NONE);
+    }
+    SDL_SetTextureColorMod(m_backBuffer, 255, 255, 255);
+
+    if (g_CapturePresents && outputWidth > 0 && outputHeight > 0) {
+        g_PresentedFrame.assign(static_cast<size_t>(outputWidth) * outputHeight, 0);
+        if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(),
+                                 outputWidth * 4) == 0) {
+            g_PresentedWidth = outputWidth;
+            g_PresentedHeight = outputHeight;
+        } else {
+            g_PresentedFrame.clear();
+        }
+    }
+    SDL_RenderPresent(m_renderer);
+    SDL_SetRenderTarget(m_renderer, m_backBuffer);
+    ApplyViewport();
+}
+
+Result CDevice::GetViewport(Viewport* viewport) const
+{
+    if (!viewport)
+        return Result::InvalidCall;
+    *viewport = m_viewport;
+    return Result::Ok;
+}
+
+Result CDevice::SetViewport(const Viewport* viewport)
+{
+    if (!viewport || viewport->width == 0 || viewport->height == 0 ||
+        viewport->x + viewport->width > kBackBufferWidth || viewport->y + viewport->height > kBackBufferHeight)
+        return Result::InvalidCall;
+    m_viewport = *viewport;
+    ApplyViewport();
+    return Result::Ok;
+}
+
+void CDevice::ApplyViewport()
+{
+    if (!m_renderer)
+        return;
+    if (m_viewport.x == 0 && m_viewport.y == 0 && m_viewport.width == kBackBufferWidth &&
+        m_viewport.height == kBackBufferHeight) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return;
+    }
+    const SDL_Rect clip = {static_cast<int>(m_viewport.x), static_cast<int>(m_viewport.y),
+                           static_cast<int>(m_viewport.width), static_cast<int>(m_viewport.height)};
+    SDL_RenderSetClipRect(m_renderer, &clip);
+}
+
+void CDevice::GetDeviceCaps(Caps* caps) const
+{
+    if (!caps)
+        return;
+    SDL_RendererInfo info = {};
+    if (m_renderer)
+        SDL_GetRendererInfo(m_renderer, &info);
+    caps->maxTextureWidth = info.max_texture_width > 0 ? static_cast<uint32_t>(info.max_texture_width)
+                                                       : kLargeTextureSize;
+    caps->maxTextureHeight = info.max_texture_height > 0 ? static_cast<uint32_t>(info.max_texture_height)
+                                                         : kLargeTextureSize;
+    if (g_MaxTextureOverride)
+        caps->maxTextureWidth = caps->maxTextureHeight = g_MaxTextureOverride;
+    caps->fullScreenGamma = g_FullScreenGammaCap; // emulated at present time on every renderer
+    caps->maxPointSize = 64.0f;
+}
+
+void CDevice::SetGammaRamp(const GammaRamp* ramp)
+{
+    if (ramp)
+        m_gamma = *ramp;
+}
+
+void CDevice::GetGammaRamp(GammaRamp* ramp) const
+{
+    if (ramp)
+        *ramp = m_gamma;
+}
+
+// --- CDevice: for drawing modules ---
+
+bool CDevice::CanDraw() const
+{
+    return m_renderer && m_state == State::Operational && m_pendingLoss.load() == kNoLoss && WindowAlive();
+}
+
+bool CDevice::IsLost() const
+{
+    return m_state != State::Operational || m_pendingLoss.load() != kNoLoss;
+}
+
+void CDevice::GetViewportRect(int* x, int* y, int* width, int* height) const
+{
+    *x = static_cast<int>(m_viewport.x);
+    *y = static_cast<int>(m_viewport.y);
+    *width = static_cast<int>(m_viewport.width);
+    *height = static_cast<int>(m_viewport.height);
+}
+
+void CDevice::AddResource(CDeviceResource* resource)
+{
+    if (resource && std::find(m_resources.begin(), m_resources.end(), resource) == m_resources.end())
+        m_resources.push_back(resource);
+}
+
+void CDevice::RemoveResource(CDeviceResource* resource)
+{
+    m_resources.erase(std::remove(m_resources.begin(), m_resources.end(), resource), m_resources.end());
+}
+
+bool CDevice::ReadBackBuffer(std::vector<uint32_t>* pixels)
+{
+    if (!m_renderer || !m_backBuffer || !pixels)
+        return false;
+    pixels->assign(static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight, 0);
+    return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
+                                static_cast<int>(kBackBufferWidth * 4)) == 0;
+}
+
+#if MARROWICK_TEST_HOOKS
+namespace test {
+
+void SetCreateDeviceResult(Result result)
+{
+    g_CreateDeviceResult = result;
+}
+
+void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer)
+{
+    device->m_state = CDevice::State::Lost;
+    device->m_stillLostTests = stillLostTests;
+    device->m_failingResets = failingResets;
+    device->m_recreateRenderer = device->m_recreateRenderer || recreateRenderer;
+}
+
+void FailResets(CDevice* device, int count)
+{
+    device->m_failingResets = count;
+}
+
+void FailNextBeginScene()
+{
+    g_FailNextBeginScene = true;
+}
+
+void SetMaxTextureSize(uint32_t size)
+{
+    g_MaxTextureOverride = size;
+}
+
+void SetFullScreenGammaCap(bool available)
+{
+    g_FullScreenGammaCap = available;
+}
+
+int GetPresentCount()
+{
+    return g_PresentCount;
+}
+
+void ResetPresentCount()
+{
+    g_PresentCount = 0;
+}
+
+void CapturePresentedFrames(bool capture)
+{
+    g_CapturePresents = capture;
+    if (!capture)
+        g_PresentedFrame.clear();
+}
+
+bool GetPresentedFrame(std::vector<uint32_t>* pixels, int* width, int* height)
+{
+    if (g_PresentedFrame.empty())
+        return false;
+    *pixels = g_PresentedFrame;
+    *width = g_PresentedWidth;
+    *height = g_PresentedHeight;
+    return true;
+}
+
+namespace {
+
+sys::LRESULT HeadlessWindowProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sys::LPARAM lParam)
+{
+    return sys::DefWindowProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+CHeadlessDevice::CHeadlessDevice(bool fullScreen, int width, int height)
+{
+    sys::WNDCLASS windowClass;
+    windowClass.windowProc = &HeadlessWindowProc;
+    windowClass.className = "MarrowickHeadlessDevice";
+    sys::RegisterClass(windowClass);
+    const sys::DWORD style = fullScreen ? (sys::WS_VISIBLE | sys::WS_SYSMENU)
+                                        : (sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW);
+    m_window = sys::CreateWindowEx(0, windowClass.className, "headless", style, 0, 0, width, height);
+    m_direct3D = CDirect3D::Create();
+    if (!m_window || !m_direct3D)
+        return;
+    m_parameters.backBufferWidth = kBackBufferWidth;
+    m_parameters.backBufferHeight = kBackBufferHeight;
+    m_parameters.backBufferFormat = Format::X8R8G8B8;
+    m_parameters.backBufferCount = 2;
+    m_parameters.swapEffect = fullScreen ? SwapEffect::Flip : SwapEffect::Discard;
+    m_parameters.deviceWindow = m_window;
+    m_parameters.windowed = !fullScreen;
+    m_parameters.presentationInterval = fullScreen ? PresentInterval::Immediate : PresentInterval::Default;
+    m_direct3D->CreateDevice(m_window, &m_parameters, &m_device);
+}
+
+CHeadlessDevice::~CHeadlessDevice()
+{
+    if (m_device)
+        m_device->Release();
+    if (m_direct3D)
+        m_direct3D->Release();
+    if (m_window)
+        sys::DestroyWindow(m_window);
+}
+
+} // namespace test
+#endif
+
+} // namespace gfx

@@ -1,0 +1,279 @@
+// The display device: what the game asks of a Direct3D 9 device, over an
+// SDL_Renderer. Everything is drawn into one 1024x768 render target (the back
+// buffer); Present copies it to the window, scaled to fit with black bars
+// (letterboxing), applying the full-screen gamma ramp on the way.
+//
+// For the backend's drawing modules (textures, sprite batch, triangles, fonts):
+// - Draw with GetRenderer() while GetBackBuffer() is its render target (it always
+//   is, except inside Present). Coordinates are logical screen pixels, 0..1023 x
+//   0..767; nothing else is set up on the renderer (no SDL viewport, no logical
+//   size, no scale).
+// - The viewport is a clip rectangle in absolute screen pixels (SDL's clip
+//   rectangle): drawing keeps its coordinates and is cut to it. Geometry with its
+//   own projection (particles, emitters, shades) maps its clip space onto
+//   GetViewportRect() itself.
+// - The back buffer stays opaque (alpha 255, as an X8R8G8B8 surface): draw into
+//   it with SDL_BLENDMODE_BLEND, _ADD or _MOD, never copy alpha into it with
+//   SDL_BLENDMODE_NONE; the gamma pass relies on it.
+// - The device sets the renderer's draw colour and blend modes as it needs them
+//   (Clear, Present); set your own before each draw.
+// - Call CanDraw() before drawing: it is false while the device is lost or its
+//   window is gone (D3D drew nothing then either and reported no error).
+// - The renderer can be re-created by Reset (after SDL_RENDER_DEVICE_RESET, or a
+//   test asking for it). Never keep GetRenderer()'s result across frames, and
+//   register every object that holds SDL textures as a CDeviceResource: it is told
+//   before the renderer goes (destroy the SDL textures then) and after the new
+//   one exists (re-create them from the pixels kept on the CPU side).
+// - Objects that D3D keeps in its default pool (vertex buffers, sprite batches,
+//   fonts) must be released by their owners before Reset: each counts itself with
+//   AddDefaultPoolObject/ReleaseDefaultPoolObject, and Reset fails with
+//   Result::InvalidCall while any is alive, as D3D's did.
+// - Caps::maxTextureWidth/Height are SDL's limits; the software renderer's 0 (no
+//   limit) is reported as kLargeTextureSize.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "backend/sys/window.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+namespace gfx {
+
+constexpr uint32_t kBackBufferWidth = 1024;
+constexpr uint32_t kBackBufferHeight = 768;
+constexpr uint32_t kLargeTextureSize = 16384;
+
+enum class Result {
+    Ok,
+    DeviceLost,       // lost; not yet ready to be reset
+    DeviceNotReset,   // lost and ready: call Reset
+    InvalidCall,      // a call out of order, or a Reset refused
+    NotAvailable,     // no device of that kind
+    OutOfVideoMemory,
+};
+
+enum class Format { Unknown, X8R8G8B8, A8R8G8B8, D16 };
+enum class SwapEffect { Discard, Flip };
+enum class PresentInterval { Default, Immediate }; // Default waits for the vertical blank
+
+// The presentation parameters; CreateDevice and Reset apply them. A device ignores
+// the members that have no meaning here (formats, buffer count, multisampling,
+// depth buffer, refresh rate) beyond keeping them.
+struct PresentParameters {
+    uint32_t backBufferWidth = 0;
+    uint32_t backBufferHeight = 0;
+    Format backBufferFormat = Format::Unknown;
+    uint32_t backBufferCount = 0;
+    uint32_t multiSampleType = 0;
+    SwapEffect swapEffect = SwapEffect::Discard;
+    sys::HWND deviceWindow = nullptr;
+    bool windowed = true; // false: the window covers the desktop
+    bool enableAutoDepthStencil = false;
+    Format autoDepthStencilFormat = Format::Unknown;
+    uint32_t fullScreenRefreshRateInHz = 0;
+    PresentInterval presentationInterval = PresentInterval::Default;
+};
+
+struct DisplayMode {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t refreshRate = 0;
+    Format format = Format::Unknown;
+};
+
+struct Caps {
+    uint32_t maxTextureWidth = 0;
+    uint32_t maxTextureHeight = 0;
+    bool fullScreenGamma = false; // a gamma ramp takes effect in full screen
+    float maxPointSize = 0.0f;
+};
+
+// Absolute screen pixels; depths are kept, not used (there is no depth buffer).
+struct Viewport {
+    uint32_t x = 0;
+    uint32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    float minZ = 0.0f;
+    float maxZ = 1.0f;
+};
+
+// 16-bit output per 8-bit input and channel. Only linear ramps (entry i = i x factor,
+// capped at 65535) are reproduced, exactly to within one unit of the 8-bit result.
+struct GammaRamp {
+    uint16_t red[256] = {};
+    uint16_t green[256] = {};
+    uint16_t blue[256] = {};
+};
+
+// A backend object holding SDL objects of the renderer.
+class CDeviceResource {
+public:
+    virtual ~CDeviceResource() = default;
+    // The renderer is about to be destroyed: destroy the SDL textures now.
+    virtual void OnRendererLost() = 0;
+    // A new renderer exists: re-create the SDL textures.
+    virtual void OnRendererRestored() = 0;
+};
+
+class CDevice;
+
+#if MARROWICK_TEST_HOOKS
+namespace test {
+void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
+void FailResets(CDevice* device, int count);
+} // namespace test
+#endif
+
+// The display system: the desktop mode and device creation.
+class CDirect3D {
+public:
+    // Null when there is no video system.
+    static CDirect3D* Create();
+    void Release();
+
+    Result GetAdapterDisplayMode(DisplayMode* mode) const;
+    // A device presenting into the window; fills *device on success.
+    Result CreateDevice(sys::HWND window, const PresentParameters* parameters, CDevice** device);
+
+private:
+    CDirect3D() = default;
+    ~CDirect3D() = default;
+};
+
+class CDevice {
+public:
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice&) = delete;
+    // Destroys the renderer (telling the registered resources) and lets the window go.
+    void Release();
+
+    // --- The calls the game makes ---
+    // Ok; DeviceLost while lost and not yet resettable; DeviceNotReset once Reset may succeed.
+    Result TestCooperativeLevel();
+    // Applies the parameters (full screen or window, vertical blank), restores the
+    // full viewport and a black back buffer, and ends a loss. Fails with
+    // DeviceLost while still lost and InvalidCall while default-pool objects live.
+    Result Reset(const PresentParameters* parameters);
+    // Fills the viewport with the colour (0xAARRGGBB; alpha is written as 255).
+    Result Clear(uint32_t color);
+    Result BeginScene(); // InvalidCall when a scene is open already
+    Result EndScene();   // InvalidCall when none is open
+    // Shows the back buffer: DeviceLost while lost (nothing shown), Ok (nothing
+    // done) when the window has been destroyed.
+    Result Present();
+    Result GetViewport(Viewport* viewport) const;
+    // InvalidCall when the rectangle does not lie inside the back buffer.
+    Result SetViewport(const Viewport* viewport);
+    void GetDeviceCaps(Caps* caps) const;
+    void SetGammaRamp(const GammaRamp* ramp);
+    void GetGammaRamp(GammaRamp* ramp) const;
+
+    // --- For the backend's drawing modules ---
+    SDL_Renderer* GetRenderer() const { return m_renderer; }
+    SDL_Texture* GetBackBuffer() const { return m_backBuffer; }
+    bool CanDraw() const;
+    bool IsInScene() const { return m_inScene; }
+    bool IsLost() const;
+    // The viewport as x, y, width, height in screen pixels.
+    void GetViewportRect(int* x, int* y, int* width, int* height) const;
+    void AddResource(CDeviceResource* resource);
+    void RemoveResource(CDeviceResource* resource);
+    void AddDefaultPoolObject() { ++m_defaultPoolObjects; }
+    void ReleaseDefaultPoolObject() { --m_defaultPoolObjects; }
+    int GetDefaultPoolCount() const { return m_defaultPoolObjects; }
+    // The back buffer's pixels as 0xAARRGGBB, row by row (1024 x 768); false
+    // when it cannot be read.
+    bool ReadBackBuffer(std::vector<uint32_t>* pixels);
+
+private:
+    friend class CDirect3D;
+#if MARROWICK_TEST_HOOKS
+    friend void test::LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
+    friend void test::FailResets(CDevice* device, int count);
+#endif
+    enum class State { Operational, Lost, NotReset };
+
+    CDevice() = default;
+    ~CDevice() = default;
+    bool CreateRenderer();
+    void DestroyRenderer();
+    bool CreateBackBuffer();
+    bool ApplyPresentation(const PresentParameters& parameters);
+    void ApplyViewport();
+    void FoldPendingLoss();
+    void CopyToWindow();
+    bool WindowAlive() const;
+    static int EventWatch(void* device, SDL_Event* event);
+
+    sys::HWND m_window = nullptr;
+    PresentParameters m_parameters;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_backBuffer = nullptr;
+    Viewport m_viewport;
+    GammaRamp m_gamma;
+    State m_state = State::Operational;
+    bool m_inScene = false;
+    bool m_recreateRenderer = false;
+    int m_stillLostTests = 0;   // TestCooperativeLevel calls that still report DeviceLost
+    int m_failingResets = 0;    // Resets that are still to fail
+    std::atomic<int> m_pendingLoss{0}; // from the SDL event watch: 1 targets lost, 2 device reset
+    int m_defaultPoolObjects = 0;
+    std::vector<CDeviceResource*> m_resources;
+};
+
+#if MARROWICK_TEST_HOOKS
+namespace test {
+
+// The next CreateDevice fails with this result (Result::Ok: succeed again).
+void SetCreateDeviceResult(Result result);
+// Loses the device now: Present reports DeviceLost; TestCooperativeLevel reports
+// DeviceLost stillLostTests more times, then DeviceNotReset; the next failingResets
+// Resets fail; when recreateRenderer is set, the Reset that succeeds destroys and
+// re-creates the SDL renderer (as after SDL_RENDER_DEVICE_RESET).
+void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
+// The next count Resets fail (InvalidCall), lost or not.
+void FailResets(CDevice* device, int count);
+// The next BeginScene fails.
+void FailNextBeginScene();
+// Overrides the maximum texture size the caps report (0: the renderer's).
+void SetMaxTextureSize(uint32_t size);
+// Reports a device without full-screen gamma.
+void SetFullScreenGammaCap(bool available);
+// Presents counted since the last reset of the counter.
+int GetPresentCount();
+void ResetPresentCount();
+// Keeps a copy of each presented window picture (0xAARRGGBB, the window's output
+// size, bars included), taken just before it is shown.
+void CapturePresentedFrames(bool capture);
+bool GetPresentedFrame(std::vector<uint32_t>* pixels, int* width, int* height);
+
+// A window with a 1024x768 client area and a device on it, for tests of drawing
+// code on the headless drivers (software renderer on SDL_VIDEODRIVER=dummy, a GL
+// renderer on offscreen). Windowed unless fullScreen (then it covers the desktop).
+class CHeadlessDevice {
+public:
+    explicit CHeadlessDevice(bool fullScreen = false, int width = 1024, int height = 768);
+    ~CHeadlessDevice();
+    CHeadlessDevice(const CHeadlessDevice&) = delete;
+    CHeadlessDevice& operator=(const CHeadlessDevice&) = delete;
+    CDevice* Get() const { return m_device; }
+    sys::HWND Window() const { return m_window; }
+    PresentParameters& Parameters() { return m_parameters; }
+
+private:
+    sys::HWND m_window = nullptr;
+    CDirect3D* m_direct3D = nullptr;
+    CDevice* m_device = nullptr;
+    PresentParameters m_parameters;
+};
+
+} // namespace test
+#endif
+
+} // namespace gfx
