@@ -5,6 +5,7 @@ CInterface* g_Interface = nullptr;
 CInterface::CInterface()
 {
     g_Interface = this;
+    LoadFonts();
 }
 
 CInterface::~CInterface()
@@ -47,8 +48,16 @@ void CInterface::OnRightButtonUp(int x, int y)
 
 void CInterface::OnLostDevice()
 {
+    for (std::unique_ptr<CGameFont>& font : m_fonts) {
+        if (font)
+            font->OnLostDevice();
+    }
 }
 
 void CInterface::OnResetDevice()
 {
+    for (std::unique_ptr<CGameFont>& font : m_fonts) {
+        if (font)
+            font->OnResetDevice();
+    }
 }

@@ -2,6 +2,13 @@
 // interface texts. (Not built yet: the shell's calls only.)
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "ui/gamefont.h"
+#include "ui/textmanager.h"
+
 class CInterface {
 public:
     CInterface();
@@ -19,6 +26,25 @@ public:
     void OnRightButtonUp(int x, int y);
     void OnLostDevice();
     void OnResetDevice();
+
+    // Fonts and text (the fonts belong to the interface; every text queue draws
+    // through these).
+    void LoadFonts();
+    void MeasureText(int font, std::string_view text, int* width, int* height);
+    // The line count and the height (and the width) that DrawTextBox will need.
+    int16_t MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
+                           int* height, uint32_t flags);
+    int16_t DrawTextBox(int font, const TextBox& box, uint32_t colour, std::string_view text,
+                        int alpha, uint32_t flags);
+    // One line with the font's shadow or stroke.
+    void DrawTextEffects(int font, int x, int y, uint32_t colour, std::string_view text, int alpha);
+    void BeginText(int font);
+    void EndText(int font);
+    // Null for an index outside 0 to 12 or a slot the font table left empty.
+    CGameFont* GetFont(int font) const;
+
+private:
+    std::unique_ptr<CGameFont> m_fonts[kFontCount];
 };
 
 extern CInterface* g_Interface;
