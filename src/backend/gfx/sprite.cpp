@@ -1,6 +1,6 @@
-// The sprite batch over SDL_Renderer. A transform that is a scale, or a scale and a
-// turn, is a plain (rotated) copy; any other (yaw, pitch, a mirror) becomes two
-// textured triangles with the exact corners. The additive blends use the texture's
+// The sprite batch over SDL_Renderer. A transform that only scales and moves is a
+// plain copy, a quarter turn a rotated copy; any other (a turn, yaw, pitch, a
+// mirror) becomes two textured triangles with the exact corners. The additive blends use the texture's
 // opaque variant, so that SDL's add mode (source times its alpha, plus destination)
 // adds exactly the texels times the colour, on every renderer including software.
 #include "backend/gfx/sprite.h"
@@ -14,17 +14,10 @@ namespace gfx {
 
 namespace {
 
-constexpr float kRadiansToDegrees = 57.2957795f;
-
 SDL_Color ToColour(uint32_t argb)
 {
     return SDL_Color{static_cast<Uint8>(argb >> 16), static_cast<Uint8>(argb >> 8),
                      static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24)};
-}
-
-bool Near(float a, float b)
-{
-    return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(a) + std::fabs(b));
 }
 
 // The texture and blend mode SDL draws with for one of our blends.
@@ -114,27 +107,44 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
     const SDL_Rect whole = {0, 0, texture->Width(), texture->Height()};
     const SDL_Rect src = source ? SDL_Rect{source->x, source->y, source->w, source->h} : whole;
 
-    const float sx = std::sqrt(m.m00 * m.m00 + m.m01 * m.m01);
-    const float sy = std::sqrt(m.m10 * m.m10 + m.m11 * m.m11);
-    const bool axisAligned = m.m01 == 0.0f && m.m10 == 0.0f && m.m00 > 0.0f && m.m11 > 0.0f;
-    // A turn without shear or mirror: the v axis is the u axis turned a quarter clockwise.
-    const bool turned = sx > 0.0f && sy > 0.0f && Near(m.m10 / sy, -m.m01 / sx) &&
-                        Near(m.m11 / sy, m.m00 / sx);
-    if (axisAligned || turned) {
+    if (m.m01 == 0.0f && m.m10 == 0.0f && m.m00 > 0.0f && m.m11 > 0.0f) {
+        // Both edges are snapped the same way, so regions drawn side by side (the
+        // tiles of one image) share their edges whatever the scale or position.
+        const float left = std::floor(m.dx), top = std::floor(m.dy);
+        const float right = std::floor(m.dx + src.w * m.m00), bottom = std::floor(m.dy + src.h * m.m11);
+        if (right <= left || bottom <= top)
+            return;
         const SDL_Color c = ToColour(colour);
         SDL_SetTextureColorMod(native, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(native, c.a);
-        const SDL_FRect dst = {m.dx, m.dy, src.w * sx, src.h * sy};
-        if (axisAligned) {
-            SDL_RenderCopyF(renderer, native, &src, &dst);
-        } else {
-            const SDL_FPoint corner = {0.0f, 0.0f};
-            const double angle = std::atan2(m.m01, m.m00) * kRadiansToDegrees;
-            SDL_RenderCopyExF(renderer, native, &src, &dst, angle, &corner, SDL_FLIP_NONE);
-        }
+        const SDL_FRect dst = {left, top, right - left, bottom - top};
+        SDL_RenderCopyF(renderer, native, &src, &dst);
         return;
     }
 
+    // A quarter, half or three-quarter turn of a scaled region is a rotated copy:
+    // exact on every renderer (the software one turns such copies texel by texel,
+    // while its triangle path takes an axis-aligned quad for an unturned copy).
+    const float sx = std::sqrt(m.m00 * m.m00 + m.m01 * m.m01);
+    const float sy = std::sqrt(m.m10 * m.m10 + m.m11 * m.m11);
+    const bool quarter = sx > 0.0f && sy > 0.0f &&
+                         (std::fabs(m.m00) < 1e-5f * sx || std::fabs(m.m01) < 1e-5f * sx);
+    const bool rigid = quarter && std::fabs(m.m10 / sy + m.m01 / sx) < 1e-5f &&
+                       std::fabs(m.m11 / sy - m.m00 / sx) < 1e-5f;
+    if (rigid) {
+        const double angle = 90.0 * std::lround(std::atan2(m.m01, m.m00) / (3.14159265358979 / 2));
+        const SDL_Color c = ToColour(colour);
+        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(native, c.a);
+        const SDL_FRect dst = {std::floor(m.dx + 0.5f), std::floor(m.dy + 0.5f), std::round(src.w * sx),
+                               std::round(src.h * sy)};
+        const SDL_FPoint corner = {0.0f, 0.0f};
+        SDL_RenderCopyExF(renderer, native, &src, &dst, angle, &corner, SDL_FLIP_NONE);
+        return;
+    }
+
+    // Any other turn, a mirror or a shear: two triangles with the exact corners (their
+    // shared edges follow the rasteriser's fill rule, so neighbouring regions join).
     SDL_SetTextureColorMod(native, 255, 255, 255);
     SDL_SetTextureAlphaMod(native, 255);
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
