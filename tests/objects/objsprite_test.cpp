@@ -146,8 +146,9 @@ TEST(SpriteRecord, SprtChunkFollowsTheBaseFields)
         EXPECT_FLOAT_EQ(sprite.m_scrollSpeed, c.speed);
         EXPECT_FLOAT_EQ(sprite.m_rotation.z, c.roll);
         EXPECT_EQ(sprite.m_width, 64);
-        if (c.present)
+        if (c.present) {
             EXPECT_FLOAT_EQ(sprite.m_scrollPosition.x, 30.0f);
+        }
     }
 }
 

@@ -172,8 +172,11 @@ bool CFont::BuildAtlas()
             rowHeight = ink.h;
         rendered.push_back({b, s, ink});
     }
-    const int atlasHeight = y + rowHeight;
-    if (atlasHeight <= 0)
+    // A power of two, like the width, so that texture coordinates are exact in floats.
+    int atlasHeight = 1;
+    while (atlasHeight < y + rowHeight)
+        atlasHeight *= 2;
+    if (y + rowHeight <= 0)
         return false;
 
     std::vector<uint32_t> pixels(static_cast<size_t>(kAtlasWidth) * atlasHeight, 0);

@@ -151,15 +151,15 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
     const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
     const SDL_Color c = ToColour(colour);
     SDL_Vertex v[4];
-    const float corners[4][2] = {{0, 0}, {float(src.w), 0}, {0, float(src.h)}, {float(src.w), float(src.h)}};
-    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u0, v1}, {u1, v1}};
+    const float corners[4][2] = {{0, 0}, {float(src.w), 0}, {float(src.w), float(src.h)}, {0, float(src.h)}};
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
     for (int i = 0; i < 4; ++i) {
         const float u = corners[i][0], w = corners[i][1];
         v[i].position = {u * m.m00 + w * m.m10 + m.dx, u * m.m01 + w * m.m11 + m.dy};
         v[i].color = c;
         v[i].tex_coord = {uv[i][0], uv[i][1]};
     }
-    const int indices[6] = {0, 1, 2, 2, 1, 3};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
     SDL_RenderGeometry(renderer, native, v, 4, indices, 6);
 }
 
@@ -172,18 +172,19 @@ void CSprite::AddQuad(CTexture* texture, const TexRect& s, float x, float y, uin
     m_batchTexture = texture;
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
     const float u0 = s.x / tw, v0 = s.y / th, u1 = (s.x + s.w) / tw, v1 = (s.y + s.h) / th;
-    const int base = static_cast<int>(m_batchColour.size());
-    const float xy[8] = {x, y, x + s.w, y, x, y + s.h, x + s.w, y + s.h};
-    const float uv[8] = {u0, v0, u1, v0, u0, v1, u1, v1};
-    m_batchXY.insert(m_batchXY.end(), xy, xy + 8);
-    m_batchUV.insert(m_batchUV.end(), uv, uv + 8);
-    const uint32_t colour = BlendColour(argb, m_blend);
-    // SDL_Color's byte order: red, green, blue, alpha.
-    const uint32_t rgba = ((colour >> 16) & 0xFF) | (colour & 0xFF00) | ((colour & 0xFF) << 16) |
-                          (colour & 0xFF000000u);
-    for (int i = 0; i < 4; ++i)
-        m_batchColour.push_back(rgba);
-    const int quad[6] = {base, base + 1, base + 2, base + 2, base + 1, base + 3};
+    const uint32_t c = BlendColour(argb, m_blend);
+    const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8);
+    const uint8_t b = static_cast<uint8_t>(c), a = static_cast<uint8_t>(c >> 24);
+    const int base = static_cast<int>(m_batchVertices.size());
+    const float x1 = x + s.w, y1 = y + s.h;
+    // Corners top-left, top-right, bottom-right, bottom-left; the triangles share the
+    // top-left to bottom-right diagonal, the layout the software renderer copies as
+    // one rectangle.
+    m_batchVertices.push_back({x, y, r, g, b, a, u0, v0});
+    m_batchVertices.push_back({x1, y, r, g, b, a, u1, v0});
+    m_batchVertices.push_back({x1, y1, r, g, b, a, u1, v1});
+    m_batchVertices.push_back({x, y1, r, g, b, a, u0, v1});
+    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     m_batchIndices.insert(m_batchIndices.end(), quad, quad + 6);
 }
 
@@ -193,20 +194,17 @@ void CSprite::Flush()
         m_batchTexture = nullptr;
         return;
     }
+    static_assert(sizeof(BatchVertex) == sizeof(SDL_Vertex), "the batch is handed to SDL as its vertices");
     SDL_Renderer* renderer = Renderer();
     SDL_Texture* native = renderer ? Prepare(m_batchTexture, m_blend) : nullptr;
     if (native) {
         SDL_SetTextureColorMod(native, 255, 255, 255);
         SDL_SetTextureAlphaMod(native, 255);
-        SDL_RenderGeometryRaw(renderer, native, m_batchXY.data(), 2 * sizeof(float),
-                              reinterpret_cast<const SDL_Color*>(m_batchColour.data()),
-                              sizeof(uint32_t), m_batchUV.data(), 2 * sizeof(float),
-                              static_cast<int>(m_batchColour.size()), m_batchIndices.data(),
-                              static_cast<int>(m_batchIndices.size()), sizeof(int));
+        SDL_RenderGeometry(renderer, native, reinterpret_cast<const SDL_Vertex*>(m_batchVertices.data()),
+                           static_cast<int>(m_batchVertices.size()), m_batchIndices.data(),
+                           static_cast<int>(m_batchIndices.size()));
     }
-    m_batchXY.clear();
-    m_batchUV.clear();
-    m_batchColour.clear();
+    m_batchVertices.clear();
     m_batchIndices.clear();
     m_batchTexture = nullptr;
 }
@@ -219,9 +217,7 @@ void CSprite::End()
 
 void CSprite::OnLostDevice()
 {
-    m_batchXY.clear();
-    m_batchUV.clear();
-    m_batchColour.clear();
+    m_batchVertices.clear();
     m_batchIndices.clear();
     m_batchTexture = nullptr;
     if (m_counted && m_device)

@@ -65,10 +65,15 @@ private:
     bool m_counted = false;
     Blend m_blend = Blend::Alpha;
     bool m_begun = false;
+    // Laid out as SDL's vertex: one stride for position, colour and texture
+    // coordinates (the software renderer's quad path reads them with one stride).
+    struct BatchVertex {
+        float x, y;
+        uint8_t r, g, b, a;
+        float u, v;
+    };
     CTexture* m_batchTexture = nullptr;
-    std::vector<float> m_batchXY;     // two floats a vertex
-    std::vector<uint32_t> m_batchColour;
-    std::vector<float> m_batchUV;
+    std::vector<BatchVertex> m_batchVertices;
     std::vector<int> m_batchIndices;
 };
 
