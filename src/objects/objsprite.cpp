@@ -129,19 +129,24 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
         return true;
     }
 
-    bool decoded = false;
     int32_t size = 0;
     unsigned char* block = g_FileCache ? g_FileCache->GetFile(path, &size) : nullptr;
     if (block) {
-        decoded = gfx::LoadImageFromMemory(block, static_cast<size_t>(size), &data);
+        const bool loaded = LoadTilesFromMemory(image, block, static_cast<size_t>(size), path);
         g_FileCache->FreeFile(block);
-    } else {
-        std::vector<unsigned char> bytes;
-        if (!ReadLooseFile(path, &bytes))
-            return false;
-        decoded = gfx::LoadImageFromMemory(bytes.data(), bytes.size(), &data);
+        return loaded;
     }
-    if (!decoded)
+    std::vector<unsigned char> bytes;
+    if (!ReadLooseFile(path, &bytes))
+        return false;
+    return LoadTilesFromMemory(image, bytes.data(), bytes.size(), path);
+}
+
+bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* bytes, size_t size,
+                                     const char* name)
+{
+    gfx::ImageData data;
+    if (!image || !gfx::LoadImageFromMemory(bytes, size, &data))
         return false;
 
     const int t = TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight);
@@ -150,7 +155,7 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
     // The record holds 17 tiles and the sizes are 16-bit: a larger image is refused.
     if (t <= 0 || across * down > kMaxSpriteTiles || data.width > 32767 || data.height > 32767) {
         std::fprintf(stderr, "warning: image \"%s\" (%dx%d) needs more than %d tiles; not loaded\n",
-                     path, data.width, data.height, kMaxSpriteTiles);
+                     name, data.width, data.height, kMaxSpriteTiles);
         return false;
     }
     m_width = static_cast<int16_t>(data.width);

@@ -43,6 +43,8 @@ public:
     // own size, anything else from the archives or else the disk, as tiles. Sets the
     // width, height, tile side and source format.
     bool LoadTiles(SpriteImage* image, const char* path);
+    // The tiles of an image file's bytes (name is for warnings).
+    bool LoadTilesFromMemory(SpriteImage* image, const unsigned char* bytes, size_t size, const char* name);
 
     bool HasImage() const { return m_image && m_image->count > 0 && m_image->tiles[0]; }
 

@@ -274,6 +274,14 @@ TEST(ImageLoader, SizesAndSourceFormats)
     ASSERT_TRUE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &tga));
     EXPECT_EQ(tga.pixels[0], 0x80302010u);
 
+    // A header asking for a picture larger than any the game draws is refused before
+    // anything is decoded.
+    std::string huge = SurfaceBytes(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_ABGR8888), "png");
+    PutU32(huge, 16, 0xA0860100); // 100000 wide, big-endian
+    PutU32(huge, 20, 0xA0860100);
+    gfx::ImageData refused;
+    EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(huge.data()), huge.size(), &refused));
+
     const std::string junk = "not an image at all";
     gfx::ImageData none;
     EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(junk.data()), junk.size(), &none));

@@ -17,6 +17,72 @@ bool IsPng(const unsigned char* d, size_t n)
     return n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G';
 }
 
+// Images of the game are at most this large; larger sizes in a header are damage.
+constexpr int64_t kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t LittleEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The image kinds the game reads (PNG, JPEG, BMP, TGA) and the size their header
+// gives, so that no decoder is asked for a picture larger than any the game draws.
+bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w, int64_t* h)
+{
+    if (IsPng(d, n)) {
+        if (n < 24)
+            return false;
+        *type = "PNG";
+        *w = BigEndian32(d + 16);
+        *h = BigEndian32(d + 20);
+        return true;
+    }
+    if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        *type = "JPG";
+        // The first start-of-frame marker holds the size.
+        size_t i = 2;
+        while (i + 9 < n) {
+            if (d[i] != 0xFF)
+                return false;
+            const unsigned char marker = d[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *h = int64_t(d[i + 5]) << 8 | d[i + 6];
+                *w = int64_t(d[i + 7]) << 8 | d[i + 8];
+                return true;
+            }
+            if (length < 2)
+                return false;
+            i += 2 + length;
+        }
+        return false;
+    }
+    if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+        *type = "BMP";
+        *w = static_cast<int32_t>(LittleEndian32(d + 18));
+        const int32_t height = static_cast<int32_t>(LittleEndian32(d + 22));
+        *h = height < 0 ? -int64_t(height) : height;
+        return true;
+    }
+    if (n >= 18) { // TGA has no signature: its header decides
+        *type = "TGA";
+        *w = int64_t(d[12]) | int64_t(d[13]) << 8;
+        *h = int64_t(d[14]) | int64_t(d[15]) << 8;
+        return true;
+    }
+    return false;
+}
+
 // The file's own format as the loaders of the Parts report it. PNG is read from its
 // header, since the decoder may convert; the rest from the decoded surface.
 uint32_t SourceFormat(const unsigned char* data, size_t size, const SDL_Surface* s, bool* alpha)
@@ -75,9 +141,16 @@ bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* imag
 {
     if (!data || size == 0 || size > 0x7FFFFFFF)
         return false;
-    SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1);
-    if (!surface) // TGA has no signature: only asked for by name is it tried
-        surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, "TGA");
+    const char* type = nullptr;
+    int64_t w = 0, h = 0;
+    if (!ProbeImage(data, size, &type, &w, &h))
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+        std::fprintf(stderr, "warning: an image of %lldx%lld pixels is refused\n",
+                     static_cast<long long>(w), static_cast<long long>(h));
+        return false;
+    }
+    SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, type);
     return FillImage(surface, data, size, image);
 }
 

@@ -30,7 +30,8 @@ struct ImageData {
     std::vector<uint32_t> pixels;
 };
 
-// PNG, JPEG, BMP, TGA (and the rest of what SDL2_image reads) from file bytes.
+// PNG, JPEG, BMP or TGA from file bytes (through SDL2_image). A header giving a
+// side above 16384 pixels or more than 64 million pixels is refused before decoding.
 bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image);
 // An image file on disk, by its host path.
 bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
