@@ -1,10 +1,12 @@
 // Process entry: everything else lives in the engine library.
-#include <cstdio>
+#include "app/shell.h"
+#include "backend/sys/window.h"
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "marrowick: the game cannot start yet (the shell is not built).\n");
-    return 0;
+    // SDL first, so that SIGTERM becomes the close command from the very start.
+    sys::Init();
+    const int status = WinMain();
+    sys::Shutdown();
+    return status;
 }

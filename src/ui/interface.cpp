@@ -1,5 +1,7 @@
 #include "ui/interface.h"
 
+#include "script/eventloop.h"
+
 CInterface* g_Interface = nullptr;
 
 CInterface::CInterface()
@@ -60,4 +62,13 @@ void CInterface::OnResetDevice()
         if (font)
             font->OnResetDevice();
     }
+}
+
+void CInterface::StartScreenFade(int16_t mode, CEventLoop* listener, float speed)
+{
+    // A fade always restarts from its far end.
+    screenFadeMode = mode;
+    screenFadeSpeed = speed;
+    screenFadeAlpha = mode == 1 ? 0.0f : 255.0f;
+    fadeListener = listener ? listener : g_EventLoop;
 }

@@ -1,5 +1,5 @@
 // The interface: input routing, cursors, hotspot markers, the screen fade and the
-// interface texts. (Not built yet: the shell's calls only.)
+// interface texts. (Not built yet: the calls the shell and the script engine make.)
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "ui/gamefont.h"
 #include "ui/textmanager.h"
+
+class CEventLoop;
 
 class CInterface {
 public:
@@ -42,6 +44,15 @@ public:
     void EndText(int font);
     // Null for an index outside 0 to 12 or a slot the font table left empty.
     CGameFont* GetFont(int font) const;
+
+    // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
+    // reported as "fade" to the listener (the global event loop when none is given).
+    void StartScreenFade(int16_t mode, CEventLoop* listener, float speed);
+
+    int16_t screenFadeMode = 0;    // 0 no fade
+    float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
+    float screenFadeSpeed = 0.0f;  // alpha units per second
+    CEventLoop* fadeListener = nullptr;
 
 private:
     std::unique_ptr<CGameFont> m_fonts[kFontCount];

@@ -32,6 +32,15 @@ struct RECT {
     int32_t bottom = 0;
 };
 
+// WM_GETMINMAXINFO's lParam points at one: the sizes and position a window may take.
+struct MINMAXINFO {
+    POINT reserved;
+    POINT maxSize;
+    POINT maxPosition;
+    POINT minTrackSize;
+    POINT maxTrackSize;
+};
+
 // The logical screen every window presents.
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;

@@ -1,0 +1,78 @@
+// The application shell: process entry, start-up checks, the creation and deletion
+// of the managers, the frame loop, the window procedure, pause and resume on
+// activation, the cursor, and the start-up error boxes. Other parts read the shell
+// variables directly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backend/sys/instance.h"
+#include "backend/sys/window.h"
+
+namespace video {
+class CVideoManager;
+}
+
+extern float MouseX;          // logical screen pixels; 512, 384 before the first move
+extern float MouseY;
+extern bool IsAppRunning;     // the frame loop goes on while set
+extern bool IsAppActive;      // the last activation message said active
+extern bool IsAppPaused;      // a windowed game frozen behind the pause notice
+extern bool IsCursorOutside;  // windowed: the mouse was last seen outside the client area
+extern bool IsDeviceLost;     // Present reported a lost device; recovery is tried each update
+extern uint32_t FrameNow;     // millisecond clock at this frame and the previous one;
+extern uint32_t FrameLast;    // the step is their unsigned difference, so the clock may wrap
+extern float TotalTime;       // sum of all frame steps, seconds
+extern int32_t DesktopWidth;  // desktop size, taken at start-up
+extern int32_t DesktopHeight;
+extern char WindowTitle[256];  // the "title" interface text
+extern sys::HANDLE InstanceMapping;
+extern sys::HWND GameWindow;
+extern sys::HCURSOR ArrowCursor;
+extern video::CVideoManager* VideoManager;
+
+// The process entry: start-up, the frame loop, shutdown. 0 after a normal end;
+// 1 when start-up failed (an error box was shown, or no window could be opened).
+int WinMain();
+// WinMain in three parts, for tests. ShellStartUp runs everything up to the frame
+// loop; when it returns false the program must end with *exitStatus, and what was
+// created is deleted again. RunFrameLoop runs until the loop ends, or after
+// frameLimit frames when that is above 0. ShellShutDown deletes the managers and
+// the device.
+bool ShellStartUp(int* exitStatus);
+void RunFrameLoop(int frameLimit = 0);
+void ShellShutDown();
+
+bool AppStartUp();
+void AppUpdate(float dt);
+void AppRender();
+void AppShutDown();
+void AppPause();
+void AppResume();
+void ResetFrameClock();
+void DestroyGameWindow();
+// Fills the buffer (256 bytes) with the "title" interface text; empty when missing.
+void ReadWindowTitle(char* title);
+bool CheckStartUp();
+void ShowErrorBox(const char* captionKey, const char* textKey);
+bool UpdateCursor();
+void ClipCursorToScreen();
+sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sys::LPARAM lParam);
+
+// A click position as the interface takes it: the stored mouse position truncated
+// to a 16-bit unsigned value, clamped (a captured mouse can lie left of or above
+// the window, which would otherwise wrap to 65535).
+int ClickCoordinate(float position);
+
+#if MARROWICK_TEST_HOOKS
+namespace shell_test {
+// The shell's calls into the managers, in order ("Interface.OnChar 97", ...), so
+// tests can check routing while the managers are still stubs.
+std::vector<std::string>& Calls();
+// Answers the pause rule's question "does an open scene show the bar" in place of
+// the scene manager: -1 asks the scene manager, 0 no, 1 yes.
+void SetSceneWithBar(int answer);
+} // namespace shell_test
+#endif

@@ -1,0 +1,326 @@
+// Start-up and shutdown: the process entry's steps, the start-up checks (single
+// instance, memory, desktop size), the window title and error boxes from the
+// interface texts, the creation of the managers and their deletion.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/shell.h"
+#include "app/shelltrace.h"
+#include "backend/sys/clock.h"
+#include "backend/sys/cursor.h"
+#include "backend/sys/memory.h"
+#include "backend/sys/messagebox.h"
+#include "backend/sys/messages.h"
+#include "backend/video/videomanager.h"
+#include "platform/filecache.h"
+#include "platform/helpers.h"
+#include "platform/random.h"
+#include "platform/texttable.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
+#include "sound/soundmanager.h"
+#include "state/gamestate.h"
+#include "ui/dialogue.h"
+#include "ui/interface.h"
+#include "ui/inventorybar.h"
+#include "ui/tutorial.h"
+
+float MouseX = 512.0f;
+float MouseY = 384.0f;
+bool IsAppRunning = true;
+bool IsAppActive = false;
+bool IsAppPaused = false;
+bool IsCursorOutside = false;
+bool IsDeviceLost = false;
+uint32_t FrameNow = 0;
+uint32_t FrameLast = 0;
+float TotalTime = 0.0f;
+int32_t DesktopWidth = 0;
+int32_t DesktopHeight = 0;
+char WindowTitle[256] = {};
+sys::HANDLE InstanceMapping = nullptr;
+sys::HWND GameWindow = nullptr;
+sys::HCURSOR ArrowCursor = nullptr;
+video::CVideoManager* VideoManager = nullptr;
+
+namespace {
+
+constexpr int kStartUpFailed = 1;
+constexpr size_t kBoxTextSize = 260; // caption and text hold at most 259 characters
+const char* const kInterfaceTable = "text\\interface.txt";
+const char* const kWindowClassName = "MarrowickClass";
+constexpr int kIconResource = 117;
+constexpr int kConversationMode = 0;
+constexpr int kVideoWorkerThreads = 2;
+
+// Deletes what a failed start-up has created, so that a later start in the same
+// process (a test) begins afresh; the process itself ends anyway.
+void AbandonStartUp()
+{
+    AppShutDown();
+    ReleaseD3D();
+}
+
+sys::HWND CreateGameWindow()
+{
+    const bool fullScreen = g_GameState->options.fullScreen != 0;
+    sys::RECT rect = {0, 0, sys::kScreenWidth, sys::kScreenHeight};
+    if (fullScreen) {
+        const sys::DWORD style = sys::WS_VISIBLE | sys::WS_SYSMENU;
+        sys::AdjustWindowRect(&rect, style, false);
+        return sys::CreateWindowEx(sys::WS_EX_TOPMOST, kWindowClassName, WindowTitle, style, sys::CW_USEDEFAULT,
+                                   sys::CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    const sys::DWORD style = sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW;
+    sys::AdjustWindowRect(&rect, style, false);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const int x = (sys::GetSystemMetrics(sys::SM_CXSCREEN) - width) / 2;
+    const int y = (sys::GetSystemMetrics(sys::SM_CYSCREEN) - height) / 2;
+    return sys::CreateWindowEx(0, kWindowClassName, WindowTitle, style, x, y, width, height);
+}
+
+// No window means no box either; one line on standard error says why the game ended.
+void ReportWindowFailure(const char* message)
+{
+    WriteDebugLog(message);
+    std::fprintf(stderr, "%s\n", message);
+}
+
+} // namespace
+
+int WinMain()
+{
+    int exitStatus = 0;
+    if (!ShellStartUp(&exitStatus))
+        return exitStatus;
+    RunFrameLoop();
+    ShellShutDown();
+    return 0;
+}
+
+bool ShellStartUp(int* exitStatus)
+{
+    *exitStatus = 0;
+    IsAppRunning = true;
+    new CFileCache;
+    ReadWindowTitle(WindowTitle);
+    new CGameState;
+    g_GameState->LoadOptions();
+    if (!CheckStartUp()) {
+        AbandonStartUp();
+        *exitStatus = kStartUpFailed;
+        return false;
+    }
+
+    std::remove("debug.log");
+    WriteDebugLog("Startup - Enter WinMain");
+
+    ArrowCursor = sys::LoadCursor(sys::IDC_ARROW);
+    sys::WNDCLASS windowClass;
+    windowClass.style = sys::CS_HREDRAW | sys::CS_VREDRAW | sys::CS_OWNDC;
+    windowClass.windowProc = &WndProc;
+    windowClass.icon = kIconResource;
+    windowClass.cursor = ArrowCursor;
+    windowClass.className = kWindowClassName;
+    if (!sys::RegisterClass(windowClass)) {
+        ReportWindowFailure("Unable to register window class.");
+        AbandonStartUp();
+        *exitStatus = kStartUpFailed;
+        return false;
+    }
+    WriteDebugLog("Startup - Class Registered");
+
+    GameWindow = CreateGameWindow();
+    if (!GameWindow) {
+        ReportWindowFailure("Unable to open window.");
+        AbandonStartUp();
+        *exitStatus = kStartUpFailed;
+        return false;
+    }
+    WriteDebugLog("Startup - Window Created");
+
+    if (!CreateD3D(GameWindow)) {
+        DestroyGameWindow();
+        WriteDebugLog("DirectX failed to initialize.");
+        ShowErrorBox("error1", "error6");
+        AbandonStartUp();
+        *exitStatus = kStartUpFailed;
+        return false;
+    }
+    WriteDebugLog("Startup - Direct3D Initialized");
+
+    if (!AppStartUp()) {
+        WriteDebugLog("Application failed to initialize.");
+        AbandonStartUp();
+        *exitStatus = kStartUpFailed;
+        return false;
+    }
+    WriteDebugLog("App Startup Complete");
+    FrameLast = sys::TimeGetTime();
+    return true;
+}
+
+void ShellShutDown()
+{
+    AppShutDown();
+    ReleaseD3D();
+    // The window outlives the loop only when a failed full-screen toggle ended it.
+    DestroyGameWindow();
+    WriteDebugLog("Clean Exit");
+}
+
+bool AppStartUp()
+{
+    WriteDebugLog("AppStartUp ()");
+    new CInventoryBar;
+    new CInterface;
+    new CSceneManager;
+    new CDialogue(kConversationMode);
+    new CTutorial;
+    new CEventLoop;
+
+    VideoManager = new video::CVideoManager(kVideoWorkerThreads);
+
+    new CSoundManager;
+    g_SoundManager->Init();
+    g_SoundManager->SetGroupVolume(1, g_GameState->options.musicVolume / 10.0f);
+    g_SoundManager->SetGroupVolume(0, g_GameState->options.soundVolume / 10.0f);
+    g_SoundManager->AddToPlaylist(1, "streams\\music\\track_1.ogg");
+    g_SoundManager->AddToPlaylist(1, "streams\\music\\track_2.ogg");
+    g_SoundManager->AddToPlaylist(1, "streams\\music\\track_3.ogg");
+    g_SoundManager->AddToPlaylist(1, "streams\\music\\track_4.ogg");
+
+    // The splash scene fades in from a black screen.
+    g_Interface->screenFadeAlpha = 255.0f;
+    g_Interface->screenFadeMode = 1;
+
+    g_EventLoop->AddEvents("scene open menu_splash, fade in", nullptr);
+    ShellTrace("EventLoop.AddEvents scene open menu_splash, fade in");
+    sys::PostMessage(GameWindow, sys::WM_SETCURSOR, 0, 0);
+    SeedGameRandom(sys::GetTickCount());
+    ClipCursorToScreen();
+    return true;
+}
+
+void AppShutDown()
+{
+    sys::ClipCursor(nullptr);
+    delete g_EventLoop;
+    g_EventLoop = nullptr;
+    delete g_GameState;
+    g_GameState = nullptr;
+    delete g_Interface;
+    g_Interface = nullptr;
+    delete g_InventoryBar;
+    g_InventoryBar = nullptr;
+    delete g_Dialogue;
+    g_Dialogue = nullptr;
+    delete g_SceneManager;
+    g_SceneManager = nullptr;
+    delete g_SoundManager;
+    g_SoundManager = nullptr;
+    delete VideoManager;
+    VideoManager = nullptr;
+    if (InstanceMapping) {
+        sys::CloseInstanceGuard(InstanceMapping);
+        InstanceMapping = nullptr;
+    }
+    delete g_FileCache;
+    g_FileCache = nullptr;
+    delete g_Tutorial;
+    g_Tutorial = nullptr;
+}
+
+void ReadWindowTitle(char* title)
+{
+    title[0] = '\0';
+    std::vector<InterfaceRow> rows;
+    if (!ReadInterfaceTable(kInterfaceTable, rows))
+        return;
+    for (const InterfaceRow& row : rows) {
+        if (EqualsNoCase(row.key, "title")) {
+            CopyBounded(title, sizeof WindowTitle, row.text);
+            return;
+        }
+    }
+}
+
+void ShowErrorBox(const char* captionKey, const char* textKey)
+{
+    std::string caption = "Error";
+    std::string text = "Invalid error message";
+    std::vector<InterfaceRow> rows;
+    if (ReadInterfaceTable(kInterfaceTable, rows)) {
+        // A text key the table lacks shows as itself, so the box still says what failed.
+        text = textKey;
+        for (const InterfaceRow& row : rows) {
+            if (EqualsNoCase(row.key, textKey))
+                text = row.text;
+            else if (EqualsNoCase(row.key, captionKey))
+                caption = row.text;
+        }
+    }
+    char captionBuffer[kBoxTextSize];
+    char textBuffer[kBoxTextSize];
+    CopyBounded(captionBuffer, sizeof captionBuffer, caption);
+    CopyBounded(textBuffer, sizeof textBuffer, text);
+    sys::MessageBox(nullptr, textBuffer, captionBuffer, sys::MB_OK);
+}
+
+bool CheckStartUp()
+{
+    bool anotherCopy = false;
+    InstanceMapping = sys::CreateInstanceGuard(WindowTitle, &anotherCopy);
+    if (InstanceMapping && anotherCopy) {
+        ShowErrorBox("error1", "error2");
+        sys::CloseInstanceGuard(InstanceMapping);
+        InstanceMapping = nullptr;
+        return false;
+    }
+
+    sys::MEMORYSTATUS memory;
+    sys::GlobalMemoryStatus(&memory);
+    if (memory.totalPageFile == 0 || memory.availPageFile == 0 || memory.totalVirtual == 0 ||
+        memory.availVirtual == 0) {
+        ShowErrorBox("error1", "error5");
+        return false;
+    }
+
+    DesktopWidth = sys::GetSystemMetrics(sys::SM_CXSCREEN);
+    DesktopHeight = sys::GetSystemMetrics(sys::SM_CYSCREEN);
+
+    if (!g_GameState->options.fullScreen && (DesktopWidth <= 1024 || DesktopHeight <= 768)) {
+        ShowErrorBox("error1", "resolution2");
+        g_GameState->options.fullScreen = 1;
+        g_GameState->SaveOptions();
+    }
+    return true;
+}
+
+#if MARROWICK_TEST_HOOKS
+namespace {
+std::vector<std::string> g_ShellCalls;
+}
+
+void ShellTrace(const char* call, int argument, int second)
+{
+    std::string entry = call;
+    for (const int value : {argument, second}) {
+        if (value != INT_MIN) {
+            entry += ' ';
+            entry += std::to_string(value);
+        }
+    }
+    g_ShellCalls.push_back(entry);
+}
+
+namespace shell_test {
+std::vector<std::string>& Calls()
+{
+    return g_ShellCalls;
+}
+} // namespace shell_test
+#endif

@@ -1,0 +1,57 @@
+// Monotonic milliseconds since boot (so the tick count differs between runs and
+// seeds the random generator differently), cut to 32 bits.
+#include "backend/sys/clock.h"
+
+#include <ctime>
+
+namespace sys {
+
+namespace {
+
+bool g_FakeClockOn = false;
+uint32_t g_FakeClock = 0;
+
+uint32_t MonotonicMilliseconds()
+{
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const uint64_t milliseconds = static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                  static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(milliseconds);
+}
+
+} // namespace
+
+uint32_t TimeGetTime()
+{
+    return g_FakeClockOn ? g_FakeClock : MonotonicMilliseconds();
+}
+
+uint32_t GetTickCount()
+{
+    return TimeGetTime();
+}
+
+#if MARROWICK_TEST_HOOKS
+namespace test {
+
+void SetFakeClock(uint32_t milliseconds)
+{
+    g_FakeClockOn = true;
+    g_FakeClock = milliseconds;
+}
+
+void AdvanceFakeClock(uint32_t milliseconds)
+{
+    g_FakeClock += milliseconds;
+}
+
+void UseRealClock()
+{
+    g_FakeClockOn = false;
+}
+
+} // namespace test
+#endif
+
+} // namespace sys

@@ -1,0 +1,17 @@
+// The single-instance guard: a name that only one process of the same user can
+// hold at a time, released when the process ends (however it ends).
+#pragma once
+
+namespace sys {
+
+struct CInstanceGuard;
+using HANDLE = CInstanceGuard*;
+
+// Null when no guard can be made (an empty name, or no socket); then start-up goes
+// on without one. Otherwise a handle, with *alreadyExists telling whether another
+// holder has the name (the handle then holds nothing and is only to be closed).
+// In test builds the name is private to the process, so tests can run in parallel.
+HANDLE CreateInstanceGuard(const char* name, bool* alreadyExists);
+void CloseInstanceGuard(HANDLE guard);
+
+} // namespace sys

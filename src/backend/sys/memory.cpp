@@ -1,0 +1,50 @@
+// Memory status from sysinfo(). A machine without swap still has a commit limit
+// (its memory), so the page-file figures include memory as Windows' do.
+#include "backend/sys/memory.h"
+
+#include <sys/sysinfo.h>
+
+namespace sys {
+
+namespace {
+
+bool g_Override = false;
+MEMORYSTATUS g_OverrideStatus;
+
+// A 64-bit process's address space: 128 TiB, nearly all of it free at start-up.
+constexpr uint64_t kAddressSpace = uint64_t(1) << 47;
+
+} // namespace
+
+void GlobalMemoryStatus(MEMORYSTATUS* status)
+{
+    if (g_Override) {
+        *status = g_OverrideStatus;
+        return;
+    }
+    *status = MEMORYSTATUS();
+    struct sysinfo info = {};
+    if (sysinfo(&info) == 0) {
+        const uint64_t unit = info.mem_unit ? info.mem_unit : 1;
+        status->totalPageFile = (static_cast<uint64_t>(info.totalram) + info.totalswap) * unit;
+        status->availPageFile =
+            (static_cast<uint64_t>(info.freeram) + info.freeswap + info.bufferram) * unit;
+    }
+    status->totalVirtual = kAddressSpace;
+    status->availVirtual = kAddressSpace - (uint64_t(1) << 32);
+}
+
+#if MARROWICK_TEST_HOOKS
+namespace test {
+
+void SetMemoryStatus(const MEMORYSTATUS* status)
+{
+    g_Override = status != nullptr;
+    if (status)
+        g_OverrideStatus = *status;
+}
+
+} // namespace test
+#endif
+
+} // namespace sys

@@ -1,0 +1,116 @@
+// The shell started on the packed sample game with the headless drivers: a fake
+// desktop large enough for a window, message waits that give up, and every shell
+// variable and hook put back after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/shell.h"
+#include "backend/gfx/device.h"
+#include "backend/sys/clock.h"
+#include "backend/sys/memory.h"
+#include "backend/sys/messagebox.h"
+#include "backend/sys/messages.h"
+#include "backend/sys/window.h"
+#include "platform/filecache.h"
+#include "platform/texttable.h"
+#include "support/support.h"
+
+namespace shell_fixture {
+
+inline void ResetShellVariables()
+{
+    MouseX = 512.0f;
+    MouseY = 384.0f;
+    IsAppRunning = true;
+    IsAppActive = false;
+    IsAppPaused = false;
+    IsCursorOutside = false;
+    IsDeviceLost = false;
+    TotalTime = 0.0f;
+}
+
+class ShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_directory = std::make_unique<testing_support::ScopedChdir>(WorkingDirectory());
+        sys::test::SetDesktopSize(1920, 1080);
+        sys::test::SetMessageWaitLimit(0);
+        sys::test::FlushMessages();
+        sys::test::RecordedMessageBoxes().clear();
+        shell_test::Calls().clear();
+        shell_test::SetSceneWithBar(-1);
+        gfx::test::ResetPresentCount();
+        ResetShellVariables();
+    }
+
+    void TearDown() override
+    {
+        if (m_started)
+            ShellShutDown();
+        sys::test::FlushMessages();
+        sys::test::SetDesktopSize(0, 0);
+        sys::test::SetMessageWaitLimit(-1);
+        sys::test::SetMemoryStatus(nullptr);
+        sys::test::UseRealClock();
+        gfx::test::SetCreateDeviceResult(gfx::Result::Ok);
+        gfx::test::CapturePresentedFrames(false);
+        shell_test::SetSceneWithBar(-1);
+        m_directory.reset();
+    }
+
+    virtual std::string WorkingDirectory() { return testing_support::GameDir(); }
+
+    // Starts the shell; after it the queue is empty and the trace is clear.
+    bool Start()
+    {
+        m_started = ShellStartUp(&m_status);
+        sys::test::FlushMessages();
+        shell_test::Calls().clear();
+        return m_started;
+    }
+
+    // Every message waiting, handled as the frame loop handles it.
+    static void Pump()
+    {
+        sys::MSG message;
+        while (sys::PeekMessage(&message)) {
+            if (message.message == sys::WM_QUIT)
+                return;
+            sys::TranslateMessage(&message);
+            sys::DispatchMessage(&message);
+        }
+    }
+
+    static std::vector<std::string> Calls() { return shell_test::Calls(); }
+
+    bool m_started = false;
+    int m_status = -1;
+
+private:
+    std::unique_ptr<testing_support::ScopedChdir> m_directory;
+};
+
+// The sample's interface texts, as the boxes show them.
+inline std::string SampleText(const char* key)
+{
+    std::unique_ptr<CFileCache> cache;
+    if (!g_FileCache)
+        cache = std::make_unique<CFileCache>();
+    std::vector<InterfaceRow> rows;
+    EXPECT_TRUE(ReadInterfaceTable("text\\interface.txt", rows));
+    for (const InterfaceRow& row : rows) {
+        if (row.key == key)
+            return row.text;
+    }
+    ADD_FAILURE() << "the sample has no text " << key;
+    return "";
+}
+
+} // namespace shell_fixture

@@ -1,0 +1,325 @@
+// Start-up: the paths that go on and the ones that end with a box, the desktop
+// check, the title and error texts from the interface table, and a second copy of
+// the real program.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "app/shell.h"
+#include "backend/sys/cursor.h"
+#include "backend/sys/instance.h"
+#include "backend/sys/memory.h"
+#include "backend/video/videomanager.h"
+#include "platform/filecache.h"
+#include "platform/packer.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
+#include "shell_fixture.h"
+#include "sound/soundmanager.h"
+#include "state/gamestate.h"
+#include "ui/dialogue.h"
+#include "ui/interface.h"
+#include "ui/inventorybar.h"
+#include "ui/tutorial.h"
+
+namespace {
+
+using shell_fixture::SampleText;
+using shell_fixture::ShellTest;
+
+using StartUpTest = ShellTest;
+
+TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
+{
+    EXPECT_EQ(MouseX, 512.0f);
+    EXPECT_EQ(MouseY, 384.0f);
+    m_started = ShellStartUp(&m_status);
+    ASSERT_TRUE(m_started);
+    EXPECT_EQ(m_status, 0);
+    EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+    EXPECT_STREQ(WindowTitle, "Marrowick");
+    EXPECT_EQ(DesktopWidth, 1920);
+    EXPECT_EQ(DesktopHeight, 1080);
+    EXPECT_TRUE(sys::IsWindow(GameWindow));
+    EXPECT_NE(Device, nullptr);
+    EXPECT_NE(InstanceMapping, nullptr);
+    EXPECT_NE(g_FileCache, nullptr);
+    EXPECT_NE(g_GameState, nullptr);
+    EXPECT_NE(g_InventoryBar, nullptr);
+    EXPECT_NE(g_Interface, nullptr);
+    EXPECT_NE(g_SceneManager, nullptr);
+    EXPECT_NE(g_Dialogue, nullptr);
+    EXPECT_NE(g_Tutorial, nullptr);
+    EXPECT_NE(g_EventLoop, nullptr);
+    EXPECT_NE(VideoManager, nullptr);
+    EXPECT_NE(g_SoundManager, nullptr);
+    EXPECT_GE(MaxTextureWidth, 2048u) << "taken from the device";
+    EXPECT_EQ(g_Interface->screenFadeMode, 1);
+    EXPECT_EQ(g_Interface->screenFadeAlpha, 255.0f);
+    EXPECT_EQ(shell_test::Calls(), std::vector<std::string>{"EventLoop.AddEvents scene open menu_splash, fade in"});
+    EXPECT_TRUE(IsAppActive) << "the window's first activation";
+    EXPECT_FALSE(IsAppPaused);
+    sys::RECT clip;
+    ASSERT_TRUE(sys::test::GetClipRect(&clip)) << "full screen confines the cursor";
+    EXPECT_EQ(clip.left, 2);
+    EXPECT_EQ(clip.top, 2);
+    EXPECT_EQ(clip.right, 1022);
+    EXPECT_EQ(clip.bottom, 766);
+
+    // The cursor shape is set at once: the start posts WM_SETCURSOR.
+    sys::MSG message;
+    ASSERT_TRUE(sys::PeekMessage(&message));
+    EXPECT_EQ(message.message, sys::WM_SETCURSOR);
+}
+
+struct FailureCase {
+    const char* name;
+    bool anotherCopy;
+    bool noMemory;
+    bool noDevice;
+    const char* captionKey; // null: the table is missing, the fixed texts show
+    const char* textKey;
+};
+
+class StartUpFailure : public ShellTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(StartUpFailure, ShowsItsBoxEndsNonZeroAndLeavesNothingBehind)
+{
+    const FailureCase& c = GetParam();
+    std::string caption = "Error";
+    std::string text = "Invalid error message";
+    if (c.captionKey) {
+        caption = SampleText(c.captionKey);
+        text = SampleText(c.textKey);
+    }
+    sys::HANDLE otherCopy = nullptr;
+    if (c.anotherCopy) {
+        bool exists = false;
+        otherCopy = sys::CreateInstanceGuard("Marrowick", &exists);
+        ASSERT_NE(otherCopy, nullptr);
+    }
+    sys::MEMORYSTATUS empty;
+    empty.totalPageFile = 1;
+    empty.totalVirtual = 1;
+    empty.availVirtual = 1; // one figure of zero is enough
+    if (c.noMemory)
+        sys::test::SetMemoryStatus(&empty);
+    if (c.noDevice)
+        gfx::test::SetCreateDeviceResult(gfx::Result::NotAvailable);
+
+    ::testing::internal::CaptureStderr();
+    const bool started = ShellStartUp(&m_status);
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    sys::CloseInstanceGuard(otherCopy);
+
+    EXPECT_FALSE(started);
+    EXPECT_NE(m_status, 0);
+    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
+    const sys::test::RecordedBox& box = sys::test::RecordedMessageBoxes()[0];
+    EXPECT_EQ(box.caption, caption);
+    EXPECT_EQ(box.text, text);
+    EXPECT_FALSE(box.windowOpen) << "no window is left when the box comes up";
+    EXPECT_NE(printed.find(caption + ": " + text), std::string::npos) << printed;
+    EXPECT_EQ(GameWindow, nullptr);
+    EXPECT_EQ(Device, nullptr);
+    EXPECT_EQ(InstanceMapping, nullptr);
+    EXPECT_EQ(g_GameState, nullptr);
+    EXPECT_EQ(g_FileCache, nullptr);
+    EXPECT_EQ(g_Interface, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StartUpFailure,
+    ::testing::Values(FailureCase{"SecondCopy", true, false, false, "error1", "error2"},
+                      FailureCase{"NoMemory", false, true, false, "error1", "error5"},
+                      FailureCase{"NoDevice", false, false, true, "error1", "error6"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// No interface table: the title is empty (so there is no guard) and the boxes
+// read "Error" / "Invalid error message".
+class StartUpWithoutData : public ShellTest {
+protected:
+    std::string WorkingDirectory() override { return m_empty.Path(); }
+    testing_support::TempDir m_empty;
+};
+
+TEST_F(StartUpWithoutData, BoxesShowTheFixedTexts)
+{
+    sys::MEMORYSTATUS empty;
+    sys::test::SetMemoryStatus(&empty);
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(ShellStartUp(&m_status));
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(WindowTitle, "");
+    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, "Invalid error message");
+}
+
+struct DesktopCase {
+    int width;
+    int height;
+    bool tooSmall;
+};
+
+class DesktopCheck : public ShellTest, public ::testing::WithParamInterface<DesktopCase> {};
+
+TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
+{
+    const DesktopCase& c = GetParam();
+    new CFileCache;
+    ReadWindowTitle(WindowTitle);
+    new CGameState;
+    g_GameState->options.fullScreen = 0;
+    sys::test::SetDesktopSize(c.width, c.height);
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(CheckStartUp()) << "start-up goes on";
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(DesktopWidth, c.width);
+    EXPECT_EQ(DesktopHeight, c.height);
+    EXPECT_EQ(g_GameState->options.fullScreen, c.tooSmall ? 1 : 0);
+    if (c.tooSmall) {
+        ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, SampleText("resolution2"));
+        EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text,
+                  "The desktop is 1024 by 768 pixels or smaller, so the game will run in full screen.")
+            << "the third column replaces the second";
+    } else {
+        EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+    }
+    AppShutDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DesktopCheck,
+                         ::testing::Values(DesktopCase{1024, 768, true}, DesktopCase{1280, 768, true},
+                                           DesktopCase{1024, 1024, true}, DesktopCase{1025, 769, false},
+                                           DesktopCase{1920, 1080, false}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+// Interface tables of the tests' own, packed by the project's packer.
+class InterfaceTexts : public ::testing::Test {
+protected:
+    void Use(const std::string& table)
+    {
+        testing_support::WriteFile(m_root / "text/interface.txt", table);
+        {
+            testing_support::ScopedChdir here(m_root.Path());
+            ASSERT_TRUE(PackArchives());
+        }
+        m_here = std::make_unique<testing_support::ScopedChdir>(m_root.Path());
+        m_cache = std::make_unique<CFileCache>();
+        sys::test::RecordedMessageBoxes().clear();
+    }
+    void TearDown() override
+    {
+        m_cache.reset();
+        m_here.reset();
+    }
+    const sys::test::RecordedBox& Box(const char* captionKey, const char* textKey)
+    {
+        ::testing::internal::CaptureStderr();
+        ShowErrorBox(captionKey, textKey);
+        ::testing::internal::GetCapturedStderr();
+        return sys::test::RecordedMessageBoxes().back();
+    }
+    testing_support::TempDir m_root;
+    std::unique_ptr<testing_support::ScopedChdir> m_here;
+    std::unique_ptr<CFileCache> m_cache;
+};
+
+TEST_F(InterfaceTexts, TheTitleTakesTheFirstRowAndBoxesTheLast)
+{
+    Use("key\ttext\n"
+        "TITLE\tFirst title\n"
+        "title\tSecond title\n"
+        "error1\tOld caption\n"
+        "error1\tNew caption\n"
+        "error2\t\"Quoted \"\"text\"\"\"\tx\n"
+        "error3\tshort\tReplaced text\n");
+    char title[256];
+    ReadWindowTitle(title);
+    EXPECT_STREQ(title, "First title") << "keys compare without regard to case; the first row wins";
+
+    const sys::test::RecordedBox& box = Box("error1", "error2");
+    EXPECT_EQ(box.caption, "New caption");
+    EXPECT_EQ(box.text, "Quoted \"text\"") << "a one-character third cell does not replace";
+    EXPECT_EQ(Box("error1", "error3").text, "Replaced text");
+    const sys::test::RecordedBox& missing = Box("nocaption", "notext");
+    EXPECT_EQ(missing.caption, "Error");
+    EXPECT_EQ(missing.text, "notext") << "a key the table lacks shows as itself";
+}
+
+TEST_F(InterfaceTexts, LongTextsAreCutToTheirBuffers)
+{
+    const std::string longTitle(300, 't');
+    const std::string longText(400, 'x');
+    Use("key\ttext\ntitle\t" + longTitle + "\nerror1\t" + longText + "\nerror2\t" + longText + "\n");
+    char title[256];
+    ReadWindowTitle(title);
+    const std::string read = title;
+    EXPECT_GT(read.size(), 200u);
+    EXPECT_LE(read.size(), 255u);
+    EXPECT_EQ(read, longTitle.substr(0, read.size()));
+    const sys::test::RecordedBox& box = Box("error1", "error2");
+    EXPECT_LE(box.caption.size(), 259u);
+    EXPECT_LE(box.text.size(), 259u);
+    EXPECT_EQ(box.text, longText.substr(0, box.text.size()));
+}
+
+// --- A second copy of the real program ---
+
+// The guard's name as the kernel lists it: the game holds it once it has passed
+// that check, without this test having to take it.
+bool GuardIsHeld()
+{
+    std::ifstream sockets("/proc/net/unix");
+    std::string line;
+    std::ostringstream name;
+    name << "@Quenbury-" << getuid() << "-4d6172726f7769636b"; // "Marrowick"
+    while (std::getline(sockets, line)) {
+        if (line.find(name.str()) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
+{
+    testing_support::ScopedChdir here(testing_support::GameDir());
+    const std::string binary = testing_support::BinPath("marrowick");
+    ASSERT_FALSE(GuardIsHeld()) << "another copy of the game runs already";
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !GuardIsHeld(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(GuardIsHeld()) << "the first copy did not start";
+
+    std::string output;
+    const int status = testing_support::RunCommand("'" + binary + "' 2>&1", &output);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("Marrowick Error: The game is already running. Only one copy can run at a time."),
+              std::string::npos)
+        << output;
+
+    int firstStatus = 0;
+    EXPECT_EQ(waitpid(first, &firstStatus, WNOHANG), 0) << "the first copy goes on";
+    kill(first, SIGTERM);
+    ASSERT_EQ(waitpid(first, &firstStatus, 0), first);
+    ASSERT_TRUE(WIFEXITED(firstStatus)) << "SIGTERM closes the window instead of killing the game";
+    EXPECT_EQ(WEXITSTATUS(firstStatus), 0);
+}
+
+} // namespace

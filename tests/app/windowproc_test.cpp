@@ -1,0 +1,266 @@
+// The window procedure as a table of messages with their results and effects,
+// then the pause and resume rules and the cursor.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <climits>
+
+#include "app/display.h"
+#include "app/shell.h"
+#include "backend/sys/cursor.h"
+#include "backend/sys/messages.h"
+#include "backend/sys/sdlwindow.h"
+#include "shell_fixture.h"
+#include "state/gamestate.h"
+
+namespace {
+
+using shell_fixture::ShellTest;
+using Lines = std::vector<std::string>;
+
+constexpr int kAny = INT_MIN;
+
+struct MessageCase {
+    const char* name;
+    bool fullScreen;
+    bool active;
+    bool paused;
+    int desktopWidth;
+    bool iconic;
+    sys::UINT message;
+    sys::WPARAM wParam;
+    sys::LPARAM lParam;
+    sys::LRESULT result;
+    Lines calls;
+    bool windowAlive = true;
+    int fullScreenAfter = kAny;
+    int pausedAfter = kAny;
+    int presents = 0;
+};
+
+class WindowProcedure : public ShellTest, public ::testing::WithParamInterface<MessageCase> {};
+
+TEST_P(WindowProcedure, HandlesEachMessageAsTheTableSays)
+{
+    const MessageCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    g_GameState->options.fullScreen = c.fullScreen ? 1 : 0;
+    IsAppActive = c.active;
+    IsAppPaused = c.paused;
+    DesktopWidth = c.desktopWidth;
+    DesktopHeight = c.desktopWidth == 1024 ? 768 : 1080;
+    sys::test::SetIconic(GameWindow, c.iconic);
+    MouseX = 100.9f;
+    MouseY = -7.0f; // a captured mouse above the window: the click position is clamped
+    gfx::test::ResetPresentCount();
+    const sys::HWND window = GameWindow;
+
+    const sys::LRESULT result = sys::SendMessage(window, c.message, c.wParam, c.lParam);
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(Calls(), c.calls);
+    EXPECT_EQ(sys::IsWindow(window), c.windowAlive);
+    EXPECT_EQ(GameWindow != nullptr, c.windowAlive);
+    if (c.fullScreenAfter != kAny) {
+        EXPECT_EQ(g_GameState->options.fullScreen, c.fullScreenAfter);
+    }
+    if (c.pausedAfter != kAny) {
+        EXPECT_EQ(IsAppPaused, c.pausedAfter != 0);
+    }
+    EXPECT_EQ(gfx::test::GetPresentCount(), c.presents);
+}
+
+const Lines kToggle = {"InventoryBar.OnLostDevice", "Interface.OnLostDevice", "SceneManager.OnLostDevice",
+                       "Dialogue.OnLostDevice", "Tutorial.OnLostDevice", "InventoryBar.OnResetDevice",
+                       "Interface.OnResetDevice", "SceneManager.OnResetDevice", "Dialogue.OnResetDevice",
+                       "Tutorial.OnResetDevice"};
+
+// Columns: name, full screen, active, paused, desktop width, minimized; message,
+// wParam, lParam; result, calls, window alive, full screen after, paused after, presents.
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowProcedure,
+    ::testing::Values(
+        MessageCase{"Create", true, true, false, 1920, false, sys::WM_CREATE, 0, 0, 0, {}},
+        MessageCase{"KeyDownIgnored", true, true, false, 1920, false, sys::WM_KEYDOWN, 'A', 0, 0, {}},
+        MessageCase{"KeyUpLowByte", true, true, false, 1920, false, sys::WM_KEYUP, 0x141, 0, 0,
+                    {"Interface.OnKeyUp 65"}},
+        MessageCase{"CharLowByte", true, false, false, 1920, false, sys::WM_CHAR, 0x161, 0, 0,
+                    {"Interface.OnChar 97"}},
+        MessageCase{"SysKeyOtherThanF4", true, true, false, 1920, false, sys::WM_SYSKEYDOWN, 'X', 0, 0, {}},
+        MessageCase{"AltF4Closes", true, true, false, 1920, false, sys::WM_SYSKEYDOWN, sys::VK_F4, 0, 0, {}, false},
+        MessageCase{"AltEnterLeavesFullScreen", true, true, false, 1920, false, sys::WM_SYSCOMMAND,
+                    sys::SC_KEYMENU, 13, 0, kToggle, true, 0},
+        MessageCase{"AltEnterEntersFullScreen", false, true, false, 1920, false, sys::WM_SYSCOMMAND,
+                    sys::SC_KEYMENU, 13, 0, kToggle, true, 1},
+        MessageCase{"AltEnterOnASmallDesktop", true, true, false, 1024, false, sys::WM_SYSCOMMAND,
+                    sys::SC_KEYMENU, 13, 0, {"EventLoop.AddEvents scene open ui_ok resolution1"}, true, 1},
+        MessageCase{"AltEnterIntoFullScreenOnASmallDesktop", false, true, false, 1024, false,
+                    sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13, 0, kToggle, true, 1},
+        MessageCase{"AltAloneRefused", true, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 0, 1,
+                    {}},
+        MessageCase{"AltLetterRefused", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_KEYMENU,
+                    'f', 1, {}},
+        MessageCase{"SystemMenuRefused", false, true, false, 1920, false, sys::WM_SYSCOMMAND,
+                    sys::SC_MOUSEMENU, 0, 1, {}},
+        MessageCase{"SizingRefused", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_SIZE | 3, 0,
+                    1, {}},
+        MessageCase{"MoveRefusedInFullScreen", true, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_MOVE,
+                    0, 1, {}},
+        MessageCase{"MovePassedOnInAWindow", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_MOVE,
+                    0, 0, {}},
+        MessageCase{"MonitorPowerRefusedInFullScreen", true, true, false, 1920, false, sys::WM_SYSCOMMAND,
+                    sys::SC_MONITORPOWER, 2, 1, {}},
+        MessageCase{"MaximizeRefused", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_MAXIMIZE, 0,
+                    1, {}},
+        MessageCase{"MaximizePassedOnWhenMinimized", false, true, false, 1920, true, sys::WM_SYSCOMMAND,
+                    sys::SC_MAXIMIZE, 0, 0, {}},
+        MessageCase{"CloseBoxEndsTheGame", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_CLOSE, 0,
+                    0, {}, false},
+        MessageCase{"MinimizePassedOn", false, true, false, 1920, false, sys::WM_SYSCOMMAND, sys::SC_MINIMIZE,
+                    0, 0, {}},
+        MessageCase{"ClickWhilePausedOnlyResumes", false, true, true, 1920, false, sys::WM_LBUTTONDOWN, 0, 0, 0,
+                    {"SoundManager.ResumeAll"}, true, kAny, 0},
+        MessageCase{"ClickWhileActive", false, true, false, 1920, false, sys::WM_LBUTTONDOWN, 0, 0, 0,
+                    {"Interface.OnLeftButtonDown 100 0"}},
+        MessageCase{"ClickWhileInactiveDoesNothing", false, false, false, 1920, false, sys::WM_LBUTTONDOWN, 0, 0,
+                    0, {}},
+        MessageCase{"ReleaseReachesTheInterfaceEvenInactive", false, false, true, 1920, false, sys::WM_LBUTTONUP,
+                    0, 0, 0, {"Interface.OnLeftButtonUp 100 0"}, true, kAny, 1},
+        MessageCase{"RightButtonDown", true, true, false, 1920, false, sys::WM_RBUTTONDOWN, 0, 0, 0,
+                    {"Interface.OnRightButtonDown 100 0"}},
+        MessageCase{"RightButtonUp", true, false, false, 1920, false, sys::WM_RBUTTONUP, 0, 0, 0,
+                    {"Interface.OnRightButtonUp 100 0"}},
+        MessageCase{"MiddleButtonIgnored", true, true, false, 1920, false, sys::WM_MBUTTONDOWN, 0, 0, 0, {}},
+        MessageCase{"MovingFeedsTheSound", false, true, false, 1920, false, sys::WM_MOVING, 0, 0, 0,
+                    {"SoundManager.Update"}},
+        MessageCase{"HitTestInFullScreen", true, true, false, 1920, false, sys::WM_NCHITTEST, 0, 0,
+                    sys::HTCLIENT, {}},
+        MessageCase{"HitTestInAWindowPassedOn", false, true, false, 1920, false, sys::WM_NCHITTEST, 0, 0, 0, {}},
+        MessageCase{"CursorSetWhileActive", true, true, false, 1920, false, sys::WM_SETCURSOR, 0, 0, 1, {}},
+        MessageCase{"CursorLeftToTheSystemWhileInactive", true, false, false, 1920, false, sys::WM_SETCURSOR, 0,
+                    0, 0, {}},
+        MessageCase{"PaintWhileActivePassedOn", false, true, false, 1920, false, sys::WM_PAINT, 0, 0, 0, {}},
+        MessageCase{"PaintWhileInactiveInAWindowPresents", false, false, true, 1920, false, sys::WM_PAINT, 0, 0,
+                    0, {}, true, kAny, 1, 1},
+        MessageCase{"PaintWhileInactiveInFullScreenDrawsNothing", true, false, false, 1920, false, sys::WM_PAINT,
+                    0, 0, 0, {}}),
+    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+using WindowProcedureState = ShellTest;
+
+TEST_F(WindowProcedureState, GetMinMaxInfoHoldsAWindowAtItsSize)
+{
+    ASSERT_TRUE(Start());
+    g_GameState->options.fullScreen = 0;
+    sys::MINMAXINFO info;
+    EXPECT_EQ(sys::SendMessage(GameWindow, sys::WM_GETMINMAXINFO, 0, reinterpret_cast<sys::LPARAM>(&info)), 0);
+    EXPECT_EQ(info.minTrackSize.x, 1024);
+    EXPECT_EQ(info.minTrackSize.y, 768);
+    EXPECT_EQ(info.maxTrackSize.x, 1024);
+    EXPECT_EQ(info.maxTrackSize.y, 768);
+    EXPECT_EQ(info.maxPosition.x, (1920 - 1024) / 2);
+    EXPECT_EQ(info.maxPosition.y, (1080 - 768) / 2 - 10);
+}
+
+TEST_F(WindowProcedureState, MouseMovesAreStoredInLogicalPixels)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(MouseX, 512.0f) << "before the first move";
+    EXPECT_EQ(MouseY, 384.0f);
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.windowID = SDL_GetWindowID(sys::GetSdlWindow(GameWindow));
+    motion.motion.x = 300;
+    motion.motion.y = 200;
+    SDL_PushEvent(&motion);
+    Pump();
+    EXPECT_EQ(MouseX, 300.0f);
+    EXPECT_EQ(MouseY, 200.0f);
+}
+
+TEST_F(WindowProcedureState, AltEnterIsIgnoredWhileTheDeviceIsLost)
+{
+    ASSERT_TRUE(Start());
+    IsDeviceLost = true;
+    EXPECT_EQ(sys::SendMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13), 0);
+    EXPECT_EQ(g_GameState->options.fullScreen, 1);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_TRUE(IsAppRunning);
+}
+
+struct PauseCase {
+    const char* name;
+    bool fullScreen;
+    bool iconic;
+    bool sceneWithBar;
+    bool paused;
+};
+
+class PauseRules : public ShellTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PauseRules, DeactivationPausesOnlyAWindowedSceneWithTheBar)
+{
+    const PauseCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    g_GameState->options.fullScreen = c.fullScreen ? 1 : 0;
+    sys::test::SetIconic(GameWindow, c.iconic);
+    shell_test::SetSceneWithBar(c.sceneWithBar ? 1 : 0);
+
+    sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 0, 0);
+    EXPECT_FALSE(IsAppActive);
+    EXPECT_EQ(IsAppPaused, c.paused);
+    EXPECT_EQ(Calls(), Lines{"SoundManager.PauseAll"}) << "every deactivation pauses the sounds";
+    EXPECT_FALSE(sys::test::GetClipRect(nullptr)) << "an inactive game frees the cursor";
+    sys::MSG message;
+    const bool repaint = sys::PeekMessage(&message) && message.message == sys::WM_PAINT;
+    EXPECT_EQ(repaint, c.paused) << "the pause notice is drawn by a repaint";
+    sys::test::FlushMessages();
+
+    shell_test::Calls().clear();
+    sys::test::SetIconic(GameWindow, false);
+    sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 1, 0);
+    EXPECT_TRUE(IsAppActive);
+    EXPECT_EQ(IsAppPaused, c.paused) << "a paused window stays frozen until clicked";
+    EXPECT_EQ(Calls(), c.paused ? Lines{} : Lines{"SoundManager.ResumeAll"});
+
+    shell_test::Calls().clear();
+    sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
+    EXPECT_FALSE(IsAppPaused);
+    EXPECT_EQ(Calls(), c.paused ? Lines{"SoundManager.ResumeAll"} : Lines{"Interface.OnLeftButtonDown 512 384"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseRules,
+                         ::testing::Values(PauseCase{"WindowWithBar", false, false, true, true},
+                                           PauseCase{"WindowInTheMenus", false, false, false, false},
+                                           PauseCase{"MinimizedWindow", false, true, true, false},
+                                           PauseCase{"FullScreen", true, false, true, false}),
+                         [](const ::testing::TestParamInfo<PauseCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowProcedureState, FullScreenCursorNeverStaysOutside)
+{
+    ASSERT_TRUE(Start());
+    ToggleFullscreen();
+    ASSERT_EQ(g_GameState->options.fullScreen, 0);
+    SDL_Event leave = {};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.windowID = SDL_GetWindowID(sys::GetSdlWindow(GameWindow));
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    Pump();
+    EXPECT_TRUE(IsCursorOutside) << "windowed, the mouse left the client area";
+
+    // Alt+Enter now: in full screen the cursor must show again.
+    sys::SendMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13);
+    ASSERT_EQ(g_GameState->options.fullScreen, 1);
+    g_GameState->options.customCursor = 1;
+    EXPECT_EQ(sys::SendMessage(GameWindow, sys::WM_SETCURSOR, 0, 0), 1);
+    EXPECT_FALSE(IsCursorOutside);
+    EXPECT_FALSE(sys::test::IsSystemCursorShown()) << "the game draws its own cursor";
+
+    g_GameState->options.customCursor = 0;
+    sys::SendMessage(GameWindow, sys::WM_SETCURSOR, 0, 0);
+    EXPECT_TRUE(sys::test::IsSystemCursorShown());
+}
+
+} // namespace
