@@ -28,6 +28,15 @@ uint32_t GetU32(const unsigned char* bytes)
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
 }
 
+// FNV-1a over the ASCII-lowered path: equal without regard to case gives equal keys.
+uint32_t FoldedKey(const char* path)
+{
+    uint32_t key = 2166136261u;
+    for (; *path; ++path)
+        key = (key ^ static_cast<unsigned char>(LowerAscii(*path))) * 16777619u;
+    return key;
+}
+
 // Game paths use backslashes; code that writes a slash still finds its entry.
 std::string NormalisePath(const char* path)
 {
@@ -99,6 +108,7 @@ void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength
     int outside = 0;
     int cut = 0;
     archive->entries.reserve(read);
+    archive->keys.reserve(read);
     for (size_t i = 0; i < read; ++i) {
         ArchiveEntry entry;
         DecodeEntry(records.data() + i * kArchiveEntrySize, &entry);
@@ -116,6 +126,7 @@ void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength
             ++cut;
         }
         archive->entries.push_back(entry);
+        archive->keys.push_back(FoldedKey(entry.path));
     }
     archive->count = static_cast<int32_t>(archive->entries.size());
     if (unterminated)
@@ -162,9 +173,12 @@ bool CFileCache::MatchesArchive(const char* path, const char* archiveName) const
 
 const ArchiveEntry* CFileCache::HasEntry(const char* path, const CachedArchive* archive) const
 {
-    for (const ArchiveEntry& entry : archive->entries) {
-        if (CompareNoCase(entry.path, path) == 0)
-            return &entry;
+    // The first entry from index 0 whose path equals the asked one without regard to case.
+    const uint32_t key = FoldedKey(path);
+    const size_t count = archive->entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (archive->keys[i] == key && CompareNoCase(archive->entries[i].path, path) == 0)
+            return &archive->entries[i];
     }
     return nullptr;
 }

@@ -25,6 +25,9 @@ struct CachedArchive {
     FILE* file = nullptr;
     int32_t count = 0;
     std::vector<ArchiveEntry> entries;
+    // Case-folded hash of each entry's path, parallel to entries: the directory scan
+    // compares these before the paths.
+    std::vector<uint32_t> keys;
     ~CachedArchive();
 };
 
