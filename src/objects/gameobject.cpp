@@ -3,6 +3,7 @@
 // rectangle and polygon hit tests.
 #include "objects/gameobject.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +11,22 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"
+
+namespace {
+
+// (max - min) / 2 + min, truncating toward zero, in a range that cannot overflow.
+int64_t Middle(int32_t min, int32_t max)
+{
+    return (int64_t(max) - min) / 2 + min;
+}
+
+// A stored coordinate moved by an offset; far-off values wrap as 32-bit numbers do.
+int32_t Moved(int32_t value, int16_t by)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(int32_t(by)));
+}
+
+} // namespace
 
 #if MARROWICK_TEST_HOOKS
 void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word) = nullptr;
@@ -65,7 +82,7 @@ void CGameObject::Update(float dt)
             ReportToWaiter("fade");
             return; // the zoom waits for the next frame
         }
-        m_alpha = static_cast<int16_t>(m_fadeValue);
+        m_alpha = static_cast<int16_t>(TruncateToInt(m_fadeValue));
     } else if (m_fadeMode == kFadeIn) {
         m_fadeValue += dt * m_fadeRate;
         if (m_fadeValue >= 255.0f) {
@@ -74,7 +91,7 @@ void CGameObject::Update(float dt)
             ReportToWaiter("fade");
             return;
         }
-        m_alpha = static_cast<int16_t>(m_fadeValue);
+        m_alpha = static_cast<int16_t>(TruncateToInt(m_fadeValue));
     }
 
     if (m_zoomMode == kZoomGrow) {
@@ -106,6 +123,17 @@ void CGameObject::OnClick()
 bool CGameObject::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
 {
     return false;
+}
+
+int32_t TruncateToInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
 }
 
 bool PolygonContains(const std::vector<PolygonPoint>& points, int32_t x, int32_t y)
@@ -288,14 +316,14 @@ void CGameObject::Offset(int16_t dx, int16_t dy)
     m_position.x += dx;
     m_position.y += dy;
     if (!m_hitRect.IsEmpty()) {
-        m_hitRect.left += dx;
-        m_hitRect.right += dx;
-        m_hitRect.top += dy;
-        m_hitRect.bottom += dy;
+        m_hitRect.left = Moved(m_hitRect.left, dx);
+        m_hitRect.right = Moved(m_hitRect.right, dx);
+        m_hitRect.top = Moved(m_hitRect.top, dy);
+        m_hitRect.bottom = Moved(m_hitRect.bottom, dy);
     }
     for (PolygonPoint& p : m_polygon) {
-        p.x += dx;
-        p.y += dy;
+        p.x = Moved(p.x, dx);
+        p.y = Moved(p.y, dy);
     }
 }
 
@@ -386,14 +414,14 @@ void CGameObject::GetCenter(int16_t* x, int16_t* y) const
     if (!m_polygon.empty()) {
         ObjectRect b;
         GetPolygonBounds(&b);
-        *x = static_cast<int16_t>((b.right - b.left) / 2 + b.left);
-        *y = static_cast<int16_t>((b.bottom - b.top) / 2 + b.top);
-    } else if (m_hitRect.right - m_hitRect.left > 0) {
-        *x = static_cast<int16_t>((m_hitRect.right - m_hitRect.left) / 2 + m_hitRect.left);
-        *y = static_cast<int16_t>((m_hitRect.bottom - m_hitRect.top) / 2 + m_hitRect.top);
+        *x = static_cast<int16_t>(Middle(b.left, b.right));
+        *y = static_cast<int16_t>(Middle(b.top, b.bottom));
+    } else if (int64_t(m_hitRect.right) - m_hitRect.left > 0) {
+        *x = static_cast<int16_t>(Middle(m_hitRect.left, m_hitRect.right));
+        *y = static_cast<int16_t>(Middle(m_hitRect.top, m_hitRect.bottom));
     } else {
-        *x = static_cast<int16_t>(m_position.x + m_width / 2);
-        *y = static_cast<int16_t>(m_position.y + m_height / 2);
+        *x = static_cast<int16_t>(TruncateToInt(m_position.x + m_width / 2));
+        *y = static_cast<int16_t>(TruncateToInt(m_position.y + m_height / 2));
     }
 }
 

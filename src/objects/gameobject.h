@@ -139,5 +139,9 @@ protected:
 extern void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word);
 #endif
 
+// A float truncated toward zero, as the objects' conversions to pixels are; values
+// beyond the int range (which no screen position reaches) saturate, NaN gives 0.
+int32_t TruncateToInt(float value);
+
 // The polygon crossing test on its own (points in order, the last joined to the first).
 bool PolygonContains(const std::vector<PolygonPoint>& points, int32_t x, int32_t y);

@@ -253,7 +253,7 @@ void CObjSprite::Update(float dt)
     if (m_width <= 0 || m_height <= 0)
         return;
     m_scrollRemainder += dt * m_scrollSpeed * 0.05f;
-    const int step = static_cast<int>(m_scrollRemainder);
+    const int step = TruncateToInt(m_scrollRemainder);
     if (step <= 0)
         return;
     const float w = m_width, h = m_height;
@@ -282,16 +282,16 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
         return false;
     if (!m_image)
         return false;
-    const int left = static_cast<int>(m_position.x);
-    const int top = static_cast<int>(m_position.y);
-    int right = static_cast<int>(m_width + m_position.x);
-    int bottom = static_cast<int>(m_height + m_position.y);
+    const int left = TruncateToInt(m_position.x);
+    const int top = TruncateToInt(m_position.y);
+    int right = TruncateToInt(m_width + m_position.x);
+    int bottom = TruncateToInt(m_height + m_position.y);
     const bool oneTile = m_image->across == 1 && m_image->down == 1;
     // A scaled one-tile sprite is hit in a box that grows from its top-left corner
     // (though it is drawn centred).
     if (oneTile && (m_scale.x != 1.0f || m_scale.y != 1.0f)) {
-        right = static_cast<int>(left + m_width * m_scale.x);
-        bottom = static_cast<int>(top + m_height * m_scale.y);
+        right = TruncateToInt(left + m_width * m_scale.x);
+        bottom = TruncateToInt(top + m_height * m_scale.y);
     }
     if (x < left || x >= right || y < top || y >= bottom)
         return false;
@@ -305,8 +305,8 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
         const float px = x - m_position.x, py = y - m_position.y;
         const float turnedX = m_position.x + px * r.r00 + py * r.r10;
         const float turnedY = m_position.y + px * r.r01 + py * r.r11;
-        x = static_cast<int>(turnedX);
-        y = static_cast<int>(turnedY);
+        x = TruncateToInt(turnedX);
+        y = TruncateToInt(turnedY);
     }
     float dx = x - m_position.x, dy = y - m_position.y;
     if (m_scale.x != 1.0f)

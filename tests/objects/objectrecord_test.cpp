@@ -158,8 +158,9 @@ TEST(ObjectRecord, CutShortKeepsDefaults)
         CGameObject object;
         EXPECT_FALSE(object.LoadRecord(stream.Get()));
         EXPECT_LE(stream.Position(), static_cast<long>(cut));
-        if (cut < 258)
+        if (cut < 258) {
             EXPECT_TRUE(object.m_fileName.empty());
+        }
         if (cut < 300) {
             EXPECT_FALSE(object.m_defaultAction.has_value());
             EXPECT_FLOAT_EQ(object.m_scale.x, 1.0f);

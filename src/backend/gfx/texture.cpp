@@ -19,7 +19,7 @@ bool IsPng(const unsigned char* d, size_t n)
 
 // Images of the game are at most this large; larger sizes in a header are damage.
 constexpr int64_t kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t(64) << 20;
+constexpr int64_t kMaxImagePixels = int64_t(16) << 20;
 
 uint32_t BigEndian32(const unsigned char* p)
 {
@@ -136,6 +136,18 @@ bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, Ima
 }
 
 } // namespace
+
+bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* height)
+{
+    const char* type = nullptr;
+    int64_t w = 0, h = 0;
+    if (!data || !ProbeImage(data, size, &type, &w, &h) || w <= 0 || h <= 0 || w > kMaxImageSide ||
+        h > kMaxImageSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
 
 bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image)
 {

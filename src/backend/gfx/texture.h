@@ -30,8 +30,11 @@ struct ImageData {
     std::vector<uint32_t> pixels;
 };
 
+// The size that a PNG, JPEG, BMP or TGA file's header gives, without decoding;
+// false for other bytes or a side above 16384.
+bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* height);
 // PNG, JPEG, BMP or TGA from file bytes (through SDL2_image). A header giving a
-// side above 16384 pixels or more than 64 million pixels is refused before decoding.
+// side above 16384 pixels or more than 16 million pixels is refused before decoding.
 bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image);
 // An image file on disk, by its host path.
 bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
