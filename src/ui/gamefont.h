@@ -37,6 +37,7 @@ public:
 
     uint32_t StyleFlags() const { return m_style; }
     bool HasFont() const { return m_font != nullptr; }
+    gfx::CFont* DeviceFont() const { return m_font.get(); }
 
 private:
     std::unique_ptr<gfx::CFont> m_font;

@@ -206,11 +206,7 @@ int CFont::Width(std::string_view text) const
 
 void CFont::Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text)
 {
-    if (!sprite)
-        return;
-    if (!m_atlasBuilt)
-        BuildAtlas();
-    if (!m_atlas)
+    if (!sprite || !Atlas())
         return;
     int pen = x;
     for (char c : text) {
@@ -220,6 +216,28 @@ void CFont::Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view 
                             static_cast<float>(y + g.offsetY), argb);
         pen += g.advance;
     }
+}
+
+bool CFont::GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance)
+{
+    Atlas();
+    const Glyph& g = m_glyphs[c];
+    if (advance)
+        *advance = g.advance;
+    if (cell)
+        *cell = g.cell;
+    if (offsetX)
+        *offsetX = g.offsetX;
+    if (offsetY)
+        *offsetY = g.offsetY;
+    return g.cell.w > 0;
+}
+
+CTexture* CFont::Atlas()
+{
+    if (!m_atlasBuilt)
+        BuildAtlas();
+    return m_atlas.get();
 }
 
 void CFont::OnLostDevice()

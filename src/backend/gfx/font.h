@@ -37,6 +37,12 @@ public:
     // One line with its top-left corner at (x, y), added to the sprite batch.
     void Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text);
 
+    // Where a character's glyph lies: its atlas cell, the cell's offset from the pen
+    // and the line top, and its advance; false for a character without ink.
+    bool GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance);
+    // The atlas (made on first use); null when no glyph could be rendered.
+    CTexture* Atlas();
+
     // The glyph atlas's device texture is dropped with the device and made again on use.
     void OnLostDevice();
     void OnResetDevice();
