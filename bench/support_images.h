@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -18,7 +19,11 @@ public:
             std::abort();
         m_folder = pattern;
     }
-    ~CBenchImages() { std::system(("rm -rf " + m_folder).c_str()); }
+    ~CBenchImages()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
     CBenchImages(const CBenchImages&) = delete;
     CBenchImages& operator=(const CBenchImages&) = delete;
 

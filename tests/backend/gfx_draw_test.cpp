@@ -271,8 +271,12 @@ TEST(ImageLoader, SizesAndSourceFormats)
     }
     gfx::ImageData tga;
     const std::string bytes = Tga32(2, 2);
-    ASSERT_TRUE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &tga));
-    EXPECT_EQ(tga.pixels[0], 0x80302010u);
+    std::unique_ptr<gfx::CTexture> texture = gfx::CTexture::CreateFromImageInMemory(
+        nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), &tga);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->Width(), 2);
+    EXPECT_EQ(texture->Pixels()[3], 0x80302010u);
+    EXPECT_EQ(tga.sourceFormat, gfx::kFormatA8R8G8B8);
 
     // A header asking for a picture larger than any the game draws is refused before
     // anything is decoded.

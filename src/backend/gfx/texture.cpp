@@ -215,6 +215,19 @@ std::unique_ptr<CTexture> CTexture::CreateFromPixels(CDevice* device, int width,
     return texture;
 }
 
+std::unique_ptr<CTexture> CTexture::CreateFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                            size_t size, ImageData* image)
+{
+    ImageData decoded;
+    if (!LoadImageFromMemory(data, size, &decoded))
+        return nullptr;
+    std::unique_ptr<CTexture> texture =
+        CreateFromPixels(device, decoded.width, decoded.height, decoded.pixels.data(), decoded.width);
+    if (image)
+        *image = std::move(decoded);
+    return texture;
+}
+
 void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pitch)
 {
     if (w <= 0 || h <= 0) {

@@ -53,6 +53,11 @@ public:
     static std::unique_ptr<CTexture> CreateFromPixels(CDevice* device, int width, int height,
                                                       const uint32_t* pixels, int pitch);
 
+    // A texture holding a whole image file given as bytes (its size and format in
+    // *image when asked for); null when the bytes are no image the loader reads.
+    static std::unique_ptr<CTexture> CreateFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                             size_t size, ImageData* image = nullptr);
+
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     // The CPU copy, row-major, pitch = width.
