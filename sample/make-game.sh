@@ -28,4 +28,8 @@ cp /usr/share/doc/fonts-dejavu-core/copyright "$GAME/fonts-copyright.txt" 2>/dev
 # Pictures, drawn from the recipe into the interface, inventory and scenes folders.
 "$BIN/image-generator" "$SAMPLE/art/images.txt" "$GAME" "$DEJAVU/DejaVuSans.ttf"
 
+# Sounds from their recipes: sounds/ is packed into data/sounds.dat below, streams/
+# (music, ambient loops) stays loose where the game opens it.
+"$BIN/sound-gen" sample "$SAMPLE/sounds/sounds.txt" "$GAME"
+
 "$BIN/archive-tool" pack "$GAME"

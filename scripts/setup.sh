@@ -4,7 +4,7 @@
 set -e
 PACKAGES="cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libogg-dev libtheora-dev \
-fonts-dejavu-core fonts-dejavu-extra xvfb xauth clang"
+fonts-dejavu-core fonts-dejavu-extra xvfb xauth libx11-dev clang"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,5 +1,5 @@
 // Test entry: every test gets a fresh XDG_DATA_HOME, so save folders never leak
-// between tests or into the developer's own folder.
+// between tests or into the developer's own folder, and runs on SDL's headless drivers.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,10 +26,22 @@ private:
     std::unique_ptr<testing_support::TempDir> m_dir;
 };
 
+// SDL's headless drivers for every test but the few that need a real window under Xvfb.
+void SetHeadlessEnvironment()
+{
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+#ifndef MARROWICK_XVFB_TESTS
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("DISPLAY");
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    SetHeadlessEnvironment();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDataHome);
     return RUN_ALL_TESTS();

@@ -101,7 +101,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     if (!record)
         return nullptr;
 
-    Uint32 flags = SDL_WINDOW_HIDDEN;
+    // A visible window is created shown: X11 without a window manager applies full
+    // screen only to a window that is mapped when it is asked for.
+    Uint32 flags = (style & WS_VISIBLE) ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
     if (IsFullScreenStyle(style))
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     const int sdlX = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
@@ -122,8 +124,6 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     g_MainWindow = window;
 
     SendMessage(window, WM_CREATE, 0, 0);
-    if (LiveWindow(window) && (style & WS_VISIBLE))
-        SDL_ShowWindow(sdl);
     if (LiveWindow(window))
         SendFirstActivation(window);
     return LiveWindow(window);

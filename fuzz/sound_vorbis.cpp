@@ -1,0 +1,150 @@
+// Vorbis data as the game reads it: whole from the sounds archive through the
+// data-stream callbacks, and the same bytes streamed from a loose file, each played
+// to its end on the offline mixer. Each input runs twice: as it stands, and with its
+// Ogg page checksums made right, so that mutations get past the page layer into the
+// Vorbis decoder.
+#include "backend/audio/output.h"
+#include "platform/filecache.h"
+#include "platform/packer.h"
+#include "sound/soundmanager.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool WriteAll(const char* path, const unsigned char* data, size_t size)
+{
+    FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool ok = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+uint32_t OggCrc(const unsigned char* data, size_t size)
+{
+    static uint32_t table[256];
+    if (!table[1]) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int bit = 0; bit < 8; ++bit)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            table[i] = r;
+        }
+    }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
+// Recomputes the checksum of every whole page found in the bytes.
+void RepairPages(std::vector<unsigned char>& bytes)
+{
+    size_t at = 0;
+    while (at + 27 <= bytes.size()) {
+        if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
+            ++at;
+            continue;
+        }
+        const size_t segments = bytes[at + 26];
+        if (at + 27 + segments > bytes.size())
+            break;
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            length += bytes[at + 27 + i];
+        if (at + length > bytes.size())
+            break;
+        std::memset(&bytes[at + 22], 0, 4);
+        const uint32_t crc = OggCrc(&bytes[at], length);
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
+        at += length;
+    }
+}
+
+void PlayToTheEnd(CSoundManager& manager, bool streamed)
+{
+    const char* path = streamed ? "streams\\fuzz.ogg" : "sounds\\fuzz.ogg";
+    if (!manager.Play(path, 0, streamed, false, false))
+        return;
+    std::vector<int16_t> out(4096 * 2);
+    for (int step = 0; step < 64 && manager.IsPlaying(path); ++step) {
+        manager.GetDevice()->Render(out.data(), 4096);
+        manager.Update();
+    }
+    manager.StopByName(path);
+}
+
+void Run(const unsigned char* data, size_t size)
+{
+    if (!WriteAll("sounds/fuzz.ogg", data, size) || !WriteAll("streams/fuzz.ogg", data, size))
+        std::abort();
+    if (!PackFolder("sounds"))
+        return;
+    CFileCache cache;
+    CSoundManager manager;
+    if (!manager.Init())
+        std::abort();
+    PlayToTheEnd(manager, false);
+    PlayToTheEnd(manager, true);
+}
+
+char g_folder[] = "/tmp/fuzz-sound-XXXXXX";
+
+void RemoveFolder()
+{
+    for (const char* path : {"sounds/fuzz.ogg", "streams/fuzz.ogg", "data/sounds.dat"})
+        std::remove(path);
+    for (const char* path : {"sounds", "streams", "data"})
+        rmdir(path);
+    if (chdir("/") == 0)
+        rmdir(g_folder);
+}
+
+} // namespace
+
+// libvorbisfile 1.3.7 loses a few bytes (its list of stream serial numbers) when
+// ov_open_callbacks fails on some damaged files; a plain program that only opens such a
+// file shows the same. That leak is left out by name, so allocation stacks are taken
+// in full (the library keeps no frame pointers); every other leak is still reported.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:ov_open_callbacks\n";
+}
+
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!mkdtemp(g_folder) || chdir(g_folder) != 0)
+        std::abort();
+    std::atexit(RemoveFolder);
+    mkdir("sounds", 0755);
+    mkdir("streams", 0755);
+    mkdir("data", 0755);
+    audio::SetOfflineMode(true);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Run(data, size);
+    if (size == 0)
+        return 0;
+    std::vector<unsigned char> repaired(data, data + size);
+    RepairPages(repaired);
+    if (std::memcmp(repaired.data(), data, size) != 0)
+        Run(repaired.data(), repaired.size());
+    return 0;
+}

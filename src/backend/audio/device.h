@@ -1,0 +1,127 @@
+// The sound device: sound buffers of 16-bit PCM in their own channel count and rate,
+// mixed in software into one 22050 Hz 16-bit stereo stream. The mixer core knows no
+// output; COutput (output.h) feeds a real device from it on the device's thread, and
+// tests and benchmarks call Render themselves.
+//
+// Every buffer operation and Render take the device's mutex, so the main thread and
+// the output thread never see a half-changed buffer. Locking hands out a staging area;
+// its bytes reach the buffer at Unlock, under the mutex.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace audio {
+
+constexpr int kMixRate = 22050;
+constexpr int kMixChannels = 2;
+
+// Volumes are attenuations in hundredths of a decibel: 0 is full, kVolumeSilent silent.
+constexpr long kVolumeFull = 0;
+constexpr long kVolumeSilent = -10000;
+
+// Limits of a buffer the device accepts.
+constexpr int kMinRate = 100;
+constexpr int kMaxRate = 200000;
+constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+
+// 16-bit signed PCM; a frame is channels * 2 bytes.
+struct BufferFormat {
+    int channels = 0; // 1 or 2
+    int rate = 0;     // frames per second
+    int BlockAlign() const { return channels * 2; }
+};
+
+// The amplitude factor of a volume: 10^(v / 2000), exactly 0 at kVolumeSilent or below.
+float GainFromVolume(long hundredths);
+
+class CDevice;
+
+class CBuffer {
+public:
+    ~CBuffer();
+    CBuffer(const CBuffer&) = delete;
+    CBuffer& operator=(const CBuffer&) = delete;
+
+    uint32_t GetSize() const { return m_size; }
+    const BufferFormat& GetFormat() const { return m_format; }
+
+    // A writable area for bytes [offset, offset + length); false when the range is
+    // empty or leaves the buffer, or a lock is held already. The area starts with the
+    // buffer's current bytes. A stopped buffer is not mixed, so its area is the buffer
+    // itself (a Play before Unlock takes effect at Unlock); a playing buffer's area is a
+    // copy that Unlock stores under the mutex.
+    bool Lock(uint32_t offset, uint32_t length, void** data);
+    void Unlock();
+
+    // Starts from the current position; on a playing buffer only the looping flag changes.
+    void Play(bool looping);
+    // Stops where it is: the next Play goes on from the frame that follows.
+    void Stop();
+    // Moves the play cursor (bytes, rounded down to a frame); false past the end.
+    bool SetCurrentPosition(uint32_t bytes);
+    // The play cursor in bytes of the buffer's own format, frame aligned.
+    uint32_t GetCurrentPosition() const;
+    // A non-looping buffer stops by itself after its last frame and rewinds to 0.
+    bool IsPlaying() const;
+    // Clamped to kVolumeSilent..kVolumeFull; applies from the next mixed block.
+    void SetVolume(long hundredths);
+    long GetVolume() const;
+
+private:
+    friend class CDevice;
+    CBuffer(CDevice* device, const BufferFormat& format, uint32_t size);
+    // Adds this buffer's next frames to the accumulator; called with the mutex held.
+    void MixInto(float* accumulator, int frames);
+
+    CDevice* m_device;
+    const BufferFormat m_format;
+    const uint32_t m_size;
+    const uint32_t m_frames;
+    std::vector<int16_t> m_samples; // interleaved; guarded by the device mutex
+
+    std::vector<unsigned char> m_lockArea; // main thread only
+    uint32_t m_lockOffset = 0;
+    uint32_t m_lockLength = 0;
+    bool m_locked = false;
+    bool m_lockedInPlace = false;
+    bool m_playPending = false; // Play asked for while locked in place
+    bool m_playPendingLoops = false;
+
+    // Guarded by the device mutex.
+    bool m_playing = false;
+    bool m_looping = false;
+    uint64_t m_position = 0; // frames, 32.32 fixed point
+    uint64_t m_step;         // source frames per output frame, 32.32
+    long m_volume = kVolumeFull;
+    float m_gain = 1.0f;
+};
+
+class CDevice {
+public:
+    CDevice();
+    ~CDevice();
+    CDevice(const CDevice&) = delete;
+    CDevice& operator=(const CDevice&) = delete;
+
+    // A new buffer of size bytes, zero-filled, stopped at position 0, full volume; null
+    // for 0 bytes, more than kMaxBufferBytes, a channel count other than 1 or 2 or a
+    // rate outside kMinRate..kMaxRate.
+    std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, uint32_t size);
+
+    // Mixes the next frames of every playing buffer into interleaved stereo samples,
+    // the sum clamped to 16 bits; silence when nothing plays.
+    void Render(int16_t* output, int frames);
+
+private:
+    friend class CBuffer;
+    void Remove(CBuffer* buffer);
+
+    std::mutex m_mutex;
+    std::vector<CBuffer*> m_buffers; // every live buffer, in creation order
+    std::vector<float> m_accumulator;
+};
+
+} // namespace audio

@@ -1,0 +1,108 @@
+// One Ogg Vorbis file on one sound buffer. A whole sound is decoded completely from
+// the data archives into a buffer of exactly its size; a streamed sound is decoded from
+// a loose file piece by piece into a looping buffer of two halves, the half the play
+// cursor has left being refilled on the next update. Only the sound manager creates,
+// steps and deletes sounds.
+#pragma once
+
+#include "backend/audio/device.h"
+
+#include <vorbis/vorbisfile.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct CDataStream;
+
+// Decoder callbacks over archive data streams (the data source is a CDataStream).
+size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream);
+int OggArchiveSeek(void* stream, ogg_int64_t offset, int origin);
+int OggArchiveClose(void* stream);
+long OggArchiveTell(void* stream);
+
+// Streamed buffer layout: two halves, played looping.
+constexpr uint32_t kStreamHalfBytes = 0x40000;
+constexpr uint32_t kStreamBufferBytes = 2 * kStreamHalfBytes;
+// Gaps in the data in a row that count as the end of the file.
+constexpr int kMaxDecodeErrors = 8;
+
+class CSound {
+public:
+    CSound();
+    ~CSound();
+    CSound(const CSound&) = delete;
+    CSound& operator=(const CSound&) = delete;
+
+    // Ready to play: true on success. A file that cannot be opened or decoded, or that
+    // decodes to no bytes, fails.
+    bool Load(const char* path, bool streamed, bool looping);
+    // From the current position, looping when looped or streamed; clears the paused mark.
+    void Play();
+    void Pause();
+    void Stop();
+    // Streamed: reloads the file and plays it (or leaves it paused if it was). Whole:
+    // rewinds only. False when the file could not be reloaded; the sound then has no
+    // buffer and counts as finished.
+    bool Restart();
+    bool IsPlaying() const;
+    bool IsPaused() const { return m_paused; }
+    // Not playing and not paused (or without a buffer at all).
+    bool IsFinished() const;
+    // The per-frame step: refills a streamed sound; false once the sound has finished.
+    bool Update();
+    // Factor 0..1 (clamped) to hundredths of a decibel on the buffer.
+    void SetVolume(float factor);
+    // Releases the decoder, buffer and file.
+    void Free();
+
+    void SetName(const char* name);
+    const std::string& GetName() const { return m_name; }
+    bool IsStreamed() const { return m_streamed; }
+    bool IsLooping() const { return m_looping; }
+    int GetGroup() const { return m_group; }
+    void SetGroup(int group) { m_group = group; }
+
+    // The hundredths of a decibel for a volume factor.
+    static long VolumeFromFactor(float factor);
+
+private:
+    bool LoadStreamed();
+    bool LoadWhole();
+    void Refill();
+    // Decodes up to length bytes; stops at the end of the file. A gap in the data is
+    // read past up to kMaxDecodeErrors times in a row; more gaps, or any other
+    // decoder error, count as the end of the file.
+    uint32_t DecodeInto(unsigned char* destination, uint32_t length);
+    bool CreateBuffer(uint32_t size);
+    bool HasLeftCurrentHalf();
+
+    CDataStream* m_dataStream = nullptr;
+    FILE* m_file = nullptr;
+    OggVorbis_File m_decoder{};
+    vorbis_info* m_info = nullptr;
+    std::unique_ptr<audio::CBuffer> m_buffer;
+    uint32_t m_firstHalfEnd = 0;
+    uint32_t m_secondHalfEnd = 0;
+    uint32_t m_currentHalf = 0;
+    std::vector<unsigned char> m_decoded;
+    bool m_loaded = false;
+    bool m_streamed = false;
+    bool m_looping = false;
+    bool m_paused = false;
+    int m_group = 0;
+    std::string m_name;
+
+    // Streamed end tracking: stream bytes are counted from the start of the file, the
+    // play cursor is followed as an unwrapped count, and the end of the decoded data is
+    // known once a read came short. Whatever the buffer holds past the end is silence.
+    bool m_decoderOpen = false;
+    bool m_endOfFile = false;
+    uint64_t m_decodedTotal = 0;  // stream bytes written into the buffer
+    uint64_t m_played = 0;        // stream bytes the cursor has passed
+    uint64_t m_halfStart = 0;     // stream offset of the current half's data
+    uint32_t m_lastCursor = 0;
+    std::vector<unsigned char> m_scratch;
+};

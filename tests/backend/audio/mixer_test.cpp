@@ -1,0 +1,329 @@
+// The software mixer, rendered offline: lengths after resampling, the gain of the
+// volume scale, clamping, looping, stop and position, locking; and the SDL output.
+#include "backend/audio/device.h"
+#include "backend/audio/output.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using audio::BufferFormat;
+using audio::CBuffer;
+using audio::CDevice;
+
+// A buffer whose every frame holds the given left and right values.
+std::unique_ptr<CBuffer> ConstantBuffer(CDevice& device, int channels, int rate, uint32_t frames, int16_t left,
+                                        int16_t right = 0)
+{
+    BufferFormat format{channels, rate};
+    const uint32_t size = frames * format.BlockAlign();
+    auto buffer = device.CreateBuffer(format, size);
+    if (!buffer)
+        return nullptr;
+    void* area = nullptr;
+    EXPECT_TRUE(buffer->Lock(0, size, &area));
+    auto* samples = static_cast<int16_t*>(area);
+    for (uint32_t i = 0; i < frames; ++i) {
+        samples[i * channels] = left;
+        if (channels == 2)
+            samples[i * channels + 1] = right;
+    }
+    buffer->Unlock();
+    return buffer;
+}
+
+std::vector<int16_t> Render(CDevice& device, int frames)
+{
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+    device.Render(out.data(), frames);
+    return out;
+}
+
+int CountNonSilentFrames(const std::vector<int16_t>& out)
+{
+    int count = 0;
+    for (size_t i = 0; i < out.size(); i += 2)
+        count += (out[i] != 0 || out[i + 1] != 0) ? 1 : 0;
+    return count;
+}
+
+struct LengthCase {
+    int channels;
+    int rate;
+    uint32_t frames;
+};
+
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames";
+}
+
+class MixerLength : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(MixerLength, PlaysForItsLengthAtTheMixRateThenStopsAtPositionZero)
+{
+    const LengthCase c = GetParam();
+    CDevice device;
+    auto buffer = ConstantBuffer(device, c.channels, c.rate, c.frames, 1000, -500);
+    ASSERT_TRUE(buffer);
+    buffer->Play(false);
+    const int expected = static_cast<int>(std::ceil(double(c.frames) * audio::kMixRate / c.rate));
+    // Rendered in frame-sized blocks, as the output thread would.
+    std::vector<int16_t> all;
+    for (int block = 0; block < expected / 367 + 3; ++block) {
+        auto out = Render(device, 367);
+        all.insert(all.end(), out.begin(), out.end());
+    }
+    EXPECT_NEAR(CountNonSilentFrames(all), expected, 1);
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
+    // Mono goes unchanged to both sides; stereo keeps its sides.
+    EXPECT_EQ(all[0], 1000);
+    EXPECT_EQ(all[1], c.channels == 1 ? 1000 : -500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, MixerLength,
+                         ::testing::Values(LengthCase{1, 22050, 22050}, LengthCase{2, 22050, 10001},
+                                           LengthCase{1, 44100, 44100}, LengthCase{2, 44100, 30001},
+                                           LengthCase{2, 11025, 5000}, LengthCase{1, 48000, 48000},
+                                           LengthCase{2, 8000, 777}),
+                         [](const ::testing::TestParamInfo<LengthCase>& info) {
+                             return std::to_string(info.param.rate) + "Hz_" +
+                                    (info.param.channels == 1 ? "Mono_" : "Stereo_") +
+                                    std::to_string(info.param.frames);
+                         });
+
+TEST(Mixer, VolumeIsHundredthsOfADecibel)
+{
+    struct Case {
+        long volume;
+        double gain;
+    };
+    const Case cases[] = {{0, 1.0},          {-1250, 0.2371374},     {-2500, 0.0562341},
+                          {-600, 0.5011872}, {-10000, 0.0},          {-20000, 0.0},
+                          {500, 1.0},        {-9999, 0.00001000115}};
+    for (const Case& c : cases) {
+        CDevice device;
+        auto buffer = ConstantBuffer(device, 1, 22050, 100, 20000);
+        buffer->SetVolume(c.volume);
+        buffer->Play(true);
+        auto out = Render(device, 10);
+        EXPECT_NEAR(out[0], 20000 * c.gain, 0.5) << c.volume;
+        EXPECT_EQ(buffer->GetVolume(), std::clamp(c.volume, audio::kVolumeSilent, audio::kVolumeFull));
+    }
+}
+
+TEST(Mixer, SumIsClampedToSixteenBits)
+{
+    CDevice device;
+    auto a = ConstantBuffer(device, 2, 22050, 100, 30000, -30000);
+    auto b = ConstantBuffer(device, 1, 44100, 200, 30000);
+    auto c = ConstantBuffer(device, 2, 22050, 100, 1000, -1000);
+    a->Play(false);
+    b->Play(false);
+    auto out = Render(device, 10);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], 0);
+    a->Stop();
+    b->Stop();
+    b->SetCurrentPosition(0);
+    a->SetVolume(0);
+    c->Play(false);
+    a->Play(false);
+    out = Render(device, 1);
+    EXPECT_EQ(out[0], 31000);
+    EXPECT_EQ(out[1], -31000);
+}
+
+TEST(Mixer, ResamplesLinearly)
+{
+    CDevice device;
+    BufferFormat format{1, 11025};
+    auto buffer = device.CreateBuffer(format, 8 * 2);
+    void* area = nullptr;
+    ASSERT_TRUE(buffer->Lock(0, 16, &area));
+    const int16_t ramp[8] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000};
+    std::memcpy(area, ramp, sizeof ramp);
+    buffer->Unlock();
+    buffer->Play(false);
+    auto out = Render(device, 6);
+    const int16_t expected[6] = {0, 500, 1000, 1500, 2000, 2500};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(out[2 * i], expected[i]) << i;
+    EXPECT_EQ(buffer->GetCurrentPosition(), 3u * 2);
+}
+
+TEST(Mixer, LoopingWrapsAndNeverStops)
+{
+    CDevice device;
+    auto buffer = ConstantBuffer(device, 2, 44100, 100, 700, 700);
+    buffer->Play(true);
+    auto out = Render(device, 175); // 350 source frames: three and a half loops
+    EXPECT_EQ(CountNonSilentFrames(out), 175);
+    EXPECT_TRUE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetCurrentPosition(), 50u * 4);
+    // Taking the looping flag away lets it end at the end of this pass.
+    buffer->Play(false);
+    out = Render(device, 100);
+    EXPECT_EQ(CountNonSilentFrames(out), 25);
+    EXPECT_FALSE(buffer->IsPlaying());
+}
+
+TEST(Mixer, StopKeepsThePositionAndPlayGoesOn)
+{
+    CDevice device;
+    auto buffer = ConstantBuffer(device, 1, 22050, 1000, 100);
+    buffer->Play(false);
+    Render(device, 300);
+    buffer->Stop();
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_EQ(buffer->GetCurrentPosition(), 600u);
+    EXPECT_EQ(CountNonSilentFrames(Render(device, 100)), 0);
+    buffer->Play(false);
+    EXPECT_TRUE(buffer->IsPlaying());
+    EXPECT_EQ(CountNonSilentFrames(Render(device, 1000)), 700);
+
+    // Rewinding a stopped buffer leaves it stopped.
+    ASSERT_TRUE(buffer->SetCurrentPosition(0));
+    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_FALSE(buffer->SetCurrentPosition(2000));
+}
+
+TEST(Mixer, LockedBytesReachAPlayingBufferAtUnlock)
+{
+    CDevice device;
+    auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
+    void* area = nullptr;
+    EXPECT_FALSE(buffer->Lock(0, 401, &area));
+    EXPECT_FALSE(buffer->Lock(400, 1, &area));
+    EXPECT_FALSE(buffer->Lock(0, 0, &area));
+    buffer->Play(true);
+    ASSERT_TRUE(buffer->Lock(200, 200, &area)); // the second half
+    void* again = nullptr;
+    EXPECT_FALSE(buffer->Lock(0, 200, &again));
+    for (int i = 0; i < 100; ++i)
+        static_cast<int16_t*>(area)[i] = 4000;
+    EXPECT_EQ(CountNonSilentFrames(Render(device, 200)), 0);
+    buffer->Unlock();
+    auto out = Render(device, 200);
+    EXPECT_EQ(CountNonSilentFrames(out), 100);
+    EXPECT_EQ(out[2 * 100], 4000);
+}
+
+TEST(Mixer, PlayWhileAStoppedBufferIsLockedStartsAtUnlock)
+{
+    CDevice device;
+    auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
+    void* area = nullptr;
+    ASSERT_TRUE(buffer->Lock(0, 400, &area));
+    buffer->Play(false);
+    EXPECT_TRUE(buffer->IsPlaying());
+    static_cast<int16_t*>(area)[0] = 1234;
+    EXPECT_EQ(CountNonSilentFrames(Render(device, 50)), 0);
+    EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
+    buffer->Unlock();
+    auto out = Render(device, 1);
+    EXPECT_EQ(out[0], 1234);
+    // A stop before the unlock cancels the start.
+    buffer->Stop();
+    ASSERT_TRUE(buffer->Lock(0, 400, &area));
+    buffer->Play(false);
+    buffer->Stop();
+    buffer->Unlock();
+    EXPECT_FALSE(buffer->IsPlaying());
+}
+
+TEST(Mixer, RefusesBuffersNoDeviceCouldMake)
+{
+    CDevice device;
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{1, 22050}, 0));
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{3, 22050}, 600));
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{0, 22050}, 600));
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{2, 50}, 600));
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{2, 22050}, audio::kMaxBufferBytes + 1));
+    EXPECT_FALSE(device.CreateBuffer(BufferFormat{2, 22050}, 3));
+    auto buffer = device.CreateBuffer(BufferFormat{2, 22050}, 4);
+    ASSERT_TRUE(buffer);
+    EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
+    EXPECT_FALSE(buffer->IsPlaying());
+}
+
+TEST(Mixer, SilentWhenNothingPlays)
+{
+    CDevice device;
+    auto out = Render(device, 64);
+    EXPECT_EQ(CountNonSilentFrames(out), 0);
+}
+
+// The real output on SDL's dummy driver: its own thread pulls the mix in real time.
+TEST(AudioOutput, FeedsFromTheMixerOnItsOwnThread)
+{
+    ASSERT_FALSE(audio::IsOfflineMode());
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    CDevice device;
+    auto output = audio::COutput::Open(device);
+    ASSERT_TRUE(output) << SDL_GetError();
+    auto buffer = ConstantBuffer(device, 2, 22050, 22050 * 4, 1000, 1000);
+    buffer->Play(false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (buffer->GetCurrentPosition() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GT(buffer->GetCurrentPosition(), 0u);
+    // Buffers come and go while the thread mixes.
+    for (int i = 0; i < 50; ++i) {
+        auto extra = ConstantBuffer(device, 1, 44100, 512, 10);
+        extra->Play(true);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    output.reset();
+    buffer.reset();
+}
+
+TEST(AudioOutput, NoDeviceGivesNullAndOneWarning)
+{
+    const char* previous = std::getenv("SDL_AUDIODRIVER");
+    const std::string saved = previous ? previous : "";
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    CDevice device;
+    ::testing::internal::CaptureStderr();
+    auto first = audio::COutput::Open(device);
+    auto second = audio::COutput::Open(device);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    if (previous)
+        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    else
+        unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    size_t lines = 0;
+    for (char c : warnings)
+        lines += c == '\n' ? 1 : 0;
+    EXPECT_EQ(lines, 1u) << warnings;
+}
+
+TEST(AudioOutput, OfflineModeOpensNothing)
+{
+    audio::SetOfflineMode(true);
+    CDevice device;
+    auto output = audio::COutput::Open(device);
+    audio::SetOfflineMode(false);
+    ASSERT_TRUE(output);
+    auto buffer = ConstantBuffer(device, 1, 22050, 100, 5);
+    buffer->Play(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
+}
+
+} // namespace

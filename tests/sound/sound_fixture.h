@@ -1,0 +1,136 @@
+// A working folder with generated Vorbis files, the archive cache over its packed
+// sounds, and an offline sound manager whose mix the test renders itself, one game
+// frame at a time.
+#pragma once
+
+#include "backend/audio/output.h"
+#include "platform/filecache.h"
+#include "platform/packer.h"
+#include "sound/sound.h"
+#include "sound/soundmanager.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace sound_test {
+
+using testing_support::ScopedChdir;
+using testing_support::TempDir;
+
+// Output frames of one 60 Hz game frame.
+constexpr int kFrameBlock = 367;
+
+class SoundFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        audio::SetOfflineMode(true);
+        m_chdir = std::make_unique<ScopedChdir>(m_dir.Path());
+    }
+
+    void TearDown() override
+    {
+        m_manager.reset();
+        m_cache.reset();
+        m_chdir.reset();
+        audio::SetOfflineMode(false);
+    }
+
+    // A steady tone of exactly frames frames at path (slashes, under the working folder).
+    void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0)
+    {
+        const size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            testing_support::MakeDirs(m_dir / path.substr(0, slash));
+        const std::string command = testing_support::BinPath("sound-gen") + " tone '" + m_dir.Path() + "/" + path +
+                                    "' " + std::to_string(rate) + " " + std::to_string(channels) + " " +
+                                    std::to_string(frames) + " " + std::to_string(hz) + " " + std::to_string(noise);
+        ASSERT_EQ(testing_support::RunCommand(command), 0) << command;
+    }
+
+    // Packs sounds/ (when there is one) and starts the cache and the manager.
+    void Start()
+    {
+        if (testing_support::PathExists(m_dir / "sounds")) {
+            ASSERT_TRUE(PackFolder("sounds"));
+        }
+        m_cache = std::make_unique<CFileCache>();
+        m_manager = std::make_unique<CSoundManager>();
+        ASSERT_TRUE(m_manager->Init());
+    }
+
+    // Renders the given output frames in game-frame blocks, stepping the manager after
+    // each block; the samples are appended to m_output.
+    void Run(long frames, int block = kFrameBlock)
+    {
+        std::vector<int16_t> out;
+        while (frames > 0) {
+            const int n = static_cast<int>(std::min<long>(frames, block));
+            out.assign(static_cast<size_t>(n) * 2, 0);
+            m_manager->GetDevice()->Render(out.data(), n);
+            m_output.insert(m_output.end(), out.begin(), out.end());
+            m_manager->Update();
+            frames -= n;
+        }
+    }
+
+    // Renders without stepping the manager.
+    std::vector<int16_t> RenderOnly(int frames)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        m_manager->GetDevice()->Render(out.data(), frames);
+        return out;
+    }
+
+    TempDir m_dir;
+    std::unique_ptr<ScopedChdir> m_chdir;
+    std::unique_ptr<CFileCache> m_cache;
+    std::unique_ptr<CSoundManager> m_manager;
+    std::vector<int16_t> m_output; // interleaved stereo, everything Run rendered
+};
+
+// Output frames a sound of frames frames at rate lasts at the mix rate.
+inline long MixedFrames(long frames, int rate)
+{
+    return static_cast<long>(std::ceil(static_cast<double>(frames) * audio::kMixRate / rate));
+}
+
+// The index after the last output frame that is not silent (0 when all are).
+inline long AudibleEnd(const std::vector<int16_t>& out)
+{
+    for (long i = static_cast<long>(out.size() / 2); i > 0; --i) {
+        if (out[2 * (i - 1)] != 0 || out[2 * (i - 1) + 1] != 0)
+            return i;
+    }
+    return 0;
+}
+
+// Root mean square of the left side over output frames [from, to).
+inline double Rms(const std::vector<int16_t>& out, long from, long to)
+{
+    double sum = 0.0;
+    for (long i = from; i < to; ++i)
+        sum += double(out[2 * i]) * out[2 * i];
+    return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+}
+
+// Frames the decoder gives for a file, read directly with libvorbisfile.
+inline long DecodedFrames(const std::string& path)
+{
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0)
+        return -1;
+    const long frames = static_cast<long>(ov_pcm_total(&file, -1));
+    ov_clear(&file);
+    return frames;
+}
+
+} // namespace sound_test

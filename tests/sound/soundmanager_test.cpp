@@ -1,0 +1,359 @@
+// The sound manager: group limits and volumes, name lookups, pausing and resuming,
+// ambient hand-over, the "sound" report, the playlist, and running without a device.
+#include "sound_fixture.h"
+
+#include "platform/random.h"
+#include "script/eventloop.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <set>
+
+namespace sound_test {
+namespace {
+
+class SoundManagerTest : public SoundFixture {};
+
+TEST_F(SoundManagerTest, GroupHoldsTenSoundsCountingPausedOnes)
+{
+    Tone("sounds/short.ogg", 22050, 1, 1000);
+    Tone("sounds/long.ogg", 22050, 1, 22050 * 3);
+    Start();
+    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 0, false, false, false));
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(m_manager->Play("sounds\\long.ogg", 0, false, false, true)) << i;
+    m_manager->PauseByName("sounds\\long.ogg");
+    EXPECT_FALSE(m_manager->Play("sounds\\long.ogg", 0, false, false, true));
+    // Other groups have their own limits.
+    EXPECT_TRUE(m_manager->Play("sounds\\long.ogg", 3, false, false, false));
+    // The short one has ended, but it holds its place until the step removes it.
+    RenderOnly(2000);
+    EXPECT_FALSE(m_manager->Play("sounds\\long.ogg", 0, false, false, true));
+    m_manager->Update();
+    EXPECT_TRUE(m_manager->Play("sounds\\long.ogg", 0, false, false, true));
+    EXPECT_EQ(m_manager->GetGroupCount(0), 10);
+    EXPECT_FALSE(m_manager->Play("sounds\\long.ogg", 5, false, false, false));
+    EXPECT_FALSE(m_manager->Play("sounds\\long.ogg", -1, false, false, false));
+}
+
+TEST_F(SoundManagerTest, PausedSoundIsResumedAndAPlayingOneIsStartedAgain)
+{
+    Tone("streams/ambient/a.ogg", 22050, 2, 22050 * 4);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\a.ogg", 4, true, true, false));
+    CSound* first = m_manager->FindSound("streams\\ambient\\a.ogg");
+    Run(22050);
+    m_manager->PauseGroup(4);
+    ASSERT_TRUE(m_manager->Play("STREAMS\\AMBIENT\\A.OGG", 4, true, true, false));
+    EXPECT_EQ(m_manager->GetGroupCount(4), 1);
+    EXPECT_EQ(m_manager->FindSound("streams\\ambient\\a.ogg"), first);
+    EXPECT_TRUE(first->IsPlaying());
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\a.ogg", 4, true, true, false));
+    EXPECT_EQ(m_manager->GetGroupCount(4), 2);
+    // Forced, even a paused one is not reused.
+    m_manager->PauseGroup(4);
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\a.ogg", 4, true, true, true));
+    EXPECT_EQ(m_manager->GetGroupCount(4), 3);
+}
+
+// A scene change: the old scene's loops are paused, the new scene's played without
+// forcing, then the group purged. A shared loop goes on where it was.
+TEST_F(SoundManagerTest, AmbientHandOverKeepsSharedLoopsAndDropsTheRest)
+{
+    Tone("streams/ambient/shared.ogg", 22050, 2, 22050 * 5);
+    Tone("streams/ambient/old.ogg", 22050, 2, 22050 * 5, 300);
+    Tone("streams/ambient/new.ogg", 22050, 2, 22050 * 5, 600);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\shared.ogg", 4, true, true, false));
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\old.ogg", 4, true, true, false));
+    Run(22050);
+    CSound* shared = m_manager->FindSound("streams\\ambient\\shared.ogg");
+
+    m_manager->PauseGroup(4);
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\shared.ogg", 4, true, true, false));
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\new.ogg", 4, true, true, false));
+    m_manager->PurgeGroup(4);
+
+    EXPECT_EQ(m_manager->GetGroupCount(4), 2);
+    EXPECT_EQ(m_manager->FindSound("streams\\ambient\\shared.ogg"), shared);
+    EXPECT_EQ(m_manager->FindSound("streams\\ambient\\old.ogg"), nullptr);
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\ambient\\new.ogg"));
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\ambient\\shared.ogg"));
+}
+
+TEST_F(SoundManagerTest, StopByNameStopsOnlyTheFirstContainingTheText)
+{
+    Tone("sounds/door_a.ogg", 22050, 1, 22050);
+    Tone("sounds/door_b.ogg", 22050, 1, 22050);
+    Start();
+    ASSERT_TRUE(m_manager->Play("sounds\\door_b.ogg", 0, false, false, false));
+    ASSERT_TRUE(m_manager->Play("sounds\\door_a.ogg", 0, false, false, false));
+    m_manager->StopByName("DOOR_");
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\door_b.ogg"));
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\door_a.ogg"));
+    m_manager->StopByName("nothing like it");
+    EXPECT_EQ(m_manager->GetGroupCount(0), 1);
+    Run(22050 + kFrameBlock);
+    // Only the natural end reported.
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
+}
+
+TEST_F(SoundManagerTest, OnlyANaturalEndInGroupZeroReportsSound)
+{
+    Tone("sounds/a.ogg", 22050, 1, 3000);
+    Start();
+    struct Case {
+        int group;
+        bool looping;
+        bool stopped;
+        int reports;
+    };
+    const Case cases[] = {{0, false, false, 1}, {0, true, false, 0}, {0, false, true, 0},
+                          {1, false, false, 0}, {2, false, false, 0}, {4, false, false, 0}};
+    for (const Case& c : cases) {
+        const int before = m_manager->GetSoundReportCount();
+        ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", c.group, false, c.looping, true));
+        if (c.stopped)
+            m_manager->StopByName("sounds\\a.ogg");
+        Run(3 * 3000);
+        EXPECT_EQ(m_manager->GetSoundReportCount() - before, c.reports) << c.group << " " << c.looping;
+        m_manager->StopByName("a.ogg");
+    }
+}
+
+// The report goes to the event loop while the pass over the sounds runs; whatever the
+// loop does in answer (start or stop sounds) leaves the pass sound.
+TEST_F(SoundManagerTest, ReportReachesTheEventLoopDuringTheStep)
+{
+    Tone("sounds/a.ogg", 22050, 1, 1000);
+    Tone("sounds/b.ogg", 22050, 1, 1500);
+    Start();
+    CEventLoop loop;
+    ASSERT_EQ(g_EventLoop, &loop);
+    ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 0, false, false, false));
+    ASSERT_TRUE(m_manager->Play("sounds\\b.ogg", 0, false, false, false));
+    Run(kFrameBlock * 6);
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 2);
+    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
+}
+
+TEST_F(SoundManagerTest, GroupZeroVolumeSetsEveryGroupButMusic)
+{
+    Tone("sounds/a.ogg", 22050, 1, 22050);
+    Start();
+    m_manager->SetGroupVolume(1, 0.3f);
+    m_manager->SetGroupVolume(0, 0.5f);
+    for (int group : {0, 2, 3, 4})
+        EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(group), 0.5f) << group;
+    EXPECT_FLOAT_EQ(m_manager->GetGroupVolume(1), 0.3f);
+
+    // Heard: the group's factor becomes -12.5 dB, a gain of 0.237.
+    m_manager->SetGroupVolume(0, 1.0f);
+    ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 0, false, false, true));
+    const std::vector<int16_t> full = RenderOnly(11025);
+    m_manager->StopByName("a.ogg");
+    ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 2, false, false, true));
+    m_manager->SetGroupVolume(0, 0.5f); // applies live to the playing sound
+    const std::vector<int16_t> half = RenderOnly(11025);
+    EXPECT_NEAR(Rms(half, 0, 11025) / Rms(full, 0, 11025), 0.2371, 0.002);
+}
+
+TEST_F(SoundManagerTest, DeactivationPausesEverythingAndActivationPlaysEverything)
+{
+    Tone("sounds/a.ogg", 22050, 1, 22050 * 2);
+    Tone("streams/movie.ogg", 22050, 2, 22050 * 2);
+    Start();
+    ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 0, false, false, false));
+    ASSERT_TRUE(m_manager->Play("streams\\movie.ogg", 2, true, false, false));
+    Run(11025);
+    m_manager->PauseByName("streams\\movie.ogg");
+    m_manager->PauseAll();
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\a.ogg"));
+    Run(22050);
+    EXPECT_EQ(AudibleEnd(RenderOnly(100)), 0);
+    m_manager->ResumeAll();
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\a.ogg"));
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\movie.ogg"));
+    // Both go on from where they were: 1.5 s are left of each.
+    m_output.clear();
+    Run(22050 + 11025 + 2 * kFrameBlock);
+    EXPECT_EQ(m_manager->GetGroupCount(0) + m_manager->GetGroupCount(2), 0);
+    EXPECT_NEAR(AudibleEnd(m_output), 22050 + 11025, 2);
+}
+
+// Four tracks of distinct pitches: the playlist plays them one after another in the
+// generator's order, at the music group's volume, each streamed from its loose file.
+TEST_F(SoundManagerTest, PlaylistPlaysItsTracksOneAfterAnother)
+{
+    const double pitches[4] = {220, 330, 495, 660};
+    const long trackFrames = 11025;
+    for (int i = 0; i < 4; ++i)
+        Tone("streams/music/track_" + std::to_string(i + 1) + ".ogg", 22050, 1, trackFrames, pitches[i]);
+    Start();
+    m_manager->SetGroupVolume(1, 0.5f);
+    for (int i = 1; i <= 4; ++i)
+        m_manager->AddToPlaylist(1, ("streams\\music\\track_" + std::to_string(i) + ".ogg").c_str());
+
+    SeedGameRandom(1234);
+    (void)GameRandom();
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i)
+        expected.push_back(GameRandom() % 4);
+    SeedGameRandom(1234);
+    m_manager->StartPlaylist(1);
+    m_manager->StartPlaylist(1); // already running: no second track
+    EXPECT_EQ(m_manager->GetGroupCount(1), 1);
+
+    // A track ends inside a frame; the step at the end of that frame starts the next.
+    const long segment = (trackFrames + kFrameBlock - 1) / kFrameBlock * kFrameBlock;
+    std::vector<int> heard;
+    for (int t = 0; t < 6; ++t) {
+        const std::string& track = m_manager->GetCurrentTrack(1);
+        heard.push_back(track.empty() ? -1 : track[track.size() - 5] - '1');
+        for (long frame = 0; frame < segment; frame += kFrameBlock) {
+            Run(kFrameBlock);
+            EXPECT_LE(m_manager->GetGroupCount(1), 1);
+        }
+    }
+    EXPECT_EQ(heard, expected);
+
+    // Each track sounds at its own pitch (zero crossings) and at -12.5 dB of a full tone.
+    for (int t = 0; t < 6; ++t) {
+        const long from = t * segment + 1000, to = t * segment + trackFrames - 1000;
+        int crossings = 0;
+        for (long i = from + 1; i < to; ++i)
+            crossings += (m_output[2 * (i - 1)] < 0) != (m_output[2 * i] < 0) ? 1 : 0;
+        const double hz = crossings / 2.0 / (double(to - from) / audio::kMixRate);
+        EXPECT_NEAR(hz, pitches[expected[t]], 6.0) << t;
+        EXPECT_NEAR(Rms(m_output, from, to), 0.5 * 32767 / std::sqrt(2.0) * 0.2371, 150.0) << t;
+        // Between two tracks at most one frame of silence.
+        EXPECT_TRUE(AudibleEnd(std::vector<int16_t>(m_output.begin() + 2 * (t * segment + trackFrames),
+                                                    m_output.begin() + 2 * (t + 1) * segment)) == 0);
+    }
+
+    m_manager->StopPlaylist(1);
+    EXPECT_EQ(m_manager->GetGroupCount(1), 0);
+    Run(4 * trackFrames);
+    EXPECT_EQ(m_manager->GetGroupCount(1), 0);
+}
+
+// While everything is paused (the window dragged in the background), steps must not
+// start a second track; after the resume the same track goes on.
+TEST_F(SoundManagerTest, PlaylistWaitsWhileItsTrackIsPaused)
+{
+    for (int i = 1; i <= 4; ++i)
+        Tone("streams/music/track_" + std::to_string(i) + ".ogg", 22050, 2, 22050);
+    Start();
+    for (int i = 1; i <= 4; ++i)
+        m_manager->AddToPlaylist(1, ("streams\\music\\track_" + std::to_string(i) + ".ogg").c_str());
+    m_manager->StartPlaylist(1);
+    Run(5000);
+    CSound* track = m_manager->FindSound(m_manager->GetCurrentTrack(1).c_str());
+    m_manager->PauseAll();
+    for (int i = 0; i < 100; ++i)
+        m_manager->Update();
+    EXPECT_EQ(m_manager->GetGroupCount(1), 1);
+    m_manager->ResumeAll();
+    EXPECT_EQ(m_manager->FindSound(m_manager->GetCurrentTrack(1).c_str()), track);
+    EXPECT_TRUE(track->IsPlaying());
+}
+
+TEST_F(SoundManagerTest, PlaylistOfMissingTracksKeepsTrying)
+{
+    Start();
+    m_manager->StartPlaylist(1); // empty: nothing
+    EXPECT_EQ(m_manager->GetCurrentTrack(1), "");
+    m_manager->StopPlaylist(1);
+    m_manager->AddToPlaylist(1, "streams\\music\\none.ogg");
+    m_manager->StartPlaylist(1);
+    EXPECT_EQ(m_manager->GetCurrentTrack(1), "streams\\music\\none.ogg");
+    Run(10 * kFrameBlock);
+    EXPECT_EQ(m_manager->GetGroupCount(1), 0);
+}
+
+TEST(SoundManagerOff, WithoutInitEveryCallDoesNothing)
+{
+    CSoundManager manager;
+    EXPECT_EQ(g_SoundManager, &manager);
+    EXPECT_FALSE(manager.IsInitialized());
+    EXPECT_FALSE(manager.Play("sounds\\hint.ogg", 0, false, false, false));
+    EXPECT_FALSE(manager.IsPlaying("sounds\\hint.ogg"));
+    manager.AddToPlaylist(1, "streams\\music\\track_1.ogg");
+    manager.StartPlaylist(1);
+    manager.SetGroupVolume(0, 0.5f);
+    manager.PauseAll();
+    manager.ResumeAll();
+    manager.Update();
+    EXPECT_EQ(manager.GetDevice(), nullptr);
+    EXPECT_EQ(manager.GetGroupCount(1), 0);
+}
+
+TEST(SoundManagerOff, NoAudioDeviceLeavesTheGameSilent)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    CSoundManager manager;
+    EXPECT_FALSE(manager.Init());
+    EXPECT_FALSE(manager.IsInitialized());
+    EXPECT_EQ(manager.GetDevice(), nullptr);
+    EXPECT_FALSE(manager.Play("sounds\\hint.ogg", 0, false, false, false));
+    manager.Update();
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+// The real output (SDL's dummy driver mixes on its own thread in real time) while
+// the game refills a stream: the refill of a half and the mixing never overlap.
+TEST_F(SoundManagerTest, RealOutputMixesWhileTheGameRefills)
+{
+    audio::SetOfflineMode(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Tone("streams/live.ogg", 44100, 2, 44100 * 4);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\live.ogg", 0, true, false, false));
+    // A half lasts 1.5 s at this rate: run past the first refill.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+    while (std::chrono::steady_clock::now() < until) {
+        m_manager->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\live.ogg"));
+    m_manager->Shutdown();
+    EXPECT_FALSE(m_manager->IsInitialized());
+}
+
+// The sample game's own sounds: every whole one loads from its archive and every
+// streamed one from its loose file.
+TEST(SampleSounds, EverySampleSoundPlays)
+{
+    audio::SetOfflineMode(true);
+    {
+        ScopedChdir chdir(testing_support::GameDir());
+        CFileCache cache;
+        CSoundManager manager;
+        ASSERT_TRUE(manager.Init());
+        const std::string recipes = testing_support::ReadFile(testing_support::SourceDir() + "/sample/sounds/sounds.txt");
+        int whole = 0, streamed = 0;
+        size_t start = 0;
+        while (start < recipes.size()) {
+            size_t end = recipes.find('\n', start);
+            if (end == std::string::npos)
+                end = recipes.size();
+            std::string path = recipes.substr(start, recipes.find_first_of(" \t\n", start) - start);
+            start = end + 1;
+            if (path.empty() || path[0] == '#')
+                continue;
+            for (char& c : path)
+                c = c == '/' ? '\\' : c;
+            const bool isStream = path.rfind("streams\\", 0) == 0;
+            EXPECT_TRUE(manager.Play(path.c_str(), isStream ? 4 : 3, isStream, false, true)) << path;
+            (isStream ? streamed : whole) += 1;
+            manager.StopByName(path.c_str());
+        }
+        EXPECT_GE(whole, 10);
+        EXPECT_GE(streamed, 5);
+    }
+    audio::SetOfflineMode(false);
+}
+
+} // namespace
+} // namespace sound_test
