@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "backend/audio/output.h"
 #include "objects/gameobject.h"
 #include "script/eventloop.h"
+#include "sound/soundmanager.h"
+#include "support/support.h"
 
 namespace {
 
@@ -281,4 +284,33 @@ TEST(GameObjectGeometry, DrawAtDrawsOnceAndRestores)
     EXPECT_EQ(o.m_alpha, 80);
     EXPECT_FLOAT_EQ(o.m_rotation.z, 0.5f);
     EXPECT_FALSE(o.IsVisible());
+}
+
+// The object's own sound: streamed from disk by Show when the sound flag is set,
+// stopped by Hide; without the flag nothing plays.
+TEST(GameObjectSound, ShowPlaysAndHideStopsTheOwnSound)
+{
+    testing_support::TempDir dir;
+    testing_support::ScopedChdir here(dir.Path());
+    testing_support::MakeDirs(dir / "streams");
+    ASSERT_EQ(testing_support::RunCommand(testing_support::BinPath("sound-gen") + " tone '" + dir.Path() +
+                                          "/streams/creak.ogg' 22050 1 44100"),
+              0);
+    audio::SetOfflineMode(true);
+    {
+        CSoundManager manager;
+        ASSERT_TRUE(manager.Init());
+        CGameObject door, quiet;
+        door.m_sound = quiet.m_sound = "streams\\creak.ogg";
+        door.m_soundFlag = 1;
+        quiet.Show();
+        EXPECT_FALSE(manager.IsPlaying("streams\\creak.ogg"));
+        door.Show();
+        EXPECT_TRUE(manager.IsPlaying("streams\\creak.ogg"));
+        door.RefreshVisibility(); // shown again while it plays: not started twice
+        EXPECT_TRUE(manager.IsPlaying("streams\\creak.ogg"));
+        door.Hide();
+        EXPECT_FALSE(manager.IsPlaying("streams\\creak.ogg"));
+    }
+    audio::SetOfflineMode(false);
 }
