@@ -15,6 +15,20 @@ mkdir -p "$GAME/data"
 mkdir -p "$GAME/text"
 cp "$SAMPLE"/text/*.txt "$GAME/text/"
 
+# Fonts: DejaVu (fonts-dejavu-core and fonts-dejavu-extra), registered by the game
+# from the interface archive. Only faces whose family names differ by weight and
+# slant are taken, so that a face name picks one family.
+DEJAVU=/usr/share/fonts/truetype/dejavu
+mkdir -p "$GAME/interface/fonts"
+for face in DejaVuSans DejaVuSans-Bold DejaVuSerif DejaVuSerif-Bold DejaVuSerif-Italic; do
+    lower=$(echo "$face" | tr 'A-Z' 'a-z')
+    cp "$DEJAVU/$face.ttf" "$GAME/interface/fonts/$lower.ttf"
+done
+cp /usr/share/doc/fonts-dejavu-core/copyright "$GAME/fonts-copyright.txt" 2>/dev/null || true
+
+# Pictures, drawn from the recipe into the interface, inventory and scenes folders.
+"$BIN/image-generator" "$SAMPLE/art/images.txt" "$GAME" "$DEJAVU/DejaVuSans.ttf"
+
 # Sounds from their recipes: sounds/ is packed into data/sounds.dat below, streams/
 # (music, ambient loops) stays loose where the game opens it.
 "$BIN/sound-gen" sample "$SAMPLE/sounds/sounds.txt" "$GAME"

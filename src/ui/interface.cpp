@@ -7,6 +7,7 @@ CInterface* g_Interface = nullptr;
 CInterface::CInterface()
 {
     g_Interface = this;
+    LoadFonts();
 }
 
 CInterface::~CInterface()
@@ -49,10 +50,18 @@ void CInterface::OnRightButtonUp(int x, int y)
 
 void CInterface::OnLostDevice()
 {
+    for (std::unique_ptr<CGameFont>& font : m_fonts) {
+        if (font)
+            font->OnLostDevice();
+    }
 }
 
 void CInterface::OnResetDevice()
 {
+    for (std::unique_ptr<CGameFont>& font : m_fonts) {
+        if (font)
+            font->OnResetDevice();
+    }
 }
 
 void CInterface::StartScreenFade(int16_t mode, CEventLoop* listener, float speed)

@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "ui/gamefont.h"
+#include "ui/textmanager.h"
 
 class CEventLoop;
 
@@ -24,6 +29,22 @@ public:
     void OnLostDevice();
     void OnResetDevice();
 
+    // Fonts and text (the fonts belong to the interface; every text queue draws
+    // through these).
+    void LoadFonts();
+    void MeasureText(int font, std::string_view text, int* width, int* height);
+    // The line count and the height (and the width) that DrawTextBox will need.
+    int16_t MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
+                           int* height, uint32_t flags);
+    int16_t DrawTextBox(int font, const TextBox& box, uint32_t colour, std::string_view text,
+                        int alpha, uint32_t flags);
+    // One line with the font's shadow or stroke.
+    void DrawTextEffects(int font, int x, int y, uint32_t colour, std::string_view text, int alpha);
+    void BeginText(int font);
+    void EndText(int font);
+    // Null for an index outside 0 to 12 or a slot the font table left empty.
+    CGameFont* GetFont(int font) const;
+
     // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
     void StartScreenFade(int16_t mode, CEventLoop* listener, float speed);
@@ -32,6 +53,9 @@ public:
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventLoop* fadeListener = nullptr;
+
+private:
+    std::unique_ptr<CGameFont> m_fonts[kFontCount];
 };
 
 extern CInterface* g_Interface;

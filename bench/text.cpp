@@ -1,0 +1,127 @@
+// A full screen of text through a text queue (layout, shadow and batching by font),
+// against the same glyph quads of the same atlas drawn with SDL directly.
+#include <SDL.h>
+
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_device.h"
+#include "bench_ratio.h"
+#include "platform/filecache.h"
+#include "ui/interface.h"
+#include "ui/textmanager.h"
+
+namespace {
+
+constexpr int kFont = 3; // the conversation font: serif with a drop shadow
+constexpr int kLines = 36;
+
+struct Screen {
+    CBenchDevice device;
+    std::unique_ptr<CFileCache> cache;
+    std::unique_ptr<CInterface> ui;
+    std::vector<std::string> lines;
+    std::vector<TextBox> boxes;
+    CTextManager queue;
+    std::vector<SDL_Vertex> vertices; // the baseline's quads, shadows first per line
+    std::vector<int> indices;
+    SDL_Texture* atlas = nullptr;
+
+    Screen()
+    {
+        if (chdir(MARROWICK_GAME_DIR) != 0)
+            std::abort();
+        cache = std::make_unique<CFileCache>();
+        ui = std::make_unique<CInterface>();
+        CGameFont* font = ui->GetFont(kFont);
+        if (!font || !font->HasFont())
+            std::abort();
+        int w = 0, h = 0;
+        font->Measure("x", &w, &h);
+        const char* words[] = {"keeper", "lost", "a", "key", "in", "the", "shed;", "hall", "door", "stays",
+                               "shut", "until", "amulet", "pieces", "are", "found", "village", "square"};
+        for (int i = 0; i < kLines; ++i) {
+            std::string line;
+            for (int k = 0; line.size() < 100; ++k)
+                line += std::string(words[(i * 7 + k * 3) % 18]) + " ";
+            line += std::to_string(i);
+            lines.push_back(line);
+            boxes.push_back(TextBox{12, 8 + i * h, 1012, 8 + (i + 1) * h});
+        }
+        BuildBaseline(font->DeviceFont());
+    }
+
+    void AddQuads(gfx::CFont* font, int x, int y, uint32_t argb, const std::string& text)
+    {
+        const SDL_Color c = {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)};
+        const float tw = float(font->Atlas()->Width()), th = float(font->Atlas()->Height());
+        int pen = x;
+        for (unsigned char ch : text) {
+            gfx::TexRect cell;
+            int ox = 0, oy = 0, advance = 0;
+            if (font->GlyphCell(ch, &cell, &ox, &oy, &advance)) {
+                const float x0 = float(pen + ox), y0 = float(y + oy), x1 = x0 + cell.w, y1 = y0 + cell.h;
+                const float u0 = cell.x / tw, v0 = cell.y / th, u1 = (cell.x + cell.w) / tw, v1 = (cell.y + cell.h) / th;
+                const int base = int(vertices.size());
+                vertices.push_back({{x0, y0}, c, {u0, v0}});
+                vertices.push_back({{x1, y0}, c, {u1, v0}});
+                vertices.push_back({{x1, y1}, c, {u1, v1}});
+                vertices.push_back({{x0, y1}, c, {u0, v1}});
+                for (int k : {0, 1, 2, 0, 2, 3})
+                    indices.push_back(base + k);
+            }
+            pen += advance;
+        }
+    }
+
+    void BuildBaseline(gfx::CFont* font)
+    {
+        for (int i = 0; i < kLines; ++i) {
+            const int x = boxes[i].left, y = boxes[i].top;
+            AddQuads(font, x + 1, y, 0x80000000, lines[i]);
+            AddQuads(font, x, y + 1, 0x80000000, lines[i]);
+            AddQuads(font, x + 1, y + 1, 0x80000000, lines[i]);
+            AddQuads(font, x, y, 0xFFF0E0C0, lines[i]);
+        }
+        atlas = font->Atlas()->Native();
+        SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
+    }
+};
+
+Screen& Shared()
+{
+    static Screen screen;
+    return screen;
+}
+
+void BM_EngineTextQueue(benchmark::State& state)
+{
+    Screen& s = Shared();
+    for (auto _ : state) {
+        for (int i = 0; i < kLines; ++i)
+            s.queue.AddText(kFont, s.boxes[i], 0xFFF0E0C0, s.lines[i], 255, 0);
+        s.queue.Render();
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_EngineTextQueue)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlGlyphQuads(benchmark::State& state)
+{
+    Screen& s = Shared();
+    SDL_Renderer* renderer = s.device.Get()->GetRenderer();
+    for (auto _ : state) {
+        SDL_RenderGeometry(renderer, s.atlas, s.vertices.data(), int(s.vertices.size()), s.indices.data(),
+                           int(s.indices.size()));
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_SdlGlyphQuads)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RunWithRatios(argc, argv, {{"BM_EngineTextQueue", "BM_SdlGlyphQuads"}}, 1.2);
+}

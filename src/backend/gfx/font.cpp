@@ -1,0 +1,260 @@
+// Fonts over SDL2_ttf from registered memory, with a glyph atlas per font: the 8-bit
+// text has at most 224 printable characters, so every glyph is rendered once when
+// the font is made and each line becomes quads of the atlas in one sprite batch.
+#include "backend/gfx/font.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdio>
+
+#include "backend/gfx/fontfile.h"
+#include "backend/sys/encoding.h"
+
+namespace gfx {
+
+namespace {
+
+constexpr int kAtlasWidth = 1024;
+constexpr int kFirstGlyph = 0x20;
+
+// The code point of one byte of the data's text, through its UTF-8 form.
+uint32_t CodePointOf(int byte)
+{
+    const std::string utf8 = sys::Cp1252ToUtf8(std::string(1, static_cast<char>(byte)));
+    const unsigned char* u = reinterpret_cast<const unsigned char*>(utf8.data());
+    if (utf8.size() == 1)
+        return u[0];
+    if (utf8.size() == 2)
+        return (u[0] & 0x1Fu) << 6 | (u[1] & 0x3Fu);
+    return (u[0] & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
+}
+
+bool EnsureTtf()
+{
+    if (TTF_WasInit())
+        return true;
+    if (TTF_Init() != 0) {
+        std::fprintf(stderr, "warning: the font library cannot start: %s\n", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+// The ink bounds of a glyph surface (ARGB8888); false when it has no ink.
+bool InkBounds(const SDL_Surface* s, SDL_Rect* ink)
+{
+    int left = s->w, top = s->h, right = -1, bottom = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const uint32_t* row =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if (row[x] >> 24) {
+                if (x < left) left = x;
+                if (x > right) right = x;
+                if (y < top) top = y;
+                if (y > bottom) bottom = y;
+            }
+        }
+    }
+    if (right < 0)
+        return false;
+    *ink = {left, top, right - left + 1, bottom - top + 1};
+    return true;
+}
+
+} // namespace
+
+CFont::~CFont()
+{
+    OnLostDevice();
+    m_atlas.reset();
+    if (m_font)
+        TTF_CloseFont(m_font);
+}
+
+std::unique_ptr<CFont> CFont::Create(CDevice* device, const std::string& family,
+                                     int pixelHeight, int weight, bool italic)
+{
+    if (pixelHeight <= 0 || !EnsureTtf())
+        return nullptr;
+    bool matched = false;
+    const RegisteredFont* file = ChooseRegisteredFont(family, weight, italic, &matched);
+    if (!file)
+        return nullptr;
+    if (!matched)
+        std::fprintf(stderr, "warning: no registered font has the face \"%s\"; using \"%s\"\n",
+                     family.c_str(), file->face.family.c_str());
+
+    SDL_RWops* rw = SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size()));
+    TTF_Font* ttf = rw ? TTF_OpenFontRW(rw, 1, pixelHeight) : nullptr;
+    if (!ttf) {
+        std::fprintf(stderr, "warning: font \"%s\" cannot be opened: %s\n", family.c_str(),
+                     TTF_GetError());
+        return nullptr;
+    }
+    // The layout adds word widths, so the drawn width must be the sum of advances.
+    TTF_SetFontKerning(ttf, 0);
+    int style = TTF_STYLE_NORMAL;
+    if (weight >= 600 && file->face.weight < 600)
+        style |= TTF_STYLE_BOLD;
+    if (italic && !file->face.italic)
+        style |= TTF_STYLE_ITALIC;
+    TTF_SetFontStyle(ttf, style);
+
+    std::unique_ptr<CFont> font(new CFont(device));
+    font->m_font = ttf;
+    font->m_height = TTF_FontHeight(ttf);
+    font->LoadMetrics();
+    font->OnResetDevice();
+    return font;
+}
+
+void CFont::LoadMetrics()
+{
+    for (int b = kFirstGlyph; b < 256; ++b) {
+        const uint32_t cp = CodePointOf(b);
+        int minx, maxx, miny, maxy, advance;
+        if (TTF_GlyphMetrics32(m_font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0)
+            continue;
+        m_glyphs[b].advance = advance;
+        m_glyphs[b].present = true;
+    }
+}
+
+bool CFont::BuildAtlas()
+{
+    m_atlasBuilt = true;
+    const SDL_Color white = {255, 255, 255, 255};
+    const int ascent = TTF_FontAscent(m_font);
+
+    struct Rendered {
+        int byte;
+        SDL_Surface* surface;
+        SDL_Rect ink;
+    };
+    std::vector<Rendered> rendered;
+    int x = 0, y = 0, rowHeight = 0;
+    for (int b = kFirstGlyph; b < 256; ++b) {
+        Glyph& g = m_glyphs[b];
+        if (!g.present)
+            continue;
+        const uint32_t cp = CodePointOf(b);
+        SDL_Surface* raw = TTF_RenderGlyph32_Blended(m_font, cp, white);
+        if (!raw)
+            continue;
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(raw);
+        if (!s)
+            continue;
+        SDL_Rect ink;
+        if (!InkBounds(s, &ink)) {
+            SDL_FreeSurface(s);
+            continue;
+        }
+        // A rendered line starts its pen at -minx when a glyph reaches left of it,
+        // and its top above the ascent when a glyph rises above it.
+        int minx, maxx, miny, maxy, advance;
+        TTF_GlyphMetrics32(m_font, cp, &minx, &maxx, &miny, &maxy, &advance);
+        const int penX = minx < 0 ? -minx : 0;
+        const int top = maxy > ascent ? maxy - ascent : 0;
+        g.offsetX = ink.x - penX;
+        g.offsetY = ink.y - top;
+
+        if (x + ink.w > kAtlasWidth) {
+            x = 0;
+            y += rowHeight + 1;
+            rowHeight = 0;
+        }
+        g.cell = {x, y, ink.w, ink.h};
+        x += ink.w + 1;
+        if (ink.h > rowHeight)
+            rowHeight = ink.h;
+        rendered.push_back({b, s, ink});
+    }
+    // A power of two, like the width, so that texture coordinates are exact in floats.
+    int atlasHeight = 1;
+    while (atlasHeight < y + rowHeight)
+        atlasHeight *= 2;
+    if (y + rowHeight <= 0)
+        return false;
+
+    std::vector<uint32_t> pixels(static_cast<size_t>(kAtlasWidth) * atlasHeight, 0);
+    for (const Rendered& r : rendered) {
+        const TexRect& cell = m_glyphs[r.byte].cell;
+        for (int row = 0; row < r.ink.h; ++row) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(r.surface->pixels) + (r.ink.y + row) * r.surface->pitch);
+            uint32_t* dst = &pixels[static_cast<size_t>(cell.y + row) * kAtlasWidth + cell.x];
+            for (int col = 0; col < r.ink.w; ++col)
+                dst[col] = (src[r.ink.x + col] & 0xFF000000u) | 0x00FFFFFFu;
+        }
+        SDL_FreeSurface(r.surface);
+    }
+    m_atlas = CTexture::CreateFromPixels(m_device, kAtlasWidth, atlasHeight, pixels.data(),
+                                         kAtlasWidth);
+    return m_atlas != nullptr;
+}
+
+int CFont::Width(std::string_view text) const
+{
+    int width = 0;
+    for (char c : text)
+        width += m_glyphs[static_cast<unsigned char>(c)].advance;
+    return width;
+}
+
+void CFont::Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text)
+{
+    if (!sprite || !Atlas())
+        return;
+    int pen = x;
+    for (char c : text) {
+        const Glyph& g = m_glyphs[static_cast<unsigned char>(c)];
+        if (g.cell.w > 0)
+            sprite->AddQuad(m_atlas.get(), g.cell, static_cast<float>(pen + g.offsetX),
+                            static_cast<float>(y + g.offsetY), argb);
+        pen += g.advance;
+    }
+}
+
+bool CFont::GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance)
+{
+    Atlas();
+    const Glyph& g = m_glyphs[c];
+    if (advance)
+        *advance = g.advance;
+    if (cell)
+        *cell = g.cell;
+    if (offsetX)
+        *offsetX = g.offsetX;
+    if (offsetY)
+        *offsetY = g.offsetY;
+    return g.cell.w > 0;
+}
+
+CTexture* CFont::Atlas()
+{
+    if (!m_atlasBuilt)
+        BuildAtlas();
+    return m_atlas.get();
+}
+
+void CFont::OnLostDevice()
+{
+    if (m_atlas)
+        m_atlas->ReleaseNative();
+    if (m_counted && m_device)
+        m_device->ReleaseDefaultPoolObject();
+    m_counted = false;
+}
+
+void CFont::OnResetDevice()
+{
+    // The atlas is made again from its CPU copy when next drawn.
+    if (!m_counted && m_device)
+        m_device->AddDefaultPoolObject();
+    m_counted = m_device != nullptr;
+}
+
+} // namespace gfx

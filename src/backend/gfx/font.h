@@ -1,0 +1,72 @@
+// A font for drawing the data's 8-bit text: a registered face opened at an em
+// height in pixels, with the advance widths and line height that measuring uses,
+// and a glyph atlas through which lines are drawn into a sprite batch. Text comes
+// in as Windows-1252 and is decoded only here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "backend/gfx/sprite.h"
+#include "backend/gfx/texture.h"
+
+struct _TTF_Font;
+
+namespace gfx {
+
+class CFont {
+public:
+    ~CFont();
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+
+    // The registered face nearest the family, weight and slant (Windows weights:
+    // 400 regular, 700 bold; a regular face is emboldened or slanted when the family
+    // lacks the asked-for one). Null when no font file is registered.
+    // Like D3DX's fonts it is a default-pool object of the device until OnLostDevice
+    // and again from OnResetDevice. Measuring needs no device.
+    static std::unique_ptr<CFont> Create(CDevice* device, const std::string& family,
+                                         int pixelHeight, int weight, bool italic);
+
+    // The line height: the same for every text.
+    int Height() const { return m_height; }
+    // The sum of the advance widths (no kerning, as the layout adds word widths).
+    int Width(std::string_view text) const;
+    // One line with its top-left corner at (x, y), added to the sprite batch.
+    void Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text);
+
+    // Where a character's glyph lies: its atlas cell, the cell's offset from the pen
+    // and the line top, and its advance; false for a character without ink.
+    bool GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance);
+    // The atlas (made on first use); null when no glyph could be rendered.
+    CTexture* Atlas();
+
+    // The glyph atlas's device texture is dropped with the device and made again on use.
+    void OnLostDevice();
+    void OnResetDevice();
+
+private:
+    struct Glyph {
+        int advance = 0;
+        bool present = false;
+        TexRect cell;  // in the atlas; empty for a glyph without ink
+        int offsetX = 0; // the cell's top-left relative to the pen and the line top
+        int offsetY = 0;
+    };
+
+    explicit CFont(CDevice* device) : m_device(device) {}
+    void LoadMetrics();
+    bool BuildAtlas();
+
+    CDevice* m_device;
+    bool m_counted = false;
+    _TTF_Font* m_font = nullptr;
+    int m_height = 0;
+    Glyph m_glyphs[256];
+    std::unique_ptr<CTexture> m_atlas;
+    bool m_atlasBuilt = false;
+};
+
+} // namespace gfx

@@ -1,0 +1,321 @@
+// Textures with their CPU copies, and image decoding through SDL2_image.
+#include "backend/gfx/texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace gfx {
+
+namespace {
+
+bool IsPng(const unsigned char* d, size_t n)
+{
+    return n >= 8 && d[0] == 0x89 && d[1] == 'P' && d[2] == 'N' && d[3] == 'G';
+}
+
+// Images of the game are at most this large; larger sizes in a header are damage.
+constexpr int64_t kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(16) << 20;
+
+uint32_t BigEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+uint32_t LittleEndian32(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// The image kinds the game reads (PNG, JPEG, BMP, TGA) and the size their header
+// gives, so that no decoder is asked for a picture larger than any the game draws.
+bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w, int64_t* h)
+{
+    if (IsPng(d, n)) {
+        if (n < 24)
+            return false;
+        *type = "PNG";
+        *w = BigEndian32(d + 16);
+        *h = BigEndian32(d + 20);
+        return true;
+    }
+    if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+        *type = "JPG";
+        // The first start-of-frame marker holds the size.
+        size_t i = 2;
+        while (i + 9 < n) {
+            if (d[i] != 0xFF)
+                return false;
+            const unsigned char marker = d[i + 1];
+            if (marker == 0xFF) {
+                ++i;
+                continue;
+            }
+            const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+            if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+                *h = int64_t(d[i + 5]) << 8 | d[i + 6];
+                *w = int64_t(d[i + 7]) << 8 | d[i + 8];
+                return true;
+            }
+            if (length < 2)
+                return false;
+            i += 2 + length;
+        }
+        return false;
+    }
+    if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
+        *type = "BMP";
+        *w = static_cast<int32_t>(LittleEndian32(d + 18));
+        const int32_t height = static_cast<int32_t>(LittleEndian32(d + 22));
+        *h = height < 0 ? -int64_t(height) : height;
+        return true;
+    }
+    if (n >= 18) { // TGA has no signature: its header decides
+        *type = "TGA";
+        *w = int64_t(d[12]) | int64_t(d[13]) << 8;
+        *h = int64_t(d[14]) | int64_t(d[15]) << 8;
+        return true;
+    }
+    return false;
+}
+
+// The file's own format as the loaders of the Parts report it. PNG is read from its
+// header, since the decoder may convert; the rest from the decoded surface.
+uint32_t SourceFormat(const unsigned char* data, size_t size, const SDL_Surface* s, bool* alpha)
+{
+    if (data && IsPng(data, size) && size >= 26) {
+        const int depth = data[24];
+        const int colourType = data[25];
+        switch (colourType) {
+        case 6: *alpha = true; return depth == 8 ? kFormatA8R8G8B8 : 36; // A16B16G16R16
+        case 4: *alpha = true; return kFormatA8L8;
+        case 3: *alpha = false; return kFormatP8;
+        case 0: *alpha = false; return kFormatL8;
+        default: *alpha = false; return kFormatR8G8B8;
+        }
+    }
+    const SDL_PixelFormat* f = s->format;
+    if (f->palette) {
+        *alpha = false;
+        return kFormatP8;
+    }
+    if (f->BitsPerPixel == 32) {
+        *alpha = f->Amask != 0;
+        return *alpha ? kFormatA8R8G8B8 : kFormatX8R8G8B8;
+    }
+    *alpha = f->Amask != 0;
+    if (f->BitsPerPixel == 8)
+        return kFormatL8;
+    return kFormatR8G8B8;
+}
+
+bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, ImageData* image)
+{
+    if (!surface)
+        return false;
+    bool alpha = false;
+    image->sourceFormat = SourceFormat(data, size, surface, &alpha);
+    image->hasAlpha = alpha;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    if (!argb)
+        return false;
+    image->width = argb->w;
+    image->height = argb->h;
+    image->pixels.resize(static_cast<size_t>(argb->w) * argb->h);
+    for (int y = 0; y < argb->h; ++y)
+        std::memcpy(&image->pixels[static_cast<size_t>(y) * argb->w],
+                    static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch,
+                    static_cast<size_t>(argb->w) * 4);
+    SDL_FreeSurface(argb);
+    return image->width > 0 && image->height > 0;
+}
+
+} // namespace
+
+bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* height)
+{
+    const char* type = nullptr;
+    int64_t w = 0, h = 0;
+    if (!data || !ProbeImage(data, size, &type, &w, &h) || w <= 0 || h <= 0 || w > kMaxImageSide ||
+        h > kMaxImageSide)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+}
+
+bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image)
+{
+    if (!data || size == 0 || size > 0x7FFFFFFF)
+        return false;
+    const char* type = nullptr;
+    int64_t w = 0, h = 0;
+    if (!ProbeImage(data, size, &type, &w, &h))
+        return false;
+    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
+        std::fprintf(stderr, "warning: an image of %lldx%lld pixels is refused\n",
+                     static_cast<long long>(w), static_cast<long long>(h));
+        return false;
+    }
+    SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, type);
+    return FillImage(surface, data, size, image);
+}
+
+bool LoadImageFromFile(const std::string& hostPath, ImageData* image)
+{
+    SDL_RWops* rw = SDL_RWFromFile(hostPath.c_str(), "rb");
+    if (!rw)
+        return false;
+    const Sint64 length = SDL_RWsize(rw);
+    if (length <= 0 || length > 0x7FFFFFFF) {
+        SDL_RWclose(rw);
+        return false;
+    }
+    std::vector<unsigned char> bytes(static_cast<size_t>(length));
+    const size_t read = SDL_RWread(rw, bytes.data(), 1, bytes.size());
+    SDL_RWclose(rw);
+    if (read != bytes.size())
+        return false;
+    return LoadImageFromMemory(bytes.data(), bytes.size(), image);
+}
+
+CTexture::CTexture(CDevice* device, int width, int height)
+    : m_device(device), m_width(width), m_height(height),
+      m_pixels(static_cast<size_t>(width) * height, 0)
+{
+    if (m_device)
+        m_device->AddResource(this);
+}
+
+CTexture::~CTexture()
+{
+    ReleaseNative();
+    if (m_device)
+        m_device->RemoveResource(this);
+}
+
+std::unique_ptr<CTexture> CTexture::Create(CDevice* device, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    return std::unique_ptr<CTexture>(new CTexture(device, width, height));
+}
+
+std::unique_ptr<CTexture> CTexture::CreateFromPixels(CDevice* device, int width, int height,
+                                                     const uint32_t* pixels, int pitch)
+{
+    std::unique_ptr<CTexture> texture = Create(device, width, height);
+    if (texture && pixels)
+        texture->Update(0, 0, width, height, pixels, pitch);
+    return texture;
+}
+
+std::unique_ptr<CTexture> CTexture::CreateFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                            size_t size, ImageData* image)
+{
+    ImageData decoded;
+    if (!LoadImageFromMemory(data, size, &decoded))
+        return nullptr;
+    std::unique_ptr<CTexture> texture =
+        CreateFromPixels(device, decoded.width, decoded.height, decoded.pixels.data(), decoded.width);
+    if (image)
+        *image = std::move(decoded);
+    return texture;
+}
+
+void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pitch)
+{
+    if (w <= 0 || h <= 0) {
+        x = y = 0;
+        w = m_width;
+        h = m_height;
+    }
+    // Only the part inside the texture is written.
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min(x + w, m_width), y1 = std::min(y + h, m_height);
+    if (!pixels || x0 >= x1 || y0 >= y1)
+        return;
+    for (int row = y0; row < y1; ++row)
+        std::memcpy(&m_pixels[static_cast<size_t>(row) * m_width + x0],
+                    pixels + static_cast<size_t>(row - y) * pitch + (x0 - x),
+                    static_cast<size_t>(x1 - x0) * 4);
+    if (m_native) {
+        const SDL_Rect r = {x0, y0, x1 - x0, y1 - y0};
+        SDL_UpdateTexture(m_native, &r, &m_pixels[static_cast<size_t>(y0) * m_width + x0],
+                          m_width * 4);
+    }
+    for (SDL_Texture*& additive : m_additive) {
+        if (additive) {
+            SDL_DestroyTexture(additive);
+            additive = nullptr;
+        }
+    }
+}
+
+SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
+{
+    SDL_Renderer* renderer = m_device ? m_device->GetRenderer() : nullptr;
+    if (!renderer)
+        return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                       m_width, m_height);
+    if (!t) {
+        std::fprintf(stderr, "warning: a %dx%d texture cannot be made: %s\n", m_width, m_height,
+                     SDL_GetError());
+        return nullptr;
+    }
+    SDL_UpdateTexture(t, nullptr, pixels, m_width * 4);
+    return t;
+}
+
+SDL_Texture* CTexture::Native()
+{
+    if (!m_native)
+        m_native = MakeNative(m_pixels.data());
+    return m_native;
+}
+
+SDL_Texture* CTexture::NativeAdditive(bool alphaTest)
+{
+    SDL_Texture*& slot = m_additive[alphaTest ? 1 : 0];
+    if (!slot) {
+        std::vector<uint32_t> opaque(m_pixels.size());
+        for (size_t i = 0; i < m_pixels.size(); ++i) {
+            const uint32_t p = m_pixels[i];
+            opaque[i] = (alphaTest && (p >> 24) == 0) ? 0xFF000000u : (p | 0xFF000000u);
+        }
+        slot = MakeNative(opaque.data());
+    }
+    return slot;
+}
+
+void CTexture::ReleaseNative()
+{
+    if (m_native) {
+        SDL_DestroyTexture(m_native);
+        m_native = nullptr;
+    }
+    for (SDL_Texture*& additive : m_additive) {
+        if (additive) {
+            SDL_DestroyTexture(additive);
+            additive = nullptr;
+        }
+    }
+}
+
+void CTexture::OnRendererLost()
+{
+    ReleaseNative();
+}
+
+void CTexture::OnRendererRestored()
+{
+    // Made again from the CPU copy when next drawn.
+}
+
+} // namespace gfx

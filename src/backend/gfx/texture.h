@@ -1,0 +1,92 @@
+// Textures in A8R8G8B8 (SDL's ARGB8888), and decoded images. Every texture keeps a
+// CPU copy of its pixels: the pixel hit test reads it, and the device texture is
+// made again from it after the device was reset, as managed textures survive a reset.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/gfx/device.h"
+
+namespace gfx {
+
+// Direct3D format numbers, as the image loaders report a file's own format.
+constexpr uint32_t kFormatR8G8B8 = 20;
+constexpr uint32_t kFormatA8R8G8B8 = 21;
+constexpr uint32_t kFormatX8R8G8B8 = 22;
+constexpr uint32_t kFormatP8 = 41;
+constexpr uint32_t kFormatL8 = 50;
+constexpr uint32_t kFormatA8L8 = 51;
+
+// A decoded image: its size, the format of its file, whether that format carries
+// alpha, and its pixels as ARGB8888 rows (pitch = width).
+struct ImageData {
+    int width = 0;
+    int height = 0;
+    uint32_t sourceFormat = 0;
+    bool hasAlpha = false;
+    std::vector<uint32_t> pixels;
+};
+
+// The size that a PNG, JPEG, BMP or TGA file's header gives, without decoding;
+// false for other bytes or a side above 16384.
+bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* height);
+// PNG, JPEG, BMP or TGA from file bytes (through SDL2_image). A header giving a
+// side above 16384 pixels or more than 16 million pixels is refused before decoding.
+bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image);
+// An image file on disk, by its host path.
+bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
+
+// A managed texture of a device. Without a device (tools, tests of loaders) it is
+// its CPU copy alone and draws nothing. Textures must go before their device.
+class CTexture : public CDeviceResource {
+public:
+    ~CTexture() override;
+    CTexture(const CTexture&) = delete;
+    CTexture& operator=(const CTexture&) = delete;
+
+    // A texture of transparent black; null for a size of 0 or less.
+    static std::unique_ptr<CTexture> Create(CDevice* device, int width, int height);
+    // A texture holding a width x height block of ARGB pixels (pitch in pixels).
+    static std::unique_ptr<CTexture> CreateFromPixels(CDevice* device, int width, int height,
+                                                      const uint32_t* pixels, int pitch);
+
+    // A texture holding a whole image file given as bytes (its size and format in
+    // *image when asked for); null when the bytes are no image the loader reads.
+    static std::unique_ptr<CTexture> CreateFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                             size_t size, ImageData* image = nullptr);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // The CPU copy, row-major, pitch = width.
+    const uint32_t* Pixels() const { return m_pixels.data(); }
+    // Replaces a block of pixels (the whole texture when w or h is 0 or less).
+    void Update(int x, int y, int w, int h, const uint32_t* pixels, int pitch);
+
+    // The device texture, made from the CPU copy when missing; null without a device.
+    SDL_Texture* Native();
+    // The picture that an additive one-one blend adds: every texel opaque, and with
+    // alphaTest the texels of alpha 0 black (they fail the alpha test and add nothing).
+    SDL_Texture* NativeAdditive(bool alphaTest);
+    // Drops the device textures (the CPU copy stays).
+    void ReleaseNative();
+    CDevice* Device() const { return m_device; }
+
+    void OnRendererLost() override;
+    void OnRendererRestored() override;
+
+private:
+    CTexture(CDevice* device, int width, int height);
+    SDL_Texture* MakeNative(const uint32_t* pixels);
+
+    CDevice* m_device;
+    int m_width;
+    int m_height;
+    std::vector<uint32_t> m_pixels;
+    SDL_Texture* m_native = nullptr;
+    SDL_Texture* m_additive[2] = {nullptr, nullptr};
+};
+
+} // namespace gfx

@@ -1,0 +1,266 @@
+// Reading and writing the byte framing of object records (see objectrecord.h).
+#include "objects/objectrecord.h"
+
+#include <cstring>
+
+CRecordReader::CRecordReader(CDataStream* stream) : m_stream(stream)
+{
+    if (!stream)
+        m_failed = true;
+}
+
+bool CRecordReader::ReadRaw(void* destination, size_t size)
+{
+    if (m_failed)
+        return false;
+    if (size == 0)
+        return true;
+    if (ReadDataStream(destination, 1, size, m_stream) != size) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool CRecordReader::ReadI16(int16_t* value)
+{
+    unsigned char b[2];
+    if (!ReadRaw(b, sizeof b))
+        return false;
+    *value = static_cast<int16_t>(b[0] | b[1] << 8);
+    return true;
+}
+
+bool CRecordReader::ReadU32(uint32_t* value)
+{
+    unsigned char b[4];
+    if (!ReadRaw(b, sizeof b))
+        return false;
+    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+bool CRecordReader::ReadI32(int32_t* value)
+{
+    uint32_t u;
+    if (!ReadU32(&u))
+        return false;
+    *value = static_cast<int32_t>(u);
+    return true;
+}
+
+bool CRecordReader::ReadF32(float* value)
+{
+    uint32_t u;
+    if (!ReadU32(&u))
+        return false;
+    std::memcpy(value, &u, sizeof u);
+    return true;
+}
+
+bool CRecordReader::ReadByte(uint8_t* value)
+{
+    return ReadRaw(value, 1);
+}
+
+bool CRecordReader::ReadFixedText(std::string* text, int size)
+{
+    std::vector<char> field(static_cast<size_t>(size));
+    if (!ReadRaw(field.data(), field.size()))
+        return false;
+    field.back() = '\0'; // the stored field need not be terminated
+    text->assign(field.data());
+    return true;
+}
+
+bool CRecordReader::ReadString(std::optional<std::string>* text)
+{
+    int16_t length;
+    if (!ReadI16(&length))
+        return false;
+    if (length <= 0) {
+        text->reset();
+        return true;
+    }
+    std::string bytes(static_cast<size_t>(length), '\0');
+    if (!ReadRaw(bytes.data(), bytes.size()))
+        return false;
+    bytes.resize(std::strlen(bytes.c_str())); // up to the terminating zero
+    *text = std::move(bytes);
+    return true;
+}
+
+bool CRecordReader::ReadPairList(std::vector<ConditionPair>* pairs)
+{
+    int16_t count;
+    if (!ReadI16(&count))
+        return false;
+    for (int i = 0; i < count; ++i) {
+        std::optional<std::string> condition, value;
+        if (!ReadString(&condition) || !ReadString(&value))
+            return false;
+        pairs->push_back({condition.value_or(std::string()), value.value_or(std::string())});
+    }
+    return true;
+}
+
+bool CRecordReader::BeginChunk(uint32_t tag)
+{
+    if (m_failed)
+        return false;
+    int32_t start = 0;
+    GetDataStreamPos(m_stream, &start);
+    unsigned char b[6];
+    if (ReadDataStream(b, 1, sizeof b, m_stream) == sizeof b) {
+        const uint32_t stored = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                                uint32_t(b[3]) << 24;
+        if (stored == tag) {
+            m_chunkCount = static_cast<int16_t>(b[4] | b[5] << 8);
+            return true;
+        }
+    }
+    SetDataStreamPos(m_stream, &start);
+    return false;
+}
+
+bool CRecordReader::HasChunkField(int k) const
+{
+    return k == 1 || m_chunkCount <= 0 || m_chunkCount >= k;
+}
+
+int ChunkFieldsStored(int count, int total)
+{
+    return (count <= 0 || count > total) ? total : count;
+}
+
+void CRecordWriter::PutI16(int value)
+{
+    const uint16_t u = static_cast<uint16_t>(value);
+    m_bytes.push_back(static_cast<char>(u & 0xFF));
+    m_bytes.push_back(static_cast<char>(u >> 8));
+}
+
+void CRecordWriter::PutU32(uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        m_bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void CRecordWriter::PutI32(int32_t value)
+{
+    PutU32(static_cast<uint32_t>(value));
+}
+
+void CRecordWriter::PutF32(float value)
+{
+    uint32_t u;
+    std::memcpy(&u, &value, sizeof u);
+    PutU32(u);
+}
+
+void CRecordWriter::PutByte(int value)
+{
+    m_bytes.push_back(static_cast<char>(value & 0xFF));
+}
+
+void CRecordWriter::PutFixedText(const std::string& text, int size)
+{
+    std::string field(static_cast<size_t>(size), '\0');
+    const size_t n = text.size() < field.size() - 1 ? text.size() : field.size() - 1;
+    std::memcpy(field.data(), text.data(), n);
+    m_bytes += field;
+}
+
+void CRecordWriter::PutString(const std::optional<std::string>& text)
+{
+    if (!text) {
+        PutI16(0);
+        return;
+    }
+    // The length counts the terminating zero and must fit the i16.
+    const size_t n = text->size() < 32766 ? text->size() : 32766;
+    PutI16(static_cast<int>(n + 1));
+    m_bytes.append(text->data(), n);
+    m_bytes.push_back('\0');
+}
+
+void CRecordWriter::PutPairList(const std::vector<ConditionPair>& pairs)
+{
+    const size_t n = pairs.size() < 32767 ? pairs.size() : 32767;
+    PutI16(static_cast<int>(n));
+    for (size_t i = 0; i < n; ++i) {
+        // Inside a pair even an empty text keeps its terminating zero.
+        PutString(pairs[i].condition);
+        PutString(pairs[i].value);
+    }
+}
+
+void CRecordWriter::BeginChunk(uint32_t tag, int fieldCount)
+{
+    PutU32(tag);
+    PutI16(fieldCount);
+}
+
+void CRecordWriter::PutRaw(const std::string& bytes)
+{
+    m_bytes += bytes;
+}
+
+void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& r)
+{
+    writer.PutI16(r.fieldCount);
+    const int n = (r.fieldCount < 0 || r.fieldCount > kObjectRecordFields) ? kObjectRecordFields
+                                                                           : r.fieldCount;
+    for (int field = 1; field <= n; ++field) {
+        switch (field) {
+        case 1: writer.PutFixedText(r.fileName, kFileNameSize); break;
+        case 2: writer.PutString(r.objectName); break;
+        case 3: writer.PutF32(r.x); break;
+        case 4: writer.PutF32(r.y); break;
+        case 5: writer.PutF32(r.z); break;
+        case 6: writer.PutF32(r.yaw); break;
+        case 7: writer.PutF32(r.pitch); break;
+        case 8: writer.PutF32(r.roll); break;
+        case 9: writer.PutI32(r.hitLeft); break;
+        case 10: writer.PutI32(r.hitTop); break;
+        case 11: writer.PutI32(r.hitRight); break;
+        case 12: writer.PutI32(r.hitBottom); break;
+        case 13: writer.PutString(r.defaultAction); break;
+        case 14: writer.PutPairList(r.descriptionPairs); break;
+        case 15: writer.PutPairList(r.actionPairs); break;
+        case 16: writer.PutF32(r.scaleX); break;
+        case 17: writer.PutString(r.visibilityCondition); break;
+        case 18: writer.PutF32(r.scaleY); break;
+        case 19: writer.PutF32(r.scaleZ); break;
+        case 20: writer.PutByte(r.reservedFlag1); break;
+        case 21: writer.PutByte(r.locked); break;
+        case 22: writer.PutByte(r.ignoreClicks); break;
+        case 23: writer.PutString(r.soundPath); break;
+        case 24: writer.PutByte(r.soundFlag); break;
+        case 25: writer.PutI16(r.soundStartFrame); break;
+        case 26: writer.PutI16(r.defaultCursor); break;
+        case 27: writer.PutPairList(r.cursorPairs); break;
+        case 28: {
+            const size_t count = r.polygon.size() < 32767 ? r.polygon.size() : 32767;
+            writer.PutI16(static_cast<int>(count));
+            for (size_t i = 0; i < count; ++i) {
+                writer.PutI32(r.polygon[i].first);
+                writer.PutI32(r.polygon[i].second);
+            }
+            break;
+        }
+        case 29: writer.PutByte(r.reservedFlag2); break;
+        }
+    }
+}
+
+void WriteSprtChunk(CRecordWriter& writer, const SprtChunk& chunk)
+{
+    writer.BeginChunk(kTagSPRT, chunk.fieldCount);
+    const int n = ChunkFieldsStored(chunk.fieldCount, 5);
+    if (n >= 1) writer.PutI16(chunk.scrollDirection);
+    if (n >= 2) writer.PutF32(chunk.scrollSpeed);
+    if (n >= 3) writer.PutF32(chunk.yaw);
+    if (n >= 4) writer.PutF32(chunk.pitch);
+    if (n >= 5) writer.PutF32(chunk.roll);
+}

@@ -1,0 +1,397 @@
+// The sprite object: loading images into tiles, drawing them as one transformed
+// picture, scrolling, and the pixel hit test.
+#include "objects/objsprite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "app/display.h"
+#include "backend/sys/loosefile.h"
+#include "platform/filecache.h"
+#include "platform/helpers.h"
+
+namespace {
+
+// A loose file read whole; false when it is missing or unreadable.
+bool ReadLooseFile(const char* path, std::vector<unsigned char>* bytes)
+{
+    FILE* file = sys::OpenLooseFile(path, "rb");
+    if (!file)
+        return false;
+    bool ok = std::fseek(file, 0, SEEK_END) == 0;
+    const long length = ok ? std::ftell(file) : -1;
+    ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes->resize(static_cast<size_t>(length));
+        ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
+    }
+    std::fclose(file);
+    return ok;
+}
+
+uint8_t ClampByte(float value)
+{
+    if (value <= 0.0f)
+        return 0;
+    if (value >= 255.0f)
+        return 255;
+    return static_cast<uint8_t>(value);
+}
+
+// The alpha of a pixel of a texture's CPU copy; 0 outside it.
+int AlphaAt(const gfx::CTexture& texture, int column, int row)
+{
+    if (column < 0 || row < 0 || column >= texture.Width() || row >= texture.Height())
+        return 0;
+    return static_cast<int>(texture.Pixels()[static_cast<size_t>(row) * texture.Width() + column] >> 24);
+}
+
+// One-step forms of "while (x <= -size) x += size" and "while (x >= limit) x -= size",
+// which cannot spin whatever the position (size > 0).
+float WrapUpFrom(float x, float size)
+{
+    if (x > -size)
+        return x;
+    const float n = std::floor((-size - x) / size) + 1.0f;
+    x += n * size;
+    return x <= -size ? x + size : x;
+}
+
+float WrapDownFrom(float x, float limit, float size)
+{
+    if (x < limit)
+        return x;
+    const float n = std::floor((x - limit) / size) + 1.0f;
+    x -= n * size;
+    return x >= limit ? x - size : x;
+}
+
+} // namespace
+
+CObjSprite::CObjSprite()
+{
+    m_typeTag = kTag2DOB;
+}
+
+CObjSprite::~CObjSprite()
+{
+    FreeImage();
+}
+
+bool CObjSprite::Load(const char* path)
+{
+    CGameObject::Load(path);
+    FreeImage();
+    if (!LoadImage(path))
+        return false;
+    m_batcher = std::make_unique<gfx::CSprite>(Device);
+    return true;
+}
+
+bool CObjSprite::LoadImage(const char* path)
+{
+    m_image = std::make_unique<SpriteImage>();
+    LoadTiles(m_image.get(), path);
+    return m_image->count >= 1;
+}
+
+void CObjSprite::FreeImage()
+{
+    m_batcher.reset();
+    m_image.reset();
+}
+
+bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
+{
+    if (!image || !path || !*path)
+        return false;
+    gfx::ImageData data;
+
+    if (ContainsNoCase(path, ".bmp")) {
+        // Read whole from disk into one texture of the image's own size.
+        std::string host;
+        if (!sys::ResolveLoosePath(path, &host) || !gfx::LoadImageFromFile(host, &data))
+            return false;
+        if (data.width > 32767 || data.height > 32767)
+            return false;
+        image->tiles[0] = gfx::CTexture::CreateFromPixels(Device, data.width, data.height,
+                                                          data.pixels.data(), data.width);
+        if (!image->tiles[0])
+            return false;
+        m_width = static_cast<int16_t>(data.width);
+        m_height = static_cast<int16_t>(data.height);
+        m_sourceFormat = data.sourceFormat;
+        m_tileSide = static_cast<int16_t>(TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight));
+        image->count = 1;
+        image->across = static_cast<int16_t>(TilesAlong(data.width, m_tileSide));
+        image->down = static_cast<int16_t>(TilesAlong(data.height, m_tileSide));
+        return true;
+    }
+
+    int32_t size = 0;
+    unsigned char* block = g_FileCache ? g_FileCache->GetFile(path, &size) : nullptr;
+    if (block) {
+        const bool loaded = LoadTilesFromMemory(image, block, static_cast<size_t>(size), path);
+        g_FileCache->FreeFile(block);
+        return loaded;
+    }
+    std::vector<unsigned char> bytes;
+    if (!ReadLooseFile(path, &bytes))
+        return false;
+    return LoadTilesFromMemory(image, bytes.data(), bytes.size(), path);
+}
+
+bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* bytes, size_t size,
+                                     const char* name)
+{
+    gfx::ImageData data;
+    if (!image || !gfx::LoadImageFromMemory(bytes, size, &data))
+        return false;
+
+    const int t = TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight);
+    const int across = TilesAlong(data.width, t);
+    const int down = TilesAlong(data.height, t);
+    // The record holds 17 tiles and the sizes are 16-bit: a larger image is refused.
+    if (t <= 0 || across * down > kMaxSpriteTiles || data.width > 32767 || data.height > 32767) {
+        std::fprintf(stderr, "warning: image \"%s\" (%dx%d) needs more than %d tiles; not loaded\n",
+                     name, data.width, data.height, kMaxSpriteTiles);
+        return false;
+    }
+    m_width = static_cast<int16_t>(data.width);
+    m_height = static_cast<int16_t>(data.height);
+    m_sourceFormat = data.sourceFormat;
+    m_tileSide = static_cast<int16_t>(t);
+    image->across = static_cast<int16_t>(across);
+    image->down = static_cast<int16_t>(down);
+
+    // Each tile holds its part of the image at its top-left corner; the last column
+    // and row hold the remainders. Beyond them a tile would be transparent black, so
+    // the textures are made just as large as their part.
+    for (int row = 0; row < down; ++row) {
+        for (int column = 0; column < across; ++column) {
+            const int left = column * t, top = row * t;
+            const int w = data.width - left < t ? data.width - left : t;
+            const int h = data.height - top < t ? data.height - top : t;
+            std::unique_ptr<gfx::CTexture> tile = gfx::CTexture::CreateFromPixels(
+                Device, w, h, &data.pixels[static_cast<size_t>(top) * data.width + left], data.width);
+            if (!tile)
+                return false; // the tiles made so far stay in the image
+            image->tiles[image->count++] = std::move(tile);
+        }
+    }
+    return true;
+}
+
+void CObjSprite::DrawTiles(float originX, float originY, float centreX, float centreY,
+                           uint32_t colour)
+{
+    // The whole image is one picture: each tile's corners go through the image's
+    // scaling, the turn about the centre and the translation, so tiles stay joined.
+    const gfx::Rotation2D r = gfx::YawPitchRoll2D(m_rotation.x, m_rotation.y, m_rotation.z);
+    const float sx = m_scale.x, sy = m_scale.y;
+    const int t = m_tileSide;
+    for (int row = 0; row < m_image->down; ++row) {
+        for (int column = 0; column < m_image->across; ++column) {
+            const int index = row * m_image->across + column;
+            if (index >= kMaxSpriteTiles || !m_image->tiles[index])
+                continue;
+            const float qx = static_cast<float>(column * t) * sx - centreX;
+            const float qy = static_cast<float>(row * t) * sy - centreY;
+            gfx::Affine2D m;
+            m.m00 = sx * r.r00;
+            m.m01 = sx * r.r01;
+            m.m10 = sy * r.r10;
+            m.m11 = sy * r.r11;
+            m.dx = originX + centreX + qx * r.r00 + qy * r.r10;
+            m.dy = originY + centreY + qx * r.r01 + qy * r.r11;
+            m_batcher->Draw(m_image->tiles[index].get(), nullptr, m, colour);
+        }
+    }
+}
+
+void CObjSprite::Draw()
+{
+    if (!IsVisible() || !HasImage() || !m_batcher)
+        return;
+    const bool scrolling = m_scrollDirection != kScrollNone;
+    float x = scrolling ? m_scrollPosition.x : m_position.x;
+    float y = scrolling ? m_scrollPosition.y : m_position.y;
+    // A scaled image stays centred on its unscaled box.
+    if (m_scale.x != 1.0f || m_scale.y != 1.0f) {
+        x += static_cast<float>(m_width / 2) - m_width * m_scale.x / 2.0f;
+        y += static_cast<float>(m_height / 2) - m_height * m_scale.y / 2.0f;
+    }
+    const uint32_t colour = uint32_t(ClampByte(m_alpha)) << 24 |
+                            uint32_t(ClampByte(m_tint.x * 255.0f)) << 16 |
+                            uint32_t(ClampByte(m_tint.y * 255.0f)) << 8 |
+                            uint32_t(ClampByte(m_tint.z * 255.0f));
+
+    m_batcher->Begin(m_glow ? gfx::Blend::Glow : gfx::Blend::Alpha);
+    DrawTiles(x, y, m_rotationCentre.x, m_rotationCentre.y, colour);
+    if (scrolling) {
+        // The wrapped copy fills the gap; it turns about its own top-left corner.
+        float shiftX = 0.0f, shiftY = 0.0f;
+        switch (m_scrollDirection) {
+        case kScrollLeft: shiftX = m_width; break;
+        case kScrollRight: shiftX = -m_width; break;
+        case kScrollUp: shiftY = m_height; break;
+        case kScrollDown: shiftY = -m_height; break;
+        default: break;
+        }
+        DrawTiles(x + shiftX, y + shiftY, 0.0f, 0.0f, colour);
+    }
+    m_batcher->End();
+}
+
+void CObjSprite::Update(float dt)
+{
+    CGameObject::Update(dt);
+    if (m_scrollDirection == kScrollNone)
+        return;
+    // An object without image has nothing to wrap by: it does not scroll.
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    m_scrollRemainder += dt * m_scrollSpeed * 0.05f;
+    const int step = TruncateToInt(m_scrollRemainder);
+    if (step <= 0)
+        return;
+    const float w = m_width, h = m_height;
+    switch (m_scrollDirection) {
+    case kScrollLeft:
+        m_scrollPosition.x = WrapUpFrom(m_scrollPosition.x - step, w);
+        break;
+    case kScrollRight:
+        m_scrollPosition.x = WrapDownFrom(m_scrollPosition.x + step, 1024.0f, w);
+        break;
+    case kScrollUp:
+        m_scrollPosition.y = WrapUpFrom(m_scrollPosition.y - step, h);
+        break;
+    case kScrollDown:
+        m_scrollPosition.y = WrapDownFrom(m_scrollPosition.y + step, 768.0f, h);
+        break;
+    default:
+        break;
+    }
+    m_scrollRemainder -= step;
+}
+
+bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
+{
+    if (onlyVisible && !IsVisible())
+        return false;
+    if (!m_image)
+        return false;
+    const int left = TruncateToInt(m_position.x);
+    const int top = TruncateToInt(m_position.y);
+    int right = TruncateToInt(m_width + m_position.x);
+    int bottom = TruncateToInt(m_height + m_position.y);
+    const bool oneTile = m_image->across == 1 && m_image->down == 1;
+    // A scaled one-tile sprite is hit in a box that grows from its top-left corner
+    // (though it is drawn centred).
+    if (oneTile && (m_scale.x != 1.0f || m_scale.y != 1.0f)) {
+        right = TruncateToInt(left + m_width * m_scale.x);
+        bottom = TruncateToInt(top + m_height * m_scale.y);
+    }
+    if (x < left || x >= right || y < top || y >= bottom)
+        return false;
+    if (m_scrollDirection != kScrollNone || !pixelTest || m_sourceFormat != gfx::kFormatA8R8G8B8 ||
+        !oneTile)
+        return true;
+
+    if (m_rotation.z != 0.0f) {
+        const float angle = (360.0f - m_rotation.z * 57.2957763671875f) * kDegreesToRadians;
+        const gfx::Rotation2D r = gfx::YawPitchRoll2D(m_rotation.x, m_rotation.y, angle);
+        const float px = x - m_position.x, py = y - m_position.y;
+        const float turnedX = m_position.x + px * r.r00 + py * r.r10;
+        const float turnedY = m_position.y + px * r.r01 + py * r.r11;
+        x = TruncateToInt(turnedX);
+        y = TruncateToInt(turnedY);
+    }
+    float dx = x - m_position.x, dy = y - m_position.y;
+    if (m_scale.x != 1.0f)
+        dx /= m_scale.x;
+    if (m_scale.y != 1.0f)
+        dy /= m_scale.y;
+
+    const gfx::CTexture* tile = m_image->tiles[0].get();
+    if (!tile)
+        return false;
+    // The pixel under the point, never outside the tile: a point that the turn took
+    // out of the image is no hit.
+    if (!(dx >= 0.0f && dy >= 0.0f && dx < tile->Width() && dy < tile->Height()))
+        return false;
+    const int column = static_cast<int>(dx), row = static_cast<int>(dy);
+    if (AlphaAt(*tile, column, row) != 0)
+        return true;
+
+    if (m_typeTag != kTagITEM)
+        return false;
+    // An item also counts a transparent pixel enclosed by opaque ones on its row and
+    // on its column.
+    bool before = false, after = false;
+    for (int i = 0; i < m_width && !(before && after); ++i) {
+        if (AlphaAt(*tile, i, row) != 0) {
+            if (column > i)
+                before = true;
+            else
+                after = true;
+        }
+    }
+    if (!(before && after))
+        return false;
+    before = after = false;
+    for (int j = 0; j < m_height && !(before && after); ++j) {
+        if (AlphaAt(*tile, column, j) != 0) {
+            if (row > j)
+                before = true;
+            else
+                after = true;
+        }
+    }
+    return before && after;
+}
+
+void CObjSprite::Drop()
+{
+    m_scrollPosition = m_position;
+}
+
+bool CObjSprite::LoadRecord(CDataStream* stream)
+{
+    const bool loaded = CGameObject::LoadRecord(stream);
+    CRecordReader in(stream);
+    if (!in.BeginChunk(kTagSPRT))
+        return true;
+    if (in.HasChunkField(1))
+        in.ReadI16(&m_scrollDirection);
+    if (in.HasChunkField(2))
+        in.ReadF32(&m_scrollSpeed);
+    if (in.HasChunkField(3))
+        in.ReadF32(&m_rotation.x);
+    if (in.HasChunkField(4))
+        in.ReadF32(&m_rotation.y);
+    if (in.HasChunkField(5))
+        in.ReadF32(&m_rotation.z);
+    m_scrollPosition = m_position;
+    return loaded;
+}
+
+void CObjSprite::OnLostDevice()
+{
+    if (m_batcher)
+        m_batcher->OnLostDevice();
+}
+
+void CObjSprite::OnResetDevice()
+{
+    if (m_batcher)
+        m_batcher->OnResetDevice();
+}
+
+void CObjSprite::Offset(int16_t dx, int16_t dy)
+{
+    CGameObject::Offset(dx, dy);
+    m_scrollPosition.x += dx;
+    m_scrollPosition.y += dy;
+}

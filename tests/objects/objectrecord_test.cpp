@@ -1,0 +1,260 @@
+// Object records: every base field through the writer and the reader, the field
+// counting rule, records cut short, and the class-chunk framing.
+#include <gtest/gtest.h>
+
+#include "objects/gameobject.h"
+#include "objects/objectrecord.h"
+#include "record_stream.h"
+
+namespace {
+
+ObjectRecord FullRecord()
+{
+    ObjectRecord r;
+    r.fileName = "scenes\\test\\door.png";
+    r.objectName = "door";
+    r.x = 12.5f;
+    r.y = -40.0f;
+    r.z = 300.0f;
+    r.yaw = 0.25f;
+    r.pitch = -0.5f;
+    r.roll = 1.5f;
+    r.hitLeft = 10;
+    r.hitTop = 20;
+    r.hitRight = 110;
+    r.hitBottom = 220;
+    r.defaultAction = "fade out, scene change town_square, fade in";
+    r.descriptionPairs = {{"1", "a door"}};
+    r.actionPairs = {{"using key", "use key"}, {"", "conv gen_locked"}};
+    r.scaleX = 0.5f;
+    r.visibilityCondition = "!tag door_open";
+    r.scaleY = 0.75f;
+    r.scaleZ = 2.0f;
+    r.reservedFlag1 = 0;
+    r.locked = 1;
+    r.ignoreClicks = 1;
+    r.soundPath = "sounds\\creak.ogg";
+    r.soundFlag = 1;
+    r.soundStartFrame = 7;
+    r.defaultCursor = 3;
+    r.cursorPairs = {{"tag door_open", "4"}};
+    r.polygon = {{-5, 0}, {10, 0}, {10, 10}, {0, 10}};
+    r.reservedFlag2 = 1;
+    return r;
+}
+
+std::string Bytes(const ObjectRecord& record, const std::string& tail = "")
+{
+    CRecordWriter writer;
+    WriteObjectRecord(writer, record);
+    writer.PutRaw(tail);
+    return writer.Bytes();
+}
+
+} // namespace
+
+TEST(ObjectRecord, EveryBaseFieldReadsBack)
+{
+    const ObjectRecord r = FullRecord();
+    TestStream stream(Bytes(r, "TAIL"));
+    CGameObject object;
+    EXPECT_FALSE(object.LoadRecord(stream.Get())); // the base Load has no image to load
+    EXPECT_EQ(stream.Position(), static_cast<long>(Bytes(r).size()));
+
+    EXPECT_EQ(object.m_fileName, r.fileName);
+    EXPECT_STREQ(object.GetObjectName(), "door");
+    EXPECT_FLOAT_EQ(object.m_position.x, 12.5f);
+    EXPECT_FLOAT_EQ(object.m_position.y, -40.0f);
+    EXPECT_FLOAT_EQ(object.m_position.z, 300.0f);
+    EXPECT_FLOAT_EQ(object.m_rotation.x, 0.25f);
+    EXPECT_FLOAT_EQ(object.m_rotation.y, -0.5f);
+    EXPECT_FLOAT_EQ(object.m_rotation.z, 1.5f);
+    EXPECT_EQ(object.m_hitRect.left, 10);
+    EXPECT_EQ(object.m_hitRect.top, 20);
+    EXPECT_EQ(object.m_hitRect.right, 110);
+    EXPECT_EQ(object.m_hitRect.bottom, 220);
+    EXPECT_EQ(object.m_defaultAction.value_or("?"), *r.defaultAction);
+    ASSERT_EQ(object.m_descriptionPairs.size(), 1u);
+    EXPECT_EQ(object.m_descriptionPairs[0].value, "a door");
+    ASSERT_EQ(object.m_actionPairs.size(), 2u);
+    EXPECT_EQ(object.m_actionPairs[0].condition, "using key");
+    EXPECT_EQ(object.m_actionPairs[0].value, "use key");
+    EXPECT_EQ(object.m_actionPairs[1].condition, "");
+    EXPECT_FLOAT_EQ(object.m_scale.x, 0.5f);
+    EXPECT_EQ(object.m_visibilityCondition.value_or("?"), "!tag door_open");
+    EXPECT_FLOAT_EQ(object.m_scale.y, 0.75f);
+    EXPECT_FLOAT_EQ(object.m_scale.z, 2.0f);
+    EXPECT_EQ(object.m_reservedFlag1, 0);
+    EXPECT_EQ(object.m_locked, 1);
+    EXPECT_EQ(object.m_ignoreClicks, 1);
+    EXPECT_EQ(object.m_sound.value_or("?"), "sounds\\creak.ogg");
+    EXPECT_EQ(object.m_soundFlag, 1);
+    EXPECT_EQ(object.m_soundStartFrame, 7);
+    EXPECT_EQ(object.m_defaultCursor, 3);
+    ASSERT_EQ(object.m_cursorPairs.size(), 1u);
+    EXPECT_EQ(object.m_cursorPairs[0].value, "4");
+    ASSERT_EQ(object.m_polygon.size(), 4u);
+    EXPECT_EQ(object.m_polygon[0].x, -5);
+    EXPECT_EQ(object.m_polygon[2].y, 10);
+    EXPECT_EQ(object.m_reservedFlag2, 1);
+}
+
+TEST(ObjectRecord, MinimalRecordIs335Bytes)
+{
+    ObjectRecord r;
+    EXPECT_EQ(Bytes(r).size(), 335u);
+}
+
+// The field count decides how many base fields are stored and read; the reader
+// must stop exactly where the writer did.
+TEST(ObjectRecord, FieldCountTable)
+{
+    struct Case {
+        int count;
+        bool hasFileName;
+        bool hasRect;
+        float scaleX, scaleY, scaleZ;
+        bool hasPolygon;
+    };
+    const Case cases[] = {
+        {0, false, false, 1.0f, 1.0f, 1.0f, false},
+        {1, true, false, 1.0f, 1.0f, 1.0f, false},
+        {15, true, true, 1.0f, 1.0f, 1.0f, false},
+        {16, true, true, 0.5f, 0.5f, 0.5f, false}, // scale y and z follow scale x
+        {18, true, true, 0.5f, 0.75f, 0.5f, false},
+        {29, true, true, 0.5f, 0.75f, 2.0f, true},
+        {-1, true, true, 0.5f, 0.75f, 2.0f, true},
+        {40, true, true, 0.5f, 0.75f, 2.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        ObjectRecord r = FullRecord();
+        r.fieldCount = c.count;
+        const std::string bytes = Bytes(r);
+        TestStream stream(bytes + "TRPS");
+        CGameObject object;
+        object.LoadRecord(stream.Get());
+        EXPECT_EQ(stream.Position(), static_cast<long>(bytes.size()));
+        EXPECT_EQ(object.m_fileName.empty(), !c.hasFileName);
+        EXPECT_EQ(object.m_hitRect.right, c.hasRect ? 110 : 0);
+        EXPECT_FLOAT_EQ(object.m_scale.x, c.scaleX);
+        EXPECT_FLOAT_EQ(object.m_scale.y, c.scaleY);
+        EXPECT_FLOAT_EQ(object.m_scale.z, c.scaleZ);
+        EXPECT_EQ(object.m_polygon.size(), c.hasPolygon ? 4u : 0u);
+    }
+}
+
+// A record that ends early (end of the scene data) keeps the fields read so far and
+// the defaults of the rest, reads nothing beyond the data and reports failure.
+TEST(ObjectRecord, CutShortKeepsDefaults)
+{
+    const std::string whole = Bytes(FullRecord());
+    // Inside the count, the file name, the object name, the hit rectangle, the
+    // default action, the pair lists, the polygon, and before the last byte.
+    const size_t cuts[] = {1, 100, 261, 300, 320, 420, whole.size() - 10, whole.size() - 1};
+    for (size_t cut : cuts) {
+        SCOPED_TRACE(cut);
+        TestStream stream(whole.substr(0, cut));
+        CGameObject object;
+        EXPECT_FALSE(object.LoadRecord(stream.Get()));
+        EXPECT_LE(stream.Position(), static_cast<long>(cut));
+        if (cut < 258) {
+            EXPECT_TRUE(object.m_fileName.empty());
+        }
+        if (cut < 300) {
+            EXPECT_FALSE(object.m_defaultAction.has_value());
+            EXPECT_FLOAT_EQ(object.m_scale.x, 1.0f);
+            EXPECT_FLOAT_EQ(object.m_scale.y, 1.0f);
+        }
+        EXPECT_LE(object.m_polygon.size(), 4u);
+    }
+}
+
+TEST(ObjectRecord, HostileLengthsAndCounts)
+{
+    // A file name without its terminator, a negative string length, a negative pair
+    // count, pair strings of length 0, and a polygon of more than 100 points.
+    CRecordWriter w;
+    w.PutI16(29);
+    w.PutRaw(std::string(256, 'a'));
+    w.PutI16(-7); // object name: no text
+    for (int i = 0; i < 6; ++i)
+        w.PutF32(0.0f);
+    for (int i = 0; i < 4; ++i)
+        w.PutI32(0);
+    w.PutI16(0);  // default action
+    w.PutI16(-3); // description pairs: none
+    w.PutI16(1);  // one action pair with two strings of length 0
+    w.PutI16(0);
+    w.PutI16(0);
+    w.PutF32(1.0f);
+    w.PutI16(0);
+    w.PutF32(-1.0f);
+    w.PutF32(-1.0f);
+    for (int i = 0; i < 3; ++i)
+        w.PutByte(0);
+    w.PutI16(0);
+    w.PutByte(0);
+    w.PutI16(0);
+    w.PutI16(0);
+    w.PutI16(0);
+    w.PutI16(150);
+    for (int i = 0; i < 150; ++i) {
+        w.PutI32(i);
+        w.PutI32(-i);
+    }
+    w.PutByte(1);
+
+    TestStream stream(w.Bytes());
+    CGameObject object;
+    object.LoadRecord(stream.Get());
+    EXPECT_EQ(stream.Position(), static_cast<long>(w.Bytes().size()));
+    EXPECT_EQ(object.m_fileName, std::string(255, 'a'));
+    EXPECT_FALSE(object.m_objectName.has_value());
+    EXPECT_TRUE(object.m_descriptionPairs.empty());
+    ASSERT_EQ(object.m_actionPairs.size(), 1u);
+    EXPECT_EQ(object.m_actionPairs[0].condition, "");
+    EXPECT_EQ(object.m_polygon.size(), 150u);
+    EXPECT_EQ(object.m_reservedFlag2, 1);
+}
+
+// The chunk framing: count 1 stores the first field only, 0 or more than the
+// chunk's fields stores all, and a wrong tag leaves the stream where the tag began.
+TEST(ObjectRecord, ChunkFraming)
+{
+    struct Case {
+        int count;
+        int fieldsRead;
+    };
+    const Case cases[] = {{1, 1}, {2, 2}, {5, 5}, {0, 5}, {-2, 5}, {9, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        SprtChunk chunk;
+        chunk.fieldCount = c.count;
+        CRecordWriter w;
+        WriteSprtChunk(w, chunk);
+        EXPECT_EQ(w.Bytes().size(), 6u + (c.fieldsRead >= 1 ? 2 : 0) + 4u * (c.fieldsRead - 1));
+        TestStream stream(w.Bytes());
+        CRecordReader in(stream.Get());
+        ASSERT_TRUE(in.BeginChunk(kTagSPRT));
+        int present = 0;
+        for (int k = 1; k <= 5; ++k)
+            present += in.HasChunkField(k) ? 1 : 0;
+        EXPECT_EQ(present, c.fieldsRead);
+    }
+
+    CRecordWriter w;
+    WriteSprtChunk(w, SprtChunk{});
+    TestStream stream(w.Bytes());
+    SeekDataStream(stream.Get(), 0, SEEK_SET);
+    CRecordReader in(stream.Get());
+    EXPECT_FALSE(in.BeginChunk(kTagHOTS));
+    EXPECT_EQ(stream.Position(), 0);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(w.Bytes().substr(0, 4), "TRPS"); // the letters stored in reverse
+
+    TestStream shortStream("TRP");
+    CRecordReader shortIn(shortStream.Get());
+    EXPECT_FALSE(shortIn.BeginChunk(kTagSPRT));
+    EXPECT_EQ(shortStream.Position(), 0);
+}

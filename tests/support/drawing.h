@@ -1,0 +1,68 @@
+// Drawing tests on the headless software renderer: a device whose back buffer is
+// read back, pixel comparison with a tolerance, and images written as test fixtures.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "backend/gfx/device.h"
+
+namespace testing_support {
+
+// Each channel within tolerance (the software renderer's blending rounds).
+inline bool ColourNear(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int ca = static_cast<int>((a >> shift) & 0xFF), cb = static_cast<int>((b >> shift) & 0xFF);
+        if (std::abs(ca - cb) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+inline std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", colour);
+    return text;
+}
+
+// The back buffer of a headless device, read once per frame.
+class BackBuffer {
+public:
+    explicit BackBuffer(gfx::CDevice* device) { device->ReadBackBuffer(&m_pixels); }
+    uint32_t At(int x, int y) const
+    {
+        if (x < 0 || y < 0 || x >= 1024 || y >= 768 || m_pixels.empty())
+            return 0;
+        return m_pixels[static_cast<size_t>(y) * 1024 + x] | 0xFF000000u;
+    }
+
+private:
+    std::vector<uint32_t> m_pixels;
+};
+
+// ARGB pixels written as a PNG with alpha (colour type 6) or, opaque, without.
+inline bool SavePng(const std::string& file, int width, int height, const std::vector<uint32_t>& argb,
+                    bool alpha)
+{
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb.data()), width,
+                                                             height, 32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!source)
+        return false;
+    SDL_Surface* converted =
+        SDL_ConvertSurfaceFormat(source, alpha ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(source);
+    if (!converted)
+        return false;
+    const bool ok = IMG_SavePNG(converted, file.c_str()) == 0;
+    SDL_FreeSurface(converted);
+    return ok;
+}
+
+} // namespace testing_support

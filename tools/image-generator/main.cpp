@@ -1,0 +1,251 @@
+// image-generator: writes the sample game's pictures as PNG files from a recipe, so
+// that no art is committed. Flat shapes, gradients and labels are enough for a player
+// to tell the objects apart.
+//
+//   image-generator RECIPE ROOT [FONT]
+//
+// RECIPE holds one picture a line, cells separated by tabs ('#' starts a comment):
+//   path  width  height  kind  colour  [colour2]  [label]
+// path is a game path ("scenes\village\square_back.png") written under ROOT; colours
+// are RRGGBB or AARRGGBB in hex. Kinds:
+//   gradient  opaque, colour at the top to colour2 at the bottom
+//   bands     opaque vertical bands alternating colour and colour2 every 128 pixels
+//   box       an opaque rectangle of colour with a border of colour2
+//   disc      a disc of colour on transparency, edge smoothed over one pixel
+//   ring      a ring of colour around a transparent hole, on transparency
+//   glow      a soft disc whose alpha falls from the centre to the edge
+// The label is centred in dark grey, on the opaque pixels only, with the font FONT.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "backend/sys/encoding.h"
+
+namespace {
+
+struct Recipe {
+    std::string path;
+    int width = 0;
+    int height = 0;
+    std::string kind;
+    uint32_t colour = 0xFF000000;
+    uint32_t colour2 = 0xFF000000;
+    std::string label;
+};
+
+bool ParseColour(const std::string& text, uint32_t* colour)
+{
+    if (text.size() != 6 && text.size() != 8)
+        return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(text.c_str(), &end, 16);
+    if (*end)
+        return false;
+    *colour = text.size() == 6 ? (0xFF000000u | static_cast<uint32_t>(value)) : static_cast<uint32_t>(value);
+    return true;
+}
+
+std::vector<std::string> SplitTabs(const std::string& line)
+{
+    std::vector<std::string> cells;
+    size_t start = 0;
+    while (start <= line.size()) {
+        const size_t tab = line.find('\t', start);
+        const std::string cell = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        if (!cell.empty())
+            cells.push_back(cell);
+        if (tab == std::string::npos)
+            break;
+        start = tab + 1;
+    }
+    return cells;
+}
+
+// Every folder on the way to a file.
+bool MakeFolders(const std::string& file)
+{
+    for (size_t i = 1; i < file.size(); ++i) {
+        if (file[i] == '/') {
+            const std::string folder = file.substr(0, i);
+            if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
+                return false;
+        }
+    }
+    return true;
+}
+
+uint32_t Lerp(uint32_t a, uint32_t b, float t)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const float ca = static_cast<float>((a >> shift) & 0xFF), cb = static_cast<float>((b >> shift) & 0xFF);
+        out |= static_cast<uint32_t>(std::lround(ca + (cb - ca) * t)) << shift;
+    }
+    return out;
+}
+
+// Transparent pixels are stored as zero, so the additive blends add nothing there.
+uint32_t WithCoverage(uint32_t colour, float coverage)
+{
+    if (coverage <= 0.0f)
+        return 0;
+    if (coverage > 1.0f)
+        coverage = 1.0f;
+    const uint32_t alpha = static_cast<uint32_t>(std::lround((colour >> 24) * coverage));
+    return alpha == 0 ? 0 : (alpha << 24 | (colour & 0x00FFFFFFu));
+}
+
+void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
+{
+    const float cx = r.width / 2.0f, cy = r.height / 2.0f;
+    const float radius = (r.width < r.height ? r.width : r.height) / 2.0f - 1.0f;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            uint32_t& p = pixels[static_cast<size_t>(y) * r.width + x];
+            const float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            if (r.kind == "gradient") {
+                p = Lerp(r.colour, r.colour2, r.height > 1 ? y / float(r.height - 1) : 0.0f);
+            } else if (r.kind == "bands") {
+                p = ((x / 128) % 2) ? r.colour2 : r.colour;
+            } else if (r.kind == "box") {
+                const bool border = x < 4 || y < 4 || x >= r.width - 4 || y >= r.height - 4;
+                p = border ? r.colour2 : r.colour;
+            } else if (r.kind == "disc") {
+                p = WithCoverage(r.colour, radius + 0.5f - d);
+            } else if (r.kind == "ring") {
+                const float hole = radius * 0.45f;
+                const float outer = radius + 0.5f - d, inner = d - hole + 0.5f;
+                p = WithCoverage(r.colour, outer < inner ? outer : inner);
+            } else if (r.kind == "glow") {
+                p = WithCoverage(r.colour, 1.0f - d / (radius + 1.0f));
+            }
+        }
+    }
+}
+
+// Blends a label onto the picture, centred.
+void DrawLabel(const Recipe& r, TTF_Font* font, std::vector<uint32_t>& pixels)
+{
+    if (r.label.empty() || !font)
+        return;
+    const uint32_t ink = 0xFF202020u;
+    const SDL_Color colour = {static_cast<Uint8>(ink >> 16), static_cast<Uint8>(ink >> 8), static_cast<Uint8>(ink), 255};
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(r.label).c_str(), colour);
+    if (!raw)
+        return;
+    SDL_Surface* text = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!text)
+        return;
+    const int left = (r.width - text->w) / 2, top = (r.height - text->h) / 2;
+    for (int y = 0; y < text->h; ++y) {
+        for (int x = 0; x < text->w; ++x) {
+            const int px = left + x, py = top + y;
+            if (px < 0 || py < 0 || px >= r.width || py >= r.height)
+                continue;
+            const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(text->pixels) + y * text->pitch)[x];
+            const float a = (t >> 24) / 255.0f;
+            uint32_t& p = pixels[static_cast<size_t>(py) * r.width + px];
+            if (a > 0.0f && (p >> 24) > 0)
+                p = (p & 0xFF000000u) | (Lerp(p, t, a) & 0x00FFFFFFu);
+        }
+    }
+    SDL_FreeSurface(text);
+}
+
+bool WritePng(const std::string& file, int width, int height, std::vector<uint32_t>& pixels)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_ARGB8888);
+    if (!surface)
+        return false;
+    const bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool ParseLine(const std::string& line, Recipe* r)
+{
+    const std::vector<std::string> cells = SplitTabs(line);
+    if (cells.size() < 5)
+        return false;
+    r->path = cells[0];
+    r->width = std::atoi(cells[1].c_str());
+    r->height = std::atoi(cells[2].c_str());
+    r->kind = cells[3];
+    if (r->width <= 0 || r->height <= 0 || r->width > 8192 || r->height > 8192 || !ParseColour(cells[4], &r->colour))
+        return false;
+    size_t next = 5;
+    if (cells.size() > next && ParseColour(cells[next], &r->colour2))
+        ++next;
+    if (cells.size() > next)
+        r->label = cells[next];
+    return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
+           r->kind == "ring" || r->kind == "glow";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: image-generator RECIPE ROOT [FONT]\n");
+        return 2;
+    }
+    FILE* recipe = std::fopen(argv[1], "r");
+    if (!recipe) {
+        std::fprintf(stderr, "image-generator: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    TTF_Font* font = nullptr;
+    if (argc > 3 && TTF_Init() == 0)
+        font = TTF_OpenFont(argv[3], 20);
+
+    int status = 0, lineNumber = 0, written = 0;
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, recipe)) {
+        ++lineNumber;
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.empty() || line[0] == '#')
+            continue;
+        Recipe r;
+        if (!ParseLine(line, &r)) {
+            std::fprintf(stderr, "image-generator: %s:%d: not a picture line\n", argv[1], lineNumber);
+            status = 1;
+            continue;
+        }
+        std::string file = std::string(argv[2]) + "/" + r.path;
+        for (char& c : file) {
+            if (c == '\\')
+                c = '/';
+        }
+        std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
+        Paint(r, pixels);
+        DrawLabel(r, font, pixels);
+        if (!MakeFolders(file) || !WritePng(file, r.width, r.height, pixels)) {
+            std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
+            status = 1;
+            continue;
+        }
+        ++written;
+    }
+    std::fclose(recipe);
+    if (font)
+        TTF_CloseFont(font);
+    if (TTF_WasInit())
+        TTF_Quit();
+    if (written == 0 && status == 0)
+        std::fprintf(stderr, "image-generator: %s holds no picture\n", argv[1]);
+    return status;
+}
