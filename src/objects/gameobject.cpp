@@ -40,10 +40,6 @@ CGameObject::~CGameObject()
 {
 }
 
-<<<<<<< HEAD
-void CGameObject::Hide()
-{
-=======
 bool CGameObject::Load(const char* fileName)
 {
     m_fileName = fileName ? fileName : "";
@@ -298,13 +294,10 @@ void CGameObject::Hide()
     m_visible = 0;
     if (HasOwnSound())
         g_SoundManager->StopByName(m_sound->c_str());
->>>>>>> objects
 }
 
 void CGameObject::Show()
 {
-<<<<<<< HEAD
-=======
     m_visible = 1;
     if (HasOwnSound() && !g_SoundManager->IsPlaying(m_sound->c_str()))
         g_SoundManager->Play(m_sound->c_str(), 0, true, false, false);
@@ -332,43 +325,28 @@ void CGameObject::Offset(int16_t dx, int16_t dy)
         p.x = Moved(p.x, dx);
         p.y = Moved(p.y, dy);
     }
->>>>>>> objects
 }
 
 void CGameObject::FadeIn(CEventLoop* waiter)
 {
-<<<<<<< HEAD
-=======
     m_fadeMode = kFadeIn;
     m_alpha = 0;
     m_fadeValue = 0.0f;
     m_waiter = waiter;
     Show();
->>>>>>> objects
 }
 
 void CGameObject::FadeOut(CEventLoop* waiter)
 {
-<<<<<<< HEAD
-}
-
-void CGameObject::GetCenter(int16_t* x, int16_t* y) const
-{
-    *x = 0;
-    *y = 0;
-=======
     m_fadeMode = kFadeOut;
     m_alpha = 255;
     m_fadeValue = 255.0f;
     m_waiter = waiter;
     Show();
->>>>>>> objects
 }
 
 void CGameObject::StartZoom(bool grow, CEventLoop* waiter)
 {
-<<<<<<< HEAD
-=======
     if (grow) {
         m_zoomMode = kZoomGrow;
         m_zoomValue = m_scale.x = m_scale.y = 0.001f;
@@ -461,5 +439,4 @@ void CGameObject::GetPolygonBounds(ObjectRect* bounds) const
         if (p.x > bounds->right) bounds->right = p.x;
         if (p.y > bounds->bottom) bounds->bottom = p.y;
     }
->>>>>>> objects
 }

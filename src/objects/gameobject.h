@@ -1,13 +1,3 @@
-<<<<<<< HEAD
-// Base class of every scene object. (Not built yet: the calls and fields the script
-// engine uses.)
-#pragma once
-
-#include <cstdint>
-
-class CEventLoop;
-
-=======
 // Base class of every scene object: position, depth, rotation, scales, alpha and
 // visibility; the texts and condition pairs of its object record; a hit rectangle
 // and polygon; and the timed fade and zoom whose ends are reported to the script.
@@ -50,7 +40,6 @@ constexpr float kFadeRate = 500.0f; // alpha units per second
 constexpr float kZoomRate = 5.0f;   // scale units per second
 constexpr float kDegreesToRadians = 0.017453292f;
 
->>>>>>> objects
 class CGameObject {
 public:
     CGameObject();
@@ -58,20 +47,6 @@ public:
     CGameObject(const CGameObject&) = delete;
     CGameObject& operator=(const CGameObject&) = delete;
 
-<<<<<<< HEAD
-    virtual void Hide();
-    virtual void Show();
-    // Fades report "fade" to the waiter when they end (none for a null waiter).
-    virtual void FadeIn(CEventLoop* waiter);
-    virtual void FadeOut(CEventLoop* waiter);
-
-    void GetCenter(int16_t* x, int16_t* y) const;
-    // What "zoom" and "zooma" do: grow from 0.001 (in) or shrink from 1.0, show the
-    // object, and report "zoom" to the waiter at the end (null: nobody).
-    void StartZoom(bool grow, CEventLoop* waiter);
-
-    CEventLoop* m_waiter = nullptr; // not owned
-=======
     // Virtual operations, in the order the object classes extend them.
     virtual bool Load(const char* fileName);
     // Draws once at (x, y, z): alpha -1 keeps the object's alpha, angle 0 keeps its
@@ -157,7 +132,6 @@ public:
 protected:
     void ReportToWaiter(const char* word);
     bool HasOwnSound() const;
->>>>>>> objects
 };
 
 #if MARROWICK_TEST_HOOKS
