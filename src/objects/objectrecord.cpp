@@ -264,3 +264,84 @@ void WriteSprtChunk(CRecordWriter& writer, const SprtChunk& chunk)
     if (n >= 4) writer.PutF32(chunk.pitch);
     if (n >= 5) writer.PutF32(chunk.roll);
 }
+
+void WriteAnimChunk(CRecordWriter& writer, const AnimChunk& chunk)
+{
+    writer.BeginChunk(kTag2DSP, chunk.fieldCount);
+    const int n = ChunkFieldsStored(chunk.fieldCount, 7);
+    if (n >= 1) writer.PutU32(chunk.flags);
+    if (n >= 2) writer.PutF32(chunk.framesPerSecond);
+    if (n >= 3) writer.PutF32(chunk.interval);
+    if (n >= 4) writer.PutI16(chunk.loops);
+    if (n >= 5) writer.PutI16(chunk.framesPerIncrement);
+    if (n >= 6) writer.PutI16(chunk.startFrame);
+    if (n >= 7) writer.PutI16(chunk.soundDirection);
+}
+
+void WriteBnkxChunk(CRecordWriter& writer, const BnkxChunk& chunk)
+{
+    writer.BeginChunk(kTagBNKX, chunk.fieldCount);
+    writer.PutByte(chunk.loop);
+}
+
+void WriteHotsChunk(CRecordWriter& writer, const HotsChunk& chunk)
+{
+    writer.BeginChunk(kTagHOTS, chunk.fieldCount);
+    const int n = ChunkFieldsStored(chunk.fieldCount, 3);
+    if (n >= 1) writer.PutString(chunk.mouseOverObject);
+    if (n >= 2) writer.PutString(chunk.mouseOverSound);
+    if (n >= 3) writer.PutString(chunk.clickSound);
+}
+
+void WriteItemChunk(CRecordWriter& writer, const ItemChunk& chunk)
+{
+    writer.BeginChunk(kTagITEM, chunk.fieldCount);
+    const int n = ChunkFieldsStored(chunk.fieldCount, 3);
+    if (n >= 1) writer.PutI16(chunk.partOfSet);
+    if (n >= 2) writer.PutI16(chunk.bonusRound);
+    if (n >= 3) writer.PutI16(chunk.required);
+}
+
+void WritePathChunk(CRecordWriter& writer, const PathChunk& chunk)
+{
+    writer.BeginChunk(kTagPA7H, chunk.fieldCount);
+    writer.PutI16(chunk.pathType);
+}
+
+void WriteSystChunk(CRecordWriter& writer, const SystChunk& c)
+{
+    writer.BeginChunk(kTagSYST, c.fieldCount);
+    const int n = ChunkFieldsStored(c.fieldCount, 28);
+    for (int field = 1; field <= n; ++field) {
+        switch (field) {
+        case 1: writer.PutF32(c.red); break;
+        case 2: writer.PutF32(c.green); break;
+        case 3: writer.PutF32(c.blue); break;
+        case 4: writer.PutF32(c.velocityX); break;
+        case 5: writer.PutF32(c.velocityY); break;
+        case 6: writer.PutF32(c.velocityZ); break;
+        case 7: writer.PutI16(c.density); break;
+        case 8: writer.PutF32(c.frequency); break;
+        case 9: writer.PutI16(c.intensity); break;
+        case 10: writer.PutI16(c.radius); break;
+        case 11: writer.PutF32(c.bounceFactor); break;
+        case 12: writer.PutI16(c.maxBounces); break;
+        case 13: writer.PutF32(c.size); break;
+        case 14: writer.PutF32(c.lifespan); break;
+        case 15: writer.PutI16(c.type); break;
+        case 16: writer.PutByte(c.cycle); break;
+        case 17: writer.PutF32(c.onTime); break;
+        case 18: writer.PutF32(c.offTime); break;
+        case 19: writer.PutByte(c.glow); break;
+        case 20: writer.PutByte(c.preload); break;
+        case 21: writer.PutF32(c.wiggleFactor); break;
+        case 22: writer.PutF32(c.wiggleSpeed); break;
+        case 23: writer.PutF32(c.gravity); break;
+        case 24: writer.PutF32(c.fadeInTime); break;
+        case 25: writer.PutF32(c.fadeOutTime); break;
+        case 26: writer.PutI16(c.varianceX); break;
+        case 27: writer.PutI16(c.varianceY); break;
+        case 28: writer.PutI16(c.varianceZ); break;
+        }
+    }
+}

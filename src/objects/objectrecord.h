@@ -143,8 +143,77 @@ struct SprtChunk {
     float yaw = 0, pitch = 0, roll = 0;
 };
 
+// The other class chunks, with the class defaults. Each chunk's fieldCount is stored as
+// its count, and the writer then writes the fields that count makes the reader read.
+struct AnimChunk { // 2DSP
+    int fieldCount = 7;
+    uint32_t flags = 1;
+    float framesPerSecond = 10.0f;
+    float interval = 5.0f;
+    int16_t loops = 1;
+    int16_t framesPerIncrement = 1;
+    int16_t startFrame = 0;
+    int16_t soundDirection = 0;
+};
+
+struct BnkxChunk {
+    int fieldCount = 1;
+    uint8_t loop = 1;
+};
+
+struct HotsChunk {
+    int fieldCount = 3;
+    std::optional<std::string> mouseOverObject;
+    std::optional<std::string> mouseOverSound;
+    std::optional<std::string> clickSound;
+};
+
+struct ItemChunk {
+    int fieldCount = 3;
+    int16_t partOfSet = 0;
+    int16_t bonusRound = 0;
+    int16_t required = 0;
+};
+
+struct PathChunk { // PA7H
+    int fieldCount = 1;
+    int16_t pathType = 0;
+};
+
+struct SystChunk {
+    int fieldCount = 28;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    float velocityX = 10.0f, velocityY = 50.0f, velocityZ = 10.0f;
+    int16_t density = 5;
+    float frequency = 0.1f;
+    int16_t intensity = 1;
+    int16_t radius = 1;
+    float bounceFactor = 0.25f;
+    int16_t maxBounces = 0;
+    float size = 1.0f;
+    float lifespan = 99.0f;
+    int16_t type = 0;
+    uint8_t cycle = 0;
+    float onTime = 3.0f;
+    float offTime = 5.0f;
+    uint8_t glow = 0;
+    uint8_t preload = 1;
+    float wiggleFactor = 0.0f;
+    float wiggleSpeed = 0.0f;
+    float gravity = 9.8f;
+    float fadeInTime = 0.0f;
+    float fadeOutTime = 0.0f;
+    int16_t varianceX = 0, varianceY = 0, varianceZ = 0;
+};
+
 // Number of the fields 1..total that a chunk count makes the reader read.
 int ChunkFieldsStored(int count, int total);
 
 void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& record);
 void WriteSprtChunk(CRecordWriter& writer, const SprtChunk& chunk);
+void WriteAnimChunk(CRecordWriter& writer, const AnimChunk& chunk);
+void WriteBnkxChunk(CRecordWriter& writer, const BnkxChunk& chunk);
+void WriteHotsChunk(CRecordWriter& writer, const HotsChunk& chunk);
+void WriteItemChunk(CRecordWriter& writer, const ItemChunk& chunk);
+void WritePathChunk(CRecordWriter& writer, const PathChunk& chunk);
+void WriteSystChunk(CRecordWriter& writer, const SystChunk& chunk);

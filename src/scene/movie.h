@@ -1,5 +1,5 @@
 // A full-screen movie with its soundtrack, subtitles and skip button. (Not built yet:
-// what the script engine reads.)
+// what the script engine reads and the calls the scene makes; no movie plays.)
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,15 @@ public:
     ~CMovie();
     CMovie(const CMovie&) = delete;
     CMovie& operator=(const CMovie&) = delete;
+
+    // Starts "movies\<name>.ogg"; false when it cannot be opened.
+    bool Play(const char* name, bool loop);
+    // One frame step; true when the movie has ended (or never started).
+    bool Update(float dt);
+    void Draw();
+    void Stop();
+    void OnLostDevice();
+    void OnResetDevice();
 
     // The skip button's rectangle (left and top inclusive) and the subtitles box;
     // the button shows only with subtitles.

@@ -1,3 +1,4 @@
+// The screen base and the screen table (see puzzle.h).
 #include "scene/puzzle.h"
 
 CPuzzle::CPuzzle()
@@ -5,6 +6,30 @@ CPuzzle::CPuzzle()
 }
 
 CPuzzle::~CPuzzle()
+{
+}
+
+void CPuzzle::Update(float dt)
+{
+}
+
+void CPuzzle::DrawOver()
+{
+}
+
+void CPuzzle::DrawAtOverlayDepth()
+{
+}
+
+void CPuzzle::DrawCompletion()
+{
+}
+
+void CPuzzle::OnLostDevice()
+{
+}
+
+void CPuzzle::OnResetDevice()
 {
 }
 
@@ -17,11 +42,30 @@ bool CPuzzle::TestAction(const char* word, const char* argument)
     return false;
 }
 
+void CPuzzle::Open(const char* screenName, CScene* owner)
+{
+    name = screenName ? screenName : "";
+    scene = owner;
+}
+
 CGameObject* CPuzzle::GetHintObject()
 {
     return nullptr;
 }
 
+void CPuzzle::DrawUnder()
+{
+}
+
+void CPuzzle::EndClip()
+{
+}
+
 void CPuzzle::StartWinHold()
 {
+}
+
+CPuzzle* CreateScreenForWord(const std::string& word)
+{
+    return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "ui/interface.h"
 
+#include "app/display.h"
+#include "backend/gfx/sprite.h"
 #include "script/eventloop.h"
 
 CInterface* g_Interface = nullptr;
@@ -71,4 +73,25 @@ void CInterface::StartScreenFade(int16_t mode, CEventLoop* listener, float speed
     screenFadeSpeed = speed;
     screenFadeAlpha = mode == 1 ? 0.0f : 255.0f;
     fadeListener = listener ? listener : g_EventLoop;
+}
+
+void CInterface::DrawShade(int alpha, const ShadeRect* rect)
+{
+    if (alpha <= 0 || !Device)
+        return;
+    if (alpha > 255)
+        alpha = 255;
+    float left = -1.0f, top = -1.0f, right = 1025.0f, bottom = 769.0f;
+    if (rect) {
+        left = static_cast<float>(rect->left);
+        right = static_cast<float>(rect->right);
+        top = static_cast<float>(rect->top) + 1.0f;
+        bottom = static_cast<float>(rect->bottom) + 1.0f;
+    }
+    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
+    const gfx::ColourVertex quad[6] = {
+        {left, top, colour}, {right, top, colour}, {left, bottom, colour},
+        {left, bottom, colour}, {right, top, colour}, {right, bottom, colour},
+    };
+    gfx::DrawTriangles(Device, nullptr, quad, 6, gfx::Blend::Alpha);
 }

@@ -11,6 +11,14 @@
 
 class CEventLoop;
 
+// Screen pixels: left and top inclusive, right and bottom exclusive.
+struct ShadeRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+};
+
 class CInterface {
 public:
     CInterface();
@@ -48,6 +56,11 @@ public:
     // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
     void StartScreenFade(int16_t mode, CEventLoop* listener, float speed);
+    // No full-screen fade runs and the screen is not held black.
+    bool IsScreenFadeIdle() const { return screenFadeMode == 0; }
+    // A black quad of that alpha (0 draws nothing) blended over the whole screen (one
+    // pixel beyond every edge) or over a rectangle's columns and the rows one lower.
+    void DrawShade(int alpha, const ShadeRect* rect);
 
     int16_t screenFadeMode = 0;    // 0 no fade
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity

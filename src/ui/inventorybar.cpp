@@ -26,6 +26,10 @@ void CInventoryBar::Render()
 {
 }
 
+void CInventoryBar::Render(CScene* scene)
+{
+}
+
 void CInventoryBar::OnLostDevice()
 {
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class CEventLoop;
+class CScene;
 
 // One inventory item: the game-data tables fill it from its row; the bar owns it.
 struct InventoryItem {
@@ -30,6 +31,8 @@ public:
 
     void Update(float dt);
     void Render();
+    // Drawn by the topmost open scene that shows the bar.
+    void Render(CScene* scene);
     void OnLostDevice();
     void OnResetDevice();
 
