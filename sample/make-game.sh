@@ -10,8 +10,6 @@ GAME="$3"
 rm -rf "$GAME"
 mkdir -p "$GAME/data"
 
-# Text tables go in as they stand, once the linter has passed them.
-"$BIN/data-lint" "$SAMPLE/text"
 mkdir -p "$GAME/text"
 cp "$SAMPLE"/text/*.txt "$GAME/text/"
 
@@ -32,5 +30,17 @@ cp /usr/share/doc/fonts-dejavu-core/copyright "$GAME/fonts-copyright.txt" 2>/dev
 # Sounds from their recipes: sounds/ is packed into data/sounds.dat below, streams/
 # (music, ambient loops) stays loose where the game opens it.
 "$BIN/sound-gen" sample "$SAMPLE/sounds/sounds.txt" "$GAME"
+
+# Scenes: each source NAME.scene becomes scenes/FOLDER/NAME.slm, FOLDER being the
+# name up to its first underscore, where the game looks for it.
+for source in "$SAMPLE"/scenes/*.scene; do
+    name=$(basename "$source" .scene)
+    folder=${name%%_*}
+    mkdir -p "$GAME/scenes/$folder"
+    "$BIN/scene-tool" build "$source" "$GAME/scenes/$folder/$name.slm"
+done
+
+# The tables and the scenes' scripts are checked before anything is packed.
+"$BIN/data-lint" "$SAMPLE/text" "$GAME/scenes"
 
 "$BIN/archive-tool" pack "$GAME"

@@ -4,20 +4,29 @@
 // routines and checks what the game relies on: no blank line inside a node file, every
 // intermediate cell filled, each indexed section once and within the profile's limits,
 // known command words and condition keywords, defined names, the engine's own events,
-// conversations and tags, and location names that fit the profile.
+// conversations and tags, and location names that fit the profile. Given the folder of
+// the compiled scene files, it also checks that every scene the scripts open exists
+// where the game looks for it, and the scripts and conditions inside the scenes.
 //
-//   data-lint TEXT_FOLDER      exit 0 when the tables are sound, 1 with one line per problem
+//   data-lint TEXT_FOLDER [SCENE_FOLDER]
+//                              exit 0 when the data is sound, 1 with one line per problem
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "objects/gameobject.h"
+#include "platform/datastream.h"
 #include "platform/helpers.h"
 #include "platform/texttable.h"
+#include "scene/scene.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
@@ -151,6 +160,8 @@ void ReadNodeFile(const std::string& folder, const char* name, Tables& tables,
 struct Names {
     std::set<std::string> events, items, tags, tips, conversations, journal;
     std::map<std::string, int> conversationRows;
+    std::set<std::string> scenes; // the scene files found, when a scene folder is given
+    bool scenesKnown = false;
 };
 
 void AddUnique(std::set<std::string>& names, const Row& row, const char* what)
@@ -354,8 +365,12 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
             Problem(row.file, row.line, "\"%s\": no tip \"%s\"", item.c_str(), a.c_str());
     } else if (w == "scene") {
         const std::string how = Lower(a);
-        if (how == "open" || how == "change")
+        if (how == "open" || how == "change") {
             CheckSceneName(row, b, how == "change");
+            if (names.scenesKnown && !EqualsNoCase(b, "last_location") && !Has(names.scenes, b))
+                Problem(row.file, row.line, "\"%s\": no scene file scenes\\%s\\%s.slm", item.c_str(),
+                        b.substr(0, b.find('_')).c_str(), b.c_str());
+        }
         else if (how != "close")
             Problem(row.file, row.line, "\"%s\": scene takes close, open or change", item.c_str());
     } else if (w == "sound") {
@@ -638,12 +653,110 @@ void CheckInterfaceKeys(const std::string& folder)
     }
 }
 
+// ---- scene files -------------------------------------------------------------------
+
+struct SceneFile {
+    std::string name;   // the scene name: the file's name less ".slm"
+    std::string folder; // the folder it lies in
+    std::string path;   // on disk
+};
+
+// The scene files under the folder (scenes/FOLDER/NAME.slm), and their names.
+void CollectScenes(const std::string& root, std::vector<SceneFile>& scenes, Names& names)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, error);
+    if (error) {
+        Problem(root, 0, "cannot read the scene folder");
+        return;
+    }
+    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break;
+        if (!it->is_regular_file() || !EqualsNoCase(it->path().extension().string(), ".slm"))
+            continue;
+        SceneFile file{it->path().stem().string(), it->path().parent_path().filename().string(),
+                       it->path().string()};
+        const std::string prefix = file.name.substr(0, file.name.find('_'));
+        if (!EqualsNoCase(prefix, file.folder))
+            Problem(file.path, 0, "scene \"%s\" lies in \"%s\"; the game looks for it in \"%s\"", file.name.c_str(),
+                    file.folder.c_str(), prefix.c_str());
+        names.scenes.insert(Lower(file.name));
+        scenes.push_back(file);
+    }
+    names.scenesKnown = true;
+}
+
+void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const Names& names, bool scripts)
+{
+    for (const ConditionPair& pair : pairs) {
+        CheckCondition(row, pair.condition, names);
+        if (scripts)
+            CheckScript(row, pair.value, names);
+    }
+}
+
+// A scene file read by the game's own reader: its identifier, its lists' conditions
+// and scripts, and every object's actions and conditions.
+void CheckSceneFile(const SceneFile& file, const Names& names)
+{
+    std::ifstream in(file.path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    CDataStream* stream = new CDataStream;
+    stream->size = static_cast<int32_t>(bytes.size());
+    stream->bytes = new unsigned char[bytes.size() + 1];
+    std::memcpy(stream->bytes, bytes.data(), bytes.size());
+    stream->position = 0;
+    CScene scene;
+    scene.ReadSceneData(stream, file.path.c_str());
+    CloseDataStream(stream);
+
+    const std::string expected = "scenes\\" + file.folder + "\\" + file.name + ".slm";
+    if (!EqualsNoCase(scene.identifier, expected))
+        Problem(file.path, 0, "its scene chunk says \"%s\"; the profile's last location is taken from it, so it is \"%s\"",
+                scene.identifier.c_str(), expected.c_str());
+    const struct {
+        const char* what;
+        const std::vector<ScenePair>* list;
+        bool scripts;
+    } lists[] = {{"ambient", &scene.ambientList, false}, {"start", &scene.startList, true},
+                 {"hint", &scene.hintList, true}, {"skip", &scene.skipList, true}};
+    for (const auto& list : lists) {
+        const Row row{file.path + " (" + list.what + ")", 0, {}};
+        for (const ScenePair& pair : *list.list) {
+            CheckCondition(row, pair.condition, names);
+            if (list.scripts)
+                CheckScript(row, pair.text, names);
+        }
+    }
+    int index = 0;
+    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
+        ++index;
+        const Row row{file.path + " (object " + std::to_string(index) + ", \"" + object->m_fileName + "\")", 0, {}};
+        if (object->m_defaultAction)
+            CheckScript(row, *object->m_defaultAction, names);
+        CheckPairs(row, object->m_actionPairs, names, true);
+        CheckPairs(row, object->m_descriptionPairs, names, false);
+        CheckPairs(row, object->m_cursorPairs, names, false);
+        if (object->m_visibilityCondition)
+            CheckCondition(row, *object->m_visibilityCondition, names);
+        for (const ConditionPair& pair : object->m_cursorPairs) {
+            int cursor = 0;
+            if (!ParseWholeNumber(pair.value, &cursor) || cursor < 0 || cursor > 13)
+                Problem(row.file, 0, "cursor \"%s\" is not a cursor number (0 to 13)", pair.value.c_str());
+        }
+        if (object->m_defaultCursor < 0 || object->m_defaultCursor > 13)
+            Problem(row.file, 0, "cursor %d is not a cursor number (0 to 13)", object->m_defaultCursor);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER [SCENE_FOLDER]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -658,7 +771,13 @@ int main(int argc, char** argv)
     std::set<std::string> movies;
     FindMovies(tables, movies);
     CheckSubtitles(folder, movies, tables);
-    const Names names = CollectNames(tables);
+    Names names = CollectNames(tables);
+    std::vector<SceneFile> scenes;
+    if (argc == 3) {
+        CollectScenes(argv[2], scenes, names);
+        if (!Has(names.scenes, "menu_splash"))
+            Problem(argv[2], 0, "no scene \"menu_splash\": the game opens it first");
+    }
     const std::set<std::string> conditionEvents = FindConditionEvents(tables);
     for (const Row& row : Section(tables, "events")) {
         const std::string text = row.cells.size() > 1 ? row.cells[1] : std::string();
@@ -685,6 +804,8 @@ int main(int argc, char** argv)
     CheckConversations(tables, names);
     CheckRequiredNames(names);
     CheckInterfaceKeys(folder);
+    for (const SceneFile& scene : scenes)
+        CheckSceneFile(scene, names);
 
     if (g_Problems > 0) {
         std::fprintf(stderr, "data-lint: %d problem%s in %s\n", g_Problems, g_Problems == 1 ? "" : "s",

@@ -6,7 +6,8 @@
 //
 // RECIPE holds one picture a line, cells separated by tabs ('#' starts a comment):
 //   path  width  height  kind  colour  [colour2]  [label]
-// path is a game path ("scenes\village\square_back.png") written under ROOT; colours
+// path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG
+// or, for a path ending in ".jpg", as a JPEG (opaque: its alpha is dropped); colours
 // are RRGGBB or AARRGGBB in hex. Kinds:
 //   gradient  opaque, colour at the top to colour2 at the bottom
 //   bands     opaque vertical bands alternating colour and colour2 every 128 pixels
@@ -162,13 +163,18 @@ void DrawLabel(const Recipe& r, TTF_Font* font, std::vector<uint32_t>& pixels)
     SDL_FreeSurface(text);
 }
 
-bool WritePng(const std::string& file, int width, int height, std::vector<uint32_t>& pixels)
+bool IsJpeg(const std::string& file)
+{
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
+}
+
+bool WriteImage(const std::string& file, int width, int height, std::vector<uint32_t>& pixels)
 {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
         return false;
-    const bool ok = IMG_SavePNG(surface, file.c_str()) == 0;
+    const bool ok = (IsJpeg(file) ? IMG_SaveJPG(surface, file.c_str(), 92) : IMG_SavePNG(surface, file.c_str())) == 0;
     SDL_FreeSurface(surface);
     return ok;
 }
@@ -233,7 +239,7 @@ int main(int argc, char** argv)
         std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
         Paint(r, pixels);
         DrawLabel(r, font, pixels);
-        if (!MakeFolders(file) || !WritePng(file, r.width, r.height, pixels)) {
+        if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
             std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
             status = 1;
             continue;
