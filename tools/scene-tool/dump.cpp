@@ -48,14 +48,9 @@ public:
         m_path = pattern;
         return true;
     }
-    bool LinkArchive(const char* archivePath, const std::string& name)
+    // realPath: the archive's absolute path, taken before entering the folder.
+    bool LinkArchive(const char* archivePath, const char* real, const std::string& name)
     {
-        char real[PATH_MAX];
-        struct stat info;
-        if (!realpath(archivePath, real) || stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fprintf(stderr, "scene-tool: %s: no such archive file\n", archivePath);
-            return false;
-        }
         m_link = m_path + "/data/" + name + ".dat";
         if (mkdir((m_path + "/data").c_str(), 0700) != 0 || symlink(real, m_link.c_str()) != 0) {
             std::fprintf(stderr, "scene-tool: cannot prepare %s: %s\n", archivePath, std::strerror(errno));
@@ -93,9 +88,15 @@ std::string FirstFolder(const std::string& path)
 
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
-    CScratchFolder scratch;
+    char real[PATH_MAX];
+    struct stat info;
+    if (!realpath(archivePath, real) || stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
+        std::fprintf(stderr, "scene-tool: %s: no such archive file\n", archivePath);
+        return false;
+    }
     const std::string folder = FirstFolder(entryPath);
-    if (!scratch.Enter() || folder.empty() || !scratch.LinkArchive(archivePath, folder))
+    CScratchFolder scratch;
+    if (folder.empty() || !scratch.Enter() || !scratch.LinkArchive(archivePath, real, folder))
         return false;
     CFileCache cache;
     CDataStream* stream = OpenDataStream(entryPath, "rb");
