@@ -29,6 +29,15 @@ public:
     const std::vector<std::unique_ptr<CGameObject>>& Objects() const { return m_objects; }
     size_t Count() const { return m_objects.size(); }
 
+#if MARROWICK_TEST_HOOKS
+    // Tests put objects of their own classes into a scene.
+    CGameObject* AdoptForTest(std::unique_ptr<CGameObject> object)
+    {
+        m_objects.push_back(std::move(object));
+        return m_objects.back().get();
+    }
+#endif
+
 private:
     void Delete(std::unique_ptr<CGameObject>& object);
 

@@ -115,3 +115,66 @@ TEST(DataLint, IndexedSectionsAppearOnceAndWithinTheirLimits)
         EXPECT_NE(output.find("more than 32 journal entries"), std::string::npos) << output;
     }
 }
+
+// With the compiled scenes: the scenes that scripts open must exist where the game
+// looks, and the scripts and conditions inside the scenes are checked too.
+TEST(DataLint, ScenesTheScriptsOpenAndTheScriptsInsideThem)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        const char* name;   // a scene to add (compiled from source), or one to remove
+        const char* source; // null: remove the scene
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a scene the tables open is missing", "town_hall", nullptr, "no scene file scenes\\town\\town_hall.slm"},
+        {"the first scene is missing", "menu_splash", nullptr, "no scene \"menu_splash\""},
+        {"an object's action names no event", "town_extra",
+         "scene \"scenes\\town\\town_extra.slm\"\nobject 2DOB\n  file \"x.png\"\n  position 0 0 0\n"
+         "  action \"event nosuch\"\nend\ndone\n",
+         "town_extra.slm (object 1, \"x.png\"): \"event nosuch\": no event \"nosuch\""},
+        {"a start script opens a scene that does not exist", "town_extra",
+         "scene \"scenes\\town\\town_extra.slm\"\nstart \"tag met_keeper\" \"scene open town_cellar\"\ndone\n",
+         "no scene file scenes\\town\\town_cellar.slm"},
+        {"a visibility condition names no tag", "town_extra",
+         "scene \"scenes\\town\\town_extra.slm\"\nobject SPOT\n  file \"\"\n  position 0 0 0\n"
+         "  visible \"tag nosuch\"\nend\ndone\n",
+         "no tag \"nosuch\""},
+        {"a cursor pair gives no cursor number", "town_extra",
+         "scene \"scenes\\town\\town_extra.slm\"\nobject SPOT\n  file \"\"\n  position 0 0 0\n"
+         "  cursor-when \"\" \"talk\"\nend\ndone\n",
+         "cursor \"talk\" is not a cursor number"},
+        {"the scene chunk names another file", "town_extra", "scene \"scenes\\town\\town_square.slm\"\ndone\n",
+         "so it is \"scenes\\town\\town_extra.slm\""},
+        {"a scene lies in another folder", "menu_extra", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scenes;
+        fs::copy(GameDir() + "/scenes", scenes.Path(), fs::copy_options::recursive);
+        const std::string folder = std::string(c.name).substr(0, std::string(c.name).find('_'));
+        const std::string file = scenes / (folder + "/" + c.name + ".slm");
+        std::string expected = c.message ? c.message : "";
+        if (!c.message) {
+            // The square's file put in the menu folder under a town name.
+            fs::copy_file(scenes / "town/town_square.slm", scenes / "menu/town_square2.slm");
+            expected = "scene \"town_square2\" lies in \"menu\"; the game looks for it in \"town\"";
+        } else if (!c.source) {
+            fs::remove(file);
+        } else {
+            WriteFile(scenes / "extra.scene", c.source);
+            ASSERT_EQ(RunCommand(BinPath("scene-tool") + " build '" + (scenes / "extra.scene") + "' '" + file + "'"), 0);
+        }
+        std::string output;
+        EXPECT_EQ(RunCommand(BinPath("data-lint") + " '" + SourceDir() + "/sample/text' '" + scenes.Path() + "' 2>&1",
+                             &output),
+                  1);
+        EXPECT_NE(output.find(expected), std::string::npos) << output;
+    }
+    std::string output;
+    EXPECT_EQ(RunCommand(BinPath("data-lint") + " '" + SourceDir() + "/sample/text' '" + GameDir() + "/scenes' 2>&1",
+                         &output),
+              0);
+    EXPECT_EQ(output, "");
+}

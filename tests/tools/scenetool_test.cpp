@@ -1,0 +1,216 @@
+// scene-tool: build then dump gives the source back (every sample scene, and a scene
+// with every chunk and every class's fields set apart from the defaults), from disk
+// and from the packed game; broken sources fail with their line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "support/support.h"
+
+using namespace testing_support;
+
+namespace {
+
+// The source without its comment lines, as the dump writes it.
+std::string WithoutComments(const std::string& source)
+{
+    std::istringstream in(source);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line[first] == '#')
+            continue;
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string Tool(const std::string& arguments, int* status = nullptr)
+{
+    std::string output;
+    const int rc = RunCommand(BinPath("scene-tool") + " " + arguments, &output);
+    if (status)
+        *status = rc;
+    return output;
+}
+
+const char kEverything[] = R"(scene "scenes\test\test_room.slm"
+screen "puzzle_hog shed_list"
+previous "town_square"
+show 0
+dim 2
+scroll 3
+ambient "" "streams\ambient\village.ogg"
+ambient "tag a" "streams\ambient\hall.ogg"
+start "!tag met_keeper" "conv keeper, tag met_keeper"
+hint "" "hint keeper glow"
+skip "tag a >1" "tag b 1"
+
+object 2DOB
+  file "scenes\test\back.png"
+  name "back ""quoted"" ^^ ^09"
+  position 1.5 -2.25 -5000
+  rotation 0.25 -0.5 1.5
+  rect 1 2 3 4
+  scale 0.5 0.75 2
+  action "conv keeper"
+  description "1" "a thing"
+  when "using key" "use key"
+  when "" "conv gen_nothing"
+  visible "!tag door_open"
+  cursor 3
+  cursor-when "tag a" "4"
+  polygon -5 0 10 0 10 10 0 10
+  locked 1
+  ignore-clicks 1
+  sound "sounds\creak.ogg"
+  sound-flag 1
+  sound-frame 7
+  reserved1 0
+  reserved2 1
+  scrolling left 1500
+end
+
+object 2DAN
+  file "scenes\test\door01.png"
+  position 10.5 20 30
+  scale 0.5
+  flags 0x241
+  fps 12
+  interval 2.5
+  loops 3
+  increment 2
+  start-frame 1
+  sound-direction 1
+end
+
+object BINK
+  file "video\fire.ogg"
+  position 1 2 3
+  scrolling down 10
+  loop 0
+end
+
+object SPOT
+  file ""
+  name "door"
+  position 400 300 5000
+  over "door_over"
+  over-sound "sounds\hover.ogg"
+  click-sound "sounds\click.ogg"
+end
+
+object ITEM
+  file "scenes\test\rake.png"
+  position 5 6 7
+  set 1
+  bonus 2
+  required 3
+end
+
+object PATH
+  file ""
+  position 400 300 5000
+  polygon 1 1 2 2 3 1
+  path-type 4
+end
+
+object PART
+  file "scenes\test\spark.png"
+  position 100 200 300
+  rotation 0 0 0.5
+  colour 0.5 0.25 0.125
+  velocity 1 2 3
+  density 7
+  frequency 0.2
+  intensity 2
+  radius 3
+  bounce 0.5 2
+  size 1.5
+  lifespan 4
+  type 2
+  cycle 1 1.5 2.5
+  glow 1
+  preload 0
+  wiggle 3 4
+  gravity 1.25
+  fade-times 0.5 0.75
+  variance 1 2 3
+end
+
+done
+)";
+
+} // namespace
+
+TEST(SceneTool, EverySampleSceneDumpsBackToItsSource)
+{
+    TempDir dir;
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourceDir() + "/sample/scenes")) {
+        if (entry.path().extension() != ".scene")
+            continue;
+        ++found;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        const std::string source = WithoutComments(ReadFile(entry.path().string()));
+        int status = 0;
+        const std::string built = Tool("build '" + entry.path().string() + "' '" + (dir / (name + ".slm")) + "' 2>&1",
+                                       &status);
+        ASSERT_EQ(status, 0) << built;
+        EXPECT_EQ(Tool("dump '" + (dir / (name + ".slm")) + "'"), source);
+        // The packed game holds the same file.
+        const std::string entryPath = "scenes\\" + name.substr(0, name.find('_')) + "\\" + name + ".slm";
+        EXPECT_EQ(Tool("dump '" + GameDir() + "/data/scenes.dat' '" + entryPath + "'", &status), source);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_GE(found, 4);
+}
+
+TEST(SceneTool, EveryChunkAndClassFieldRoundTrips)
+{
+    TempDir dir;
+    WriteFile(dir / "all.scene", kEverything);
+    int status = 0;
+    EXPECT_EQ(Tool("build '" + (dir / "all.scene") + "' '" + (dir / "all.slm") + "' 2>&1", &status), "");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Tool("dump '" + (dir / "all.slm") + "'"), kEverything);
+}
+
+TEST(SceneTool, BrokenSourcesFailWithTheirLine)
+{
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"show 0\nfrobnicate 1\n", ":2: unknown directive \"frobnicate\""},
+        {"object WXYZ\nend\n", ":1: \"WXYZ\" is not an object type"},
+        {"object 2DOB\n  loop 1\nend\n", ":2: \"loop\" belongs to another object class"},
+        {"object PART\n  scrolling left 10\nend\n", ":2: a particle system has no SPRT chunk"},
+        {"object 2DOB\n  position 1 2\nend\n", ":2: \"position\" takes 3 values"},
+        {"object 2DOB\n  cursor x\nend\n", ":2: \"x\" is not a whole number"},
+        {"object 2DOB\n  file \"open\nend\n", ":2: a quoted text is not closed"},
+        {"object 2DOB\n", ":1: object without \"end\""},
+        {"show 70000\n", ":1: \"70000\" is not a whole number from -32768 to 32767"},
+        {"screen \"a screen word far longer than thirty-one\"\n", "longer than its field's 31 characters"},
+        {"raw 4E4\n", "hex bytes come in pairs"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        WriteFile(dir / "bad.scene", c.source);
+        int status = 0;
+        const std::string output = Tool("build '" + (dir / "bad.scene") + "' '" + (dir / "bad.slm") + "' 2>&1",
+                                        &status);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(output.find(c.message), std::string::npos) << output;
+    }
+    int status = 0;
+    Tool("dump '" + (dir / "nowhere.slm") + "' 2>/dev/null", &status);
+    EXPECT_NE(status, 0);
+    Tool("dump '" + GameDir() + "/data/scenes.dat' 'scenes\\town\\town_nowhere.slm' 2>/dev/null", &status);
+    EXPECT_NE(status, 0);
+}
