@@ -1,0 +1,138 @@
+// The sample game's square and its shed close-up, read from the packed game and drawn
+// headless: each object shows at its place and depth, the close-up is centred above
+// the bar and dims the square.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/display.h"
+#include "objects/objitem.h"
+#include "platform/filecache.h"
+#include "scene_fixture.h"
+#include "ui/interface.h"
+
+using namespace testing_support;
+
+namespace {
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance)
+{
+    if (ColourNear(actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected);
+}
+
+// A colour under the black shade of alpha 128.
+uint32_t Dimmed(uint32_t colour)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= (((colour >> shift) & 0xFF) * 127 / 255) << shift;
+    return out;
+}
+
+struct Probe {
+    const char* what;
+    int x, y;
+    uint32_t colour;
+};
+
+class SampleScenes : public ::testing::Test {
+protected:
+    SampleScenes() : m_chdir(GameDir())
+    {
+        Device = m_headless.Get();
+        MaxTextureWidth = MaxTextureHeight = 2048;
+    }
+    ~SampleScenes() override
+    {
+        Device = nullptr;
+        MaxTextureWidth = MaxTextureHeight = 256;
+    }
+    void Open(CScene& scene, const char* name, int16_t depth)
+    {
+        scene.depth = depth;
+        ASSERT_TRUE(scene.ReadSceneFile(ScenePath(name).c_str()));
+        scene.Start(false, false); // the visibility refresh shows the objects
+    }
+    // With MARROWICK_SCREENSHOTS set to a folder, the frame is saved there for a look.
+    void Save(const char* name)
+    {
+        const char* folder = std::getenv("MARROWICK_SCREENSHOTS");
+        std::vector<uint32_t> pixels;
+        if (folder && *folder && m_headless.Get()->ReadBackBuffer(&pixels))
+            SavePng(std::string(folder) + "/" + name + ".png", 1024, 768, pixels, false);
+    }
+    void Check(const std::vector<Probe>& probes, bool dimmed, int tolerance = 3)
+    {
+        BackBuffer frame(m_headless.Get());
+        for (const Probe& p : probes) {
+            const uint32_t expected = dimmed ? Dimmed(p.colour) : p.colour;
+            EXPECT_TRUE(Near(frame.At(p.x, p.y), expected, tolerance)) << p.what << " at " << p.x << "," << p.y;
+        }
+    }
+
+    ScopedChdir m_chdir;
+    CFileCache m_cache;
+    CInterface m_interface;
+    gfx::test::CHeadlessDevice m_headless;
+};
+
+// What the square shows, each probe away from the pictures' labels and borders.
+const std::vector<Probe> kSquare = {
+    {"the panorama at -4000 over the background", 5, 300, 0xFF4C6A3C},
+    {"the panorama's second band", 140, 200, 0xFF6C8A4C},
+    {"the shed at -100 over the panorama", 60, 280, 0xFF8A6A4A},
+    {"the shed unlit: its mouse-over glow is hidden", 150, 300, 0xFF8A6A4A},
+    {"the hall door", 900, 320, 0xFF6A4A3A},
+    {"the well at 0", 570, 395, 0xFF7A7066},
+    {"the keeper at 100 over the well", 440, 490, 0xFFD08A4A},
+    {"the flag's first frame", 860, 130, 0xFFD04040},
+    {"the fence at 200", 600, 540, 0xFFB89A6A},
+    {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
+    {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
+};
+
+} // namespace
+
+TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
+{
+    CScene square;
+    Open(square, "town_square", 0);
+    EXPECT_EQ(square.Objects().size(), 15u);
+    EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
+    m_headless.Get()->Clear(0xFF000000);
+    square.Render();
+    Save("town_square");
+    Check(kSquare, false);
+}
+
+TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
+{
+    CScene square, shed;
+    Open(square, "town_square", 0);
+    Open(shed, "town_shed", 1);
+    EXPECT_EQ(shed.dimsBelow, 1);
+    const int dx = 212, dy = 122; // (1024 - 600) / 2, (768 - 400) / 2 - 62
+    m_headless.Get()->Clear(0xFF000000);
+    square.Render();
+    shed.Render();
+    Save("town_shed");
+
+    // Outside the close-up the square lies under the shade.
+    Check({kSquare[0], kSquare[2], kSquare[4], kSquare[10]}, true);
+    // The close-up, moved by (212, 122); the gradient's top row is its top colour.
+    Check({{"the shed's back wall", dx + 4, dy + 1, 0xFF5A4A3A},
+           {"the shelf at -100", dx + 60, dy + 110, 0xFF8A6A4A},
+           {"the crate at 100 over the key at 0", dx + 480, dy + 312, 0xFF7A5A3A},
+           {"the key's ring above the crate", dx + 494, dy + 274, 0xFFD4B040},
+           {"the close button", dx + 570, dy + 10, 0xFF802020}},
+          false, 4);
+    const CGameObject* close = shed.FindObject("close", 0, 0);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->m_hitRect.left, 560 + dx);
+    EXPECT_EQ(close->m_hitRect.top, dy);
+    // The find-the-objects pick: the key through its uncovered ring, not through the crate.
+    EXPECT_EQ(shed.PickItem(dx + 494, dy + 274), shed.FindObject("key", 0, kTagITEM));
+    EXPECT_EQ(shed.PickItem(dx + 494, dy + 312), nullptr);
+}
