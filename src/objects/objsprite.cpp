@@ -167,7 +167,15 @@ bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* by
 
     // Each tile holds its part of the image at its top-left corner; the last column
     // and row hold the remainders. Beyond them a tile would be transparent black, so
-    // the textures are made just as large as their part.
+    // the textures are made just as large as their part. A picture of one tile gives
+    // its pixels to the texture.
+    if (across == 1 && down == 1) {
+        image->tiles[0] = gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
+        if (!image->tiles[0])
+            return false;
+        image->count = 1;
+        return true;
+    }
     for (int row = 0; row < down; ++row) {
         for (int column = 0; column < across; ++column) {
             const int left = column * t, top = row * t;

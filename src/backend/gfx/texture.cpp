@@ -126,11 +126,13 @@ bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, Ima
         return false;
     image->width = argb->w;
     image->height = argb->h;
-    image->pixels.resize(static_cast<size_t>(argb->w) * argb->h);
-    for (int y = 0; y < argb->h; ++y)
-        std::memcpy(&image->pixels[static_cast<size_t>(y) * argb->w],
-                    static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch,
-                    static_cast<size_t>(argb->w) * 4);
+    // Row by row into an empty vector: the picture is copied once and never zeroed first.
+    image->pixels.clear();
+    image->pixels.reserve(static_cast<size_t>(argb->w) * argb->h);
+    for (int y = 0; y < argb->h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+        image->pixels.insert(image->pixels.end(), row, row + argb->w);
+    }
     SDL_FreeSurface(argb);
     return image->width > 0 && image->height > 0;
 }
@@ -192,6 +194,19 @@ CTexture::CTexture(CDevice* device, int width, int height)
         m_device->AddResource(this);
 }
 
+CTexture::CTexture(CDevice* device, int width, int height, const uint32_t* pixels, int pitch)
+    : m_device(device), m_width(width), m_height(height)
+{
+    if (pixels)
+        m_pixels.reserve(static_cast<size_t>(width) * height);
+    for (int row = 0; pixels && row < height; ++row) {
+        const uint32_t* from = pixels + static_cast<size_t>(row) * pitch;
+        m_pixels.insert(m_pixels.end(), from, from + width);
+    }
+    if (m_device)
+        m_device->AddResource(this);
+}
+
 CTexture::~CTexture()
 {
     ReleaseNative();
@@ -209,9 +224,20 @@ std::unique_ptr<CTexture> CTexture::Create(CDevice* device, int width, int heigh
 std::unique_ptr<CTexture> CTexture::CreateFromPixels(CDevice* device, int width, int height,
                                                      const uint32_t* pixels, int pitch)
 {
-    std::unique_ptr<CTexture> texture = Create(device, width, height);
-    if (texture && pixels)
-        texture->Update(0, 0, width, height, pixels, pitch);
+    if (!pixels || width <= 0 || height <= 0)
+        return Create(device, width, height);
+    // The CPU copy is built from the rows directly, without zeroing it first.
+    std::unique_ptr<CTexture> texture(new CTexture(device, width, height, pixels, pitch));
+    return texture;
+}
+
+std::unique_ptr<CTexture> CTexture::CreateTakingPixels(CDevice* device, int width, int height,
+                                                       std::vector<uint32_t>&& pixels)
+{
+    if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * height)
+        return nullptr;
+    std::unique_ptr<CTexture> texture(new CTexture(device, width, height, nullptr, 0));
+    texture->m_pixels = std::move(pixels);
     return texture;
 }
 

@@ -53,6 +53,9 @@ public:
     static std::unique_ptr<CTexture> CreateFromPixels(CDevice* device, int width, int height,
                                                       const uint32_t* pixels, int pitch);
 
+    // A texture that takes over a whole picture's pixels (width x height, pitch = width).
+    static std::unique_ptr<CTexture> CreateTakingPixels(CDevice* device, int width, int height,
+                                                        std::vector<uint32_t>&& pixels);
     // A texture holding a whole image file given as bytes (its size and format in
     // *image when asked for); null when the bytes are no image the loader reads.
     static std::unique_ptr<CTexture> CreateFromImageInMemory(CDevice* device, const unsigned char* data,
@@ -79,6 +82,7 @@ public:
 
 private:
     CTexture(CDevice* device, int width, int height);
+    CTexture(CDevice* device, int width, int height, const uint32_t* pixels, int pitch);
     SDL_Texture* MakeNative(const uint32_t* pixels);
 
     CDevice* m_device;

@@ -1,0 +1,142 @@
+// The sample square from the packed game: loading it (reading the scene file from the
+// archive, parsing, decoding its pictures, making their textures) against decoding
+// the same pictures with SDL2_image alone; and drawing a frame of it against copying
+// its textures with SDL directly, in the same run.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "bench_device.h"
+#include "bench_ratio.h"
+#include "objects/objsprite.h"
+#include "platform/filecache.h"
+#include "scene/scene.h"
+
+namespace {
+
+const char kScene[] = "scenes\\town\\town_square.slm";
+
+struct Shared {
+    CBenchDevice device;
+    CFileCache cache;
+    CScene scene;                          // loaded once, for drawing
+    std::vector<std::string> imageBytes;   // the pictures' files, for the decoding baseline
+
+    Shared()
+    {
+        if (!scene.ReadSceneFile(kScene))
+            std::abort();
+        scene.Start(false, false);
+        for (const auto& object : scene.Objects()) {
+            if (!*object->GetFileName())
+                continue;
+            int32_t size = 0;
+            unsigned char* block = cache.GetFile(object->GetFileName(), &size);
+            if (!block)
+                continue;
+            imageBytes.emplace_back(reinterpret_cast<const char*>(block), static_cast<size_t>(size));
+            cache.FreeFile(block);
+        }
+    }
+};
+
+Shared& Get()
+{
+    static Shared shared;
+    return shared;
+}
+
+void BM_LoadScene(benchmark::State& state)
+{
+    Get();
+    for (auto _ : state) {
+        CScene scene;
+        benchmark::DoNotOptimize(scene.ReadSceneFile(kScene));
+    }
+}
+BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeImagesOnly(benchmark::State& state)
+{
+    const Shared& s = Get();
+    for (auto _ : state) {
+        for (const std::string& bytes : s.imageBytes) {
+            SDL_Surface* surface = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+            benchmark::DoNotOptimize(surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+}
+BENCHMARK(BM_DecodeImagesOnly)->Unit(benchmark::kMillisecond);
+
+void BM_DrawScene(benchmark::State& state)
+{
+    Shared& s = Get();
+    for (auto _ : state) {
+        s.scene.Render();
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_DrawScene)->Unit(benchmark::kMicrosecond);
+
+// The same textures copied to the same places, in depth order, without the scene:
+// every tile once, and the wrapped copy of a scrolling picture.
+void BM_SdlCopies(benchmark::State& state)
+{
+    Shared& s = Get();
+    SDL_Renderer* renderer = s.device.Get()->GetRenderer();
+    std::vector<CGameObject*> sorted;
+    for (const auto& object : s.scene.Objects()) {
+        if (object->IsVisible())
+            sorted.push_back(object.get());
+    }
+    CScene::SortByDepth(sorted.data(), static_cast<int>(sorted.size()));
+    std::vector<std::pair<SDL_Texture*, SDL_Rect>> copies;
+    for (CGameObject* object : sorted) {
+        const CObjSprite* sprite = dynamic_cast<const CObjSprite*>(object);
+        if (!sprite || !sprite->HasImage())
+            continue;
+        const int x = static_cast<int>(sprite->m_position.x), y = static_cast<int>(sprite->m_position.y);
+        const int t = sprite->m_tileSide;
+        for (int i = 0; i < sprite->m_image->count; ++i) {
+            gfx::CTexture* tile = sprite->m_image->tiles[i].get();
+            SDL_Texture* native = tile->Native();
+            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
+            const int column = i % sprite->m_image->across, row = i / sprite->m_image->across;
+            const SDL_Rect at = {x + column * t, y + row * t, tile->Width(), tile->Height()};
+            copies.push_back({native, at});
+            if (sprite->m_scrollDirection != kScrollNone)
+                copies.push_back({native, SDL_Rect{at.x + sprite->m_width, at.y, at.w, at.h}});
+        }
+    }
+    for (auto _ : state) {
+        for (const auto& copy : copies)
+            SDL_RenderCopy(renderer, copy.first, nullptr, &copy.second);
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_SdlCopies)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (chdir(MARROWICK_GAME_DIR) != 0) {
+        std::fprintf(stderr, "bench: no game folder %s (build the sample game first)\n", MARROWICK_GAME_DIR);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    CRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio("BM_LoadScene", "BM_DecodeImagesOnly", 1.3);
+    reporter.PrintRatio("BM_DrawScene", "BM_SdlCopies", 1.2);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,74 @@
+// Fuzzes the scene file reader: the input is a scene file, packed as the one entry of
+// "data/scenes.dat" (zero-filled to a multiple of 32, as the packer stores it) and
+// read with CScene::ReadSceneFile; the scene then starts, updates, draws (without a
+// device), answers picks and searches, and closes.
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "fuzz_scratch.h"
+#include "objects/objectrecord.h"
+#include "platform/filecache.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+
+namespace {
+
+const char kPath[] = "scenes\\fuzz\\fuzz_scene.slm";
+
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+std::string OneEntryArchive(const uint8_t* data, size_t size)
+{
+    const size_t stored = (size + 31) / 32 * 32;
+    const size_t offset = kArchiveHeaderSize + kArchiveEntrySize;
+    std::string archive(offset + stored, '\0');
+    Put32(archive, 0, 1);
+    std::memcpy(&archive[kArchiveHeaderSize], kPath, sizeof kPath);
+    Put32(archive, kArchiveHeaderSize + 256, static_cast<uint32_t>(offset));
+    Put32(archive, kArchiveHeaderSize + 260, static_cast<uint32_t>(stored));
+    Put32(archive, kArchiveHeaderSize + 264, static_cast<uint32_t>(size));
+    if (size > 0)
+        std::memcpy(&archive[offset], data, size);
+    return archive;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 1 << 20)
+        return 0;
+    EnterFuzzScratch();
+    const std::string archive = OneEntryArchive(data, size);
+    WriteFuzzArchive("data/scenes.dat", reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
+
+    CFileCache cache;
+    CScene scene;
+    if (!scene.ReadSceneFile(kPath))
+        return 0;
+    g_CurrentScene = &scene;
+    scene.Start(true, false);
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.Update(0.2f);
+        scene.Render();
+    }
+    for (int i = 0; i < 3; ++i) {
+        scene.PickObject(100 + 300 * i, 100 + 200 * i, i, i == 2);
+        scene.PickItem(512, 200 * i);
+    }
+    scene.FindObject("_back", 1, 0);
+    scene.FindObject("door", 0, kTagSPOT);
+    scene.FindObjectByName("door", 0);
+    scene.FindObjectByType(kTagITEM, 1);
+    scene.RefreshObjects();
+    scene.StoreLastLocation();
+    scene.Close(true, false);
+    scene.Update(1.0f);
+    g_CurrentScene = nullptr;
+    return 0;
+}
