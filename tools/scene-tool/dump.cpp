@@ -136,8 +136,11 @@ void Line(const char* indent, const char* word, const std::string& values)
 std::string Floats(std::initializer_list<float> values)
 {
     std::string text;
-    for (float v : values)
-        text += (text.empty() ? "" : " ") + FormatFloat(v);
+    for (float v : values) {
+        if (!text.empty())
+            text += ' ';
+        text += FormatFloat(v);
+    }
     return text;
 }
 
@@ -191,8 +194,11 @@ void PrintBase(const CGameObject& o)
     Pairs("  ", "cursor-when", o.m_cursorPairs);
     if (!o.m_polygon.empty()) {
         std::string points;
-        for (const PolygonPoint& p : o.m_polygon)
-            points += (points.empty() ? "" : " ") + std::to_string(p.x) + " " + std::to_string(p.y);
+        for (const PolygonPoint& p : o.m_polygon) {
+            if (!points.empty())
+                points += ' ';
+            points += std::to_string(p.x) + " " + std::to_string(p.y);
+        }
         Line("  ", "polygon", points);
     }
     Number("locked", o.m_locked, 0);
