@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "backend/video/videomanager.h"
 #include "platform/filecache.h"
 #include "platform/packer.h"
+#include "private_game.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
@@ -279,14 +281,17 @@ TEST_F(InterfaceTexts, LongTextsAreCutToTheirBuffers)
 
 // The guard's name as the kernel lists it: the game holds it once it has passed
 // that check, without this test having to take it.
-bool GuardIsHeld()
+bool GuardIsHeld(const std::string& title)
 {
     std::ifstream sockets("/proc/net/unix");
-    std::string line;
     std::ostringstream name;
-    name << "@Quenbury-" << getuid() << "-4d6172726f7769636b"; // "Marrowick"
+    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0');
+    for (const unsigned char byte : title)
+        name << std::setw(2) << static_cast<int>(byte);
+    std::string line;
     while (std::getline(sockets, line)) {
-        if (line.find(name.str()) != std::string::npos)
+        if (line.size() >= name.str().size() &&
+            line.compare(line.size() - name.str().size(), std::string::npos, name.str()) == 0)
             return true;
     }
     return false;
@@ -294,18 +299,21 @@ bool GuardIsHeld()
 
 TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
 {
-    testing_support::ScopedChdir here(testing_support::GameDir());
+    // A title of this run's own: the guard then meets no game started elsewhere.
+    private_game::CPrivateGame game;
+    ASSERT_TRUE(game.IsReady());
+    testing_support::ScopedChdir here(game.Path());
     const std::string binary = testing_support::BinPath("marrowick");
-    ASSERT_FALSE(GuardIsHeld()) << "another copy of the game runs already";
+    ASSERT_FALSE(GuardIsHeld(game.Title())) << "another copy of the game runs already";
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 200 && !GuardIsHeld(); ++i)
+    for (int i = 0; i < 200 && !GuardIsHeld(game.Title()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(GuardIsHeld()) << "the first copy did not start";
+    ASSERT_TRUE(GuardIsHeld(game.Title())) << "the first copy did not start";
 
     std::string output;
     const int status = testing_support::RunCommand("'" + binary + "' 2>&1", &output);
