@@ -179,6 +179,7 @@ TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
     new CFileCache;
     ReadWindowTitle(WindowTitle);
     new CGameState;
+    g_GameState->LoadOptions(); // a first start: the save folder is made, no file yet
     g_GameState->options.fullScreen = 0;
     sys::test::SetDesktopSize(c.width, c.height);
     ::testing::internal::CaptureStderr();
@@ -193,8 +194,12 @@ TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
         EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text,
                   "The desktop is 1024 by 768 pixels or smaller, so the game will run in full screen.")
             << "the third column replaces the second";
+        const std::string saved = testing_support::ReadFile(g_GameState->GetOptionsPath());
+        EXPECT_EQ(saved.size(), sizeof(OptionsBlock)) << "the forced full screen is saved";
+        EXPECT_EQ(saved.size() > 3 ? saved[3] : 0, 1);
     } else {
         EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+        EXPECT_FALSE(testing_support::PathExists(g_GameState->GetOptionsPath())) << "nothing to save";
     }
     AppShutDown();
 }
