@@ -26,7 +26,7 @@ public:
         for (const fs::directory_entry& entry : fs::directory_iterator(sample)) {
             const std::string name = entry.path().filename().string();
             if (name != "data" && name != "text")
-                fs::create_directory_symlink(entry.path(), root / name);
+                fs::create_symlink(entry.path(), root / name);
         }
         fs::create_directories(root / "data");
         for (const fs::directory_entry& entry : fs::directory_iterator(sample / "data")) {
