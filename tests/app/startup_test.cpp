@@ -20,6 +20,7 @@
 #include "backend/video/videomanager.h"
 #include "platform/filecache.h"
 #include "platform/packer.h"
+#include "platform/random.h"
 #include "private_game.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -42,8 +43,15 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
 {
     EXPECT_EQ(MouseX, 512.0f);
     EXPECT_EQ(MouseY, 384.0f);
+    sys::test::SetFakeClock(4242);
     m_started = ShellStartUp(&m_status);
     ASSERT_TRUE(m_started);
+    std::vector<int> drawn;
+    for (int i = 0; i < 4; ++i)
+        drawn.push_back(GameRandom());
+    SeedGameRandom(4242);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(drawn[i], GameRandom()) << "the generator is seeded with the tick count";
     EXPECT_EQ(m_status, 0);
     EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
     EXPECT_STREQ(WindowTitle, "Marrowick");
