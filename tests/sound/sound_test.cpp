@@ -11,27 +11,6 @@
 namespace sound_test {
 namespace {
 
-// Every sample of a file as the decoder gives it.
-std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
-{
-    std::vector<int16_t> samples;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
-        return samples;
-    *channels = ov_info(&file, -1)->channels;
-    char buffer[8192];
-    int bitstream = 0;
-    for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &bitstream)) != 0;) {
-        if (n < 0)
-            continue;
-        const size_t old = samples.size();
-        samples.resize(old + static_cast<size_t>(n) / 2);
-        std::memcpy(samples.data() + old, buffer, static_cast<size_t>(n));
-    }
-    ov_clear(&file);
-    return samples;
-}
-
 // The mix of one sound at full volume, frame by frame, for rates 22050 and 44100:
 // exactly the decoded samples (every other frame at 44100), mono on both sides.
 void ExpectMixOf(const std::vector<int16_t>& out, long outFrom, const std::vector<int16_t>& decoded, int channels,
