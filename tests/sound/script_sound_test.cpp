@@ -3,6 +3,7 @@
 // "sound" waits until a group-0 sound ends, "sounda" goes on at once.
 #include "sound_fixture.h"
 
+#include "objects/gameobject.h"
 #include "script/eventloop.h"
 
 namespace sound_test {
@@ -98,6 +99,41 @@ TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
     EXPECT_FALSE(m_loop->IsBusy());
     EXPECT_GE(done - started, kShortFrames);
     EXPECT_LT(done - started, kShortFrames + kFrameBlock);
+}
+
+// A "fade in this" after "sound" runs inside the report, in the middle of the manager's
+// pass over its sounds: sounds started there (the list grows) and stopped there (a
+// later slot empties) leave the pass sound, and the new ones play and end normally.
+class SoundChangingObject : public CGameObject {
+public:
+    void FadeIn(CEventLoop* waiter) override
+    {
+        for (int i = 0; i < 8; ++i)
+            started += g_SoundManager->Play("sounds\\short.ogg", 0, false, false, true) ? 1 : 0;
+        g_SoundManager->StopByName("drone");
+        if (waiter)
+            waiter->CompleteEvent("fade");
+    }
+    int started = 0;
+};
+
+TEST_F(ScriptSoundTest, AnswerToTheReportMayStartAndStopSoundsDuringThePass)
+{
+    SoundChangingObject object;
+    m_loop->AddEvents("sounda short, sound drone loop, fade in this", &object);
+    Frame();
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    FramesUntilSoundCompletes(10 * kShortFrames);
+    EXPECT_FALSE(m_loop->IsBusy());
+    EXPECT_EQ(object.started, 8);
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\drone.ogg"));
+    EXPECT_EQ(m_manager->GetGroupCount(0), 8);
+    const int reports = m_manager->GetSoundReportCount();
+    for (int i = 0; i < 2 * kShortFrames / kFrameBlock; ++i)
+        Frame();
+    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
+    EXPECT_EQ(m_manager->GetSoundReportCount() - reports, 8);
 }
 
 // A sound that cannot start never holds the queue; "sounda" of one goes on as well.
