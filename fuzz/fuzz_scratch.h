@@ -4,9 +4,28 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+inline std::string& FuzzScratchPath()
+{
+    static std::string path;
+    return path;
+}
+
+inline int RemoveScratchEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    return std::remove(path);
+}
+
+// The folder goes when the fuzzer exits, so repeated runs leave nothing behind.
+inline void RemoveFuzzScratch()
+{
+    if (!FuzzScratchPath().empty())
+        nftw(FuzzScratchPath().c_str(), RemoveScratchEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
 
 inline void EnterFuzzScratch()
 {
@@ -17,6 +36,8 @@ inline void EnterFuzzScratch()
     pattern += "/marrowick-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0 || mkdir("data", 0700) != 0)
         std::abort();
+    FuzzScratchPath() = pattern;
+    std::atexit(RemoveFuzzScratch);
     entered = true;
 }
 

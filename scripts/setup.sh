@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the sample game and the tests need.
 # Skips what is installed; runs apt-get update once before installing anything.
 set -e
-PACKAGES="cmake ninja-build g++ make libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES="cmake ninja-build g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev \
 libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libvorbis-dev libogg-dev libtheora-dev \
 fonts-dejavu-core fonts-dejavu-extra xvfb xauth libx11-dev clang"
 

@@ -142,6 +142,11 @@ void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength
 
 } // namespace
 
+std::string ArchiveNameOf(const char* path)
+{
+    return FirstFolder(NormalisePath(path));
+}
+
 CFileCache::CFileCache()
 {
     g_FileCache = this;

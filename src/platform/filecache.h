@@ -60,4 +60,7 @@ private:
     int32_t m_enumIndex = 0;
 };
 
+// The name of the archive that holds a path: its first folder, slashes read as backslashes.
+std::string ArchiveNameOf(const char* path);
+
 extern CFileCache* g_FileCache;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "backend/sys/ascii.h"
 #include "backend/sys/loosefile.h"
 
 namespace {
@@ -16,7 +17,7 @@ constexpr bool kDebugLogEnabled = false;
 
 char LowerAscii(char c)
 {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return sys::LowerAscii(c);
 }
 
 int CompareNoCase(const char* a, const char* b)
@@ -33,13 +34,7 @@ int CompareNoCase(const char* a, const char* b)
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
+    return sys::EqualsNoCaseAscii(a, b);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)

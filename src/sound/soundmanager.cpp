@@ -146,12 +146,16 @@ void CSoundManager::PauseAll()
         if (sound)
             sound->Pause();
     }
+    if (m_primary)
+        m_primary->SetPaused(true);
 }
 
 void CSoundManager::ResumeAll()
 {
     if (!m_initialized)
         return;
+    if (m_primary)
+        m_primary->SetPaused(false);
     for (auto& sound : m_sounds) {
         if (sound)
             sound->Play();

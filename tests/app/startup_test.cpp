@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <thread>
 
@@ -19,6 +20,8 @@
 #include "backend/video/videomanager.h"
 #include "platform/filecache.h"
 #include "platform/packer.h"
+#include "platform/random.h"
+#include "private_game.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
@@ -40,8 +43,15 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
 {
     EXPECT_EQ(MouseX, 512.0f);
     EXPECT_EQ(MouseY, 384.0f);
+    sys::test::SetFakeClock(4242);
     m_started = ShellStartUp(&m_status);
     ASSERT_TRUE(m_started);
+    std::vector<int> drawn;
+    for (int i = 0; i < 4; ++i)
+        drawn.push_back(GameRandom());
+    SeedGameRandom(4242);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(drawn[i], GameRandom()) << "the generator is seeded with the tick count";
     EXPECT_EQ(m_status, 0);
     EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
     EXPECT_STREQ(WindowTitle, "Marrowick");
@@ -177,6 +187,7 @@ TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
     new CFileCache;
     ReadWindowTitle(WindowTitle);
     new CGameState;
+    g_GameState->LoadOptions(); // a first start: the save folder is made, no file yet
     g_GameState->options.fullScreen = 0;
     sys::test::SetDesktopSize(c.width, c.height);
     ::testing::internal::CaptureStderr();
@@ -191,8 +202,12 @@ TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
         EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text,
                   "The desktop is 1024 by 768 pixels or smaller, so the game will run in full screen.")
             << "the third column replaces the second";
+        const std::string saved = testing_support::ReadFile(g_GameState->GetOptionsPath());
+        EXPECT_EQ(saved.size(), sizeof(OptionsBlock)) << "the forced full screen is saved";
+        EXPECT_EQ(saved.size() > 3 ? saved[3] : 0, 1);
     } else {
         EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+        EXPECT_FALSE(testing_support::PathExists(g_GameState->GetOptionsPath())) << "nothing to save";
     }
     AppShutDown();
 }
@@ -279,14 +294,17 @@ TEST_F(InterfaceTexts, LongTextsAreCutToTheirBuffers)
 
 // The guard's name as the kernel lists it: the game holds it once it has passed
 // that check, without this test having to take it.
-bool GuardIsHeld()
+bool GuardIsHeld(const std::string& title)
 {
     std::ifstream sockets("/proc/net/unix");
-    std::string line;
     std::ostringstream name;
-    name << "@Quenbury-" << getuid() << "-4d6172726f7769636b"; // "Marrowick"
+    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0');
+    for (const unsigned char byte : title)
+        name << std::setw(2) << static_cast<int>(byte);
+    std::string line;
     while (std::getline(sockets, line)) {
-        if (line.find(name.str()) != std::string::npos)
+        if (line.size() >= name.str().size() &&
+            line.compare(line.size() - name.str().size(), std::string::npos, name.str()) == 0)
             return true;
     }
     return false;
@@ -294,18 +312,21 @@ bool GuardIsHeld()
 
 TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
 {
-    testing_support::ScopedChdir here(testing_support::GameDir());
+    // A title of this run's own: the guard then meets no game started elsewhere.
+    private_game::CPrivateGame game;
+    ASSERT_TRUE(game.IsReady());
+    testing_support::ScopedChdir here(game.Path());
     const std::string binary = testing_support::BinPath("marrowick");
-    ASSERT_FALSE(GuardIsHeld()) << "another copy of the game runs already";
+    ASSERT_FALSE(GuardIsHeld(game.Title())) << "another copy of the game runs already";
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 200 && !GuardIsHeld(); ++i)
+    for (int i = 0; i < 200 && !GuardIsHeld(game.Title()); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    ASSERT_TRUE(GuardIsHeld()) << "the first copy did not start";
+    ASSERT_TRUE(GuardIsHeld(game.Title())) << "the first copy did not start";
 
     std::string output;
     const int status = testing_support::RunCommand("'" + binary + "' 2>&1", &output);

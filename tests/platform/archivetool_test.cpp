@@ -76,10 +76,16 @@ TEST(ArchiveTool, ReadsAnArchiveUnderAnyName)
     TempDir root;
     WriteTree(root.Path(), {{"text/a.txt", "hello"}});
     ASSERT_EQ(RunCommand(Tool("pack " + Quote(root.Path()))), 0);
-    WriteFile(root / "elsewhere/text.dat", ReadFile(root / "data/text.dat"));
-    std::string output;
-    ASSERT_EQ(RunCommand(Tool("extract " + Quote(root / "elsewhere/text.dat") + " 'TEXT/A.TXT'"), &output), 0);
-    EXPECT_EQ(output, Stored("hello"));
+    // Another folder, and a file name that is not the entries' first folder.
+    for (const char* copy : {"elsewhere/text.dat", "elsewhere/Backup of text.dat", "elsewhere/text.dat.old"}) {
+        SCOPED_TRACE(copy);
+        WriteFile(root / copy, ReadFile(root / "data/text.dat"));
+        std::string output;
+        ASSERT_EQ(RunCommand(Tool("extract " + Quote(root / copy) + " 'TEXT/A.TXT'"), &output), 0);
+        EXPECT_EQ(output, Stored("hello"));
+        ASSERT_EQ(RunCommand(Tool("list " + Quote(root / copy)), &output), 0);
+        EXPECT_EQ(output, "text\\a.txt\t" + std::to_string(32 + 288) + "\t32\t5\n");
+    }
 }
 
 TEST(ArchiveTool, FailuresExitNonZero)

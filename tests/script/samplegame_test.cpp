@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/archive_fixture.h"
+#include "platform/helpers.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "app/shell.h"
@@ -153,4 +154,42 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
     EXPECT_EQ(RunCommand(BinPath("save-tool") + " dump " + savedPath, &dump), 0);
     EXPECT_NE(dump.find("valid"), std::string::npos);
     EXPECT_NE(dump.find("\"Ada\""), std::string::npos);
+}
+
+// Gates are decided when a script is added, so the door's script must offer a way in
+// for every state it can be clicked in: locked, opened by the key now, already open.
+TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
+{
+    CGameState state;
+    CInventoryBar bar;
+    CEventLoop loop;
+    LoadNodeData();
+    InventoryItem* key = bar.FindItem("key");
+    ASSERT_NE(key, nullptr);
+    struct Case {
+        const char* what;
+        int16_t keyState;
+        int16_t doorOpen;
+        std::vector<std::string> queued;
+    };
+    const Case cases[] = {
+        {"no key", 0, 0, {"conv door_locked"}},
+        {"key held", 1, 0,
+         {"use key", "tag door_open", "sounda door", "fade out", "scene change", "fade in"}},
+        {"door opened earlier, key used up", 99, 1, {"fade out", "scene change", "fade in"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loop.ClearEvents();
+        key->state = c.keyState;
+        SetNodeTag("door_open", c.doorOpen);
+        loop.AddEvents("event hall_door", nullptr);
+        std::vector<std::string> queued;
+        for (const EventRecord& record : loop.GetQueue()) {
+            queued.push_back(record.command + " " + record.argument1);
+            if (EqualsNoCase(record.command, "scene"))
+                EXPECT_EQ(record.argument2, "town_hall");
+        }
+        EXPECT_EQ(queued, c.queued);
+    }
 }

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,27 @@ inline long DecodedFrames(const std::string& path)
     const long frames = static_cast<long>(ov_pcm_total(&file, -1));
     ov_clear(&file);
     return frames;
+}
+
+// Every sample of a file as the decoder gives it.
+inline std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
+{
+    std::vector<int16_t> samples;
+    OggVorbis_File file;
+    if (ov_fopen(path.c_str(), &file) != 0)
+        return samples;
+    *channels = ov_info(&file, -1)->channels;
+    char buffer[8192];
+    int bitstream = 0;
+    for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &bitstream)) != 0;) {
+        if (n < 0)
+            continue;
+        const size_t old = samples.size();
+        samples.resize(old + static_cast<size_t>(n) / 2);
+        std::memcpy(samples.data() + old, buffer, static_cast<size_t>(n));
+    }
+    ov_clear(&file);
+    return samples;
 }
 
 } // namespace sound_test

@@ -11,27 +11,6 @@
 namespace sound_test {
 namespace {
 
-// Every sample of a file as the decoder gives it.
-std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
-{
-    std::vector<int16_t> samples;
-    OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
-        return samples;
-    *channels = ov_info(&file, -1)->channels;
-    char buffer[8192];
-    int bitstream = 0;
-    for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &bitstream)) != 0;) {
-        if (n < 0)
-            continue;
-        const size_t old = samples.size();
-        samples.resize(old + static_cast<size_t>(n) / 2);
-        std::memcpy(samples.data() + old, buffer, static_cast<size_t>(n));
-    }
-    ov_clear(&file);
-    return samples;
-}
-
 // The mix of one sound at full volume, frame by frame, for rates 22050 and 44100:
 // exactly the decoded samples (every other frame at 44100), mono on both sides.
 void ExpectMixOf(const std::vector<int16_t>& out, long outFrom, const std::vector<int16_t>& decoded, int channels,
@@ -77,6 +56,8 @@ TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
     const WholeCase c = GetParam();
     Tone("sounds/tone.ogg", c.rate, c.channels, c.frames);
     ASSERT_EQ(DecodedFrames("sounds/tone.ogg"), c.frames);
+    int channels = 0;
+    const std::vector<int16_t> decoded = DecodeAll("sounds/tone.ogg", &channels);
     Start();
     ASSERT_TRUE(m_manager->Play("sounds\\tone.ogg", 0, false, false, false));
     const long expected = MixedFrames(c.frames, c.rate);
@@ -86,6 +67,7 @@ TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
     RenderOnly(1);
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\tone.ogg"));
     EXPECT_GT(Rms(head, expected - 200, expected - 1), 3000.0);
+    ExpectMixOf(head, 0, decoded, channels, c.rate, expected - 1, 0);
     const std::vector<int16_t> after = RenderOnly(2000);
     EXPECT_TRUE(AllSilent(after, 0, 2000));
 
@@ -97,10 +79,13 @@ TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
 
 INSTANTIATE_TEST_SUITE_P(Formats, WholeSound,
                          ::testing::Values(WholeCase{22050, 1, 11025}, WholeCase{22050, 2, 7001},
-                                           WholeCase{44100, 1, 22050}, WholeCase{44100, 2, 30001}),
+                                           WholeCase{44100, 1, 22050}, WholeCase{44100, 2, 30001},
+                                           WholeCase{44100, 2, 170001}),
                          [](const ::testing::TestParamInfo<WholeCase>& info) {
+                             // Above 262144 bytes the decoding takes several pieces.
+                             const bool pieces = info.param.frames * info.param.channels * 2 > 262144;
                              return std::to_string(info.param.rate) + "Hz_" +
-                                    (info.param.channels == 1 ? "Mono" : "Stereo");
+                                    (info.param.channels == 1 ? "Mono" : "Stereo") + (pieces ? "_SeveralPieces" : "");
                          });
 
 struct StreamCase {

@@ -2,6 +2,7 @@
 // ambient hand-over, the "sound" report, the playlist, and running without a device.
 #include "sound_fixture.h"
 
+#include "backend/audio/output.h"
 #include "platform/random.h"
 #include "script/eventloop.h"
 
@@ -319,6 +320,28 @@ TEST_F(SoundManagerTest, RealOutputMixesWhileTheGameRefills)
     EXPECT_TRUE(m_manager->IsPlaying("streams\\live.ogg"));
     m_manager->Shutdown();
     EXPECT_FALSE(m_manager->IsInitialized());
+}
+
+// An inactive game pauses every sound; the real output then stops pulling the mix,
+// so the window in the background costs no time.
+TEST_F(SoundManagerTest, PauseAllStopsTheRealOutputAndResumeAllRestartsIt)
+{
+    audio::SetOfflineMode(false);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Start();
+    ASSERT_TRUE(m_manager->IsInitialized());
+    const auto feedsDuring = [](int milliseconds) {
+        const int before = audio::test::GetFeedCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return audio::test::GetFeedCount() - before;
+    };
+    EXPECT_GT(feedsDuring(300), 0);
+    m_manager->PauseAll();
+    feedsDuring(100); // a pull already under way may finish
+    EXPECT_EQ(feedsDuring(300), 0);
+    m_manager->ResumeAll();
+    EXPECT_GT(feedsDuring(300), 0);
+    m_manager->Shutdown();
 }
 
 // The sample game's own sounds: every whole one loads from its archive and every

@@ -59,7 +59,7 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
     const Case cases[] = {
         {"events.txt", "keeper_talk", "\nkeeper_talk", "events.txt:3: empty line ends the file here"},
         {"events.txt", "conv shed_again", "cnov shed_again", "unknown command \"cnov\""},
-        {"events.txt", "(has amulet)", "(has amulet", "is never closed"},
+        {"events.txt", "(!has key)", "(!has key", "is never closed"},
         {"events.txt", "take lantern noshow", "node abc", "node numbers are 0 to 5"},
         {"events.txt", "scene change town_hall", "scene change town_hall_upstairs", "keeps only 15 characters"},
         {"events.txt", "scene change town_square", "scene change townsquare", "names are \"folder_rest\""},
@@ -67,7 +67,7 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         {"events.txt", "sounda door", "sound door loop", "use sounda"},
         {"events.txt", "wait 1 click", "wait 0", "a time above 0"},
         {"events.txt", "game_start", "game_begin", "no event \"game_start\""},
-        {"events.txt", "event piece_check", "event piece_chek", "no event \"piece_chek\""},
+        {"events.txt", "event end_game", "event end_gam", "no event \"end_gam\""},
         {"events.txt", "conv keeper,", "conv keepr,", "no conversation \"keepr\""},
         {"gen.txt", "gen_wrong\t3\thero\tNothing happens.\t0\n", "", "\"gen_wrong\" needs at least 3 rows"},
         {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\t0\t0", "has 3 cells"},

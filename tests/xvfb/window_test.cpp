@@ -1,6 +1,7 @@
 // The real program on an X server (Xvfb): with options asking for a window it opens
-// a 1024x768 window centred on the screen, titled by the sample's "title" text; the
-// picture is black; Alt+F4 ends the game with status 0. (Xvfb has no window
+// a 1024x768 window centred on the screen, titled by its "title" interface text (the
+// sample's, made this run's own so that no other copy on the machine holds the
+// single-instance guard); the picture is black; Alt+F4 ends the game with status 0. (Xvfb has no window
 // manager, which is what makes a window full screen on a desktop, so the full-screen
 // toggle is tested on the headless drivers instead.)
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "app/private_game.h"
 #include "support/support.h"
 
 namespace {
@@ -159,18 +161,22 @@ TEST(Xvfb, TheGameOpensItsCentredWindowAndEndsOnAltF4)
     ASSERT_GT(screenWidth, 1024) << "the screen must leave room for a window";
     ASSERT_GT(screenHeight, 768);
 
+    private_game::CPrivateGame folder;
+    ASSERT_TRUE(folder.IsReady());
+    const char* title = folder.Title().c_str();
+
     // The options file of the save folder asks for a window (the defaults ask for
     // full screen): profile 0, music 5, sound 7, windowed, gamma 5, own cursor.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(dataHome, nullptr);
-    testing_support::WriteFile(std::string(dataHome) + "/Quenbury/Marrowick/options.slm",
+    testing_support::WriteFile(std::string(dataHome) + "/Quenbury/" + folder.Title() + "/options.slm",
                                std::string("\x00\x05\x07\x00\x05\x01", 6) + std::string(10, '\0'));
 
     const std::string binary = testing_support::BinPath("marrowick");
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
-        if (chdir(testing_support::GameDir().c_str()) != 0)
+        if (chdir(folder.Path().c_str()) != 0)
             _exit(126);
         unsetenv("SDL_VIDEODRIVER");
         execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
@@ -181,19 +187,19 @@ TEST(Xvfb, TheGameOpensItsCentredWindowAndEndsOnAltF4)
     // The window as it is now: found again by its title every time.
     Window window = 0;
     auto shown = [&](int width, int height, int x, int y) {
-        window = FindWindowByName(display, DefaultRootWindow(display), "Marrowick");
+        window = FindWindowByName(display, DefaultRootWindow(display), title);
         if (!window)
             return false;
         const Placement p = PlacementOf(display, window);
         return p.viewable && p.width == width && p.height == height && p.x == x && p.y == y;
     };
     auto black = [&] {
-        window = FindWindowByName(display, DefaultRootWindow(display), "Marrowick");
+        window = FindWindowByName(display, DefaultRootWindow(display), title);
         return window && IsBlack(display, window, PlacementOf(display, window));
     };
 
     ASSERT_TRUE(WaitFor([&] { return shown(1024, 768, (screenWidth - 1024) / 2, (screenHeight - 768) / 2); }))
-        << "no centred 1024x768 window titled by the sample's \"title\" text";
+        << "no centred 1024x768 window titled \"" << title << "\"";
     EXPECT_TRUE(WaitFor(black)) << "the screen is black";
 
     // The keys go to the window as it is then; they are sent again until the game
@@ -203,7 +209,7 @@ TEST(Xvfb, TheGameOpensItsCentredWindowAndEndsOnAltF4)
         [&] {
             if (child.Ended(&status))
                 return true;
-            if (Window current = FindWindowByName(display, DefaultRootWindow(display), "Marrowick"))
+            if (Window current = FindWindowByName(display, DefaultRootWindow(display), title))
                 SendAltKey(display, current, XK_F4);
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
             return child.Ended(&status);

@@ -45,10 +45,11 @@ int Pack(const char* root)
 
 // The cache opens "data/<name>.dat" in the working directory: the tool gives it a
 // scratch folder whose data/ holds only a link to the archive asked for, so no other
-// archive can answer and any file name will do.
+// archive can answer and any file name will do. The link is named after the first
+// folder of the entry to extract, as the game's lookup expects, else after the file.
 class CArchiveView {
 public:
-    bool Open(const char* archivePath)
+    bool Open(const char* archivePath, const char* entryPath = nullptr)
     {
         char real[PATH_MAX];
         struct stat info;
@@ -56,10 +57,14 @@ public:
             std::fprintf(stderr, "archive-tool: %s: no such archive file\n", archivePath);
             return false;
         }
-        std::string base = std::strrchr(real, '/') ? std::strrchr(real, '/') + 1 : real;
-        if (base.size() > 4 && EqualsNoCase(std::string_view(base).substr(base.size() - 4), ".dat"))
-            base.resize(base.size() - 4);
-        m_name = base;
+        if (entryPath) {
+            m_name = ArchiveNameOf(entryPath);
+        } else {
+            std::string base = std::strrchr(real, '/') ? std::strrchr(real, '/') + 1 : real;
+            if (base.size() > 4 && EqualsNoCase(std::string_view(base).substr(base.size() - 4), ".dat"))
+                base.resize(base.size() - 4);
+            m_name = base;
+        }
 
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/archive-tool-XXXXXX";
@@ -120,7 +125,7 @@ int List(const char* archivePath)
 int Extract(const char* archivePath, const char* path)
 {
     CArchiveView view;
-    if (!view.Open(archivePath))
+    if (!view.Open(archivePath, path))
         return 1;
     CDataStream* stream = OpenDataStream(path, "rb");
     if (!stream) {

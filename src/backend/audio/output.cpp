@@ -16,9 +16,11 @@ namespace {
 
 std::atomic<bool> g_offline{false};
 std::atomic<bool> g_warned{false};
+std::atomic<int> g_feedCount{0};
 
 void FeedDevice(void* userdata, Uint8* stream, int length)
 {
+    ++g_feedCount;
     auto* device = static_cast<CDevice*>(userdata);
     device->Render(reinterpret_cast<int16_t*>(stream), length / (kMixChannels * 2));
 }
@@ -66,6 +68,19 @@ std::unique_ptr<COutput> COutput::Open(CDevice& device)
     SDL_PauseAudioDevice(id, 0);
     return std::unique_ptr<COutput>(new COutput(id));
 }
+
+void COutput::SetPaused(bool paused)
+{
+    if (m_sdlDevice != 0)
+        SDL_PauseAudioDevice(m_sdlDevice, paused ? 1 : 0);
+}
+
+#ifdef MARROWICK_TEST_HOOKS
+int test::GetFeedCount()
+{
+    return g_feedCount;
+}
+#endif
 
 COutput::~COutput()
 {

@@ -22,11 +22,20 @@ public:
     // Closes the device; no callback runs once it returns.
     ~COutput();
     COutput(const COutput&) = delete;
+    // A paused output stops pulling the mix, so an inactive game costs no time.
+    void SetPaused(bool paused);
     COutput& operator=(const COutput&) = delete;
 
 private:
     explicit COutput(unsigned int sdlDevice) : m_sdlDevice(sdlDevice) {}
     unsigned int m_sdlDevice; // 0 when offline
 };
+
+#ifdef MARROWICK_TEST_HOOKS
+namespace test {
+// How many times a real device has pulled the mix.
+int GetFeedCount();
+} // namespace test
+#endif
 
 } // namespace audio

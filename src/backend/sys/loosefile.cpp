@@ -1,8 +1,10 @@
 // Loose-file paths: the game names files with backslashes and without regard to
-// letter case, as the original file system did. Here each component is looked up in
-// its folder: an exact match first, else the byte-wise first entry that equals it
-// ignoring ASCII case, so the answer does not depend on the order of the listing.
+// letter case. Each component is looked up in its folder: an exact match first,
+// else the byte-wise first entry that equals it ignoring ASCII case, so the answer
+// does not depend on the order of the listing.
 #include "backend/sys/loosefile.h"
+
+#include "backend/sys/ascii.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,22 +15,6 @@
 
 namespace sys {
 namespace {
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCaseAscii(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 bool Exists(const std::string& path)
 {
@@ -79,7 +65,7 @@ bool MatchInFolder(const std::string& folder, const std::string& name, std::stri
     bool found = false;
     while (const dirent* entry = readdir(dir)) {
         const std::string_view candidate(entry->d_name);
-        if (!EqualsNoCaseAscii(candidate, name))
+        if (!sys::EqualsNoCaseAscii(candidate, name))
             continue;
         if (!found || candidate < std::string_view(*match)) {
             *match = std::string(candidate);

@@ -1,0 +1,152 @@
+// The script commands "sound" and "sounda" against the real event loop and the sound
+// manager, one game frame at a time in the shell's order (event loop, then sounds):
+// "sound" waits until a group-0 sound ends, "sounda" goes on at once.
+#include "sound_fixture.h"
+
+#include "objects/gameobject.h"
+#include "script/eventloop.h"
+
+namespace sound_test {
+namespace {
+
+class ScriptSoundTest : public SoundFixture {
+protected:
+    void SetUp() override
+    {
+        SoundFixture::SetUp();
+        Tone("sounds/long.ogg", 22050, 1, kLongFrames);
+        Tone("sounds/short.ogg", 22050, 2, kShortFrames, 660.0);
+        Tone("sounds/drone.ogg", 22050, 1, 2000, 220.0);
+        Start();
+        m_loop = std::make_unique<CEventLoop>();
+    }
+
+    void TearDown() override
+    {
+        m_loop.reset();
+        SoundFixture::TearDown();
+    }
+
+    // One game frame: the audio of the frame is mixed, then the event loop and the
+    // sound manager are stepped.
+    void Frame()
+    {
+        RenderOnly(kFrameBlock);
+        m_frames += kFrameBlock;
+        m_loop->Update(1.0f / 60.0f);
+        m_manager->Update();
+    }
+
+    // Steps frames while the event loop runs "sound"; the output frames mixed by then.
+    long FramesUntilSoundCompletes(long limit)
+    {
+        while (m_loop->IsCurrentEvent("sound") && m_frames < limit)
+            Frame();
+        return m_frames;
+    }
+
+    static constexpr long kLongFrames = 11025;
+    static constexpr long kShortFrames = 3000;
+    std::unique_ptr<CEventLoop> m_loop;
+    long m_frames = 0;
+};
+
+TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
+{
+    m_loop->AddEvents("sound long, sounda short, sound drone loop", nullptr);
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
+    ASSERT_TRUE(m_manager->IsPlaying("sounds\\long.ogg"));
+    const long started = m_frames; // the sound's first sample is in the next frame
+
+    // Completed in the frame whose audio holds the sound's last sample, not before.
+    const long done = FramesUntilSoundCompletes(10 * kLongFrames);
+    EXPECT_GE(done - started, kLongFrames);
+    EXPECT_LT(done - started, kLongFrames + kFrameBlock);
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\long.ogg"));
+
+    // The next frame starts "sounda", which does not wait for its sound.
+    Frame();
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
+    Frame();
+    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
+
+    // The end of the "sounda" sound is a group-0 end: it completes the waiting "sound",
+    // although that one loops and goes on playing.
+    FramesUntilSoundCompletes(m_frames + 2 * kShortFrames);
+    EXPECT_FALSE(m_loop->IsBusy());
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\short.ogg"));
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\drone.ogg"));
+}
+
+// Any group-0 end goes on with a waiting "sound"; a loop and other groups never do.
+TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
+{
+    m_loop->AddEvents("sound drone loop", nullptr);
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 1, false, false, false));
+    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 4, false, false, false));
+    FramesUntilSoundCompletes(10 * kShortFrames);
+    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "drone")) << "loops and other groups never report";
+    EXPECT_EQ(m_manager->GetGroupCount(1) + m_manager->GetGroupCount(4), 0);
+
+    // A sound of an object or the interface, not started by the script.
+    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 0, false, false, false));
+    const long started = m_frames;
+    const long done = FramesUntilSoundCompletes(m_frames + 10 * kShortFrames);
+    EXPECT_FALSE(m_loop->IsBusy());
+    EXPECT_GE(done - started, kShortFrames);
+    EXPECT_LT(done - started, kShortFrames + kFrameBlock);
+}
+
+// A "fade in this" after "sound" runs inside the report, in the middle of the manager's
+// pass over its sounds: sounds started there (the list grows) and stopped there (a
+// later slot empties) leave the pass sound, and the new ones play and end normally.
+class SoundChangingObject : public CGameObject {
+public:
+    void FadeIn(CEventLoop* waiter) override
+    {
+        for (int i = 0; i < 8; ++i)
+            started += g_SoundManager->Play("sounds\\short.ogg", 0, false, false, true) ? 1 : 0;
+        g_SoundManager->StopByName("drone");
+        if (waiter)
+            waiter->CompleteEvent("fade");
+    }
+    int started = 0;
+};
+
+TEST_F(ScriptSoundTest, AnswerToTheReportMayStartAndStopSoundsDuringThePass)
+{
+    SoundChangingObject object;
+    m_loop->AddEvents("sounda short, sound drone loop, fade in this", &object);
+    Frame();
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    FramesUntilSoundCompletes(10 * kShortFrames);
+    EXPECT_FALSE(m_loop->IsBusy());
+    EXPECT_EQ(object.started, 8);
+    EXPECT_FALSE(m_manager->IsPlaying("sounds\\drone.ogg"));
+    EXPECT_EQ(m_manager->GetGroupCount(0), 8);
+    const int reports = m_manager->GetSoundReportCount();
+    for (int i = 0; i < 2 * kShortFrames / kFrameBlock; ++i)
+        Frame();
+    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
+    EXPECT_EQ(m_manager->GetSoundReportCount() - reports, 8);
+}
+
+// A sound that cannot start never holds the queue; "sounda" of one goes on as well.
+TEST_F(ScriptSoundTest, SoundThatCannotStartCompletesAtOnce)
+{
+    testing::internal::CaptureStderr();
+    m_loop->AddEvents("sound nosuch, sounda nosuch, sound long", nullptr);
+    Frame();
+    Frame();
+    Frame();
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
+}
+
+} // namespace
+} // namespace sound_test
