@@ -187,8 +187,9 @@ TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
         std::vector<std::string> queued;
         for (const EventRecord& record : loop.GetQueue()) {
             queued.push_back(record.command + " " + record.argument1);
-            if (EqualsNoCase(record.command, "scene"))
+            if (EqualsNoCase(record.command, "scene")) {
                 EXPECT_EQ(record.argument2, "town_hall");
+            }
         }
         EXPECT_EQ(queued, c.queued);
     }
