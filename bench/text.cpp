@@ -43,11 +43,15 @@ struct Screen {
                                "shut", "until", "amulet", "pieces", "are", "found", "village", "square"};
         for (int i = 0; i < kLines; ++i) {
             std::string line;
-            for (int k = 0; line.size() < 100; ++k)
+            for (int k = 0; line.size() < 88; ++k)
                 line += std::string(words[(i * 7 + k * 3) % 18]) + " ";
             line += std::to_string(i);
             lines.push_back(line);
             boxes.push_back(TextBox{12, 8 + i * h, 1012, 8 + (i + 1) * h});
+            // The baseline draws each line as one: a line the queue wrapped would be
+            // other glyphs in other places.
+            if (ui->MeasureTextBox(kFont, boxes.back(), line, nullptr, nullptr, 0) != 1)
+                std::abort();
         }
         BuildBaseline(font->DeviceFont());
     }

@@ -288,7 +288,9 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
 {
     if (onlyVisible && !IsVisible())
         return false;
-    if (!m_image)
+    // An image that failed to load never passes, even where an earlier image's size
+    // still gives a box.
+    if (!m_image || m_image->count == 0)
         return false;
     const int left = TruncateToInt(m_position.x);
     const int top = TruncateToInt(m_position.y);

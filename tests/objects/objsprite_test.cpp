@@ -260,3 +260,19 @@ TEST(SpriteHit, SeveralTilesAnswerByTheBox)
     ASSERT_EQ(tiled.m_image->count, 4);
     EXPECT_TRUE(tiled.HitTestPixels(20, 20, true, false));
 }
+
+// A sprite whose image fails to load keeps an empty image record and never passes
+// the pixel test, also after an earlier image had given it a size.
+TEST(SpriteHit, FailedReloadNeverPasses)
+{
+    SpriteFixture f;
+    f.WriteSolid("white.png", 40, 40, 0xFFFFFFFF);
+    CObjSprite sprite;
+    ASSERT_TRUE(sprite.Load("white.png"));
+    sprite.Show();
+    ASSERT_TRUE(sprite.HitTestPixels(20, 20, false, true));
+    EXPECT_FALSE(sprite.Load("gone.png"));
+    EXPECT_FALSE(sprite.HasImage());
+    EXPECT_FALSE(sprite.HitTestPixels(20, 20, false, true));
+    EXPECT_FALSE(sprite.HitTestPixels(20, 20, true, true));
+}
