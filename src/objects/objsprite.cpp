@@ -327,11 +327,12 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
     const gfx::CTexture* tile = m_image->tiles[0].get();
     if (!tile)
         return false;
-    // The pixel under the point, never outside the tile: a point that the turn took
-    // out of the image is no hit.
-    if (!(dx >= 0.0f && dy >= 0.0f && dx < tile->Width() && dy < tile->Height()))
+    // The pixel under the point: column and row truncated toward zero (so a sprite at
+    // a fractional position answers on its first column and row too), never outside
+    // the tile: a point that the turn took out of the image is no hit.
+    const int column = TruncateToInt(dx), row = TruncateToInt(dy);
+    if (column < 0 || row < 0 || column >= tile->Width() || row >= tile->Height())
         return false;
-    const int column = static_cast<int>(dx), row = static_cast<int>(dy);
     if (AlphaAt(*tile, column, row) != 0)
         return true;
 

@@ -276,3 +276,19 @@ TEST(SpriteHit, FailedReloadNeverPasses)
     EXPECT_FALSE(sprite.HitTestPixels(20, 20, false, true));
     EXPECT_FALSE(sprite.HitTestPixels(20, 20, true, true));
 }
+
+// The pixel's column and row are the offsets truncated toward zero: a sprite at a
+// fractional position answers on its first column and row, which its box holds.
+TEST(SpriteHit, FractionalPositionReadsTheFirstPixels)
+{
+    SpriteFixture f;
+    f.WriteImage("corner.png", 40, 40, [](int x, int y) { return x < 2 && y < 2 ? 0xFFFFFFFFu : 0x00000000u; });
+    CObjSprite sprite;
+    ASSERT_TRUE(sprite.Load("corner.png"));
+    sprite.m_position = {100.5f, 100.5f, 0};
+    sprite.Show();
+    EXPECT_TRUE(sprite.HitTestPixels(100, 100, true, true));
+    EXPECT_TRUE(sprite.HitTestPixels(101, 101, true, true));
+    EXPECT_FALSE(sprite.HitTestPixels(103, 100, true, true));
+    EXPECT_FALSE(sprite.HitTestPixels(99, 100, true, true)) << "outside the box";
+}
