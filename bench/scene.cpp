@@ -51,12 +51,26 @@ Shared& Get()
     return shared;
 }
 
+// The renderer's textures are made when a texture is first drawn; the load counts
+// them, as the scene's first frame pays for them.
+void MakeNativeTextures(const CScene& scene)
+{
+    for (const auto& object : scene.Objects()) {
+        const CObjSprite* sprite = dynamic_cast<const CObjSprite*>(object.get());
+        if (!sprite || !sprite->HasImage())
+            continue;
+        for (int i = 0; i < sprite->m_image->count; ++i)
+            benchmark::DoNotOptimize(sprite->m_image->tiles[i]->Native());
+    }
+}
+
 void BM_LoadScene(benchmark::State& state)
 {
     Get();
     for (auto _ : state) {
         CScene scene;
         benchmark::DoNotOptimize(scene.ReadSceneFile(kScene));
+        MakeNativeTextures(scene);
     }
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);

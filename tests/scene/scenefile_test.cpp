@@ -331,3 +331,127 @@ TEST(ObjectFactory, DeletingAnObjectClearsTheEventLoopsThis)
     factory.RemoveObjectsOfType(kTagSPOT);
     EXPECT_EQ(loop.GetThisObject(), nullptr);
 }
+
+// A class chunk stored with fewer fields than it has (or none) keeps the class's
+// defaults for the rest, and the object after it still reads from the right place.
+TEST(SceneFile, ShortAndMissingClassChunksKeepTheDefaults)
+{
+    struct Case {
+        const char* what;
+        std::string object;
+        std::function<void(const CGameObject*)> check;
+    };
+    const std::vector<Case> cases = {
+        {"2DSP with one field: the flags only",
+         "object 2DAN\n  file \"\"\n  position 0 0 0\n  flags 0x6\n  fps 12\n  loops 3\n  chunk-fields 1\nend\n",
+         [](const CGameObject* o) {
+             const auto* a = dynamic_cast<const CObjAnim*>(o);
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->m_flags, 0x6u);
+             EXPECT_EQ(a->m_framesPerSecond, 10.0f);
+             EXPECT_EQ(a->m_loops, 1);
+         }},
+        {"2DSP with a count of 0: every field",
+         "object 2DAN\n  file \"\"\n  position 0 0 0\n  flags 0x6\n  sound-direction 2\n  chunk-fields 0\nend\n",
+         [](const CGameObject* o) {
+             const auto* a = dynamic_cast<const CObjAnim*>(o);
+             ASSERT_NE(a, nullptr);
+             EXPECT_EQ(a->m_flags, 0x6u);
+             EXPECT_EQ(a->m_soundDirection, 2);
+         }},
+        {"no SPRT: the 2DSP after the base fields is still found",
+         "object 2DAN\n  file \"\"\n  position 0 0 0\n  flags 0x20\n  sprt-fields none\nend\n",
+         [](const CGameObject* o) { EXPECT_EQ(dynamic_cast<const CObjAnim*>(o)->m_flags, 0x20u); }},
+        {"no 2DSP: the defaults",
+         "object 2DAN\n  file \"\"\n  position 0 0 0\n  flags 0x20\n  fps 3\n  chunk-fields none\nend\n",
+         [](const CGameObject* o) {
+             const auto* a = dynamic_cast<const CObjAnim*>(o);
+             EXPECT_EQ(a->m_flags, kAnimPlayWhenClicked);
+             EXPECT_EQ(a->m_framesPerSecond, 10.0f);
+         }},
+        {"BNKX reads its one field whatever its count",
+         "object BINK\n  file \"\"\n  position 0 0 0\n  loop 0\n  chunk-fields 4\nend\n",
+         [](const CGameObject* o) { EXPECT_EQ(dynamic_cast<const CObjBink*>(o)->m_loop, 0); }},
+        {"HOTS with one field: the mouse-over object; the sounds stay empty",
+         "object SPOT\n  file \"\"\n  position 0 0 0\n  over \"lamp\"\n  over-sound \"a.ogg\"\n"
+         "  click-sound \"b.ogg\"\n  chunk-fields 1\nend\n",
+         [](const CGameObject* o) {
+             const auto* h = dynamic_cast<const CObjHotSpot*>(o);
+             ASSERT_NE(h, nullptr);
+             EXPECT_EQ(h->m_mouseOverObject.value_or("(none)"), "lamp");
+             EXPECT_FALSE(h->m_mouseOverSound.has_value());
+             EXPECT_FALSE(h->m_clickSound.has_value());
+         }},
+        {"ITEM with two fields: required stays 0",
+         "object ITEM\n  file \"\"\n  position 0 0 0\n  set 4\n  bonus 5\n  required 6\n  chunk-fields 2\nend\n",
+         [](const CGameObject* o) {
+             const auto* i = dynamic_cast<const CObjItem*>(o);
+             ASSERT_NE(i, nullptr);
+             EXPECT_EQ(i->m_partOfSet, 4);
+             EXPECT_EQ(i->m_bonusRound, 5);
+             EXPECT_EQ(i->m_required, 0);
+         }},
+        {"no PA7H: path type 0",
+         "object PATH\n  file \"\"\n  position 0 0 0\n  path-type 3\n  chunk-fields none\nend\n",
+         [](const CGameObject* o) { EXPECT_EQ(dynamic_cast<const CObjPath*>(o)->m_pathType, 0); }},
+        {"SYST with one field: red only",
+         "object PART\n  file \"\"\n  position 0 0 0\n  colour 0.5 0.25 0.125\n  density 9\n  chunk-fields 1\nend\n",
+         [](const CGameObject* o) {
+             const auto* p = dynamic_cast<const CObjParticles*>(o);
+             ASSERT_NE(p, nullptr);
+             EXPECT_EQ(p->m_colour[0], 0.5f);
+             EXPECT_EQ(p->m_colour[1], 1.0f);
+             EXPECT_EQ(p->m_density, 5);
+         }},
+        {"SYST with 7 fields: through density",
+         "object PART\n  file \"\"\n  position 0 0 0\n  velocity 1 2 3\n  density 9\n  frequency 0.5\n"
+         "  chunk-fields 7\nend\n",
+         [](const CGameObject* o) {
+             const auto* p = dynamic_cast<const CObjParticles*>(o);
+             EXPECT_EQ(p->m_velocity.z, 3.0f);
+             EXPECT_EQ(p->m_density, 9);
+             EXPECT_EQ(p->m_frequency, 0.1f);
+         }},
+        {"SYST with a count above 28: every field",
+         "object PART\n  file \"\"\n  position 0 0 0\n  variance 1 2 3\n  chunk-fields 40\nend\n",
+         [](const CGameObject* o) { EXPECT_EQ(dynamic_cast<const CObjParticles*>(o)->m_variance[2], 3); }},
+    };
+    SceneTree tree;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        ASSERT_EQ(tree.Scene("test_short" + std::to_string(i), cases[i].object + Sprite("", 7, 8, 9) + "done\n"), 0)
+            << cases[i].what;
+    }
+    tree.Open();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        CScene scene;
+        ASSERT_TRUE(scene.ReadSceneFile(ScenePath("test_short" + std::to_string(i)).c_str()));
+        ASSERT_EQ(scene.Objects().size(), 2u);
+        cases[i].check(scene.Objects()[0].get());
+        EXPECT_EQ(scene.Objects()[1]->GetTypeTag(), kTag2DOB);
+        ExpectAt(scene, 1, 7, 8);
+        EXPECT_EQ(scene.Objects()[1]->m_position.z, 9.0f);
+    }
+}
+
+// The scene chunks as they lie in the file: tags stored reversed, the fixed texts at
+// their full sizes, the counted texts with their zero (an empty one has length 1).
+TEST(SceneFile, SceneChunksLieWhereTheFormatPutsThem)
+{
+    SceneTree tree;
+    ASSERT_EQ(tree.Scene("test_bytes", "scene \"s\\a.slm\"\nscreen \"x y\"\nprevious \"p\"\nshow 0\ndim 1\nscroll 2\n"
+                                       "ambient \"\" \"a.ogg\"\nstart \"!tag seen\" \"tag seen\"\nhint \"c\" \"d\"\n"
+                                       "skip \"e\" \"\"\ndone\n"),
+              0);
+    const std::string bytes = ReadFile(tree.HostPath(ScenePath("test_bytes")));
+    std::string expected = "NECS" + std::string("s\\a.slm").append(249, '\0');
+    expected += "ZZUP" + std::string("x y").append(29, '\0');
+    expected += "VERP" + std::string("p").append(31, '\0');
+    expected += std::string("WOHS\x00\x00" "DAOL\x01\x00" "LRCS\x02\x00", 18);
+    expected += std::string("CSUM\x01\x00\x01\x00\x00\x06\x00" "a.ogg\x00", 17);
+    expected += std::string("TNVE\x01\x00\x0a\x00" "!tag seen\x00\x09\x00" "tag seen\x00", 29);
+    expected += std::string("TNIH\x01\x00\x02\x00" "c\x00\x02\x00" "d\x00", 14);
+    expected += std::string("PIKS\x01\x00\x02\x00" "e\x00\x01\x00\x00", 13);
+    expected += "ENOD";
+    EXPECT_EQ(bytes, expected);
+}

@@ -395,3 +395,63 @@ TEST(SceneLocation, StoredFromTheIdentifierWithinTheProfilesField)
     closeUp.Start(false, false);
     EXPECT_EQ(state.GetLastLocation(), "town_hall");
 }
+
+// Back on top after the scene above closed: visibilities are taken again, unless the
+// screen keeps its own (found things stay gone).
+TEST(SceneLifecycle, ReactivateRefreshesUnlessTheScreenKeepsVisibility)
+{
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep ? "the screen keeps visibility" : "no screen flag");
+        std::string log;
+        CScene scene;
+        CLoggingObject* hidden = Add(scene, log, "hidden", 0);
+        hidden->m_visibilityCondition = "0";
+        CLoggingObject* shown = Add(scene, log, "shown", 0);
+        shown->m_visible = 0;
+        CLoggingScreen screen(&log);
+        screen.keepVisibility = keep ? 1 : 0;
+        scene.screen = &screen;
+        scene.Reactivate();
+        EXPECT_EQ(hidden->IsVisible(), keep);
+        EXPECT_EQ(shown->IsVisible(), !keep);
+        scene.screen = nullptr;
+    }
+}
+
+// The hint glow draws at its own place after the objects and shrinks over its last
+// second; its time runs down in the update.
+TEST(SceneRender, HintGlowShrinksOverItsLastSecond)
+{
+    class CGlow : public CObjSprite {
+    public:
+        explicit CGlow(std::string* log) : m_log(log) {}
+        void Draw() override
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "glow %.2f %.2f at %.0f ", m_scale.x, m_scale.y, m_position.x);
+            *m_log += text;
+        }
+
+    private:
+        std::string* m_log;
+    };
+    std::string log;
+    CScene scene;
+    Add(scene, log, "A", 6000);
+    scene.hintGlow = std::make_unique<CGlow>(&log);
+    scene.hintGlow->m_position = {30, 40, 0};
+    scene.hintGlow->m_scale = {2.0f, 1.0f, 1.0f};
+    scene.hintGlowTime = 3.0f;
+    scene.Render();
+    EXPECT_EQ(log, "A@255 glow 2.00 1.00 at 30 ");
+    scene.Update(2.5f);
+    EXPECT_NEAR(scene.hintGlowTime, 0.5f, 1e-6f);
+    log.clear();
+    scene.Render();
+    EXPECT_EQ(log, "A@255 glow 1.00 0.50 at 30 ");
+    EXPECT_EQ(scene.hintGlow->m_scale.x, 2.0f) << "the scale is back after the draw";
+    scene.hintGlowTime = 0.0f;
+    log.clear();
+    scene.Render();
+    EXPECT_EQ(log, "A@255 ");
+}

@@ -214,3 +214,17 @@ TEST(SceneTool, BrokenSourcesFailWithTheirLine)
     Tool("dump '" + GameDir() + "/data/scenes.dat' 'scenes\\town\\town_nowhere.slm' 2>/dev/null", &status);
     EXPECT_NE(status, 0);
 }
+
+// Numbers far outside the screen, and ones that are no number at all, print back as
+// they were written (the dump once converted them to an integer first, which is
+// undefined for them).
+TEST(SceneTool, HugeAndNonFiniteNumbersRoundTrip)
+{
+    const char source[] = "object 2DOB\n  file \"a.png\"\n  position 1e+20 -inf nan\n  scale 3e+38\nend\n\ndone\n";
+    TempDir dir;
+    WriteFile(dir / "far.scene", source);
+    int status = 0;
+    Tool("build '" + (dir / "far.scene") + "' '" + (dir / "far.slm") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Tool("dump '" + (dir / "far.slm") + "'"), std::string("\n") + source);
+}

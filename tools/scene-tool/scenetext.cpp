@@ -110,7 +110,8 @@ std::string Quote(const std::string& text)
 std::string FormatFloat(float value)
 {
     char text[64] = "";
-    if (value == static_cast<float>(static_cast<long long>(value)) && value > -1e9f && value < 1e9f) {
+    // The range comes first: converting a float outside long long's range (or NaN) is undefined.
+    if (value > -1e9f && value < 1e9f && value == static_cast<float>(static_cast<long long>(value))) {
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
         return text;
     }
