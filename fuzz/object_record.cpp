@@ -41,12 +41,7 @@ void Exercise(CObjSprite& object)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    CDataStream* stream = new CDataStream;
-    stream->size = static_cast<int32_t>(size);
-    stream->bytes = new unsigned char[size + 1];
-    if (size > 0)
-        std::memcpy(stream->bytes, data, size);
-    stream->position = 0;
+    CDataStream* stream = OpenDataStreamOverCopy(data, size);
     for (int i = 0; i < 16 && stream->position < stream->size; ++i) {
         const int32_t before = stream->position;
         CRecordOnlySprite object;

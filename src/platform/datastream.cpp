@@ -24,6 +24,19 @@ CDataStream* OpenDataStream(const char* path, const char* mode)
     return stream;
 }
 
+CDataStream* OpenDataStreamOverCopy(const void* bytes, size_t size)
+{
+    if (size > static_cast<size_t>(INT32_MAX))
+        return nullptr;
+    CDataStream* stream = new CDataStream;
+    stream->size = static_cast<int32_t>(size);
+    stream->bytes = new unsigned char[size + 1];
+    if (size > 0)
+        std::memcpy(stream->bytes, bytes, size);
+    stream->position = 0;
+    return stream;
+}
+
 int CloseDataStream(CDataStream* stream)
 {
     if (!stream)

@@ -14,6 +14,9 @@ struct CDataStream {
 
 // A stream over the archive entry at path, or null when the path is empty or no archive holds it.
 CDataStream* OpenDataStream(const char* path, const char* mode);
+// A stream over a copy of bytes that no archive holds (files the tools read, test
+// fixtures); it behaves exactly like one from OpenDataStream.
+CDataStream* OpenDataStreamOverCopy(const void* bytes, size_t size);
 // Frees the block and the stream; returns 0.
 int CloseDataStream(CDataStream* stream);
 // Copies min(size * count, bytes left) bytes and advances; returns the number of BYTES copied.

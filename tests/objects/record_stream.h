@@ -10,11 +10,7 @@ class TestStream {
 public:
     explicit TestStream(const std::string& bytes)
     {
-        m_stream = new CDataStream;
-        m_stream->size = static_cast<int32_t>(bytes.size());
-        m_stream->bytes = new unsigned char[bytes.size() + 1];
-        std::memcpy(m_stream->bytes, bytes.data(), bytes.size());
-        m_stream->position = 0;
+        m_stream = OpenDataStreamOverCopy(bytes.data(), bytes.size());
     }
     ~TestStream() { CloseDataStream(m_stream); }
     TestStream(const TestStream&) = delete;

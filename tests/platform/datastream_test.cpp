@@ -16,11 +16,7 @@ namespace {
 // A stream over a copy of bytes, as OpenDataStream would give.
 CDataStream* MakeStream(const std::string& bytes)
 {
-    CDataStream* stream = new CDataStream;
-    stream->size = static_cast<int32_t>(bytes.size());
-    stream->bytes = new unsigned char[bytes.size()];
-    std::memcpy(stream->bytes, bytes.data(), bytes.size());
-    return stream;
+    return OpenDataStreamOverCopy(bytes.data(), bytes.size());
 }
 
 } // namespace

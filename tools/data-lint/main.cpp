@@ -703,11 +703,7 @@ void CheckSceneFile(const SceneFile& file, const Names& names)
 {
     std::ifstream in(file.path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    CDataStream* stream = new CDataStream;
-    stream->size = static_cast<int32_t>(bytes.size());
-    stream->bytes = new unsigned char[bytes.size() + 1];
-    std::memcpy(stream->bytes, bytes.data(), bytes.size());
-    stream->position = 0;
+    CDataStream* stream = OpenDataStreamOverCopy(bytes.data(), bytes.size());
     CScene scene;
     scene.ReadSceneData(stream, file.path.c_str());
     CloseDataStream(stream);

@@ -319,11 +319,7 @@ int DumpScene(const char* filePath, const char* archivePath, const char* entryPa
     CScratchFolder scratch;
     if (!scratch.Enter())
         return 1;
-    CDataStream* stream = new CDataStream;
-    stream->size = static_cast<int32_t>(bytes.size());
-    stream->bytes = new unsigned char[bytes.size() + 1];
-    std::memcpy(stream->bytes, bytes.data(), bytes.size());
-    stream->position = 0;
+    CDataStream* stream = OpenDataStreamOverCopy(bytes.data(), bytes.size());
     {
         CScene scene;
         scene.ReadSceneData(stream, archivePath ? entryPath : filePath);
