@@ -114,6 +114,33 @@ void CInterface::MeasureText(int font, std::string_view text, int* width, int* h
         f->Measure(text, width, height);
 }
 
+// The lines a box of width w breaks text into, word by word: a word that would make
+// its line wider than the box starts the next line, and a word wider than an empty
+// line gets a line of its own. The last line may be empty; the count includes it.
+static std::vector<std::string> WrapTextLines(CInterface& ui, int font, int16_t w, std::string_view text)
+{
+    int space = 0;
+    ui.MeasureText(font, " ", &space, nullptr);
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::string_view word : SplitWords(text)) {
+        int lineWidth = 0, wordWidth = 0;
+        ui.MeasureText(font, line, &lineWidth, nullptr);
+        ui.MeasureText(font, word, &wordWidth, nullptr);
+        if (static_cast<int16_t>(lineWidth + wordWidth + space) > w) {
+            const bool alone = line.empty();
+            lines.push_back(alone ? std::string(word) : line);
+            line = alone ? std::string() : std::string(word);
+        } else {
+            if (!line.empty())
+                line += ' ';
+            line += word;
+        }
+    }
+    lines.push_back(line);
+    return lines;
+}
+
 int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
                                    int* height, uint32_t flags)
 {
@@ -127,25 +154,7 @@ int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_vie
             *height = H;
         return 1;
     }
-    int space = 0;
-    MeasureText(font, " ", &space, nullptr);
-    // The same breaks as DrawTextBox makes.
-    int count = 1;
-    std::string line;
-    for (std::string_view word : SplitWords(text)) {
-        int lineWidth = 0, wordWidth = 0;
-        MeasureText(font, line, &lineWidth, nullptr);
-        MeasureText(font, word, &wordWidth, nullptr);
-        if (static_cast<int16_t>(lineWidth + wordWidth + space) > w) {
-            const bool alone = line.empty();
-            line = alone ? std::string() : std::string(word);
-            ++count;
-        } else {
-            if (!line.empty())
-                line += ' ';
-            line += word;
-        }
-    }
+    const int count = static_cast<int>(WrapTextLines(*this, font, w, text).size());
     int blockHeight = count * H;
     if ((flags & kTextCloseLines) && count > 1)
         blockHeight = static_cast<int>(count * H - (count - 1) * H * 0.25f);
@@ -185,9 +194,6 @@ int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, s
         y = static_cast<int16_t>(box.bottom - blockHeight);
     else if (flags & kTextMiddle)
         y = static_cast<int16_t>(box.top + (h - blockHeight) / 2);
-    int space = 0;
-    MeasureText(font, " ", &space, nullptr);
-
     auto lineX = [&](const std::string& line) {
         int L = 0;
         MeasureText(font, line, &L, nullptr);
@@ -198,35 +204,19 @@ int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, s
         return static_cast<int16_t>(box.left);
     };
 
-    int16_t count = 1;
-    std::string line;
-    for (std::string_view word : SplitWords(text)) {
-        int lineWidth = 0, wordWidth = 0;
-        MeasureText(font, line, &lineWidth, nullptr);
-        MeasureText(font, word, &wordWidth, nullptr);
-        if (static_cast<int16_t>(lineWidth + wordWidth + space) > w) {
-            // A word that does not fit an empty line gets a line of its own.
-            const bool alone = line.empty();
-            if (alone)
-                line.assign(word);
-            int lineHeight = 0;
-            MeasureText(font, line, nullptr, &lineHeight);
-            DrawTextEffects(font, lineX(line), y, colour, line, alpha);
-            line = alone ? std::string() : std::string(word);
-            if (flags & kTextCloseLines)
-                y = static_cast<int16_t>(y + 0.75f * lineHeight);
-            else
-                y = static_cast<int16_t>(y + lineHeight);
-            ++count;
-        } else {
-            if (!line.empty())
-                line += ' ';
-            line += word;
-        }
+    const std::vector<std::string> lines = WrapTextLines(*this, font, w, text);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        int lineHeight = 0;
+        MeasureText(font, lines[i], nullptr, &lineHeight);
+        DrawTextEffects(font, lineX(lines[i]), y, colour, lines[i], alpha);
+        if (flags & kTextCloseLines)
+            y = static_cast<int16_t>(y + 0.75f * lineHeight);
+        else
+            y = static_cast<int16_t>(y + lineHeight);
     }
-    if (!line.empty())
-        DrawTextEffects(font, lineX(line), y, colour, line, alpha);
-    return count;
+    if (!lines.back().empty())
+        DrawTextEffects(font, lineX(lines.back()), y, colour, lines.back(), alpha);
+    return static_cast<int16_t>(lines.size());
 }
 
 void CInterface::DrawTextEffects(int font, int x, int y, uint32_t colour, std::string_view text,
