@@ -3,11 +3,15 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ftw.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/filecache.h"
 
 inline std::string& FuzzScratchPath()
 {
@@ -49,4 +53,25 @@ inline void WriteFuzzArchive(const char* fileName, const unsigned char* data, si
     if (size > 0)
         std::fwrite(data, 1, size, file);
     std::fclose(file);
+}
+
+// Writes archiveFile as the packer would for one entry at entryPath holding the input
+// (zero-filled to a multiple of 32).
+inline void WriteOneEntryArchive(const char* archiveFile, const char* entryPath, const uint8_t* data, size_t size)
+{
+    const size_t dataOffset = kArchiveHeaderSize + kArchiveEntrySize;
+    const size_t stored = (size + 31) & ~size_t{31};
+    std::string archive(dataOffset + stored, '\0');
+    const auto put32 = [&archive](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            archive[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put32(0, 1);
+    std::memcpy(&archive[kArchiveHeaderSize], entryPath, std::strlen(entryPath));
+    put32(kArchiveHeaderSize + 256, static_cast<uint32_t>(dataOffset));
+    put32(kArchiveHeaderSize + 260, static_cast<uint32_t>(stored));
+    put32(kArchiveHeaderSize + 264, static_cast<uint32_t>(size));
+    if (size > 0)
+        std::memcpy(&archive[dataOffset], data, size);
+    WriteFuzzArchive(archiveFile, reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
 }

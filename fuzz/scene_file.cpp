@@ -16,27 +16,6 @@ namespace {
 
 const char kPath[] = "scenes\\fuzz\\fuzz_scene.slm";
 
-void Put32(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::string OneEntryArchive(const uint8_t* data, size_t size)
-{
-    const size_t stored = (size + 31) / 32 * 32;
-    const size_t offset = kArchiveHeaderSize + kArchiveEntrySize;
-    std::string archive(offset + stored, '\0');
-    Put32(archive, 0, 1);
-    std::memcpy(&archive[kArchiveHeaderSize], kPath, sizeof kPath);
-    Put32(archive, kArchiveHeaderSize + 256, static_cast<uint32_t>(offset));
-    Put32(archive, kArchiveHeaderSize + 260, static_cast<uint32_t>(stored));
-    Put32(archive, kArchiveHeaderSize + 264, static_cast<uint32_t>(size));
-    if (size > 0)
-        std::memcpy(&archive[offset], data, size);
-    return archive;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -44,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 1 << 20)
         return 0;
     EnterFuzzScratch();
-    const std::string archive = OneEntryArchive(data, size);
-    WriteFuzzArchive("data/scenes.dat", reinterpret_cast<const unsigned char*>(archive.data()), archive.size());
+    WriteOneEntryArchive("data/scenes.dat", kPath, data, size);
 
     CFileCache cache;
     CScene scene;
