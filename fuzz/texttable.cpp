@@ -14,21 +14,18 @@ namespace {
 
 void ReadLines(const uint8_t* data, size_t size, int lineSize)
 {
-    CDataStream stream;
-    std::vector<unsigned char> bytes(data, data + size);
-    stream.size = static_cast<int32_t>(size);
-    stream.bytes = bytes.data();
+    CDataStream* stream = OpenDataStreamOverCopy(data, size);
     std::vector<char> line(static_cast<size_t>(lineSize));
     std::string cells[5];
     std::string unquoted;
-    while (ReadTextLine(line.data(), lineSize, &stream)) {
+    while (ReadTextLine(line.data(), lineSize, stream)) {
         SplitTokens(line.data(), "\t\n", &cells[0], &cells[1], &cells[2], &cells[3], &cells[4]);
         for (const std::string& cell : cells)
             CopyUnquoted(unquoted, cell.c_str());
         SplitTokens(line.data(), " ", &cells[0], &cells[1], &cells[2], &cells[3], &cells[4]);
         CopyUnquoted(unquoted, line.data());
     }
-    stream.bytes = nullptr; // owned by the vector
+    CloseDataStream(stream);
 }
 
 } // namespace
