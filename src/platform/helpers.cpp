@@ -4,9 +4,10 @@
 #include "platform/helpers.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
+#include "backend/sys/appdata.h"
 #include "backend/sys/ascii.h"
 #include "backend/sys/loosefile.h"
 
@@ -80,8 +81,7 @@ bool FileExists(const char* path)
     if (!path || !sys::ResolveLoosePath(path, &hostPath))
         return false;
     // A folder opens on Linux but is no file; only regular files count.
-    struct stat info;
-    return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return sys::IsRegularFile(hostPath);
 }
 
 float Remap(float a, float b, float c, float d, float e)
