@@ -16,10 +16,11 @@
 namespace sys {
 namespace {
 
+// A link counts as there even when it leads nowhere.
 bool Exists(const std::string& path)
 {
     struct stat info;
-    return lstat(path.c_str(), &info) == 0 || stat(path.c_str(), &info) == 0;
+    return lstat(path.c_str(), &info) == 0;
 }
 
 std::string HostForm(const char* gamePath)
