@@ -47,8 +47,8 @@ void RunFrameLoop(int frameLimit)
             sys::DispatchMessage(&message);
         } else if (waiting) {
             break; // only a test's time limit ends a wait without a message
-        } else if (IsAppActive && IsAppRunning && !IsAppPaused) {
-            RunFrame();
+        } else {
+            RunFrame(); // active and not paused, and no message came to change that
             if (frameLimit > 0 && ++frames >= frameLimit)
                 break;
         }
