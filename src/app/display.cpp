@@ -24,11 +24,6 @@ uint32_t MaxTextureHeight = 256;
 
 namespace {
 
-bool FullScreenOption()
-{
-    return g_GameState && g_GameState->options.fullScreen != 0;
-}
-
 // Full screen presents at once; a window waits for the vertical blank.
 void SetPresentMode(bool fullScreen)
 {
@@ -51,6 +46,26 @@ void LogCreateDeviceFailure(gfx::Result result)
 }
 
 } // namespace
+
+bool FullScreenOption()
+{
+    return g_GameState && g_GameState->options.fullScreen != 0;
+}
+
+sys::RECT GameWindowRect(bool fullScreen)
+{
+    sys::RECT rect = {0, 0, sys::kScreenWidth, sys::kScreenHeight};
+    if (fullScreen) {
+        sys::AdjustWindowRect(&rect, sys::WS_VISIBLE | sys::WS_SYSMENU, false);
+        return rect;
+    }
+    sys::AdjustWindowRect(&rect, sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW, false);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    const int x = (sys::GetSystemMetrics(sys::SM_CXSCREEN) - width) / 2;
+    const int y = (sys::GetSystemMetrics(sys::SM_CYSCREEN) - height) / 2;
+    return {x, y, x + width, y + height};
+}
 
 bool CreateD3D(sys::HWND window)
 {
@@ -194,8 +209,7 @@ void AppResetDevice()
 
 void ResizeForFullscreen()
 {
-    sys::RECT rect = {0, 0, 1024, 768};
-    sys::AdjustWindowRect(&rect, sys::WS_VISIBLE | sys::WS_SYSMENU, false);
+    const sys::RECT rect = GameWindowRect(true);
     sys::SetWindowPos(GameWindow, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
                       sys::SWP_NOMOVE | sys::SWP_NOZORDER | sys::SWP_NOACTIVATE);
 }
@@ -230,13 +244,9 @@ void ToggleFullscreen()
     IsDeviceLost = false;
 
     if (!fullScreen) {
-        sys::RECT rect = {0, 0, 1024, 768};
-        sys::AdjustWindowRect(&rect, sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW, false);
-        const int width = rect.right - rect.left;
-        const int height = rect.bottom - rect.top;
-        sys::SetWindowPos(GameWindow, sys::HWND_NOTOPMOST, (sys::GetSystemMetrics(sys::SM_CXSCREEN) - width) / 2,
-                          (sys::GetSystemMetrics(sys::SM_CYSCREEN) - height) / 2, width, height,
-                          sys::SWP_SHOWWINDOW);
+        const sys::RECT rect = GameWindowRect(false);
+        sys::SetWindowPos(GameWindow, sys::HWND_NOTOPMOST, rect.left, rect.top, rect.right - rect.left,
+                          rect.bottom - rect.top, sys::SWP_SHOWWINDOW);
     }
     SetGammaLevel(options.gammaLevel);
 }

@@ -15,6 +15,12 @@ extern gfx::PresentParameters PresentParams;
 extern uint32_t MaxTextureWidth;            // 256 until the device exists
 extern uint32_t MaxTextureHeight;
 
+// The saved full-screen option; false before the game state exists.
+bool FullScreenOption();
+// The game window's rectangle around the 1024x768 client area: for full screen at
+// (0, 0) (its position is the system's), else centred on the desktop.
+sys::RECT GameWindowRect(bool fullScreen);
+
 bool CreateD3D(sys::HWND window);
 void ReleaseD3D();
 void SetGammaLevel(int level);

@@ -66,21 +66,17 @@ void AbandonStartUp()
 
 sys::HWND CreateGameWindow()
 {
-    const bool fullScreen = g_GameState->options.fullScreen != 0;
-    sys::RECT rect = {0, 0, sys::kScreenWidth, sys::kScreenHeight};
-    if (fullScreen) {
-        const sys::DWORD style = sys::WS_VISIBLE | sys::WS_SYSMENU;
-        sys::AdjustWindowRect(&rect, style, false);
-        return sys::CreateWindowEx(sys::WS_EX_TOPMOST, kWindowClassName, WindowTitle, style, sys::CW_USEDEFAULT,
-                                   sys::CW_USEDEFAULT, rect.right - rect.left, rect.bottom - rect.top);
-    }
-    const sys::DWORD style = sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW;
-    sys::AdjustWindowRect(&rect, style, false);
+    const bool fullScreen = FullScreenOption();
+    const sys::RECT rect = GameWindowRect(fullScreen);
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    const int x = (sys::GetSystemMetrics(sys::SM_CXSCREEN) - width) / 2;
-    const int y = (sys::GetSystemMetrics(sys::SM_CYSCREEN) - height) / 2;
-    return sys::CreateWindowEx(0, kWindowClassName, WindowTitle, style, x, y, width, height);
+    if (fullScreen) {
+        return sys::CreateWindowEx(sys::WS_EX_TOPMOST, kWindowClassName, WindowTitle,
+                                   sys::WS_VISIBLE | sys::WS_SYSMENU, sys::CW_USEDEFAULT, sys::CW_USEDEFAULT,
+                                   width, height);
+    }
+    return sys::CreateWindowEx(0, kWindowClassName, WindowTitle, sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW,
+                               rect.left, rect.top, width, height);
 }
 
 // No window means no box either; one line on standard error says why the game ended.

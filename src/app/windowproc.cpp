@@ -20,11 +20,6 @@ namespace {
 int g_SceneWithBarAnswer = -1;
 #endif
 
-bool FullScreenOption()
-{
-    return g_GameState && g_GameState->options.fullScreen != 0;
-}
-
 bool CustomCursorOption()
 {
     return g_GameState && g_GameState->options.customCursor != 0;
