@@ -57,11 +57,14 @@ constexpr int kConversationMode = 0;
 constexpr int kVideoWorkerThreads = 2;
 
 // Deletes what a failed start-up has created, so that a later start in the same
-// process (a test) begins afresh; the process itself ends anyway.
-void AbandonStartUp()
+// process (a test) begins afresh; the process itself ends anyway. Returns false,
+// ShellStartUp's answer.
+bool AbandonStartUp(int* exitStatus)
 {
     AppShutDown();
     ReleaseD3D();
+    *exitStatus = kStartUpFailed;
+    return false;
 }
 
 sys::HWND CreateGameWindow()
@@ -106,11 +109,8 @@ bool ShellStartUp(int* exitStatus)
     ReadWindowTitle(WindowTitle);
     new CGameState;
     g_GameState->LoadOptions();
-    if (!CheckStartUp()) {
-        AbandonStartUp();
-        *exitStatus = kStartUpFailed;
-        return false;
-    }
+    if (!CheckStartUp())
+        return AbandonStartUp(exitStatus);
 
     std::remove("debug.log");
     WriteDebugLog("Startup - Enter WinMain");
@@ -124,18 +124,14 @@ bool ShellStartUp(int* exitStatus)
     windowClass.className = kWindowClassName;
     if (!sys::RegisterClass(windowClass)) {
         ReportWindowFailure("Unable to register window class.");
-        AbandonStartUp();
-        *exitStatus = kStartUpFailed;
-        return false;
+        return AbandonStartUp(exitStatus);
     }
     WriteDebugLog("Startup - Class Registered");
 
     GameWindow = CreateGameWindow();
     if (!GameWindow) {
         ReportWindowFailure("Unable to open window.");
-        AbandonStartUp();
-        *exitStatus = kStartUpFailed;
-        return false;
+        return AbandonStartUp(exitStatus);
     }
     WriteDebugLog("Startup - Window Created");
 
@@ -143,17 +139,13 @@ bool ShellStartUp(int* exitStatus)
         DestroyGameWindow();
         WriteDebugLog("DirectX failed to initialize.");
         ShowErrorBox("error1", "error6");
-        AbandonStartUp();
-        *exitStatus = kStartUpFailed;
-        return false;
+        return AbandonStartUp(exitStatus);
     }
     WriteDebugLog("Startup - Direct3D Initialized");
 
     if (!AppStartUp()) {
         WriteDebugLog("Application failed to initialize.");
-        AbandonStartUp();
-        *exitStatus = kStartUpFailed;
-        return false;
+        return AbandonStartUp(exitStatus);
     }
     WriteDebugLog("App Startup Complete");
     FrameLast = sys::TimeGetTime();
