@@ -75,7 +75,7 @@ LPARAM ClientPositionParam()
     return MakeLParam(point.x, point.y);
 }
 
-void NoteMouse(CWindow* window, int x, int y)
+void NoteMouse(int x, int y)
 {
     g_Mouse.x = x;
     g_Mouse.y = y;
@@ -174,7 +174,7 @@ void TranslateMouseButton(const SDL_MouseButtonEvent& event)
     CWindow* window = FindWindowBySdlId(event.windowID);
     if (!window)
         return;
-    NoteMouse(window, event.x, event.y);
+    NoteMouse(event.x, event.y);
     const bool down = event.type == SDL_MOUSEBUTTONDOWN;
     UINT message = 0;
     switch (event.button) {
@@ -199,7 +199,7 @@ void TranslateEvent(const SDL_Event& event)
         break;
     case SDL_MOUSEMOTION:
         if (CWindow* window = FindWindowBySdlId(event.motion.windowID)) {
-            NoteMouse(window, event.motion.x, event.motion.y);
+            NoteMouse(event.motion.x, event.motion.y);
             Post(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MakeLParam(HTCLIENT, WM_MOUSEMOVE));
             Post(window, WM_MOUSEMOVE, 0, ClientPositionParam());
         }
