@@ -89,7 +89,6 @@ inline LPARAM MakeLParam(int low, int high)
                                static_cast<uint32_t>(low & 0xFFFF));
 }
 inline int LowWord(uintptr_t value) { return static_cast<int>(value & 0xFFFF); }
-inline int HighWord(uintptr_t value) { return static_cast<int>((value >> 16) & 0xFFFF); }
 
 // Takes the next message without waiting; false when none is waiting. Order:
 // posted and translated messages, then SDL events, then WM_PAINT for a window

@@ -192,14 +192,6 @@ DWORD SetWindowLong(HWND handle, int index, DWORD value)
     return previous;
 }
 
-DWORD GetWindowLong(HWND handle, int index)
-{
-    const CWindow* window = LiveWindow(handle);
-    if (!window)
-        return 0;
-    return index == GWL_EXSTYLE ? window->exStyle : window->style;
-}
-
 bool SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int height, UINT flags)
 {
     CWindow* window = LiveWindow(handle);

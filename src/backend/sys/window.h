@@ -116,7 +116,6 @@ int GetSystemMetrics(int index);
 // Records a style; the switch to or from full screen happens when the display
 // device is reset with windowed or full-screen presentation.
 DWORD SetWindowLong(HWND window, int index, DWORD value);
-DWORD GetWindowLong(HWND window, int index);
 // Moves (desktop pixels) and sizes (logical client size) a window.
 bool SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 // The window's position on the desktop and its client size.
