@@ -57,8 +57,8 @@ constexpr int kConversationMode = 0;
 constexpr int kVideoWorkerThreads = 2;
 
 // Deletes what a failed start-up has created, so that a later start in the same
-// process (a test) begins afresh; the process itself ends anyway. Returns false,
-// ShellStartUp's answer.
+// process (a test) begins afresh (the process itself ends anyway); sets the failure
+// status and returns false for ShellStartUp to pass on.
 bool AbandonStartUp(int* exitStatus)
 {
     AppShutDown();
