@@ -79,7 +79,6 @@ SDL_Renderer* CSprite::Renderer() const
 void CSprite::Begin(Blend blend)
 {
     m_blend = blend;
-    m_begun = true;
 }
 
 void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, uint32_t argb)
@@ -194,7 +193,6 @@ void CSprite::Flush()
 void CSprite::End()
 {
     Flush();
-    m_begun = false;
 }
 
 void CSprite::OnLostDevice()
