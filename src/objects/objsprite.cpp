@@ -38,6 +38,24 @@ int AlphaAt(const gfx::CTexture& texture, int column, int row)
     return static_cast<int>(texture.Pixels()[static_cast<size_t>(row) * texture.Width() + column] >> 24);
 }
 
+// Whether the first length pixels of the pixel's row (alongRow) or column hold an
+// opaque one before it and one at or after it.
+bool OpaqueOnBothSides(const gfx::CTexture& texture, int column, int row, bool alongRow, int length)
+{
+    const int at = alongRow ? column : row;
+    bool before = false, after = false;
+    for (int i = 0; i < length && !(before && after); ++i) {
+        const int alpha = alongRow ? AlphaAt(texture, i, row) : AlphaAt(texture, column, i);
+        if (alpha != 0) {
+            if (at > i)
+                before = true;
+            else
+                after = true;
+        }
+    }
+    return before && after;
+}
+
 // One-step forms of "while (x <= -size) x += size" and "while (x >= limit) x -= size",
 // which cannot spin whatever the position (size > 0).
 float WrapUpFrom(float x, float size)
@@ -330,27 +348,8 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
         return false;
     // An item also counts a transparent pixel enclosed by opaque ones on its row and
     // on its column.
-    bool before = false, after = false;
-    for (int i = 0; i < m_width && !(before && after); ++i) {
-        if (AlphaAt(*tile, i, row) != 0) {
-            if (column > i)
-                before = true;
-            else
-                after = true;
-        }
-    }
-    if (!(before && after))
-        return false;
-    before = after = false;
-    for (int j = 0; j < m_height && !(before && after); ++j) {
-        if (AlphaAt(*tile, column, j) != 0) {
-            if (row > j)
-                before = true;
-            else
-                after = true;
-        }
-    }
-    return before && after;
+    return OpaqueOnBothSides(*tile, column, row, true, m_width) &&
+           OpaqueOnBothSides(*tile, column, row, false, m_height);
 }
 
 void CObjSprite::Drop()
