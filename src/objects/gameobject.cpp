@@ -202,7 +202,7 @@ bool CGameObject::LoadRecord(CDataStream* stream)
     int16_t stored = 0;
     if (!in.ReadI16(&stored))
         return false;
-    const int count = (stored < 0 || stored > kObjectRecordFields) ? kObjectRecordFields : stored;
+    const int count = ObjectFieldsStored(stored);
 
     for (int field = 1; field <= count && !in.Failed(); ++field) {
         switch (field) {

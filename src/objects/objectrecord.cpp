@@ -3,6 +3,22 @@
 
 #include <cstring>
 
+#include "platform/helpers.h"
+
+namespace {
+
+uint32_t LittleU32(const unsigned char* b)
+{
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+int16_t LittleI16(const unsigned char* b)
+{
+    return static_cast<int16_t>(b[0] | b[1] << 8);
+}
+
+} // namespace
+
 CRecordReader::CRecordReader(CDataStream* stream) : m_stream(stream)
 {
     if (!stream)
@@ -27,7 +43,7 @@ bool CRecordReader::ReadI16(int16_t* value)
     unsigned char b[2];
     if (!ReadRaw(b, sizeof b))
         return false;
-    *value = static_cast<int16_t>(b[0] | b[1] << 8);
+    *value = LittleI16(b);
     return true;
 }
 
@@ -36,7 +52,7 @@ bool CRecordReader::ReadU32(uint32_t* value)
     unsigned char b[4];
     if (!ReadRaw(b, sizeof b))
         return false;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *value = LittleU32(b);
     return true;
 }
 
@@ -112,10 +128,8 @@ bool CRecordReader::BeginChunk(uint32_t tag)
     GetDataStreamPos(m_stream, &start);
     unsigned char b[6];
     if (ReadDataStream(b, 1, sizeof b, m_stream) == sizeof b) {
-        const uint32_t stored = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
-                                uint32_t(b[3]) << 24;
-        if (stored == tag) {
-            m_chunkCount = static_cast<int16_t>(b[4] | b[5] << 8);
+        if (LittleU32(b) == tag) {
+            m_chunkCount = LittleI16(b + 4);
             return true;
         }
     }
@@ -131,6 +145,11 @@ bool CRecordReader::HasChunkField(int k) const
 int ChunkFieldsStored(int count, int total)
 {
     return (count <= 0 || count > total) ? total : count;
+}
+
+int ObjectFieldsStored(int count)
+{
+    return (count < 0 || count > kObjectRecordFields) ? kObjectRecordFields : count;
 }
 
 void CRecordWriter::PutI16(int value)
@@ -166,8 +185,7 @@ void CRecordWriter::PutByte(int value)
 void CRecordWriter::PutFixedText(const std::string& text, int size)
 {
     std::string field(static_cast<size_t>(size), '\0');
-    const size_t n = text.size() < field.size() - 1 ? text.size() : field.size() - 1;
-    std::memcpy(field.data(), text.data(), n);
+    CopyBounded(field.data(), field.size(), text);
     m_bytes += field;
 }
 
@@ -209,8 +227,7 @@ void CRecordWriter::PutRaw(const std::string& bytes)
 void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& r)
 {
     writer.PutI16(r.fieldCount);
-    const int n = (r.fieldCount < 0 || r.fieldCount > kObjectRecordFields) ? kObjectRecordFields
-                                                                           : r.fieldCount;
+    const int n = ObjectFieldsStored(r.fieldCount);
     for (int field = 1; field <= n; ++field) {
         switch (field) {
         case 1: writer.PutFixedText(r.fileName, kFileNameSize); break;

@@ -208,6 +208,9 @@ struct SystChunk {
 
 // Number of the fields 1..total that a chunk count makes the reader read.
 int ChunkFieldsStored(int count, int total);
+// Number of the base fields that a record's count makes the reader read: all of them
+// for a count below 0 or above 29 (a count of 0 reads none, unlike a chunk's).
+int ObjectFieldsStored(int count);
 
 void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& record);
 void WriteSprtChunk(CRecordWriter& writer, const SprtChunk& chunk);

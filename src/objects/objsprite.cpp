@@ -4,7 +4,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
+#include <string>
+#include <utility>
 
 #include "app/display.h"
 #include "backend/sys/loosefile.h"
@@ -13,21 +14,11 @@
 
 namespace {
 
-// A loose file read whole; false when it is missing or unreadable.
-bool ReadLooseFile(const char* path, std::vector<unsigned char>* bytes)
+// An image file from the disk, its game path resolved as loose files are.
+bool LoadLooseImage(const char* path, gfx::ImageData* data)
 {
-    FILE* file = sys::OpenLooseFile(path, "rb");
-    if (!file)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = ok ? std::ftell(file) : -1;
-    ok = ok && length > 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes->resize(static_cast<size_t>(length));
-        ok = std::fread(bytes->data(), 1, bytes->size(), file) == bytes->size();
-    }
-    std::fclose(file);
-    return ok;
+    std::string host;
+    return sys::ResolveLoosePath(path, &host) && gfx::LoadImageFromFile(host, data);
 }
 
 uint8_t ClampByte(float value)
@@ -45,6 +36,24 @@ int AlphaAt(const gfx::CTexture& texture, int column, int row)
     if (column < 0 || row < 0 || column >= texture.Width() || row >= texture.Height())
         return 0;
     return static_cast<int>(texture.Pixels()[static_cast<size_t>(row) * texture.Width() + column] >> 24);
+}
+
+// Whether the first length pixels of the pixel's row (alongRow) or column hold an
+// opaque one before it and one at or after it.
+bool OpaqueOnBothSides(const gfx::CTexture& texture, int column, int row, bool alongRow, int length)
+{
+    const int at = alongRow ? column : row;
+    bool before = false, after = false;
+    for (int i = 0; i < length && !(before && after); ++i) {
+        const int alpha = alongRow ? AlphaAt(texture, i, row) : AlphaAt(texture, column, i);
+        if (alpha != 0) {
+            if (at > i)
+                before = true;
+            else
+                after = true;
+        }
+    }
+    return before && after;
 }
 
 // One-step forms of "while (x <= -size) x += size" and "while (x >= limit) x -= size",
@@ -110,22 +119,13 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
 
     if (ContainsNoCase(path, ".bmp")) {
         // Read whole from disk into one texture of the image's own size.
-        std::string host;
-        if (!sys::ResolveLoosePath(path, &host) || !gfx::LoadImageFromFile(host, &data))
+        if (!LoadLooseImage(path, &data) || data.width > 32767 || data.height > 32767)
             return false;
-        if (data.width > 32767 || data.height > 32767)
-            return false;
-        image->tiles[0] = gfx::CTexture::CreateFromPixels(Device, data.width, data.height,
-                                                          data.pixels.data(), data.width);
+        image->tiles[0] = gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
         if (!image->tiles[0])
             return false;
-        m_width = static_cast<int16_t>(data.width);
-        m_height = static_cast<int16_t>(data.height);
-        m_sourceFormat = data.sourceFormat;
-        m_tileSide = static_cast<int16_t>(TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight));
+        TakeImageLayout(image, data, TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight));
         image->count = 1;
-        image->across = static_cast<int16_t>(TilesAlong(data.width, m_tileSide));
-        image->down = static_cast<int16_t>(TilesAlong(data.height, m_tileSide));
         return true;
     }
 
@@ -136,10 +136,9 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
         g_FileCache->FreeFile(block);
         return loaded;
     }
-    std::vector<unsigned char> bytes;
-    if (!ReadLooseFile(path, &bytes))
+    if (!LoadLooseImage(path, &data))
         return false;
-    return LoadTilesFromMemory(image, bytes.data(), bytes.size(), path);
+    return CutIntoTiles(image, std::move(data), path);
 }
 
 bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* bytes, size_t size,
@@ -148,7 +147,21 @@ bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* by
     gfx::ImageData data;
     if (!image || !gfx::LoadImageFromMemory(bytes, size, &data))
         return false;
+    return CutIntoTiles(image, std::move(data), name);
+}
 
+void CObjSprite::TakeImageLayout(SpriteImage* image, const gfx::ImageData& data, int tileSide)
+{
+    m_width = static_cast<int16_t>(data.width);
+    m_height = static_cast<int16_t>(data.height);
+    m_sourceFormat = data.sourceFormat;
+    m_tileSide = static_cast<int16_t>(tileSide);
+    image->across = static_cast<int16_t>(TilesAlong(data.width, tileSide));
+    image->down = static_cast<int16_t>(TilesAlong(data.height, tileSide));
+}
+
+bool CObjSprite::CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const char* name)
+{
     const int t = TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight);
     const int across = TilesAlong(data.width, t);
     const int down = TilesAlong(data.height, t);
@@ -158,12 +171,7 @@ bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* by
                      name, data.width, data.height, kMaxSpriteTiles);
         return false;
     }
-    m_width = static_cast<int16_t>(data.width);
-    m_height = static_cast<int16_t>(data.height);
-    m_sourceFormat = data.sourceFormat;
-    m_tileSide = static_cast<int16_t>(t);
-    image->across = static_cast<int16_t>(across);
-    image->down = static_cast<int16_t>(down);
+    TakeImageLayout(image, data, t);
 
     // Each tile holds its part of the image at its top-left corner; the last column
     // and row hold the remainders. Beyond them a tile would be transparent black, so
@@ -340,27 +348,8 @@ bool CObjSprite::HitTestPixels(int x, int y, bool pixelTest, bool onlyVisible)
         return false;
     // An item also counts a transparent pixel enclosed by opaque ones on its row and
     // on its column.
-    bool before = false, after = false;
-    for (int i = 0; i < m_width && !(before && after); ++i) {
-        if (AlphaAt(*tile, i, row) != 0) {
-            if (column > i)
-                before = true;
-            else
-                after = true;
-        }
-    }
-    if (!(before && after))
-        return false;
-    before = after = false;
-    for (int j = 0; j < m_height && !(before && after); ++j) {
-        if (AlphaAt(*tile, column, j) != 0) {
-            if (row > j)
-                before = true;
-            else
-                after = true;
-        }
-    }
-    return before && after;
+    return OpaqueOnBothSides(*tile, column, row, true, m_width) &&
+           OpaqueOnBothSides(*tile, column, row, false, m_height);
 }
 
 void CObjSprite::Drop()

@@ -59,6 +59,10 @@ public:
     uint32_t m_sourceFormat = 0;   // the image file's own format (21: A8R8G8B8)
 
 protected:
+    // The image's size, file format and tile layout become the object's.
+    void TakeImageLayout(SpriteImage* image, const gfx::ImageData& data, int tileSide);
+    // Cuts a decoded image into the tiles (name is for warnings).
+    bool CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const char* name);
     // Draws every tile of the image with its top-left at origin (plus shift, for the
     // scrolling copy), turned about the given centre.
     void DrawTiles(float originX, float originY, float centreX, float centreY, uint32_t colour);

@@ -141,6 +141,15 @@ static std::vector<std::string> WrapTextLines(CInterface& ui, int font, int16_t 
     return lines;
 }
 
+// The height of count lines of a font whose lines are lineHeight high; close lines
+// stand 0.75 of a line apart.
+static int BlockHeight(int count, int lineHeight, uint32_t flags)
+{
+    if ((flags & kTextCloseLines) && count > 1)
+        return static_cast<int>(count * lineHeight - (count - 1) * lineHeight * 0.25f);
+    return count * lineHeight;
+}
+
 int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
                                    int* height, uint32_t flags)
 {
@@ -155,13 +164,10 @@ int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_vie
         return 1;
     }
     const int count = static_cast<int>(WrapTextLines(*this, font, w, text).size());
-    int blockHeight = count * H;
-    if ((flags & kTextCloseLines) && count > 1)
-        blockHeight = static_cast<int>(count * H - (count - 1) * H * 0.25f);
     if (width)
         *width = w;
     if (height)
-        *height = blockHeight;
+        *height = BlockHeight(count, H, flags);
     return static_cast<int16_t>(count);
 }
 
@@ -188,8 +194,9 @@ int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, s
         return 1;
     }
 
-    int blockHeight = 0;
-    MeasureTextBox(font, box, text, nullptr, &blockHeight, flags);
+    // Every line is H high: the font's line height is the same for every text.
+    const std::vector<std::string> lines = WrapTextLines(*this, font, w, text);
+    const int blockHeight = BlockHeight(static_cast<int>(lines.size()), H, flags);
     if (flags & kTextBottom)
         y = static_cast<int16_t>(box.bottom - blockHeight);
     else if (flags & kTextMiddle)
@@ -204,15 +211,12 @@ int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, s
         return static_cast<int16_t>(box.left);
     };
 
-    const std::vector<std::string> lines = WrapTextLines(*this, font, w, text);
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        int lineHeight = 0;
-        MeasureText(font, lines[i], nullptr, &lineHeight);
         DrawTextEffects(font, lineX(lines[i]), y, colour, lines[i], alpha);
         if (flags & kTextCloseLines)
-            y = static_cast<int16_t>(y + 0.75f * lineHeight);
+            y = static_cast<int16_t>(y + 0.75f * H);
         else
-            y = static_cast<int16_t>(y + lineHeight);
+            y = static_cast<int16_t>(y + H);
     }
     if (!lines.back().empty())
         DrawTextEffects(font, lineX(lines.back()), y, colour, lines.back(), alpha);

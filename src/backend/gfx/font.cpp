@@ -1,6 +1,6 @@
 // Fonts over SDL2_ttf from registered memory, with a glyph atlas per font: the 8-bit
-// text has at most 224 printable characters, so every glyph is rendered once when
-// the font is made and each line becomes quads of the atlas in one sprite batch.
+// text has at most 224 printable characters, so every glyph is rendered once, the
+// first time the font draws, and each line becomes quads of the atlas in one sprite batch.
 #include "backend/gfx/font.h"
 
 #include <SDL.h>

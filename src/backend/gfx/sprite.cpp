@@ -23,31 +23,21 @@ SDL_Color ToColour(uint32_t argb)
 // The texture and blend mode SDL draws with for one of our blends.
 SDL_Texture* Prepare(CTexture* texture, Blend blend)
 {
-    SDL_Texture* native = nullptr;
-    switch (blend) {
-    case Blend::Alpha:
-        native = texture->Native();
-        if (native) {
-            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(native, SDL_ScaleModeNearest);
-        }
-        break;
-    case Blend::Additive:
-        native = texture->NativeAdditive(false);
-        if (native) {
-            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_ADD);
-            SDL_SetTextureScaleMode(native, SDL_ScaleModeNearest);
-        }
-        break;
-    case Blend::Glow:
-        native = texture->NativeAdditive(true);
-        if (native) {
-            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_ADD);
-            SDL_SetTextureScaleMode(native, SDL_ScaleModeLinear);
-        }
-        break;
+    const bool additive = blend != Blend::Alpha;
+    SDL_Texture* native = additive ? texture->NativeAdditive(blend == Blend::Glow) : texture->Native();
+    if (native) {
+        SDL_SetTextureBlendMode(native, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(native, blend == Blend::Glow ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
     return native;
+}
+
+// The colour SDL multiplies the texels by (white where the vertices carry the colour).
+void Modulate(SDL_Texture* native, uint32_t argb)
+{
+    const SDL_Color c = ToColour(argb);
+    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(native, c.a);
 }
 
 // One-one blends ignore the colour's alpha; the opaque variant must be added whole.
@@ -89,7 +79,6 @@ SDL_Renderer* CSprite::Renderer() const
 void CSprite::Begin(Blend blend)
 {
     m_blend = blend;
-    m_begun = true;
 }
 
 void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, uint32_t argb)
@@ -114,9 +103,7 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
         const float right = std::floor(m.dx + src.w * m.m00), bottom = std::floor(m.dy + src.h * m.m11);
         if (right <= left || bottom <= top)
             return;
-        const SDL_Color c = ToColour(colour);
-        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(native, c.a);
+        Modulate(native, colour);
         const SDL_FRect dst = {left, top, right - left, bottom - top};
         SDL_RenderCopyF(renderer, native, &src, &dst);
         return;
@@ -133,9 +120,7 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
                        std::fabs(m.m11 / sy - m.m00 / sx) < 1e-5f;
     if (rigid) {
         const double angle = 90.0 * std::lround(std::atan2(m.m01, m.m00) / (3.14159265358979 / 2));
-        const SDL_Color c = ToColour(colour);
-        SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(native, c.a);
+        Modulate(native, colour);
         const SDL_FRect dst = {std::floor(m.dx + 0.5f), std::floor(m.dy + 0.5f), std::round(src.w * sx),
                                std::round(src.h * sy)};
         const SDL_FPoint corner = {0.0f, 0.0f};
@@ -145,8 +130,7 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
 
     // Any other turn, a mirror or a shear: two triangles with the exact corners (their
     // shared edges follow the rasteriser's fill rule, so neighbouring regions join).
-    SDL_SetTextureColorMod(native, 255, 255, 255);
-    SDL_SetTextureAlphaMod(native, 255);
+    Modulate(native, 0xFFFFFFFFu);
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
     const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
     const SDL_Color c = ToColour(colour);
@@ -172,18 +156,16 @@ void CSprite::AddQuad(CTexture* texture, const TexRect& s, float x, float y, uin
     m_batchTexture = texture;
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
     const float u0 = s.x / tw, v0 = s.y / th, u1 = (s.x + s.w) / tw, v1 = (s.y + s.h) / th;
-    const uint32_t c = BlendColour(argb, m_blend);
-    const uint8_t r = static_cast<uint8_t>(c >> 16), g = static_cast<uint8_t>(c >> 8);
-    const uint8_t b = static_cast<uint8_t>(c), a = static_cast<uint8_t>(c >> 24);
+    const SDL_Color c = ToColour(BlendColour(argb, m_blend));
     const int base = static_cast<int>(m_batchVertices.size());
     const float x1 = x + s.w, y1 = y + s.h;
     // Corners top-left, top-right, bottom-right, bottom-left; the triangles share the
     // top-left to bottom-right diagonal, the layout the software renderer copies as
     // one rectangle.
-    m_batchVertices.push_back({x, y, r, g, b, a, u0, v0});
-    m_batchVertices.push_back({x1, y, r, g, b, a, u1, v0});
-    m_batchVertices.push_back({x1, y1, r, g, b, a, u1, v1});
-    m_batchVertices.push_back({x, y1, r, g, b, a, u0, v1});
+    m_batchVertices.push_back({x, y, c.r, c.g, c.b, c.a, u0, v0});
+    m_batchVertices.push_back({x1, y, c.r, c.g, c.b, c.a, u1, v0});
+    m_batchVertices.push_back({x1, y1, c.r, c.g, c.b, c.a, u1, v1});
+    m_batchVertices.push_back({x, y1, c.r, c.g, c.b, c.a, u0, v1});
     const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
     m_batchIndices.insert(m_batchIndices.end(), quad, quad + 6);
 }
@@ -198,8 +180,7 @@ void CSprite::Flush()
     SDL_Renderer* renderer = Renderer();
     SDL_Texture* native = renderer ? Prepare(m_batchTexture, m_blend) : nullptr;
     if (native) {
-        SDL_SetTextureColorMod(native, 255, 255, 255);
-        SDL_SetTextureAlphaMod(native, 255);
+        Modulate(native, 0xFFFFFFFFu);
         SDL_RenderGeometry(renderer, native, reinterpret_cast<const SDL_Vertex*>(m_batchVertices.data()),
                            static_cast<int>(m_batchVertices.size()), m_batchIndices.data(),
                            static_cast<int>(m_batchIndices.size()));
@@ -212,7 +193,6 @@ void CSprite::Flush()
 void CSprite::End()
 {
     Flush();
-    m_begun = false;
 }
 
 void CSprite::OnLostDevice()
@@ -243,8 +223,7 @@ void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* verti
     if (texture && !native)
         return;
     if (native) {
-        SDL_SetTextureColorMod(native, 255, 255, 255);
-        SDL_SetTextureAlphaMod(native, 255);
+        Modulate(native, 0xFFFFFFFFu);
     } else {
         // Untextured triangles take the renderer's draw blend mode.
         SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);

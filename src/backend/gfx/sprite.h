@@ -64,7 +64,6 @@ private:
     CDevice* m_device;
     bool m_counted = false;
     Blend m_blend = Blend::Alpha;
-    bool m_begun = false;
     // Laid out as SDL's vertex: one stride for position, colour and texture
     // coordinates (the software renderer's quad path reads them with one stride).
     struct BatchVertex {

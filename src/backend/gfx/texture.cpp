@@ -275,12 +275,7 @@ void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pi
         SDL_UpdateTexture(m_native, &r, &m_pixels[static_cast<size_t>(y0) * m_width + x0],
                           m_width * 4);
     }
-    for (SDL_Texture*& additive : m_additive) {
-        if (additive) {
-            SDL_DestroyTexture(additive);
-            additive = nullptr;
-        }
-    }
+    DropAdditive();
 }
 
 SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
@@ -306,6 +301,16 @@ SDL_Texture* CTexture::Native()
     return m_native;
 }
 
+void CTexture::DropAdditive()
+{
+    for (SDL_Texture*& additive : m_additive) {
+        if (additive) {
+            SDL_DestroyTexture(additive);
+            additive = nullptr;
+        }
+    }
+}
+
 SDL_Texture* CTexture::NativeAdditive(bool alphaTest)
 {
     SDL_Texture*& slot = m_additive[alphaTest ? 1 : 0];
@@ -326,12 +331,7 @@ void CTexture::ReleaseNative()
         SDL_DestroyTexture(m_native);
         m_native = nullptr;
     }
-    for (SDL_Texture*& additive : m_additive) {
-        if (additive) {
-            SDL_DestroyTexture(additive);
-            additive = nullptr;
-        }
-    }
+    DropAdditive();
 }
 
 void CTexture::OnRendererLost()

@@ -84,6 +84,8 @@ private:
     CTexture(CDevice* device, int width, int height);
     CTexture(CDevice* device, int width, int height, const uint32_t* pixels, int pitch);
     SDL_Texture* MakeNative(const uint32_t* pixels);
+    // The additive variants are made again from the CPU copy when next drawn.
+    void DropAdditive();
 
     CDevice* m_device;
     int m_width;
