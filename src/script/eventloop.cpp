@@ -195,7 +195,6 @@ void CEventLoop::QueueEvent(const char* command, const char* argument1, const ch
 void CEventLoop::ClearEvents()
 {
     m_queue.clear();
-    m_running = false;
     m_current = nullptr;
     m_waitTimer = 0.0f;
 }
@@ -204,12 +203,12 @@ void CEventLoop::ClearEvents()
 
 bool CEventLoop::IsBusy() const
 {
-    return m_running || !m_queue.empty();
+    return m_current || !m_queue.empty();
 }
 
 bool CEventLoop::IsCurrentEvent(const char* command, const char* argument1) const
 {
-    if (!m_running || !m_current || !command || !EqualsNoCase(m_current->command, command))
+    if (!m_current || !command || !EqualsNoCase(m_current->command, command))
         return false;
     return !argument1 || EqualsNoCase(m_current->argument1, argument1);
 }
@@ -218,7 +217,7 @@ bool CEventLoop::IsCurrentEvent(const char* command, const char* argument1) cons
 
 void CEventLoop::Update(float dt)
 {
-    if (!m_running) {
+    if (!m_current) {
         if (!m_queue.empty())
             SpawnNextEvent();
         return;
@@ -238,7 +237,6 @@ void CEventLoop::SpawnNextEvent()
 {
     if (m_queue.empty())
         return;
-    m_running = true;
     m_current = &m_queue.front();
     const uint32_t serial = ++m_serial;
     // The parts called below may complete, clear or extend the queue; work on a copy.
@@ -252,15 +250,13 @@ void CEventLoop::SpawnNextEvent()
 
 void CEventLoop::CompleteAtOnce(uint32_t serial, const std::string& command)
 {
-    if (m_running && m_serial == serial)
+    if (m_current && m_serial == serial)
         CompleteEvent(command.c_str(), nullptr);
 }
 
 void CEventLoop::CompleteEvent(const char* command, const char* argument1)
 {
-    if (!m_running || !m_current || !command || !EqualsNoCase(m_current->command, command))
-        return;
-    if (argument1 && !EqualsNoCase(m_current->argument1, argument1))
+    if (!IsCurrentEvent(command, argument1))
         return;
     WriteDebugLog("event done: %s current event: %s", command, m_current->command.c_str());
     FinishCurrent();
@@ -268,14 +264,14 @@ void CEventLoop::CompleteEvent(const char* command, const char* argument1)
         return; // a chained command ended at once; the loop below goes on
 
     m_completing = true;
-    while (!m_running && !m_queue.empty()) {
+    while (!m_current && !m_queue.empty()) {
         const std::string& next = m_queue.front().command;
         if (!Is(next, "fade") && !Is(next, "waitfor"))
             break;
         SpawnNextEvent();
     }
     m_completing = false;
-    if (!m_running && m_queue.empty())
+    if (!m_current && m_queue.empty())
         OnQueueEmptied();
 }
 
@@ -284,7 +280,6 @@ void CEventLoop::FinishCurrent()
     if (Is(m_current->command, "scene"))
         m_this = nullptr;
     m_queue.pop_front();
-    m_running = false;
     m_current = nullptr;
     // A wait left over (a skipped movie that also ended by itself) must not end the
     // next command.
@@ -310,7 +305,7 @@ void CEventLoop::StartMovieSkip()
 
 void CEventLoop::OnMouseDown(int x, int y)
 {
-    if (!m_running)
+    if (!m_current)
         return;
     if (g_Dialogue && g_Dialogue->showing && g_Dialogue->line)
         g_Dialogue->OnMouseDown(x, y);
@@ -332,8 +327,7 @@ void CEventLoop::OnMouseDown(int x, int y)
 
 void CEventLoop::OnChar(int character)
 {
-    if ((character == 27 || character == 32) && IsBusy() && IsCurrentEvent("waitfor", "movie") &&
-        m_waitTimer == 0.0f)
+    if ((character == 27 || character == 32) && IsCurrentEvent("waitfor", "movie") && m_waitTimer == 0.0f)
         StartMovieSkip();
 }
 

@@ -93,8 +93,7 @@ private:
     bool RunHint(const EventRecord& record);
     bool RunMovie(const EventRecord& record);
 
-    bool m_running = false;
-    EventRecord* m_current = nullptr; // the front of the queue while it runs
+    EventRecord* m_current = nullptr; // the front of the queue while it runs, else null
     std::list<EventRecord> m_queue;   // records stay put while others are appended
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned

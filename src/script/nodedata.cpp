@@ -219,6 +219,11 @@ void SplitNodeCells(const char* line, std::vector<std::string>& cells)
     }
 }
 
+bool IsNodeSectionWord(const std::string& cell)
+{
+    return SectionOf(cell) != Section::None;
+}
+
 int16_t PieceNumberOf(const std::string& name)
 {
     static const char* const kParts[] = {"_1", "_2", "_3", "_4"};

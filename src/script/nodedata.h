@@ -102,5 +102,7 @@ void GoToNode(int16_t node);
 
 // Cuts a table line into its raw cells at runs of tabs and line feeds (no unquoting).
 void SplitNodeCells(const char* line, std::vector<std::string>& cells);
+// True for a raw first cell that starts a section ("events", "tags", ...).
+bool IsNodeSectionWord(const std::string& cell);
 // The piece number that an item name implies: 1-4 for "_1" to "_4", else 0.
 int16_t PieceNumberOf(const std::string& name);

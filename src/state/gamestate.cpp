@@ -41,18 +41,19 @@ std::string TitleFolderName()
     return title;
 }
 
-// Reads up to size bytes; returns how many arrived.
-size_t ReadBlock(FILE* file, void* destination, size_t size)
+// A stored text field, which need not hold its terminator: never read past it.
+std::string FieldText(const char (&field)[kProfileTextSize])
 {
-    size_t total = 0;
-    unsigned char* bytes = static_cast<unsigned char*>(destination);
-    while (total < size) {
-        const size_t got = std::fread(bytes + total, 1, size - total, file);
-        if (got == 0)
-            break;
-        total += got;
-    }
-    return total;
+    const void* end = std::memchr(field, 0, kProfileTextSize - 1);
+    const size_t length = end ? static_cast<const char*>(end) - field : kProfileTextSize - 1;
+    return std::string(field, length);
+}
+
+// Fills a stored text field, the bytes after the text zeroed.
+void SetFieldText(char (&field)[kProfileTextSize], const char* text)
+{
+    std::memset(field, 0, kProfileTextSize);
+    CopyBounded(field, kProfileTextSize, text ? text : "");
 }
 
 void Warn(const char* what, int index)
@@ -140,7 +141,7 @@ int CGameState::LoadOptionsFile(const std::string& path)
     if (!file)
         return kLoadNoFile;
     OptionsBlock block;
-    const size_t got = ReadBlock(file, &block, kOptionsSize);
+    const size_t got = std::fread(&block, 1, kOptionsSize, file);
     std::fclose(file);
     if (got < kOptionsSize) {
         m_loadFault = "short file: " + std::to_string(got) + " of 16 bytes";
@@ -223,7 +224,7 @@ int CGameState::LoadProfileFile(const std::string& path)
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return kLoadNoFile;
-    const size_t got = ReadBlock(file, record, kProfileSize);
+    const size_t got = std::fread(record, 1, kProfileSize, file);
     std::fclose(file);
     if (got < kProfileSize) {
         m_loadFault = "short file: " + std::to_string(got) + " of 1828 bytes";
@@ -410,39 +411,25 @@ void CGameState::SetTutorialsOff(int off)
 std::string CGameState::GetLastLocation() const
 {
     const ProfileRecord* record = CurrentRecord();
-    if (!record)
-        return std::string();
-    // The stored field need not hold its terminator; never read past it.
-    const void* end = std::memchr(record->lastLocation, 0, kProfileTextSize - 1);
-    const size_t length = end ? static_cast<const char*>(end) - record->lastLocation
-                              : kProfileTextSize - 1;
-    return std::string(record->lastLocation, length);
+    return record ? FieldText(record->lastLocation) : std::string();
 }
 
 void CGameState::SetLastLocation(const char* location)
 {
-    if (ProfileRecord* record = CurrentRecord()) {
-        std::memset(record->lastLocation, 0, kProfileTextSize);
-        CopyBounded(record->lastLocation, kProfileTextSize, location ? location : "");
-    }
+    if (ProfileRecord* record = CurrentRecord())
+        SetFieldText(record->lastLocation, location);
 }
 
 std::string CGameState::GetProfileName() const
 {
     const ProfileRecord* record = CurrentRecord();
-    if (!record)
-        return std::string();
-    const void* end = std::memchr(record->name, 0, kProfileTextSize - 1);
-    const size_t length = end ? static_cast<const char*>(end) - record->name : kProfileTextSize - 1;
-    return std::string(record->name, length);
+    return record ? FieldText(record->name) : std::string();
 }
 
 void CGameState::SetProfileName(const char* name)
 {
-    if (ProfileRecord* record = CurrentRecord()) {
-        std::memset(record->name, 0, kProfileTextSize);
-        CopyBounded(record->name, kProfileTextSize, name ? name : "");
-    }
+    if (ProfileRecord* record = CurrentRecord())
+        SetFieldText(record->name, name);
 }
 
 bool CGameState::GetPuzzleState(int16_t slot, uint8_t* block) const

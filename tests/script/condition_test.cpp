@@ -11,9 +11,12 @@
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "script/condition.h"
+#include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"
+
+using namespace node_fixture;
 
 namespace {
 
@@ -32,23 +35,6 @@ InventoryItem* MakeItem(const char* name, int16_t state, int16_t pieces = 1)
     item->state = state;
     item->pieceCount = pieces;
     return item;
-}
-
-void AddTag(const char* name, int16_t value)
-{
-    auto tag = std::make_unique<NodeTag>();
-    tag->name = name;
-    tag->value = value;
-    tag->slot = static_cast<int16_t>(g_NodeData.tags.size());
-    g_NodeData.tags.push_back(std::move(tag));
-}
-
-void AddEvent(const char* name, const char* command)
-{
-    auto event = std::make_unique<NodeEvent>();
-    event->name = name;
-    event->command = command;
-    g_NodeData.events.push_back(std::move(event));
 }
 
 class ConditionTest : public ::testing::Test {

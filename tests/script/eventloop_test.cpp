@@ -14,6 +14,7 @@
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
+#include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "sound/soundmanager.h"
 #include "app/shell.h"
@@ -25,6 +26,7 @@
 #include "ui/tutorial.h"
 
 
+using namespace node_fixture;
 using namespace testing_support;
 
 namespace {
@@ -50,25 +52,6 @@ public:
     std::string actions;
 };
 
-void AddTag(const char* name, int16_t value)
-{
-    auto tag = std::make_unique<NodeTag>();
-    tag->name = name;
-    tag->slot = static_cast<int16_t>(g_NodeData.tags.size());
-    tag->value = value;
-    if (g_GameState)
-        g_GameState->SetTagValue(tag->slot, value);
-    g_NodeData.tags.push_back(std::move(tag));
-}
-
-void AddEvent(const char* name, const char* command)
-{
-    auto event = std::make_unique<NodeEvent>();
-    event->name = name;
-    event->command = command;
-    g_NodeData.events.push_back(std::move(event));
-}
-
 void AddJournal(const char* name, const char* condition)
 {
     auto entry = std::make_unique<JournalEntry>();
@@ -79,16 +62,23 @@ void AddJournal(const char* name, const char* condition)
     g_NodeData.journal.push_back(std::move(entry));
 }
 
-std::string Describe(const EventRecord& record)
-{
-    std::string text = record.command;
-    for (const std::string* argument :
-         {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
-        if (!argument->empty())
-            text += "|" + *argument;
+// The current scene, running a movie; both belong to the test.
+struct MovieScene {
+    MovieScene()
+    {
+        scene.movie = &movie;
+        g_CurrentScene = &scene;
     }
-    return text;
-}
+    // The scene would delete what it points to.
+    ~MovieScene()
+    {
+        scene.movie = nullptr;
+        scene.screen = nullptr;
+        g_CurrentScene = nullptr;
+    }
+    CMovie movie;
+    CScene scene;
+};
 
 class EventLoopTest : public ::testing::Test {
 protected:
@@ -110,13 +100,7 @@ protected:
         WindowTitle[0] = '\0';
     }
 
-    std::vector<std::string> Queue() const
-    {
-        std::vector<std::string> records;
-        for (const EventRecord& record : m_loop.GetQueue())
-            records.push_back(Describe(record));
-        return records;
-    }
+    std::vector<std::string> Queue() const { return QueueOf(m_loop); }
     void Frames(int count, float dt = 0.016f)
     {
         for (int i = 0; i < count; ++i)
@@ -255,10 +239,7 @@ TEST_F(EventLoopTest, ThisIsSetByEachAdditionAndReadWhenTheCommandRuns)
 
 TEST_F(EventLoopTest, ReportsCompleteOnlyTheMatchingCommand)
 {
-    CScene scene;
-    CMovie movie;
-    scene.movie = &movie;
-    g_CurrentScene = &scene;
+    MovieScene current;
     m_loop.AddEvents("waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     ASSERT_TRUE(m_loop.IsCurrentEvent("waitfor", "movie"));
@@ -273,16 +254,12 @@ TEST_F(EventLoopTest, ReportsCompleteOnlyTheMatchingCommand)
     EXPECT_EQ(GetNodeTag("a"), 0) << "the next command waits for the next frame";
     m_loop.Update(0.016f);
     EXPECT_EQ(GetNodeTag("a"), 1);
-    scene.movie = nullptr;
 }
 
 TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
 {
     CInterface interface;
-    CScene scene;
-    CMovie movie;
-    scene.movie = &movie;
-    g_CurrentScene = &scene;
+    MovieScene current;
     m_loop.AddEvents("wait 0.5, fade out, waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     ASSERT_TRUE(m_loop.IsCurrentEvent("wait"));
@@ -296,7 +273,6 @@ TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
     EXPECT_FALSE(m_loop.IsCurrentEvent("tag")) << "other words wait for the next frame";
     m_loop.Update(0.016f);
     EXPECT_EQ(GetNodeTag("a"), 1);
-    scene.movie = nullptr;
 }
 
 TEST_F(EventLoopTest, ChainedCommandsThatEndAtOnceChainFurther)
@@ -452,15 +428,13 @@ TEST_F(EventLoopTest, WaitEndsByTimeOrByClick)
 TEST_F(EventLoopTest, MovieSkipByClickOrKey)
 {
     CSceneManager manager;
-    CScene scene;
-    CMovie movie;
+    MovieScene current;
+    CMovie& movie = current.movie;
     CDialogue subtitles(1);
     movie.skipLeft = 900;
     movie.skipTop = 10;
     movie.skipRight = 1014;
     movie.skipBottom = 54;
-    scene.movie = &movie;
-    g_CurrentScene = &scene;
 
     struct Case {
         const char* what;
@@ -502,7 +476,6 @@ TEST_F(EventLoopTest, MovieSkipByClickOrKey)
         m_loop.Update(0.15f);
         EXPECT_FALSE(m_loop.IsBusy());
     }
-    scene.movie = nullptr;
     MouseX = 512.0f;
     MouseY = 384.0f;
 }
@@ -512,10 +485,7 @@ TEST_F(EventLoopTest, LeftoverWaitTimerDoesNotEndTheNextCommand)
     // The movie is skipped (0.25 s) and then ends by itself: the chained fade must
     // wait for its own report, not for the rest of the skip's timer.
     CInterface interface;
-    CScene scene;
-    CMovie movie;
-    scene.movie = &movie;
-    g_CurrentScene = &scene;
+    MovieScene current;
     m_loop.AddEvents("waitfor movie, fade out", nullptr);
     m_loop.Update(0.016f);
     m_loop.OnChar(27);
@@ -524,16 +494,12 @@ TEST_F(EventLoopTest, LeftoverWaitTimerDoesNotEndTheNextCommand)
     EXPECT_EQ(m_loop.GetWaitTimer(), 0.0f);
     m_loop.Update(0.3f);
     EXPECT_TRUE(m_loop.IsCurrentEvent("fade"));
-    scene.movie = nullptr;
 }
 
 TEST_F(EventLoopTest, ClearedCommandsIgnoreTheirLateReports)
 {
     CInterface interface;
-    CScene scene;
-    CMovie movie;
-    scene.movie = &movie;
-    g_CurrentScene = &scene;
+    MovieScene current;
     m_loop.AddEvents("waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     m_loop.ClearEvents();
@@ -543,24 +509,18 @@ TEST_F(EventLoopTest, ClearedCommandsIgnoreTheirLateReports)
     m_loop.CompleteEvent("waitfor", "movie");
     EXPECT_TRUE(m_loop.IsCurrentEvent("fade"));
     EXPECT_EQ(GetNodeTag("a"), 0);
-    scene.movie = nullptr;
 }
 
 TEST_F(EventLoopTest, ReportFromInsideTheCommandItself)
 {
-    CScene scene;
-    CMovie movie;
+    MovieScene current;
     EagerScreen screen;
-    scene.movie = &movie;
-    scene.screen = &screen;
-    g_CurrentScene = &scene;
+    current.scene.screen = &screen;
     m_loop.AddEvents("action eager, waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     EXPECT_EQ(screen.actions, "eager;");
     EXPECT_TRUE(m_loop.IsCurrentEvent("waitfor", "movie"));
     EXPECT_EQ(Queue(), (std::vector<std::string>{"waitfor|movie", "tag|a"}));
-    scene.movie = nullptr;
-    scene.screen = nullptr;
 }
 
 TEST_F(EventLoopTest, CommandsWhosePartsStartNothingNeverHoldTheQueue)

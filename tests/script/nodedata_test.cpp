@@ -13,29 +13,17 @@
 #include "platform/archive_fixture.h"
 #include "platform/texttable.h"
 #include "script/eventloop.h"
+#include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
 using namespace archive_fixture;
+using namespace node_fixture;
 using namespace testing_support;
 
 namespace {
-
-std::vector<std::string> QueueOf(const CEventLoop& loop)
-{
-    std::vector<std::string> records;
-    for (const EventRecord& record : loop.GetQueue()) {
-        std::string text = record.command;
-        for (const std::string* a : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
-            if (!a->empty())
-                text += "|" + *a;
-        }
-        records.push_back(text);
-    }
-    return records;
-}
 
 // Packs the given node files into text.dat in a fresh folder and opens a cache there.
 class NodeFiles {

@@ -95,17 +95,6 @@ std::vector<std::string> Cells(const std::string& line)
     return cells;
 }
 
-bool IsSectionWord(const std::string& cell)
-{
-    static const char* const kWords[] = {"events", "inventory", "tags", "dialogue",
-                                         "puzzles", "tutorial", "journal", "tasks"};
-    for (const char* word : kWords) {
-        if (EqualsNoCase(cell, word))
-            return true;
-    }
-    return false;
-}
-
 // Rows end at the first line without a cell; what follows it is never read.
 size_t CheckBlankLines(const std::string& name, const std::vector<std::string>& lines)
 {
@@ -138,7 +127,7 @@ void ReadNodeFile(const std::string& folder, const char* name, Tables& tables,
         std::vector<std::string> raw;
         SplitNodeCells(lines[i].c_str(), raw);
         const int number = static_cast<int>(i + 1);
-        if (IsSectionWord(raw[0])) {
+        if (IsNodeSectionWord(raw[0])) {
             section = Lower(raw[0]);
             if (section == "inventory" || section == "tags" || section == "journal") {
                 if (!indexedSeen.insert(section).second)
@@ -153,6 +142,14 @@ void ReadNodeFile(const std::string& folder, const char* name, Tables& tables,
         }
         tables.sections[section].push_back({name, number, Cells(lines[i])});
     }
+}
+
+// The rows of a section; none when no file has it.
+const std::vector<Row>& Section(const Tables& tables, const char* name)
+{
+    static const std::vector<Row> none;
+    const auto found = tables.sections.find(name);
+    return found == tables.sections.end() ? none : found->second;
 }
 
 // ---- names -------------------------------------------------------------------------
@@ -173,22 +170,17 @@ void AddUnique(std::set<std::string>& names, const Row& row, const char* what)
 Names CollectNames(const Tables& tables)
 {
     Names names;
-    auto rows = [&](const char* section) -> const std::vector<Row>& {
-        static const std::vector<Row> none;
-        const auto found = tables.sections.find(section);
-        return found == tables.sections.end() ? none : found->second;
-    };
-    for (const Row& row : rows("events"))
+    for (const Row& row : Section(tables, "events"))
         AddUnique(names.events, row, "event");
-    for (const Row& row : rows("inventory"))
+    for (const Row& row : Section(tables, "inventory"))
         AddUnique(names.items, row, "item");
-    for (const Row& row : rows("tags"))
+    for (const Row& row : Section(tables, "tags"))
         AddUnique(names.tags, row, "tag");
-    for (const Row& row : rows("journal"))
+    for (const Row& row : Section(tables, "journal"))
         AddUnique(names.journal, row, "journal entry");
-    for (const Row& row : rows("tutorial"))
+    for (const Row& row : Section(tables, "tutorial"))
         names.tips.insert(Lower(row.cells[0]));
-    for (const std::vector<Row>* list : {&rows("dialogue"), &tables.subtitles}) {
+    for (const std::vector<Row>* list : {&Section(tables, "dialogue"), &tables.subtitles}) {
         for (const Row& row : *list) {
             names.conversations.insert(Lower(row.cells[0]));
             ++names.conversationRows[Lower(row.cells[0])];
@@ -439,11 +431,7 @@ std::set<std::string> FindConditionEvents(const Tables& tables)
 {
     std::map<std::string, std::string> texts;
     std::set<std::string> events;
-    auto rows = [&](const char* section) -> std::vector<Row> {
-        const auto found = tables.sections.find(section);
-        return found == tables.sections.end() ? std::vector<Row>() : found->second;
-    };
-    for (const Row& row : rows("events")) {
+    for (const Row& row : Section(tables, "events")) {
         const std::string script = row.cells.size() > 1 ? row.cells[1] : std::string();
         texts.emplace(Lower(row.cells[0]), script);
         std::vector<ScriptPiece> pieces;
@@ -453,11 +441,11 @@ std::set<std::string> FindConditionEvents(const Tables& tables)
                 AddConditionEvents(piece.text, events);
         }
     }
-    for (const Row& row : rows("journal")) {
+    for (const Row& row : Section(tables, "journal")) {
         if (row.cells.size() > 1)
             AddConditionEvents(row.cells[1], events);
     }
-    for (const Row& row : rows("tasks")) {
+    for (const Row& row : Section(tables, "tasks")) {
         for (size_t k = 1; k < 3 && k < row.cells.size(); ++k)
             AddConditionEvents(row.cells[k], events);
     }
@@ -475,10 +463,7 @@ std::set<std::string> FindConditionEvents(const Tables& tables)
 
 void FindMovies(const Tables& tables, std::set<std::string>& movies)
 {
-    const auto events = tables.sections.find("events");
-    if (events == tables.sections.end())
-        return;
-    for (const Row& row : events->second) {
+    for (const Row& row : Section(tables, "events")) {
         std::vector<ScriptPiece> pieces;
         SplitCommandList(row.cells.size() > 1 ? row.cells[1].c_str() : "", pieces);
         for (const ScriptPiece& piece : pieces) {
@@ -496,13 +481,6 @@ void CheckShape(const Row& row, size_t least, size_t most, const char* columns)
 {
     if (row.cells.size() < least || row.cells.size() > most)
         Problem(row.file, row.line, "row \"%s\" has %zu cells; it needs %s", row.cells[0].c_str(), row.cells.size(), columns);
-}
-
-const std::vector<Row>& Section(const Tables& tables, const char* name)
-{
-    static const std::vector<Row> none;
-    const auto found = tables.sections.find(name);
-    return found == tables.sections.end() ? none : found->second;
 }
 
 void CheckLimit(const std::vector<Row>& rows, size_t limit, const char* what)
