@@ -4,29 +4,17 @@
 // Ogg page checksums made right, so that mutations get past the page layer into the
 // Vorbis decoder.
 #include "backend/audio/output.h"
+#include "fuzz_scratch.h"
 #include "platform/filecache.h"
-#include "platform/packer.h"
 #include "sound/soundmanager.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-bool WriteAll(const char* path, const unsigned char* data, size_t size)
-{
-    FILE* file = std::fopen(path, "wb");
-    if (!file)
-        return false;
-    const bool ok = std::fwrite(data, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
-}
 
 uint32_t OggCrc(const unsigned char* data, size_t size)
 {
@@ -85,28 +73,14 @@ void PlayToTheEnd(CSoundManager& manager, bool streamed)
 
 void Run(const unsigned char* data, size_t size)
 {
-    if (!WriteAll("sounds/fuzz.ogg", data, size) || !WriteAll("streams/fuzz.ogg", data, size))
-        std::abort();
-    if (!PackFolder("sounds"))
-        return;
+    WriteOneEntryArchive("data/sounds.dat", "sounds\\fuzz.ogg", data, size);
+    WriteFuzzArchive("streams/fuzz.ogg", data, size);
     CFileCache cache;
     CSoundManager manager;
     if (!manager.Init())
         std::abort();
     PlayToTheEnd(manager, false);
     PlayToTheEnd(manager, true);
-}
-
-char g_folder[] = "/tmp/fuzz-sound-XXXXXX";
-
-void RemoveFolder()
-{
-    for (const char* path : {"sounds/fuzz.ogg", "streams/fuzz.ogg", "data/sounds.dat"})
-        std::remove(path);
-    for (const char* path : {"sounds", "streams", "data"})
-        rmdir(path);
-    if (chdir("/") == 0)
-        rmdir(g_folder);
 }
 
 } // namespace
@@ -127,12 +101,9 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    if (!mkdtemp(g_folder) || chdir(g_folder) != 0)
+    EnterFuzzScratch();
+    if (mkdir("streams", 0700) != 0)
         std::abort();
-    std::atexit(RemoveFolder);
-    mkdir("sounds", 0755);
-    mkdir("streams", 0755);
-    mkdir("data", 0755);
     audio::SetOfflineMode(true);
     return 0;
 }

@@ -143,8 +143,6 @@ bool CSound::LoadStreamed()
         m_info = nullptr;
         return false;
     }
-    m_firstHalfEnd = std::min(decoded, kStreamHalfBytes);
-    m_secondHalfEnd = std::min(decoded, kStreamBufferBytes);
     m_currentHalf = 0;
     m_decodedTotal = decoded;
     m_played = 0;
@@ -330,12 +328,6 @@ void CSound::Refill()
     if (m_buffer->Lock(offset, kStreamHalfBytes, &area)) {
         std::memcpy(area, m_scratch.data(), kStreamHalfBytes);
         m_buffer->Unlock();
-    }
-    if (decoded < kStreamHalfBytes) {
-        if (m_currentHalf == 0)
-            m_firstHalfEnd = decoded;
-        else
-            m_secondHalfEnd = kStreamHalfBytes + decoded;
     }
     m_decodedTotal += decoded;
     m_currentHalf ^= 1;

@@ -84,9 +84,7 @@ private:
     OggVorbis_File m_decoder{};
     vorbis_info* m_info = nullptr;
     std::unique_ptr<audio::CBuffer> m_buffer;
-    uint32_t m_firstHalfEnd = 0;
-    uint32_t m_secondHalfEnd = 0;
-    uint32_t m_currentHalf = 0;
+    uint32_t m_currentHalf = 0; // streamed: the half the next refill writes
     std::vector<unsigned char> m_decoded;
     bool m_loaded = false;
     bool m_streamed = false;

@@ -5,32 +5,19 @@
 #include "app/display.h"
 #include "backend/gfx/sprite.h"
 #include "objects/objsprite.h"
+#include "objects/sprite_fixture.h"
 #include "scene_fixture.h"
-#include "sprite_images.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
 
 namespace {
 
-class DrawFixture {
+// The sprites' headless device and picture folder, cleared and read back whole.
+class DrawFixture : public SpriteFixture {
 public:
-    DrawFixture()
-    {
-        Device = m_headless.Get();
-        MaxTextureWidth = MaxTextureHeight = 2048;
-    }
-    ~DrawFixture()
-    {
-        Device = nullptr;
-        MaxTextureWidth = MaxTextureHeight = 256;
-    }
-    void Clear(uint32_t colour = 0xFF000000) { m_headless.Get()->Clear(colour); }
-    BackBuffer Frame() { return BackBuffer(m_headless.Get()); }
-    SpriteImages images;
-
-private:
-    gfx::test::CHeadlessDevice m_headless;
+    void Clear(uint32_t colour = 0xFF000000) { Get()->Clear(colour); }
+    BackBuffer Frame() { return BackBuffer(Get()); }
 };
 
 CObjSprite* AddSprite(CScene& scene, const char* file, float x, float y, float depth)
@@ -72,9 +59,9 @@ constexpr uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
 TEST(SceneDraw, DepthOrderWithEqualDepthsInFileOrder)
 {
     DrawFixture f;
-    f.images.WriteSolid("a.png", 100, 100, 0xFFC02020);
-    f.images.WriteSolid("b.png", 100, 100, 0xFF20C020);
-    f.images.WriteSolid("c.png", 100, 100, 0xFF2020C0);
+    f.WriteSolid("a.png", 100, 100, 0xFFC02020);
+    f.WriteSolid("b.png", 100, 100, 0xFF20C020);
+    f.WriteSolid("c.png", 100, 100, 0xFF2020C0);
     CScene scene;
     AddSprite(scene, "a.png", 100, 100, 50);  // drawn last: the highest depth
     AddSprite(scene, "b.png", 150, 150, 10);  // equal depths: b, then c over it
@@ -92,9 +79,9 @@ TEST(SceneDraw, DepthOrderWithEqualDepthsInFileOrder)
 TEST(SceneDraw, ScreenLayersLieBetweenTheObjects)
 {
     DrawFixture f;
-    f.images.WriteSolid("low.png", 100, 300, 0xFF808080);
-    f.images.WriteSolid("mid.png", 100, 300, 0xFFFFFF00);
-    f.images.WriteSolid("high.png", 100, 300, 0xFF00FFFF);
+    f.WriteSolid("low.png", 100, 300, 0xFF808080);
+    f.WriteSolid("mid.png", 100, 300, 0xFFFFFF00);
+    f.WriteSolid("high.png", 100, 300, 0xFF00FFFF);
     CScene scene;
     AddSprite(scene, "high.png", 500, 100, 6000);
     AddSprite(scene, "low.png", 100, 100, 0);
@@ -130,8 +117,8 @@ TEST(SceneDraw, ACloseUpDimsTheSceneBelowIt)
 {
     DrawFixture f;
     CInterface interface;
-    f.images.WriteSolid("white.png", 1024, 768, 0xFFFFFFFF, false);
-    f.images.WriteSolid("closeup.png", 200, 100, 0xFF3060A0);
+    f.WriteSolid("white.png", 1024, 768, 0xFFFFFFFF, false);
+    f.WriteSolid("closeup.png", 200, 100, 0xFF3060A0);
     CScene location, closeUp;
     AddSprite(location, "white.png", 0, 0, -5000);
     AddSprite(closeUp, "closeup.png", 400, 300, 0);
@@ -174,7 +161,7 @@ TEST(SceneDraw, ACloseUpDimsTheSceneBelowIt)
 TEST(SceneDraw, FadeAlphaOverrideOnScreen)
 {
     DrawFixture f;
-    f.images.WriteSolid("white.png", 100, 100, 0xFFFFFFFF);
+    f.WriteSolid("white.png", 100, 100, 0xFFFFFFFF);
     struct Case {
         const char* what;
         int16_t depth;

@@ -47,6 +47,14 @@ bool TagFromText(const std::string& text, uint32_t* tag)
     return true;
 }
 
+// A class chunk with its stored field count overridden, when the source says so.
+template <typename Chunk>
+Chunk Counted(Chunk chunk, const std::optional<int>& fieldCount)
+{
+    chunk.fieldCount = fieldCount.value_or(chunk.fieldCount);
+    return chunk;
+}
+
 class CCompiler {
 public:
     explicit CCompiler(const std::string& source) : m_source(source) {}
@@ -539,42 +547,12 @@ void CCompiler::WriteObject(const ObjectSpec& o)
     // item without its chunk would make the reader take the next item's type tag
     // (the same four letters) for it.
     switch (o.tag) {
-    case kTag2DAN: {
-        AnimChunk c = o.anim;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WriteAnimChunk(m_out, c);
-        break;
-    }
-    case kTagBINK: {
-        BnkxChunk c = o.bnkx;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WriteBnkxChunk(m_out, c);
-        break;
-    }
-    case kTagSPOT: {
-        HotsChunk c = o.hots;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WriteHotsChunk(m_out, c);
-        break;
-    }
-    case kTagITEM: {
-        ItemChunk c = o.item;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WriteItemChunk(m_out, c);
-        break;
-    }
-    case kTagPATH: {
-        PathChunk c = o.path;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WritePathChunk(m_out, c);
-        break;
-    }
-    case kTagPART: {
-        SystChunk c = o.syst;
-        c.fieldCount = o.classFields.value_or(c.fieldCount);
-        WriteSystChunk(m_out, c);
-        break;
-    }
+    case kTag2DAN: WriteAnimChunk(m_out, Counted(o.anim, o.classFields)); break;
+    case kTagBINK: WriteBnkxChunk(m_out, Counted(o.bnkx, o.classFields)); break;
+    case kTagSPOT: WriteHotsChunk(m_out, Counted(o.hots, o.classFields)); break;
+    case kTagITEM: WriteItemChunk(m_out, Counted(o.item, o.classFields)); break;
+    case kTagPATH: WritePathChunk(m_out, Counted(o.path, o.classFields)); break;
+    case kTagPART: WriteSystChunk(m_out, Counted(o.syst, o.classFields)); break;
     default: break;
     }
 }

@@ -23,7 +23,6 @@
 #include "objects/objsprite.h"
 #include "platform/datastream.h"
 #include "platform/filecache.h"
-#include "platform/helpers.h"
 #include "scene/scene.h"
 #include "scenetext.h"
 #include "scenetool.h"
@@ -77,15 +76,6 @@ private:
     char m_previous[PATH_MAX] = {};
 };
 
-// The archive that the cache opens for a path: its first folder, in lower case.
-std::string FirstFolder(const std::string& path)
-{
-    std::string folder = path.substr(0, path.find_first_of("\\/"));
-    for (char& c : folder)
-        c = LowerAscii(c);
-    return folder;
-}
-
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
     char real[PATH_MAX];
@@ -94,7 +84,7 @@ bool ReadEntry(const char* archivePath, const char* entryPath, std::string* byte
         std::fprintf(stderr, "scene-tool: %s: no such archive file\n", archivePath);
         return false;
     }
-    const std::string folder = FirstFolder(entryPath);
+    const std::string folder = ArchiveNameOf(entryPath);
     CScratchFolder scratch;
     if (folder.empty() || !scratch.Enter() || !scratch.LinkArchive(archivePath, real, folder))
         return false;
