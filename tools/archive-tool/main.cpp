@@ -19,6 +19,8 @@
 #include "platform/helpers.h"
 #include "platform/packer.h"
 
+#include "common/scratchfolder.h"
+
 namespace {
 
 int Usage()
@@ -43,44 +45,17 @@ int Pack(const char* root)
     return 0;
 }
 
-// The cache opens "data/<name>.dat" in the working directory: the tool gives it a
-// scratch folder whose data/ holds only a link to the archive asked for, so no other
-// archive can answer and any file name will do. The link is named after the first
-// folder of the entry to extract, as the game's lookup expects, else after the file.
+// The archive asked for, opened by the game's cache in a scratch folder. The link is
+// named after the first folder of the entry to extract, as the game's lookup expects,
+// else after the file.
 class CArchiveView {
 public:
     bool Open(const char* archivePath, const char* entryPath = nullptr)
     {
-        char real[PATH_MAX];
-        struct stat info;
-        if (!realpath(archivePath, real) || stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
-            std::fprintf(stderr, "archive-tool: %s: no such archive file\n", archivePath);
+        const std::string name = entryPath ? ArchiveNameOf(entryPath) : FileStem(archivePath);
+        if (!m_scratch.EnterWithArchive(archivePath, name))
             return false;
-        }
-        if (entryPath) {
-            m_name = ArchiveNameOf(entryPath);
-        } else {
-            std::string base = std::strrchr(real, '/') ? std::strrchr(real, '/') + 1 : real;
-            if (base.size() > 4 && EqualsNoCase(std::string_view(base).substr(base.size() - 4), ".dat"))
-                base.resize(base.size() - 4);
-            m_name = base;
-        }
-
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/archive-tool-XXXXXX";
-        if (!mkdtemp(pattern.data())) {
-            std::fprintf(stderr, "archive-tool: cannot make a scratch folder: %s\n", std::strerror(errno));
-            return false;
-        }
-        m_scratch = pattern;
-        m_link = m_scratch + "/data/" + m_name + ".dat";
-        if (mkdir((m_scratch + "/data").c_str(), 0700) != 0 || symlink(real, m_link.c_str()) != 0 ||
-            !getcwd(m_previous, sizeof m_previous) || chdir(m_scratch.c_str()) != 0) {
-            std::fprintf(stderr, "archive-tool: cannot prepare %s: %s\n", archivePath, std::strerror(errno));
-            return false;
-        }
-        m_entered = true;
-        m_archive = m_cache.CacheFile(m_name.c_str());
+        m_archive = m_cache.CacheFile(name.c_str());
         if (!m_archive) {
             std::fprintf(stderr, "archive-tool: %s cannot be opened as an archive\n", archivePath);
             return false;
@@ -88,28 +63,22 @@ public:
         return true;
     }
 
-    ~CArchiveView()
-    {
-        if (m_entered && chdir(m_previous) != 0)
-            std::fprintf(stderr, "archive-tool: cannot return to %s\n", m_previous);
-        if (!m_link.empty())
-            unlink(m_link.c_str());
-        if (!m_scratch.empty()) {
-            rmdir((m_scratch + "/data").c_str());
-            rmdir(m_scratch.c_str());
-        }
-    }
-
     const CachedArchive* Archive() const { return m_archive; }
 
 private:
+    // The archive's file name less ".dat".
+    static std::string FileStem(const char* archivePath)
+    {
+        const char* slash = std::strrchr(archivePath, '/');
+        std::string base = slash ? slash + 1 : archivePath;
+        if (base.size() > 4 && EqualsNoCase(std::string_view(base).substr(base.size() - 4), ".dat"))
+            base.resize(base.size() - 4);
+        return base;
+    }
+
+    CScratchFolder m_scratch{"archive-tool"};
     CFileCache m_cache;
     CachedArchive* m_archive = nullptr;
-    std::string m_name;
-    std::string m_scratch;
-    std::string m_link;
-    char m_previous[PATH_MAX] = {};
-    bool m_entered = false;
 };
 
 int List(const char* archivePath)

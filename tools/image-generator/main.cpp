@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -74,14 +75,9 @@ std::vector<std::string> SplitTabs(const std::string& line)
 // Every folder on the way to a file.
 bool MakeFolders(const std::string& file)
 {
-    for (size_t i = 1; i < file.size(); ++i) {
-        if (file[i] == '/') {
-            const std::string folder = file.substr(0, i);
-            if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST)
-                return false;
-        }
-    }
-    return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), error);
+    return !error;
 }
 
 uint32_t Lerp(uint32_t a, uint32_t b, float t)

@@ -27,66 +27,17 @@
 #include "scenetext.h"
 #include "scenetool.h"
 
+#include "common/scratchfolder.h"
+
 namespace {
 
 using scenetext::FormatFloat;
 using scenetext::Quote;
 
-// An empty working folder for the life of the object; an archive can be linked into
-// its data/ folder under the name the cache will look for.
-class CScratchFolder {
-public:
-    bool Enter()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/scene-tool-XXXXXX";
-        if (!mkdtemp(pattern.data()) || !getcwd(m_previous, sizeof m_previous) || chdir(pattern.c_str()) != 0) {
-            std::fprintf(stderr, "scene-tool: cannot make a scratch folder: %s\n", std::strerror(errno));
-            return false;
-        }
-        m_path = pattern;
-        return true;
-    }
-    // realPath: the archive's absolute path, taken before entering the folder.
-    bool LinkArchive(const char* archivePath, const char* real, const std::string& name)
-    {
-        m_link = m_path + "/data/" + name + ".dat";
-        if (mkdir((m_path + "/data").c_str(), 0700) != 0 || symlink(real, m_link.c_str()) != 0) {
-            std::fprintf(stderr, "scene-tool: cannot prepare %s: %s\n", archivePath, std::strerror(errno));
-            return false;
-        }
-        return true;
-    }
-    ~CScratchFolder()
-    {
-        if (m_path.empty())
-            return;
-        if (chdir(m_previous) != 0)
-            std::fprintf(stderr, "scene-tool: cannot return to %s\n", m_previous);
-        if (!m_link.empty()) {
-            unlink(m_link.c_str());
-            rmdir((m_path + "/data").c_str());
-        }
-        rmdir(m_path.c_str());
-    }
-
-private:
-    std::string m_path;
-    std::string m_link;
-    char m_previous[PATH_MAX] = {};
-};
-
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
-    char real[PATH_MAX];
-    struct stat info;
-    if (!realpath(archivePath, real) || stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
-        std::fprintf(stderr, "scene-tool: %s: no such archive file\n", archivePath);
-        return false;
-    }
-    const std::string folder = ArchiveNameOf(entryPath);
-    CScratchFolder scratch;
-    if (folder.empty() || !scratch.Enter() || !scratch.LinkArchive(archivePath, real, folder))
+    CScratchFolder scratch("scene-tool");
+    if (!scratch.EnterWithArchive(archivePath, ArchiveNameOf(entryPath)))
         return false;
     CFileCache cache;
     CDataStream* stream = OpenDataStream(entryPath, "rb");
@@ -306,7 +257,7 @@ int DumpScene(const char* filePath, const char* archivePath, const char* entryPa
     if (!read)
         return 1;
 
-    CScratchFolder scratch;
+    CScratchFolder scratch("scene-tool");
     if (!scratch.Enter())
         return 1;
     CDataStream* stream = OpenDataStreamOverCopy(bytes.data(), bytes.size());

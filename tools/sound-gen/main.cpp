@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -61,14 +62,11 @@ private:
 
 bool MakeParentFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string folder = path.substr(0, slash);
-        if (mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "sound-gen: cannot make %s: %s\n", folder.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
-    return true;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    if (error)
+        std::fprintf(stderr, "sound-gen: cannot make the folders of %s: %s\n", path.c_str(), error.message().c_str());
+    return !error;
 }
 
 bool WritePages(FILE* file, ogg_stream_state* stream, bool flush)

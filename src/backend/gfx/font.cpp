@@ -18,18 +18,6 @@ namespace {
 constexpr int kAtlasWidth = 1024;
 constexpr int kFirstGlyph = 0x20;
 
-// The code point of one byte of the data's text, through its UTF-8 form.
-uint32_t CodePointOf(int byte)
-{
-    const std::string utf8 = sys::Cp1252ToUtf8(std::string(1, static_cast<char>(byte)));
-    const unsigned char* u = reinterpret_cast<const unsigned char*>(utf8.data());
-    if (utf8.size() == 1)
-        return u[0];
-    if (utf8.size() == 2)
-        return (u[0] & 0x1Fu) << 6 | (u[1] & 0x3Fu);
-    return (u[0] & 0x0Fu) << 12 | (u[1] & 0x3Fu) << 6 | (u[2] & 0x3Fu);
-}
-
 bool EnsureTtf()
 {
     if (TTF_WasInit())
@@ -113,7 +101,7 @@ std::unique_ptr<CFont> CFont::Create(CDevice* device, const std::string& family,
 void CFont::LoadMetrics()
 {
     for (int b = kFirstGlyph; b < 256; ++b) {
-        const uint32_t cp = CodePointOf(b);
+        const uint32_t cp = sys::Cp1252ToUnicode(static_cast<unsigned char>(b));
         int minx, maxx, miny, maxy, advance;
         if (TTF_GlyphMetrics32(m_font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0)
             continue;
@@ -139,7 +127,7 @@ bool CFont::BuildAtlas()
         Glyph& g = m_glyphs[b];
         if (!g.present)
             continue;
-        const uint32_t cp = CodePointOf(b);
+        const uint32_t cp = sys::Cp1252ToUnicode(static_cast<unsigned char>(b));
         SDL_Surface* raw = TTF_RenderGlyph32_Blended(m_font, cp, white);
         if (!raw)
             continue;

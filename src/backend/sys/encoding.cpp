@@ -30,17 +30,19 @@ void AppendUtf8(std::string& out, uint32_t code)
 
 } // namespace
 
+uint32_t Cp1252ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kHighBlock[byte - 0x80] ? kHighBlock[byte - 0x80] : 0xFFFD;
+    return byte;
+}
+
 std::string Cp1252ToUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text) {
-        const uint32_t byte = static_cast<unsigned char>(c);
-        uint32_t code = byte;
-        if (byte >= 0x80 && byte < 0xA0)
-            code = kHighBlock[byte - 0x80] ? kHighBlock[byte - 0x80] : 0xFFFD;
-        AppendUtf8(out, code);
-    }
+    for (const char c : text)
+        AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(c)));
     return out;
 }
 
