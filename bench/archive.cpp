@@ -6,8 +6,8 @@
 
 #include "bench_ratio.h"
 #include "bench_tree.h"
-#include "platform/filecache.h"
-#include "platform/random.h"
+#include "files/filecache.h"
+#include "files/random.h"
 
 namespace {
 

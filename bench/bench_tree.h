@@ -8,7 +8,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/packer.h"
+#include "files/packer.h"
 
 class CBenchTree {
 public:

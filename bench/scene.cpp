@@ -14,7 +14,7 @@
 #include "bench_device.h"
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
-#include "platform/filecache.h"
+#include "files/filecache.h"
 #include "scene/scene.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "bench_device.h"
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
-#include "platform/random.h"
+#include "files/random.h"
 #include "support_images.h"
 
 namespace {

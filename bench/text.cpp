@@ -8,7 +8,7 @@
 
 #include "bench_device.h"
 #include "bench_ratio.h"
-#include "platform/filecache.h"
+#include "files/filecache.h"
 #include "ui/interface.h"
 #include "ui/textmanager.h"
 

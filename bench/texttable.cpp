@@ -7,8 +7,8 @@
 
 #include "bench_ratio.h"
 #include "bench_tree.h"
-#include "platform/filecache.h"
-#include "platform/texttable.h"
+#include "files/filecache.h"
+#include "files/texttable.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_scratch.h"
-#include "platform/datastream.h"
-#include "platform/filecache.h"
+#include "files/datastream.h"
+#include "files/filecache.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/filecache.h"
+#include "files/filecache.h"
 
 inline std::string& FuzzScratchPath()
 {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "fuzz_scratch.h"
-#include "platform/filecache.h"
-#include "platform/texttable.h"
+#include "files/filecache.h"
+#include "files/texttable.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "objects/objsprite.h"
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 namespace {
 

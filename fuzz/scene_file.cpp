@@ -8,7 +8,7 @@
 
 #include "fuzz_scratch.h"
 #include "objects/objectrecord.h"
-#include "platform/filecache.h"
+#include "files/filecache.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 

@@ -5,7 +5,7 @@
 // Vorbis decoder.
 #include "backend/audio/output.h"
 #include "fuzz_scratch.h"
-#include "platform/filecache.h"
+#include "files/filecache.h"
 #include "sound/soundmanager.h"
 
 #include <cstdint>

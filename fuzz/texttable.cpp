@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz_scratch.h"
-#include "platform/filecache.h"
-#include "platform/texttable.h"
+#include "files/filecache.h"
+#include "files/texttable.h"
 
 namespace {
 

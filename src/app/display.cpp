@@ -8,7 +8,7 @@
 #include "app/shell.h"
 #include "app/shelltrace.h"
 #include "backend/sys/window.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "scene/scenemanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"

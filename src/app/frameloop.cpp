@@ -7,7 +7,7 @@
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
 #include "backend/video/videomanager.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"

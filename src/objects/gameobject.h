@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "objects/objectrecord.h"
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 class CEventLoop;
 

@@ -8,7 +8,7 @@
 #include "objects/objparticles.h"
 #include "objects/objpath.h"
 #include "objects/objsprite.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "script/eventloop.h"
 
 std::unique_ptr<CGameObject> NewObjectOfType(uint32_t tag)

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 namespace {
 

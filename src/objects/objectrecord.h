@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 // A four-character code: the letters read as a big-endian number, so the file,
 // which stores the number little-endian, holds them in reverse ("2DOB" as "BOD2").

@@ -9,8 +9,8 @@
 
 #include "app/display.h"
 #include "backend/sys/loosefile.h"
-#include "platform/filecache.h"
-#include "platform/helpers.h"
+#include "files/filecache.h"
+#include "files/helpers.h"
 
 namespace {
 

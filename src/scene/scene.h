@@ -12,7 +12,7 @@
 
 #include "objects/emitter.h"
 #include "objects/objectfactory.h"
-#include "platform/datastream.h"
+#include "files/datastream.h"
 #include "ui/textmanager.h"
 
 class CGameObject;

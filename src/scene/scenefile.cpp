@@ -6,7 +6,7 @@
 
 #include "objects/gameobject.h"
 #include "objects/objectrecord.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "scene/scene.h"
 
 namespace {

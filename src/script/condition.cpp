@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/helpers.h"
-#include "platform/random.h"
-#include "platform/texttable.h"
+#include "files/helpers.h"
+#include "files/random.h"
+#include "files/texttable.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"

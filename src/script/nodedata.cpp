@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <set>
 
-#include "platform/helpers.h"
-#include "platform/texttable.h"
+#include "files/helpers.h"
+#include "files/texttable.h"
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/numbers.h"

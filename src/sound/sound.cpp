@@ -8,8 +8,8 @@
 #include "sound/sound.h"
 
 #include "backend/sys/loosefile.h"
-#include "platform/datastream.h"
-#include "platform/helpers.h"
+#include "files/datastream.h"
+#include "files/helpers.h"
 #include "sound/soundmanager.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 // an empty slot that is compacted once no pass runs, and the pass goes by index.
 #include "sound/soundmanager.h"
 
-#include "platform/helpers.h"
-#include "platform/random.h"
+#include "files/helpers.h"
+#include "files/random.h"
 #include "script/eventloop.h"
 #include "sound/sound.h"
 

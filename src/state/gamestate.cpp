@@ -7,7 +7,7 @@
 
 #include "app/shell.h"
 #include "backend/sys/appdata.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "ui/inventorybar.h"
 
 CGameState* g_GameState = nullptr;

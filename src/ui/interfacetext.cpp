@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "backend/gfx/fontfile.h"
-#include "platform/filecache.h"
-#include "platform/helpers.h"
-#include "platform/texttable.h"
+#include "files/filecache.h"
+#include "files/helpers.h"
+#include "files/texttable.h"
 #include "ui/interface.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 CInventoryBar* g_InventoryBar = nullptr;
 

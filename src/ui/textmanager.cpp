@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "ui/interface.h"
 
 CTextManager::CTextManager()

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/packer.h"
+#include "files/packer.h"
 #include "support/support.h"
 
 namespace private_game {

@@ -17,8 +17,8 @@
 #include "backend/sys/messagebox.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/window.h"
-#include "platform/filecache.h"
-#include "platform/texttable.h"
+#include "files/filecache.h"
+#include "files/texttable.h"
 #include "support/support.h"
 
 namespace shell_fixture {

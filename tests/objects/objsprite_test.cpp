@@ -8,8 +8,8 @@
 #include "backend/sys/loosefile.h"
 #include "objects/objectrecord.h"
 #include "objects/objsprite.h"
-#include "platform/filecache.h"
-#include "platform/packer.h"
+#include "files/filecache.h"
+#include "files/packer.h"
 #include "record_stream.h"
 #include "sprite_fixture.h"
 

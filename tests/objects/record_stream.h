@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 class TestStream {
 public:

@@ -7,7 +7,7 @@
 
 #include "app/display.h"
 #include "objects/objitem.h"
-#include "platform/filecache.h"
+#include "files/filecache.h"
 #include "scene_fixture.h"
 #include "ui/interface.h"
 

@@ -13,8 +13,8 @@
 
 #include "objects/gameobject.h"
 #include "objects/objectfactory.h"
-#include "platform/filecache.h"
-#include "platform/packer.h"
+#include "files/filecache.h"
+#include "files/packer.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "support/drawing.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/random.h"
+#include "files/random.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"

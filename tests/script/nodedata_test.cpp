@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive_fixture.h"
-#include "platform/texttable.h"
+#include "files/archive_fixture.h"
+#include "files/texttable.h"
 #include "script/eventloop.h"
 #include "script/node_fixture.h"
 #include "script/nodedata.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/archive_fixture.h"
-#include "platform/helpers.h"
+#include "files/archive_fixture.h"
+#include "files/helpers.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "app/shell.h"

@@ -4,7 +4,7 @@
 #include "app/shell_fixture.h"
 #include "sound_fixture.h"
 
-#include "platform/random.h"
+#include "files/random.h"
 #include "state/gamestate.h"
 
 #include <cmath>

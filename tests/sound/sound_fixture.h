@@ -4,8 +4,8 @@
 #pragma once
 
 #include "backend/audio/output.h"
-#include "platform/filecache.h"
-#include "platform/packer.h"
+#include "files/filecache.h"
+#include "files/packer.h"
 #include "sound/sound.h"
 #include "sound/soundmanager.h"
 #include "support/support.h"

@@ -3,7 +3,7 @@
 #include "sound_fixture.h"
 
 #include "backend/audio/output.h"
-#include "platform/random.h"
+#include "files/random.h"
 #include "script/eventloop.h"
 
 #include <chrono>

@@ -10,8 +10,8 @@
 
 #include "app/display.h"
 #include "backend/gfx/fontfile.h"
-#include "platform/filecache.h"
-#include "platform/packer.h"
+#include "files/filecache.h"
+#include "files/packer.h"
 #include "support/drawing.h"
 #include "support/support.h"
 #include "ui/interface.h"

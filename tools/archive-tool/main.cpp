@@ -14,10 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/datastream.h"
-#include "platform/filecache.h"
-#include "platform/helpers.h"
-#include "platform/packer.h"
+#include "files/datastream.h"
+#include "files/filecache.h"
+#include "files/helpers.h"
+#include "files/packer.h"
 
 #include "common/scratchfolder.h"
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "objects/gameobject.h"
-#include "platform/datastream.h"
-#include "platform/helpers.h"
-#include "platform/texttable.h"
+#include "files/datastream.h"
+#include "files/helpers.h"
+#include "files/texttable.h"
 #include "scene/scene.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"

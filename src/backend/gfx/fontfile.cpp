@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 namespace gfx {
 

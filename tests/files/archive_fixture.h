@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/filecache.h"
-#include "platform/packer.h"
+#include "files/filecache.h"
+#include "files/packer.h"
 #include "support/support.h"
 
 namespace archive_fixture {

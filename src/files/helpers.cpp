@@ -1,7 +1,7 @@
 // String and file helpers used across the program: ASCII-only case folding (the data
 // is compared this way, never by the locale), substring tests, path stripping, the
 // loose-file existence test, the linear remap of the tweens and the debug log.
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 #include <cstdarg>
 #include <cstdio>

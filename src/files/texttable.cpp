@@ -1,11 +1,11 @@
 // Tab-separated text tables from the text archive: the reader every table goes
 // through (open, read a line, unquote a cell, split a line) and the interface-style
 // table rules shared by the window title, the error boxes and the interface texts.
-#include "platform/texttable.h"
+#include "files/texttable.h"
 
 #include <cstring>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 namespace {
 // SplitTokens works on a copy of at most this many characters.

@@ -1,7 +1,7 @@
 // The game-wide random generator keeps the 15-bit range the data was tuned for.
 #include <gtest/gtest.h>
 
-#include "platform/random.h"
+#include "files/random.h"
 
 TEST(GameRandom, StaysInFifteenBitRange)
 {

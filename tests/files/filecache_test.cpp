@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include "archive_fixture.h"
-#include "platform/datastream.h"
-#include "platform/filecache.h"
+#include "files/datastream.h"
+#include "files/filecache.h"
 #include "support/support.h"
 
 using namespace archive_fixture;

@@ -2,15 +2,15 @@
 // path under it, kept open for the life of the cache, and served as heap blocks.
 // A directory is checked once when its archive opens, so a damaged archive is cut
 // to what its file holds and no later lookup reads outside the file.
-#include "platform/filecache.h"
+#include "files/filecache.h"
 
 #include <climits>
 #include <cstring>
 #include <string>
 
 #include "backend/sys/loosefile.h"
-#include "platform/datastream.h"
-#include "platform/helpers.h"
+#include "files/datastream.h"
+#include "files/helpers.h"
 
 CFileCache* g_FileCache = nullptr;
 

@@ -3,7 +3,7 @@
 // reader could not serve (too long, a backslash inside a name, two names that differ
 // only in letter case) and reports files it cannot read. The order of the files is
 // fixed (ASCII case-insensitive, ties byte-wise), so an archive is the same on every machine.
-#include "platform/packer.h"
+#include "files/packer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "backend/sys/loosefile.h"
-#include "platform/helpers.h"
+#include "files/helpers.h"
 
 namespace {
 

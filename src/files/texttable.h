@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 // Line buffer sizes of the readers: a longer line is cut and the rest skipped.
 constexpr int kInterfaceLineSize = 512; // interface texts, title, error boxes, fonts, credits

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/filecache.h"
+#include "files/filecache.h"
 
 // One file to pack: its game path (backslashes, beginning with the top-level folder)
 // and where it lies on disk.

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "archive_fixture.h"
-#include "platform/packer.h"
+#include "files/packer.h"
 #include "support/support.h"
 
 using namespace archive_fixture;

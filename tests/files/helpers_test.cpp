@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "platform/helpers.h"
+#include "files/helpers.h"
 #include "support/support.h"
 
 using namespace testing_support;

@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "files/random.h"
 
 namespace {
 unsigned int g_RandomState = 1;

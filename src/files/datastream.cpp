@@ -1,12 +1,12 @@
 // Read-only in-memory files over archive entries. The scene reader, the record
 // readers, the text tables and the sound callbacks read through these functions,
 // which never touch a byte outside the block whatever the positions asked for.
-#include "platform/datastream.h"
+#include "files/datastream.h"
 
 #include <climits>
 #include <cstring>
 
-#include "platform/filecache.h"
+#include "files/filecache.h"
 
 CDataStream* OpenDataStream(const char* path, const char* mode)
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "archive_fixture.h"
-#include "platform/datastream.h"
+#include "files/datastream.h"
 #include "support/support.h"
 
 using namespace archive_fixture;

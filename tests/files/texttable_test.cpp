@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "archive_fixture.h"
-#include "platform/helpers.h"
-#include "platform/texttable.h"
+#include "files/helpers.h"
+#include "files/texttable.h"
 #include "support/support.h"
 
 using namespace archive_fixture;
