@@ -64,7 +64,7 @@ CGameObject* FindNamedObject(const std::string& name, int index)
 
 CPuzzle* CurrentScreen()
 {
-    return g_CurrentScene ? g_CurrentScene->screen : nullptr;
+    return g_CurrentScene ? g_CurrentScene->screen.get() : nullptr;
 }
 
 } // namespace
@@ -312,7 +312,7 @@ void CEventLoop::OnMouseDown(int x, int y)
     if (g_Tutorial && g_Tutorial->showing && g_Tutorial->step)
         g_Tutorial->OnMouseDown(static_cast<int16_t>(x), static_cast<int16_t>(y));
     if (IsCurrentEvent("waitfor", "movie") && m_waitTimer == 0.0f && g_CurrentScene) {
-        const CMovie* movie = g_CurrentScene->movie;
+        const CMovie* movie = g_CurrentScene->movie.get();
         const int mouseX = static_cast<int>(MouseX);
         const int mouseY = static_cast<int>(MouseY);
         if (movie && movie->subtitles && mouseX >= movie->skipLeft && mouseX < movie->skipRight &&

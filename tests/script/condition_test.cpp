@@ -56,13 +56,13 @@ protected:
         AddEvent("cond_false", "has matches");
         AddEvent("self", "event self");
         m_scene.identifier = "scenes\\town\\town_square.slm";
-        m_scene.screen = &m_screen;
+        m_scene.screen.reset(&m_screen);  // the test owns it
         g_CurrentScene = &m_scene;
     }
     void TearDown() override
     {
         g_CurrentScene = nullptr;
-        m_scene.screen = nullptr;
+        (void)m_scene.screen.release();
         FreeNodeData();
     }
 
@@ -139,7 +139,7 @@ TEST_F(ConditionTest, AnswersNeedTheirParts)
     EXPECT_FALSE(EvaluateCondition("scene"));
     EXPECT_FALSE(EvaluateCondition("action left x"));
     g_CurrentScene = &m_scene;
-    m_scene.screen = nullptr;
+    (void)m_scene.screen.release();
     EXPECT_FALSE(EvaluateCondition("action left x"));
     m_bar.heldItem = nullptr;
     EXPECT_FALSE(EvaluateCondition("using key"));

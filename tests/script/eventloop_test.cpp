@@ -66,13 +66,13 @@ void AddJournal(const char* name, const char* condition)
 struct MovieScene {
     MovieScene()
     {
-        scene.movie = &movie;
+        scene.movie.reset(&movie);
         g_CurrentScene = &scene;
     }
     // The scene would delete what it points to.
     ~MovieScene()
     {
-        scene.movie = nullptr;
+        (void)scene.movie.release();
         scene.screen = nullptr;
         g_CurrentScene = nullptr;
     }
@@ -514,8 +514,9 @@ TEST_F(EventLoopTest, ClearedCommandsIgnoreTheirLateReports)
 TEST_F(EventLoopTest, ReportFromInsideTheCommandItself)
 {
     MovieScene current;
-    EagerScreen screen;
-    current.scene.screen = &screen;
+    auto owned = std::make_unique<EagerScreen>();
+    EagerScreen& screen = *owned;
+    current.scene.screen = std::move(owned);
     m_loop.AddEvents("action eager, waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     EXPECT_EQ(screen.actions, "eager;");
