@@ -1,6 +1,7 @@
 // The condition language: one table of expressions over a fixed game state (items,
 // tags, events, scene, screen, profile), then the parts that depend on what exists and
 // on the random generator.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -178,6 +179,16 @@ TEST(Condition, EventTermsThatBranchAreCutOff)
     EXPECT_FALSE(EvaluateCondition("event w0"));
     EXPECT_FALSE(EvaluateCondition("event w15"));
     EXPECT_TRUE(EvaluateCondition("!event w15")) << "a fresh evaluation has its own budget";
+
+    // The budget spans the whole outermost evaluation, not each of its terms, and
+    // the refusal is told once.
+    std::string many = "event w0";
+    for (int i = 0; i < 27; ++i)
+        many += " | event w0";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(EvaluateCondition(many.c_str()));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings.substr(0, 300);
     FreeNodeData();
 }
 
