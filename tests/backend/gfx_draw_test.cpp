@@ -286,6 +286,48 @@ TEST(ImageLoader, SizesAndSourceFormats)
     gfx::ImageData refused;
     EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(huge.data()), huge.size(), &refused));
 
+    // Headers of every kind that ask for too many pixels, and a JPEG whose frame
+    // header a probe could miss: a TEM marker has no length, so a probe that read one
+    // would jump over the true (huge) frame to a small fake one hidden in a comment.
+    std::string jpeg = SurfaceBytes(SDL_CreateRGBSurfaceWithFormat(0, 12, 7, 32, SDL_PIXELFORMAT_ABGR8888), "jpg");
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    std::string bigJpeg = jpeg;
+    bigJpeg.replace(sof + 5, 4, "\x2E\xE0\x2E\xE0"); // 12000 x 12000
+    const std::string fakeFrame("\xFF\xC0\x00\x11\x08\x00\x07\x00\x0C\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+    std::string comment = "\xFF\xFE";
+    comment += char(0);
+    comment += char(2 + fakeFrame.size());
+    comment += fakeFrame;
+    const std::string hidden = bigJpeg.substr(0, 2) + std::string("\xFF\x01\x00\x06", 4) + comment + bigJpeg.substr(2);
+    const std::string scanFirst = bigJpeg.substr(0, 2) + std::string("\xFF\xDA\x00\x02", 4) + fakeFrame + bigJpeg.substr(2);
+    std::string bmp = SurfaceBytes(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_BGR24), "bmp");
+    bmp.replace(18, 8, std::string("\x10\x27\x00\x00\xF0\xD8\xFF\xFF", 8)); // 10000 x -10000
+    std::string hugeTga = Tga32(2, 2);
+    hugeTga.replace(12, 4, "\xFF\xFF\xFF\xFF");
+    struct Oversize {
+        const char* what;
+        std::string bytes;
+    };
+    const Oversize oversize[] = {
+        {"jpeg frame of 12000 x 12000", bigJpeg},
+        {"jpeg with a fake frame behind a TEM marker", hidden},
+        {"jpeg with a scan before its frame", scanFirst},
+        {"bmp of 10000 x 10000, top-down", bmp},
+        {"tga of 65535 x 65535", hugeTga},
+    };
+    for (const Oversize& o : oversize) {
+        SCOPED_TRACE(o.what);
+        gfx::ImageData image;
+        EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(o.bytes.data()), o.bytes.size(), &image));
+    }
+    // The walk still finds the frame behind standalone markers.
+    const std::string tem = jpeg.substr(0, 2) + std::string("\xFF\x01\xFF\xD0", 4) + jpeg.substr(2);
+    int w = 0, h = 0;
+    EXPECT_TRUE(gfx::ReadImageSize(reinterpret_cast<const unsigned char*>(tem.data()), tem.size(), &w, &h));
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 7);
+
     const std::string junk = "not an image at all";
     gfx::ImageData none;
     EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(junk.data()), junk.size(), &none));

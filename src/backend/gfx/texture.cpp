@@ -45,7 +45,10 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
     }
     if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
         *type = "JPG";
-        // The first start-of-frame marker holds the size.
+        // The first start-of-frame marker holds the size. The walk is the decoder's:
+        // TEM and RST0-7 stand alone (no length), and a scan or the end before any
+        // frame header means there is none. Bytes between markers, which a decoder
+        // would skip, are refused here.
         size_t i = 2;
         while (i + 9 < n) {
             if (d[i] != 0xFF)
@@ -55,6 +58,12 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
                 ++i;
                 continue;
             }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
+                return false;
             const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
             if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
                 *h = int64_t(d[i + 5]) << 8 | d[i + 6];
