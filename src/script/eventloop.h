@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/eventlistener.h"
+
 class CGameObject;
 
 // One queued command; argument 4 holds the fourth word and every later word run together.
@@ -31,7 +33,7 @@ struct ScriptPiece {
 // in order; text before a "(" and after a ")" is dropped.
 void SplitCommandList(const char* text, std::vector<ScriptPiece>& pieces);
 
-class CEventLoop {
+class CEventLoop : public CEventListener {
 public:
     CEventLoop();
     virtual ~CEventLoop();
@@ -52,7 +54,7 @@ public:
     bool IsCurrentEvent(const char* command, const char* argument1 = nullptr) const;
     // The completion report: ends the running command when its word (and argument 1,
     // when given) match.
-    void CompleteEvent(const char* command, const char* argument1 = nullptr);
+    void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
 
     void Update(float dt);
     void SpawnNextEvent();

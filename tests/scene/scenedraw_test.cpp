@@ -2,7 +2,7 @@
 // the screen's three layers, the dimming below a close-up and the fade's alpha override.
 #include <gtest/gtest.h>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "objects/objsprite.h"
 #include "objects/sprite_fixture.h"
