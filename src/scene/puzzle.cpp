@@ -1,4 +1,4 @@
-// The screen base and the screen table (see puzzle.h).
+// The screen base (see puzzle.h).
 #include "scene/puzzle.h"
 
 CPuzzle::CPuzzle()
@@ -63,9 +63,4 @@ void CPuzzle::EndClip()
 
 void CPuzzle::StartWinHold()
 {
-}
-
-CPuzzle* CreateScreenForWord(const std::string& word)
-{
-    return nullptr;
 }

@@ -1,9 +1,10 @@
 // The screen base: the behaviour a scene's screen adds (menus, journal, dialogs,
 // find-the-objects, mini-puzzles). (Not built yet: the calls the script engine and
-// the scene make, and the screen table, which knows no screen class yet.)
+// the scene make.)
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CGameObject;
@@ -42,6 +43,6 @@ public:
     uint8_t keepVisibility = 0;  // the scene does not refresh visibilities when current again
 };
 
-// The screen table: a new screen of the class that a screen word names (ASCII case
-// ignored), or null for a word the table lacks.
-CPuzzle* CreateScreenForWord(const std::string& word);
+// The screen table (screens/screentable.cpp): a new screen of the class that a
+// screen word names (ASCII case ignored), or null for a word the table lacks.
+std::unique_ptr<CPuzzle> CreateScreenForWord(const std::string& word);

@@ -55,11 +55,9 @@ CScene::CScene()
 
 CScene::~CScene()
 {
-    delete screen;
-    screen = nullptr;
+    screen.reset();
     objects.reset();
-    delete movie;
-    movie = nullptr;
+    movie.reset();
     hintGlow.reset();
     ambientList.clear();
     startList.clear();
@@ -417,11 +415,10 @@ void CScene::StoreLastLocation()
 
 void CScene::PlayMovie(const char* name)
 {
-    delete movie;
-    movie = nullptr;
+    movie.reset();
     if (g_SoundManager)
         g_SoundManager->StopPlaylist(kMusicGroup);
-    movie = new CMovie;
+    movie = std::make_unique<CMovie>();
     movie->Play(name, false);
 }
 
@@ -437,10 +434,9 @@ void CScene::CreateScreen()
     }
     if (screen || words[0].empty())
         return;
-    CPuzzle* created = CreateScreenForWord(words[0]);
-    if (!created)
+    screen = CreateScreenForWord(words[0]);
+    if (!screen)
         return;
-    screen = created;
     const std::string& name = EqualsNoCase(words[0], "puzzle_hog") ? words[1] : words[0];
     screen->Open(name.c_str(), this);
 }

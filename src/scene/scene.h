@@ -115,7 +115,7 @@ public:
     std::string openParam;     // the "scene open" command's parameter
     std::string previousScene; // PREV, not used
     std::unique_ptr<CObjectFactory> objects;
-    CPuzzle* screen = nullptr; // owned; null when the scene has no screen
+    std::unique_ptr<CPuzzle> screen; // null when the scene has no screen
     std::vector<ScenePair> ambientList; // MUSC: condition, loose sound path
     std::vector<ScenePair> startList;   // EVNT
     std::vector<ScenePair> hintList;    // HINT
@@ -129,7 +129,7 @@ public:
     float fadeSpeed = kSceneFadeSpeed;
     uint8_t closed = 0;        // neither updated nor drawn; the manager deletes it
     int16_t depth = 0;         // 0 for a location, else one above the scene it opened over
-    CMovie* movie = nullptr;   // owned; null when no movie plays
+    std::unique_ptr<CMovie> movie;   // null when no movie plays
     uint8_t movieOnly = 0;     // the empty movie scene: dimming, movie and texts only
     CEmitterList emitters;
     CBoxEmitter* burningEmitter = nullptr; // in the emitter list

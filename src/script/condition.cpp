@@ -26,7 +26,21 @@ namespace {
 constexpr int kMaxEventDepth = 16;
 constexpr int kMaxEventTerms = 4096; // per outermost evaluation
 std::vector<std::string> g_EventStack;
-int g_EventTerms = 0;
+int g_EventTerms = 0;          // "event" terms expanded in this outermost evaluation
+bool g_EventWarned = false;    // one warning per outermost evaluation
+int g_EvaluationDepth = 0;
+
+// Marks one EvaluateCondition call; the outermost one starts a fresh budget.
+struct EvaluationScope {
+    EvaluationScope()
+    {
+        if (g_EvaluationDepth++ == 0) {
+            g_EventTerms = 0;
+            g_EventWarned = false;
+        }
+    }
+    ~EvaluationScope() { --g_EvaluationDepth; }
+};
 
 bool IsSeparator(char c)
 {
@@ -69,8 +83,6 @@ bool TestTag(const std::string& name, const std::string& value)
 
 bool TestEvent(const std::string& name)
 {
-    if (g_EventStack.empty())
-        g_EventTerms = 0;
     const char* refusal = nullptr;
     if (g_EventStack.size() >= kMaxEventDepth)
         refusal = "nests too deep";
@@ -81,7 +93,9 @@ bool TestEvent(const std::string& name)
             refusal = "names itself";
     }
     if (refusal) {
-        std::fprintf(stderr, "warning: condition \"event %s\" %s, taken as false\n", name.c_str(), refusal);
+        if (!g_EventWarned)
+            std::fprintf(stderr, "warning: condition \"event %s\" %s, taken as false\n", name.c_str(), refusal);
+        g_EventWarned = true;
         return false;
     }
     const std::string text = GetNodeEvent(name.c_str());
@@ -132,6 +146,7 @@ bool TestKeyword(const std::string& keyword, const std::string& a, const std::st
 
 bool EvaluateConditionTerm(const char* term)
 {
+    const EvaluationScope scope;
     const char* rest = term ? term : "";
     bool negated = false;
     if (rest[0] == '!') {
@@ -150,6 +165,7 @@ bool EvaluateCondition(const char* text)
 {
     if (!text || text[0] == '\0' || (text[0] == '1' && text[1] == '\0'))
         return true;
+    const EvaluationScope scope;
     std::string flat = text;
     if (flat.find('(') != std::string::npos)
         flat = ResolveGroups(flat);

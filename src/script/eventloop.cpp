@@ -2,7 +2,8 @@
 // opens while the screen is black reports at once), so a command is run from a copy of
 // its record, "completes at once" only if that very command still runs, and the
 // chaining of "fade"/"waitfor" after a completion is a loop, so that the journal unlock
-// and the save of an emptied queue happen once.
+// and the save of an emptied queue happen once. Command words reach their handlers
+// through one table, which data-lint reads as well, so the two never disagree.
 #include "script/eventloop.h"
 
 #include <cstdio>
@@ -64,7 +65,21 @@ CGameObject* FindNamedObject(const std::string& name, int index)
 
 CPuzzle* CurrentScreen()
 {
-    return g_CurrentScene ? g_CurrentScene->screen : nullptr;
+    return g_CurrentScene ? g_CurrentScene->screen.get() : nullptr;
+}
+
+// "pause" and "resume" act on a video object only; other objects are left alone.
+void PauseVideo(const EventRecord& record, bool pause)
+{
+    CGameObject* object = FindNamedObject(record.argument1, 0);
+    if (!object) {
+        WarnAtOnce(record, "no such object");
+    } else if (CObjBink* video = dynamic_cast<CObjBink*>(object)) {
+        if (pause)
+            video->Pause();
+        else
+            video->Resume();
+    }
 }
 
 } // namespace
@@ -172,6 +187,7 @@ void CEventLoop::AddNamedEvent(const char* name)
     }
     if (refusal) {
         std::fprintf(stderr, "warning: script \"event %s\": %s, not expanded\n", event.c_str(), refusal);
+        m_this = nullptr; // as the expansion would have set it
         return;
     }
     const std::string script = GetNodeEvent(event.c_str());
@@ -312,7 +328,7 @@ void CEventLoop::OnMouseDown(int x, int y)
     if (g_Tutorial && g_Tutorial->showing && g_Tutorial->step)
         g_Tutorial->OnMouseDown(static_cast<int16_t>(x), static_cast<int16_t>(y));
     if (IsCurrentEvent("waitfor", "movie") && m_waitTimer == 0.0f && g_CurrentScene) {
-        const CMovie* movie = g_CurrentScene->movie;
+        const CMovie* movie = g_CurrentScene->movie.get();
         const int mouseX = static_cast<int>(MouseX);
         const int mouseY = static_cast<int>(MouseY);
         if (movie && movie->subtitles && mouseX >= movie->skipLeft && mouseX < movie->skipRight &&
@@ -333,150 +349,202 @@ void CEventLoop::OnChar(int character)
 
 // ---- the command table -------------------------------------------------------------
 
+std::span<const ScriptCommand> CEventLoop::Commands()
+{
+    using L = CEventLoop;
+    using A = CommandArguments;
+    static constexpr ScriptCommand kTable[] = {
+        {"action", &L::RunAction, false, A::Free},
+        {"clear", &L::RunClear, false, A::Free},
+        {"conv", &L::RunConv, true, A::Conversation},
+        {"event", &L::RunEvent, false, A::Event},
+        {"fade", &L::RunFade, true, A::Free},
+        {"fadea", &L::RunFade, false, A::Free},
+        {"gamma", &L::RunGamma, false, A::Free},
+        {"hide", &L::RunHide, false, A::Free},
+        {"hint", &L::RunHint, false, A::Free},
+        {"movie", &L::RunMovie, false, A::Movie},
+        {"node", &L::RunNode, false, A::Node},
+        {"pause", &L::RunPause, false, A::Free},
+        {"resume", &L::RunResume, false, A::Free},
+        {"play", &L::RunPlay, true, A::Free},
+        {"playa", &L::RunPlay, false, A::Free},
+        {"quit", &L::RunQuit, false, A::Free},
+        {"reset", &L::RunReset, false, A::Free},
+        {"scene", &L::RunScene, true, A::Scene},
+        {"show", &L::RunShow, false, A::Free},
+        {"skip", &L::RunSkip, false, A::Free},
+        {"sound", &L::RunSound, true, A::Sound},
+        {"sounda", &L::RunSound, false, A::Sound},
+        {"stop", &L::RunStop, false, A::Free},
+        {"tag", &L::RunTag, false, A::Tag},
+        {"take", &L::RunTake, true, A::Item},
+        {"tutorial", &L::RunTutorial, true, A::Tip},
+        {"update", &L::RunUpdate, false, A::Free},
+        {"use", &L::RunUse, false, A::ItemOrThis},
+        {"wait", &L::RunWait, true, A::Wait},
+        {"waitfor", &L::RunWaitFor, true, A::WaitFor},
+        {"win", &L::RunWin, true, A::Free},
+        {"zoom", &L::RunZoom, true, A::Free},
+        {"zooma", &L::RunZoom, false, A::Free},
+    };
+    return kTable;
+}
+
+const ScriptCommand* CEventLoop::FindCommand(std::string_view word)
+{
+    for (const ScriptCommand& command : Commands()) {
+        if (EqualsNoCase(word, command.word))
+            return &command;
+    }
+    return nullptr;
+}
+
 bool CEventLoop::RunCommand(const EventRecord& record)
 {
-    const std::string& word = record.command;
-    const std::string& a = record.argument1;
-    const std::string& b = record.argument2;
+    const ScriptCommand* command = FindCommand(record.command);
+    if (!command)
+        return true;
+    const bool atOnce = (this->*command->run)(record, command->waits);
+    return atOnce || !command->waits;
+}
 
-    if (Is(word, "action")) {
-        if (CPuzzle* screen = CurrentScreen())
-            screen->OnAction(a.c_str(), b.c_str());
-        else
-            WarnAtOnce(record, "no current screen");
+bool CEventLoop::RunAction(const EventRecord& record, bool)
+{
+    if (CPuzzle* screen = CurrentScreen())
+        screen->OnAction(record.argument1.c_str(), record.argument2.c_str());
+    else
+        WarnAtOnce(record, "no current screen");
+    return true;
+}
+
+bool CEventLoop::RunClear(const EventRecord&, bool)
+{
+    if (g_InventoryBar)
+        g_InventoryBar->DropHeldItem();
+    return true;
+}
+
+bool CEventLoop::RunConv(const EventRecord& record, bool)
+{
+    const std::string& b = record.argument2;
+    const int line = b.empty() ? -1 : ReadInteger(b);
+    if (g_Dialogue && g_Dialogue->StartConversation(record.argument1.c_str(), line))
+        return false;
+    WarnAtOnce(record, "no such conversation line");
+    return true;
+}
+
+bool CEventLoop::RunEvent(const EventRecord& record, bool)
+{
+    // "event NAME" was expanded when it was added; only "event scene" is queued.
+    if (!Is(record.argument1, "scene"))
         return true;
-    }
-    if (Is(word, "clear")) {
-        if (g_InventoryBar)
-            g_InventoryBar->DropHeldItem();
+    if (g_CurrentScene)
+        g_CurrentScene->RunEvent();
+    else
+        WarnAtOnce(record, "no current scene");
+    return true;
+}
+
+bool CEventLoop::RunGamma(const EventRecord&, bool)
+{
+    if (g_GameState)
+        SetGammaLevel(g_GameState->options.gammaLevel);
+    return true;
+}
+
+bool CEventLoop::RunHide(const EventRecord& record, bool)
+{
+    CGameObject* object =
+        Is(record.argument1, "this") ? m_this : FindNamedObject(record.argument1, ReadInteger(record.argument2));
+    if (object)
+        object->Hide();
+    else
+        WarnAtOnce(record, "no such object");
+    return true;
+}
+
+bool CEventLoop::RunPause(const EventRecord& record, bool)
+{
+    PauseVideo(record, true);
+    return true;
+}
+
+bool CEventLoop::RunResume(const EventRecord& record, bool)
+{
+    PauseVideo(record, false);
+    return true;
+}
+
+bool CEventLoop::RunQuit(const EventRecord&, bool)
+{
+    DestroyGameWindow();
+    return true;
+}
+
+bool CEventLoop::RunReset(const EventRecord&, bool)
+{
+    if (g_GameState)
+        g_GameState->ResetProfile();
+    return true;
+}
+
+bool CEventLoop::RunShow(const EventRecord& record, bool)
+{
+    if (CGameObject* object = FindNamedObject(record.argument1, ReadInteger(record.argument2)))
+        object->Show();
+    else
+        WarnAtOnce(record, "no such object");
+    return true;
+}
+
+bool CEventLoop::RunSkip(const EventRecord&, bool)
+{
+    if (g_CurrentScene)
+        g_CurrentScene->Skip();
+    if (g_InventoryBar)
+        g_InventoryBar->skipCharge = 0.0f;
+    return true;
+}
+
+bool CEventLoop::RunStop(const EventRecord& record, bool)
+{
+    if (g_SoundManager)
+        g_SoundManager->StopByName(record.argument1.c_str());
+    return true;
+}
+
+bool CEventLoop::RunTutorial(const EventRecord& record, bool)
+{
+    if (!g_Tutorial || (g_GameState && g_GameState->GetTutorialsOff() != 0))
         return true;
+    if (g_Tutorial->Start(record.argument1.c_str()))
+        return false;
+    WarnAtOnce(record, "no such tip");
+    return true;
+}
+
+bool CEventLoop::RunUpdate(const EventRecord&, bool)
+{
+    if (g_CurrentScene)
+        g_CurrentScene->RefreshObjects();
+    return true;
+}
+
+bool CEventLoop::RunUse(const EventRecord& record, bool)
+{
+    if (g_InventoryBar)
+        g_InventoryBar->UseItem(record.argument1.c_str());
+    return true;
+}
+
+bool CEventLoop::RunWin(const EventRecord&, bool)
+{
+    if (CPuzzle* screen = CurrentScreen()) {
+        screen->StartWinHold();
+        return false;
     }
-    if (Is(word, "conv")) {
-        const int line = b.empty() ? -1 : ReadInteger(b);
-        if (g_Dialogue && g_Dialogue->StartConversation(a.c_str(), line))
-            return false;
-        WarnAtOnce(record, "no such conversation line");
-        return true;
-    }
-    if (Is(word, "event")) {
-        if (!Is(a, "scene"))
-            return true;
-        if (g_CurrentScene)
-            g_CurrentScene->RunEvent();
-        else
-            WarnAtOnce(record, "no current scene");
-        return true;
-    }
-    if (Is(word, "fade"))
-        return RunFade(record, true);
-    if (Is(word, "fadea"))
-        return RunFade(record, false);
-    if (Is(word, "gamma")) {
-        if (g_GameState)
-            SetGammaLevel(g_GameState->options.gammaLevel);
-        return true;
-    }
-    if (Is(word, "hide")) {
-        CGameObject* object = Is(a, "this") ? m_this : FindNamedObject(a, ReadInteger(b));
-        if (object)
-            object->Hide();
-        else
-            WarnAtOnce(record, "no such object");
-        return true;
-    }
-    if (Is(word, "hint"))
-        return RunHint(record);
-    if (Is(word, "movie"))
-        return RunMovie(record);
-    if (Is(word, "node"))
-        return RunNode(record);
-    if (Is(word, "pause") || Is(word, "resume")) {
-        CGameObject* object = FindNamedObject(a, 0);
-        if (!object) {
-            WarnAtOnce(record, "no such object");
-        } else if (CObjBink* video = dynamic_cast<CObjBink*>(object)) {
-            if (Is(word, "pause"))
-                video->Pause();
-            else
-                video->Resume();
-        }
-        return true;
-    }
-    if (Is(word, "play"))
-        return RunPlay(record, true);
-    if (Is(word, "playa"))
-        return RunPlay(record, false);
-    if (Is(word, "quit")) {
-        DestroyGameWindow();
-        return true;
-    }
-    if (Is(word, "reset")) {
-        if (g_GameState)
-            g_GameState->ResetProfile();
-        return true;
-    }
-    if (Is(word, "scene"))
-        return RunScene(record);
-    if (Is(word, "show")) {
-        if (CGameObject* object = FindNamedObject(a, ReadInteger(b)))
-            object->Show();
-        else
-            WarnAtOnce(record, "no such object");
-        return true;
-    }
-    if (Is(word, "skip")) {
-        if (g_CurrentScene)
-            g_CurrentScene->Skip();
-        if (g_InventoryBar)
-            g_InventoryBar->skipCharge = 0.0f;
-        return true;
-    }
-    if (Is(word, "sound"))
-        return RunSound(record, true);
-    if (Is(word, "sounda"))
-        return RunSound(record, false);
-    if (Is(word, "stop")) {
-        if (g_SoundManager)
-            g_SoundManager->StopByName(a.c_str());
-        return true;
-    }
-    if (Is(word, "tag"))
-        return RunTag(record);
-    if (Is(word, "take"))
-        return RunTake(record);
-    if (Is(word, "tutorial")) {
-        if (!g_Tutorial || (g_GameState && g_GameState->GetTutorialsOff() != 0))
-            return true;
-        if (g_Tutorial->Start(a.c_str()))
-            return false;
-        WarnAtOnce(record, "no such tip");
-        return true;
-    }
-    if (Is(word, "update")) {
-        if (g_CurrentScene)
-            g_CurrentScene->RefreshObjects();
-        return true;
-    }
-    if (Is(word, "use")) {
-        if (g_InventoryBar)
-            g_InventoryBar->UseItem(a.c_str());
-        return true;
-    }
-    if (Is(word, "wait"))
-        return RunWait(record);
-    if (Is(word, "waitfor"))
-        return RunWaitFor(record);
-    if (Is(word, "win")) {
-        if (CPuzzle* screen = CurrentScreen()) {
-            screen->StartWinHold();
-            return false;
-        }
-        return true;
-    }
-    if (Is(word, "zoom"))
-        return RunZoom(record, true);
-    if (Is(word, "zooma"))
-        return RunZoom(record, false);
     return true;
 }
 
@@ -519,7 +587,7 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
     return !waits || !started;
 }
 
-bool CEventLoop::RunScene(const EventRecord& record)
+bool CEventLoop::RunScene(const EventRecord& record, bool)
 {
     if (!g_SceneManager) {
         WarnAtOnce(record, "no scene manager");
@@ -579,7 +647,7 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
     return !waits;
 }
 
-bool CEventLoop::RunTag(const EventRecord& record)
+bool CEventLoop::RunTag(const EventRecord& record, bool)
 {
     const std::string& name = record.argument1;
     const std::string& change = record.argument2;
@@ -597,7 +665,7 @@ bool CEventLoop::RunTag(const EventRecord& record)
     return true;
 }
 
-bool CEventLoop::RunTake(const EventRecord& record)
+bool CEventLoop::RunTake(const EventRecord& record, bool)
 {
     const char* name = record.argument1.c_str();
     if (!g_InventoryBar) {
@@ -625,7 +693,7 @@ bool CEventLoop::RunTake(const EventRecord& record)
     return false;
 }
 
-bool CEventLoop::RunNode(const EventRecord& record)
+bool CEventLoop::RunNode(const EventRecord& record, bool)
 {
     if (!g_GameState) {
         WarnAtOnce(record, "no game state");
@@ -653,7 +721,7 @@ bool CEventLoop::RunNode(const EventRecord& record)
     return true;
 }
 
-bool CEventLoop::RunWait(const EventRecord& record)
+bool CEventLoop::RunWait(const EventRecord& record, bool)
 {
     const bool click = Is(record.argument2, "click");
     m_waitTimer = ReadFloat(record.argument1);
@@ -667,7 +735,7 @@ bool CEventLoop::RunWait(const EventRecord& record)
     return true;
 }
 
-bool CEventLoop::RunWaitFor(const EventRecord& record)
+bool CEventLoop::RunWaitFor(const EventRecord& record, bool)
 {
     const std::string& what = record.argument1;
     if (Is(what, "take"))
@@ -679,9 +747,14 @@ bool CEventLoop::RunWaitFor(const EventRecord& record)
         return true;
     }
     if (Is(what, "bink")) {
-        if (g_CurrentScene)
-            return false;
-        WarnAtOnce(record, "no current scene");
+        for (int i = 0; g_CurrentScene; ++i) {
+            const CGameObject* object = g_CurrentScene->FindObjectByType(kTagBINK, i);
+            if (!object)
+                break;
+            if (static_cast<const CObjBink*>(object)->CanReport())
+                return false;
+        }
+        WarnAtOnce(record, "no video object in the current scene will report its end");
         return true;
     }
     if (Is(what, "tutorial")) {
@@ -719,7 +792,7 @@ bool CEventLoop::RunZoom(const EventRecord& record, bool waits)
     return !waits;
 }
 
-bool CEventLoop::RunHint(const EventRecord& record)
+bool CEventLoop::RunHint(const EventRecord& record, bool)
 {
     CGameObject* object = nullptr;
     if (Is(record.argument1, "hog")) {
@@ -735,7 +808,7 @@ bool CEventLoop::RunHint(const EventRecord& record)
     return true;
 }
 
-bool CEventLoop::RunMovie(const EventRecord& record)
+bool CEventLoop::RunMovie(const EventRecord& record, bool)
 {
     if (!g_SceneManager) {
         WarnAtOnce(record, "no scene manager");

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <list>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/eventlistener.h"
 
+class CEventLoop;
 class CGameObject;
 
 // One queued command; argument 4 holds the fourth word and every later word run together.
@@ -32,6 +35,33 @@ struct ScriptPiece {
 // Cuts a command list at commas (a run of commas separates like one) into its pieces,
 // in order; text before a "(" and after a ")" is dropped.
 void SplitCommandList(const char* text, std::vector<ScriptPiece>& pieces);
+
+// What a command's arguments name, so that data-lint can check scripts before the game
+// runs them.
+enum class CommandArguments : uint8_t {
+    Free,         // nothing the tables define
+    Event,        // A an event, or "scene"
+    Conversation, // A a conversation, B an optional line from 1
+    Tag,          // A a tag, B a value, "+n" or "-n"
+    Item,         // A an item
+    ItemOrThis,   // A an item, "this" or nothing
+    Tip,          // A a tutorial tip
+    Scene,        // A "close", "open" or "change", B a scene name
+    Sound,        // A a sound, B "loop", "music" or "ambient"
+    Wait,         // A seconds, B "click"
+    WaitFor,      // A "movie", "bink" or "take"
+    Node,         // A a node number, or "set" and B
+    Movie,        // A a movie name
+};
+
+// One row of the command table. The handler returns true when the command completes
+// at once; a row that does not wait completes at once whatever its handler started.
+struct ScriptCommand {
+    const char* word;
+    bool (CEventLoop::*run)(const EventRecord& record, bool waits);
+    bool waits; // false: the command never holds the queue (the "a" forms among them)
+    CommandArguments arguments;
+};
 
 class CEventLoop : public CEventListener {
 public:
@@ -63,6 +93,12 @@ public:
     void OnMouseDown(int x, int y);
     void OnChar(int character);
 
+    // The command table, in the order its words are tested (letter case ignored; the
+    // first match wins), and the row of a word (null when no row has it: such a
+    // command completes at once).
+    static std::span<const ScriptCommand> Commands();
+    static const ScriptCommand* FindCommand(std::string_view word);
+
     // The object "this" means to the queued commands; the object factory clears it
     // when it deletes that object.
     CGameObject* GetThisObject() const { return m_this; }
@@ -80,20 +116,38 @@ private:
     void CompleteAtOnce(uint32_t serial, const std::string& command);
     void StartMovieSkip();
 
-    // The command table: each returns true when the command completes at once.
+    // Runs a record through the command table; true when it completes at once.
     bool RunCommand(const EventRecord& record);
+    // The handlers of the command table.
+    bool RunAction(const EventRecord& record, bool waits);
+    bool RunClear(const EventRecord& record, bool waits);
+    bool RunConv(const EventRecord& record, bool waits);
+    bool RunEvent(const EventRecord& record, bool waits);
     bool RunFade(const EventRecord& record, bool waits);
-    bool RunScene(const EventRecord& record);
-    bool RunSound(const EventRecord& record, bool waits);
-    bool RunTake(const EventRecord& record);
-    bool RunTag(const EventRecord& record);
-    bool RunNode(const EventRecord& record);
-    bool RunWait(const EventRecord& record);
-    bool RunWaitFor(const EventRecord& record);
+    bool RunGamma(const EventRecord& record, bool waits);
+    bool RunHide(const EventRecord& record, bool waits);
+    bool RunHint(const EventRecord& record, bool waits);
+    bool RunMovie(const EventRecord& record, bool waits);
+    bool RunNode(const EventRecord& record, bool waits);
+    bool RunPause(const EventRecord& record, bool waits);
+    bool RunResume(const EventRecord& record, bool waits);
     bool RunPlay(const EventRecord& record, bool waits);
+    bool RunQuit(const EventRecord& record, bool waits);
+    bool RunReset(const EventRecord& record, bool waits);
+    bool RunScene(const EventRecord& record, bool waits);
+    bool RunShow(const EventRecord& record, bool waits);
+    bool RunSkip(const EventRecord& record, bool waits);
+    bool RunSound(const EventRecord& record, bool waits);
+    bool RunStop(const EventRecord& record, bool waits);
+    bool RunTag(const EventRecord& record, bool waits);
+    bool RunTake(const EventRecord& record, bool waits);
+    bool RunTutorial(const EventRecord& record, bool waits);
+    bool RunUpdate(const EventRecord& record, bool waits);
+    bool RunUse(const EventRecord& record, bool waits);
+    bool RunWait(const EventRecord& record, bool waits);
+    bool RunWaitFor(const EventRecord& record, bool waits);
+    bool RunWin(const EventRecord& record, bool waits);
     bool RunZoom(const EventRecord& record, bool waits);
-    bool RunHint(const EventRecord& record);
-    bool RunMovie(const EventRecord& record);
 
     EventRecord* m_current = nullptr; // the front of the queue while it runs, else null
     std::list<EventRecord> m_queue;   // records stay put while others are appended

@@ -37,6 +37,48 @@ int ReadDigits(std::string_view text, size_t i)
     return static_cast<int>(value);
 }
 
+// For a decimal text out of a float's range: true when it is too large (strtof
+// gives the largest value), false when too small (strtof gives 0). The decimal
+// exponent of its first significant digit decides: floats span 1e-45 to 3.4e38,
+// so an out-of-range text lies clearly on one side.
+bool OverflowsFloat(std::string_view number)
+{
+    long long magnitude = 0;  // digits before the point, less the leading zeros
+    bool significant = false;
+    bool afterPoint = false;
+    size_t k = 0;
+    for (; k < number.size() && number[k] != 'e' && number[k] != 'E'; ++k) {
+        if (number[k] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!significant && number[k] == '0') {
+            if (afterPoint)
+                --magnitude;
+            continue;
+        }
+        if (!significant) {
+            significant = true;
+            if (afterPoint)
+                --magnitude;
+        }
+        if (significant && !afterPoint)
+            ++magnitude;
+    }
+    if (!significant)
+        return false;
+    long long exponent = 0;
+    bool negativeExponent = false;
+    if (k < number.size()) {
+        ++k;
+        if (k < number.size() && (number[k] == '+' || number[k] == '-'))
+            negativeExponent = number[k++] == '-';
+        for (; k < number.size() && IsDigit(number[k]); ++k)
+            exponent = exponent < 100000000 ? exponent * 10 + (number[k] - '0') : exponent;
+    }
+    return magnitude + (negativeExponent ? -exponent : exponent) > 0;
+}
+
 } // namespace
 
 int ReadInteger(std::string_view text)
@@ -79,14 +121,10 @@ float ReadFloat(std::string_view text)
     float value = 0.0f;
     const std::from_chars_result result =
         std::from_chars(text.data() + i, text.data() + end, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Too large or too small for a float: clamp as strtof would.
-        const size_t e = text.substr(i, end - i).find_first_of("eE");
-        const bool tiny = e != std::string_view::npos && text[i + e + 1] == '-';
-        value = tiny ? 0.0f : 3.4028235e38f;
-    } else if (result.ec != std::errc()) {
+    if (result.ec == std::errc::result_out_of_range)
+        value = OverflowsFloat(text.substr(i, end - i)) ? 3.4028235e38f : 0.0f;
+    else if (result.ec != std::errc())
         value = 0.0f;
-    }
     return negative ? -value : value;
 }
 

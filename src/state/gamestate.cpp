@@ -91,19 +91,30 @@ void CGameState::SetDefaultOptions()
 
 std::string CGameState::GetSaveFolder() const
 {
+    // Without a home folder there is nowhere to save: never fall back to the root.
+    const std::string appData = sys::GetAppDataFolder();
+    if (appData.empty()) {
+        static bool warned = false;
+        if (!warned)
+            std::fprintf(stderr, "warning: game state: no home folder (HOME unset, no password entry); nothing is saved\n");
+        warned = true;
+        return std::string();
+    }
     const std::string title = TitleFolderName();
-    const std::string quenbury = sys::GetAppDataFolder() + "/Quenbury";
+    const std::string quenbury = appData + "/Quenbury";
     return title.empty() ? quenbury : quenbury + "/" + title;
 }
 
 std::string CGameState::GetOptionsPath() const
 {
-    return GetSaveFolder() + "/options.slm";
+    const std::string folder = GetSaveFolder();
+    return folder.empty() ? folder : folder + "/options.slm";
 }
 
 std::string CGameState::GetSlotPath(int slot) const
 {
-    return GetSaveFolder() + "/slot" + std::to_string(slot) + ".slm";
+    const std::string folder = GetSaveFolder();
+    return folder.empty() ? folder : folder + "/slot" + std::to_string(slot) + ".slm";
 }
 
 // ---- options -----------------------------------------------------------------------
@@ -165,13 +176,18 @@ void CGameState::LoadOptions()
         return;
     }
     // A first start: make the folders; the defaults stay and nothing is written yet.
+    const std::string folder = GetSaveFolder();
+    if (folder.empty())
+        return;
     sys::CreateFolder(sys::GetAppDataFolder() + "/Quenbury");
-    sys::CreateFolder(GetSaveFolder());
+    sys::CreateFolder(folder);
 }
 
 void CGameState::SaveOptions()
 {
-    sys::WriteFileAtomic(GetOptionsPath(), &options, kOptionsSize);
+    const std::string path = GetOptionsPath();
+    if (!path.empty())
+        sys::WriteFileAtomic(path, &options, kOptionsSize);
 }
 
 // ---- profiles ----------------------------------------------------------------------
@@ -258,7 +274,9 @@ void CGameState::SaveProfile()
         record->hintCharge = ChargeByte(g_InventoryBar->hintCharge);
         record->skipCharge = ChargeByte(g_InventoryBar->skipCharge);
     }
-    sys::WriteFileAtomic(GetSlotPath(options.currentProfile), record, kProfileSize);
+    const std::string path = GetSlotPath(options.currentProfile);
+    if (!path.empty())
+        sys::WriteFileAtomic(path, record, kProfileSize);
 }
 
 void CGameState::ResetProfile()
@@ -307,7 +325,7 @@ void CGameState::MoveProfile(int16_t source, int16_t target)
     m_profiles[target] = m_profiles[source];
     std::memset(&m_profiles[source], 0, kProfileSize);
     const std::string from = GetSlotPath(source);
-    if (sys::IsRegularFile(from))
+    if (!from.empty() && sys::IsRegularFile(from))
         sys::RenameFile(from, GetSlotPath(target));
 }
 
@@ -318,7 +336,7 @@ void CGameState::DeleteProfile()
         return;
     std::memset(record, 0, kProfileSize);
     const std::string path = GetSlotPath(options.currentProfile);
-    if (sys::IsRegularFile(path))
+    if (!path.empty() && sys::IsRegularFile(path))
         sys::RemoveFile(path);
 }
 

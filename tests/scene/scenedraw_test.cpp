@@ -1,5 +1,6 @@
 // Scenes drawn on the software renderer: depth order with equal depths in file order,
 // the screen's three layers, the dimming below a close-up and the fade's alpha override.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "backend/gfx/screen.h"
@@ -86,11 +87,11 @@ TEST(SceneDraw, ScreenLayersLieBetweenTheObjects)
     AddSprite(scene, "high.png", 500, 100, 6000);
     AddSprite(scene, "low.png", 100, 100, 0);
     AddSprite(scene, "mid.png", 300, 100, 4000);
-    CBandScreen screen;
-    scene.screen = &screen;
+    auto screenOwned = std::make_unique<CBandScreen>();
+    scene.screen = std::move(screenOwned);
     f.Clear();
     scene.Render();
-    scene.screen = nullptr;
+    scene.screen.reset();
     BackBuffer frame = f.Frame();
     struct Probe {
         int x, y;

@@ -2,6 +2,7 @@
 // them: drawing order, the screen's layers, the fade's alpha override, starting and
 // closing with their fades and reports, the frame update, picking and searching,
 // the visibility refresh and the last location.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "objects/objhotspot.h"
@@ -80,22 +81,22 @@ TEST(SceneRender, ScreenLayersUnderBeforeDepth4000AndOver)
         CScene scene;
         for (size_t i = 0; i < c.depths.size(); ++i)
             Add(scene, log, std::string(1, char('A' + i)), c.depths[i]);
-        CLoggingScreen screen(&log);
-        scene.screen = &screen;
+        auto screenOwned = std::make_unique<CLoggingScreen>(&log);
+        scene.screen = std::move(screenOwned);
         scene.Render();
         EXPECT_EQ(log, c.expected);
-        scene.screen = nullptr;
+        scene.screen.reset();
     }
     // A hidden object at 4000 does not call the overlay layer.
     std::string log;
     CScene scene;
     Add(scene, log, "A", 0);
     Add(scene, log, "B", 4500)->m_visible = 0;
-    CLoggingScreen screen(&log);
-    scene.screen = &screen;
+    auto screenOwned = std::make_unique<CLoggingScreen>(&log);
+    scene.screen = std::move(screenOwned);
     scene.Render();
     EXPECT_EQ(log, "under A@255 over completion ");
-    scene.screen = nullptr;
+    scene.screen.reset();
 }
 
 // While a fade runs, a close-up draws its objects at the fade alpha; a location
@@ -197,8 +198,9 @@ TEST(SceneLifecycle, CurrentSceneUpdatesEverythingScenesBelowOnlyTheirVideos)
     CScene below, top;
     CLoggingObject* picture = Add(below, log, "picture", 0, kTag2DOB);
     CLoggingObject* video = Add(below, log, "video", 0, kTagBINK);
-    CLoggingScreen screen(&log);
-    below.screen = &screen;
+    auto screenOwned = std::make_unique<CLoggingScreen>(&log);
+    CLoggingScreen& screen = *screenOwned;
+    below.screen = std::move(screenOwned);
     below.Start(true, false);
     {
         CurrentScene current(&top);
@@ -215,7 +217,7 @@ TEST(SceneLifecycle, CurrentSceneUpdatesEverythingScenesBelowOnlyTheirVideos)
     EXPECT_EQ(picture->updates, 1);
     EXPECT_EQ(video->updates, 2);
     EXPECT_EQ(screen.updates, 1);
-    below.screen = nullptr;
+    below.screen.reset();
 }
 
 TEST(SceneLifecycle, AnEndedMovieReportsAndAsksForTheMusic)
@@ -408,13 +410,14 @@ TEST(SceneLifecycle, ReactivateRefreshesUnlessTheScreenKeepsVisibility)
         hidden->m_visibilityCondition = "0";
         CLoggingObject* shown = Add(scene, log, "shown", 0);
         shown->m_visible = 0;
-        CLoggingScreen screen(&log);
+        auto screenOwned = std::make_unique<CLoggingScreen>(&log);
+        CLoggingScreen& screen = *screenOwned;
         screen.keepVisibility = keep ? 1 : 0;
-        scene.screen = &screen;
+        scene.screen = std::move(screenOwned);
         scene.Reactivate();
         EXPECT_EQ(hidden->IsVisible(), keep);
         EXPECT_EQ(shown->IsVisible(), !keep);
-        scene.screen = nullptr;
+        scene.screen.reset();
     }
 }
 

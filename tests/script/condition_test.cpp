@@ -1,6 +1,7 @@
 // The condition language: one table of expressions over a fixed game state (items,
 // tags, events, scene, screen, profile), then the parts that depend on what exists and
 // on the random generator.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -56,13 +57,13 @@ protected:
         AddEvent("cond_false", "has matches");
         AddEvent("self", "event self");
         m_scene.identifier = "scenes\\town\\town_square.slm";
-        m_scene.screen = &m_screen;
+        m_scene.screen.reset(&m_screen);  // the test owns it
         g_CurrentScene = &m_scene;
     }
     void TearDown() override
     {
         g_CurrentScene = nullptr;
-        m_scene.screen = nullptr;
+        (void)m_scene.screen.release();
         FreeNodeData();
     }
 
@@ -139,7 +140,7 @@ TEST_F(ConditionTest, AnswersNeedTheirParts)
     EXPECT_FALSE(EvaluateCondition("scene"));
     EXPECT_FALSE(EvaluateCondition("action left x"));
     g_CurrentScene = &m_scene;
-    m_scene.screen = nullptr;
+    (void)m_scene.screen.release();
     EXPECT_FALSE(EvaluateCondition("action left x"));
     m_bar.heldItem = nullptr;
     EXPECT_FALSE(EvaluateCondition("using key"));
@@ -178,6 +179,16 @@ TEST(Condition, EventTermsThatBranchAreCutOff)
     EXPECT_FALSE(EvaluateCondition("event w0"));
     EXPECT_FALSE(EvaluateCondition("event w15"));
     EXPECT_TRUE(EvaluateCondition("!event w15")) << "a fresh evaluation has its own budget";
+
+    // The budget spans the whole outermost evaluation, not each of its terms, and
+    // the refusal is told once.
+    std::string many = "event w0";
+    for (int i = 0; i < 27; ++i)
+        many += " | event w0";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(EvaluateCondition(many.c_str()));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings.substr(0, 300);
     FreeNodeData();
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "objects/gameobject.h"
+#include "objects/objbink.h"
+#include "objects/objectfactory.h"
 #include "scene/movie.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
@@ -66,13 +68,13 @@ void AddJournal(const char* name, const char* condition)
 struct MovieScene {
     MovieScene()
     {
-        scene.movie = &movie;
+        scene.movie.reset(&movie);
         g_CurrentScene = &scene;
     }
     // The scene would delete what it points to.
     ~MovieScene()
     {
-        scene.movie = nullptr;
+        (void)scene.movie.release();
         scene.screen = nullptr;
         g_CurrentScene = nullptr;
     }
@@ -514,13 +516,32 @@ TEST_F(EventLoopTest, ClearedCommandsIgnoreTheirLateReports)
 TEST_F(EventLoopTest, ReportFromInsideTheCommandItself)
 {
     MovieScene current;
-    EagerScreen screen;
-    current.scene.screen = &screen;
+    auto owned = std::make_unique<EagerScreen>();
+    EagerScreen& screen = *owned;
+    current.scene.screen = std::move(owned);
     m_loop.AddEvents("action eager, waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
     EXPECT_EQ(screen.actions, "eager;");
     EXPECT_TRUE(m_loop.IsCurrentEvent("waitfor", "movie"));
     EXPECT_EQ(Queue(), (std::vector<std::string>{"waitfor|movie", "tag|a"}));
+}
+
+TEST_F(EventLoopTest, WaitingForAVideoNeedsOneThatWillReportItsEnd)
+{
+    CScene scene;
+    g_CurrentScene = &scene;
+    auto looping = std::make_unique<CObjBink>();
+    looping->m_loop = 1;
+    scene.objects = std::make_unique<CObjectFactory>();
+    scene.objects->AdoptForTest(std::move(looping));
+    m_loop.AddEvents("waitfor bink, tag a 1", nullptr);
+    testing::internal::CaptureStderr();
+    m_loop.Update(0.016f);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("waitfor bink"), std::string::npos);
+    EXPECT_FALSE(m_loop.IsCurrentEvent("waitfor")) << "a looping video never reports";
+    m_loop.Update(0.016f);
+    EXPECT_EQ(GetNodeTag("a"), 1);
+    g_CurrentScene = nullptr;
 }
 
 TEST_F(EventLoopTest, CommandsWhosePartsStartNothingNeverHoldTheQueue)

@@ -237,17 +237,21 @@ TEST_F(NodeDataTest, GoingToANode)
         int nodeAfter;
         std::vector<std::string> queued;
         bool cleared;
+        const char* location = "town_hall";
     };
     const Case cases[] = {
         {"new game", 0, -1, 1, {"scene|change|town_square", "fade|in"}, false},
         {"saved game", 2, -1, 2, {"fade|out", "scene|change|town_hall", "fade|in"}, false},
         {"jump to node 3", 2, 3, 3, {"scene|change|town_square", "fade|in"}, true},
+        // A saved location is a name, never script.
+        {"saved game, location with a comma", 2, -1, 2, {"fade|out", "scene|change|a,tag done 7", "fade|in"}, false, "a,tag done 7"},
+        {"saved game, location with a condition", 2, -1, 2, {"fade|out", "scene|change|(0)x", "fade|in"}, false, "(0)x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_loop.ClearEvents();
         m_state.SetNode(c.node);
-        m_state.SetLastLocation("town_hall");
+        m_state.SetLastLocation(c.location);
         m_state.SetTagValue(0, 1);
         uint8_t block[64];
         std::memset(block, 1, sizeof block);
@@ -260,7 +264,7 @@ TEST_F(NodeDataTest, GoingToANode)
         EXPECT_EQ(GetNodeTag("done"), c.cleared ? 0 : 1) << "the tables are read after the profile changed";
         EXPECT_EQ(m_state.GetPuzzleState(0, block), !c.cleared);
         EXPECT_TRUE(m_state.GetPuzzleState(8, block));
-        EXPECT_EQ(m_state.GetLastLocation(), c.cleared ? "" : "town_hall");
+        EXPECT_EQ(m_state.GetLastLocation(), c.cleared ? "" : c.location);
     }
 }
 

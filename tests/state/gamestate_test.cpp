@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/shell.h"
 #include "state/gamestate.h"
@@ -84,6 +85,32 @@ TEST_F(GameStateTest, TitleCannotLeaveTheSaveFolder)
               std::string(std::getenv("XDG_DATA_HOME")) + "/Quenbury/.._up_and away");
     std::strcpy(WindowTitle, "..");
     EXPECT_EQ(m_state->GetSaveFolder(), std::string(std::getenv("XDG_DATA_HOME")) + "/Quenbury/__");
+}
+
+// With neither HOME nor a password entry there is no save folder: the game saves
+// nothing rather than writing under the file system's root. The lookup without an
+// entry needs a user id that has none, so the child process takes one (as root).
+TEST(GameStateWithoutHome, SavesNothingAndWarns)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to take a user id without a password entry";
+    std::strcpy(WindowTitle, "Marrowick");
+    EXPECT_EXIT(
+        {
+            unsetenv("HOME");
+            unsetenv("XDG_DATA_HOME");
+            if (setuid(54321) != 0)
+                std::_Exit(3);
+            CGameState state;
+            state.LoadOptions();
+            state.SaveOptions();
+            std::_Exit(state.GetSaveFolder().empty() && state.GetOptionsPath().empty() &&
+                               !PathExists("/Quenbury")
+                           ? 0
+                           : 1);
+        },
+        testing::ExitedWithCode(0), "no home folder.*nothing is saved");
+    WindowTitle[0] = '\0';
 }
 
 TEST_F(GameStateTest, DefaultOptions)

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "script/eventloop.h"
 #include "support/support.h"
 
 using namespace testing_support;
@@ -177,4 +179,37 @@ TEST(DataLint, ScenesTheScriptsOpenAndTheScriptsInsideThem)
                          &output),
               0);
     EXPECT_EQ(output, "");
+}
+
+// data-lint knows a command word exactly when the event loop's table runs it: every
+// row's word passes (in any letter case) and finds its own row; words that only begin
+// or end like one are unknown to both.
+TEST(DataLint, KnowsTheCommandWordsOfTheEventLoop)
+{
+    std::string script;
+    std::set<std::string> seen;
+    std::vector<std::string> known;
+    for (const ScriptCommand& command : CEventLoop::Commands()) {
+        EXPECT_TRUE(seen.insert(command.word).second) << command.word << " has two rows";
+        std::string upper = command.word;
+        for (char& c : upper)
+            c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+        EXPECT_EQ(CEventLoop::FindCommand(upper), &command) << upper;
+        known.push_back(upper);
+        script += upper + ", ";
+    }
+    const std::vector<std::string> unknown = {"fad", "fadeb", "soundaa", "wai", "waitforr", "zoomaa", "events"};
+    for (const std::string& word : unknown) {
+        EXPECT_EQ(CEventLoop::FindCommand(word), nullptr) << word;
+        script += word + ", ";
+    }
+
+    SampleCopy copy;
+    copy.Write("events.txt", copy.Read("events.txt") + "every_word\t" + script + "\n");
+    std::string output;
+    EXPECT_EQ(copy.Lint(&output), 1);
+    for (const std::string& word : known)
+        EXPECT_EQ(output.find("unknown command \"" + word + "\""), std::string::npos) << output;
+    for (const std::string& word : unknown)
+        EXPECT_NE(output.find("unknown command \"" + word + "\""), std::string::npos) << output;
 }

@@ -289,21 +289,6 @@ void CheckCondition(const Row& row, const std::string& text, const Names& names)
 
 // ---- scripts -----------------------------------------------------------------------
 
-const char* const kCommandWords[] = {
-    "action", "clear", "conv", "event", "fade", "fadea", "gamma", "hide", "hint", "movie",
-    "node", "pause", "resume", "play", "playa", "quit", "reset", "scene", "show", "skip",
-    "sound", "sounda", "stop", "tag", "take", "tutorial", "update", "use", "wait", "waitfor",
-    "win", "zoom", "zooma"};
-
-bool IsCommandWord(const std::string& word)
-{
-    for (const char* known : kCommandWords) {
-        if (EqualsNoCase(word, known))
-            return true;
-    }
-    return false;
-}
-
 bool IsNodeNumber(const std::string& text)
 {
     int n = 0;
@@ -322,65 +307,90 @@ void CheckSceneName(const Row& row, const std::string& name, bool location)
         Problem(row.file, row.line, "location \"%s\": the profile keeps only 15 characters of it", name.c_str());
 }
 
+// A command checked by what its row in the game's command table says its arguments name.
 void CheckCommand(const Row& row, const std::string& item, const Names& names)
 {
     std::string word, a, b, c, d;
     SplitTokens(item.c_str(), " ", &word, &a, &b, &c, &d);
     if (word.empty())
         return;
-    const std::string w = Lower(word);
-    if (!IsCommandWord(w)) {
+    const ScriptCommand* command = CEventLoop::FindCommand(word);
+    if (!command) {
         Problem(row.file, row.line, "unknown command \"%s\"", word.c_str());
         return;
     }
-    if (w == "event") {
+    switch (command->arguments) {
+    case CommandArguments::Event:
         if (!EqualsNoCase(a, "scene") && !Has(names.events, a))
             Problem(row.file, row.line, "\"%s\": no event \"%s\"", item.c_str(), a.c_str());
-    } else if (w == "conv") {
+        break;
+    case CommandArguments::Conversation: {
         if (!Has(names.conversations, a))
             Problem(row.file, row.line, "\"%s\": no conversation \"%s\"", item.c_str(), a.c_str());
         int line = 0;
         if (!b.empty() && (!ParseWholeNumber(b, &line) || line < 1))
             Problem(row.file, row.line, "\"%s\": conversation lines count from 1", item.c_str());
-    } else if (w == "tag") {
+        break;
+    }
+    case CommandArguments::Tag: {
         if (!Has(names.tags, a))
             Problem(row.file, row.line, "\"%s\": no tag \"%s\"", item.c_str(), a.c_str());
         int value = 0;
         const std::string number = (!b.empty() && (b[0] == '+' || b[0] == '-')) ? b.substr(1) : b;
         if (!b.empty() && !ParseWholeNumber(number, &value))
             Problem(row.file, row.line, "\"%s\": the value is a number, +n or -n", item.c_str());
-    } else if (w == "take" || (w == "use" && !a.empty() && !EqualsNoCase(a, "this"))) {
+        break;
+    }
+    case CommandArguments::ItemOrThis:
+        if (a.empty() || EqualsNoCase(a, "this"))
+            break;
+        [[fallthrough]];
+    case CommandArguments::Item:
         if (!Has(names.items, a))
             Problem(row.file, row.line, "\"%s\": no item \"%s\"", item.c_str(), a.c_str());
-    } else if (w == "tutorial") {
+        break;
+    case CommandArguments::Tip:
         if (!Has(names.tips, a))
             Problem(row.file, row.line, "\"%s\": no tip \"%s\"", item.c_str(), a.c_str());
-    } else if (w == "scene") {
+        break;
+    case CommandArguments::Scene: {
         const std::string how = Lower(a);
         if (how == "open" || how == "change") {
             CheckSceneName(row, b, how == "change");
             if (names.scenesKnown && !EqualsNoCase(b, "last_location") && !Has(names.scenes, b))
                 Problem(row.file, row.line, "\"%s\": no scene file scenes\\%s\\%s.slm", item.c_str(),
                         b.substr(0, b.find('_')).c_str(), b.c_str());
-        }
-        else if (how != "close")
+        } else if (how != "close") {
             Problem(row.file, row.line, "\"%s\": scene takes close, open or change", item.c_str());
-    } else if (w == "sound") {
-        if (EqualsNoCase(b, "loop") || EqualsNoCase(b, "music") || EqualsNoCase(b, "ambient"))
+        }
+        break;
+    }
+    case CommandArguments::Sound:
+        // Only the waiting form holds the queue until the sound ends.
+        if (command->waits && (EqualsNoCase(b, "loop") || EqualsNoCase(b, "music") || EqualsNoCase(b, "ambient")))
             Problem(row.file, row.line, "\"%s\": a looping sound never ends; use sounda", item.c_str());
-    } else if (w == "wait") {
+        break;
+    case CommandArguments::Wait:
         if (!(ReadFloat(a) > 0.0f) && !EqualsNoCase(b, "click"))
             Problem(row.file, row.line, "\"%s\": wait needs a time above 0 or the word click", item.c_str());
-    } else if (w == "waitfor") {
+        break;
+    case CommandArguments::WaitFor: {
         const std::string what = Lower(a);
         if (what == "tutorial")
             Problem(row.file, row.line, "\"%s\": nothing reports to it; the tutorial command waits itself", item.c_str());
         else if (what != "movie" && what != "bink" && what != "take")
             Problem(row.file, row.line, "\"%s\": waitfor takes movie, bink or take", item.c_str());
-    } else if (w == "node") {
+        break;
+    }
+    case CommandArguments::Node: {
         const bool ok = a.empty() || (EqualsNoCase(a, "set") ? IsNodeNumber(b) : IsNodeNumber(a));
         if (!ok)
             Problem(row.file, row.line, "\"%s\": node numbers are 0 to 5", item.c_str());
+        break;
+    }
+    case CommandArguments::Free:
+    case CommandArguments::Movie:
+        break;
     }
 }
 
@@ -469,7 +479,8 @@ void FindMovies(const Tables& tables, std::set<std::string>& movies)
         for (const ScriptPiece& piece : pieces) {
             std::string word, name;
             SplitTokens(piece.text.c_str(), " ", &word, &name);
-            if (!piece.isCondition && EqualsNoCase(word, "movie") && !name.empty())
+            const ScriptCommand* command = piece.isCondition ? nullptr : CEventLoop::FindCommand(word);
+            if (command && command->arguments == CommandArguments::Movie && !name.empty())
                 movies.insert(name);
         }
     }

@@ -1,0 +1,81 @@
+// The screen table: the screen word of a scene's PUZZ text to the class of its screen.
+// This is the only file that names the screen classes; adding a screen is one row here.
+// The rows keep their fixed order, and the first word that matches wins.
+#include "scene/puzzle.h"
+
+#include "files/helpers.h"
+#include "screens/journal/journal.h"
+#include "screens/menus/menusplash.h"
+#include "screens/menus/menumain.h"
+#include "screens/menus/menucredits.h"
+#include "screens/dialogs/uiyesno.h"
+#include "screens/dialogs/uiname.h"
+#include "screens/dialogs/uiprofiles.h"
+#include "screens/dialogs/uiok.h"
+#include "screens/dialogs/uioptions.h"
+#include "screens/dialogs/uihelp.h"
+#include "screens/hog/puzzlehog.h"
+#include "screens/puzzles/apothlock.h"
+#include "screens/puzzles/bedroom.h"
+#include "screens/puzzles/cave.h"
+#include "screens/puzzles/mill.h"
+#include "screens/puzzles/mine.h"
+#include "screens/puzzles/potion.h"
+#include "screens/puzzles/pumpkin.h"
+#include "screens/puzzles/school.h"
+#include "screens/puzzles/shed.h"
+#include "screens/puzzles/shelves.h"
+#include "screens/puzzles/statue.h"
+#include "screens/puzzles/witch1.h"
+#include "screens/puzzles/witch2.h"
+
+namespace {
+
+template <class Screen>
+std::unique_ptr<CPuzzle> Make()
+{
+    return std::make_unique<Screen>();
+}
+
+struct ScreenRow {
+    const char* word;
+    std::unique_ptr<CPuzzle> (*create)();
+};
+
+constexpr ScreenRow kScreenTable[] = {
+    {"journal", &Make<CJournal>},
+    {"menu_splash", &Make<CMenuSplash>},
+    {"menu_main", &Make<CMenuMain>},
+    {"menu_credits", &Make<CMenuCredits>},
+    {"ui_yesno", &Make<CUiYesNo>},
+    {"ui_name", &Make<CUiName>},
+    {"ui_profiles", &Make<CUiProfiles>},
+    {"ui_ok", &Make<CUiOk>},
+    {"ui_options", &Make<CUiOptions>},
+    {"ui_help", &Make<CUiHelp>},
+    {"puzzle_hog", &Make<CPuzzleHog>},
+    {"puz_apothlock", &Make<CPuzzleApothLock>},
+    {"puz_bedroom", &Make<CPuzzleBedroom>},
+    {"puz_cave", &Make<CPuzzleCave>},
+    {"puz_mill", &Make<CPuzzleMill>},
+    {"puz_mine", &Make<CPuzzleMine>},
+    {"puz_potion", &Make<CPuzzlePotion>},
+    {"puz_pumpkin", &Make<CPuzzlePumpkin>},
+    {"puz_school", &Make<CPuzzleSchool>},
+    {"puz_shed", &Make<CPuzzleShed>},
+    {"puz_shelves", &Make<CPuzzleShelves>},
+    {"puz_statue", &Make<CPuzzleStatue>},
+    {"puz_witch1", &Make<CPuzzleWitch1>},
+    {"puz_witch2", &Make<CPuzzleWitch2>},
+};
+
+} // namespace
+
+std::unique_ptr<CPuzzle> CreateScreenForWord(const std::string& word)
+{
+    for (const ScreenRow& row : kScreenTable) {
+        if (EqualsNoCase(word, row.word))
+            return row.create();
+    }
+    return nullptr;
+}
