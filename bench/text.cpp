@@ -22,7 +22,7 @@ struct Screen {
     std::unique_ptr<CFileCache> cache;
     std::unique_ptr<CInterface> ui;
     std::vector<std::string> lines;
-    std::vector<TextBox> boxes;
+    std::vector<Rect> boxes;
     CTextManager queue;
     std::vector<SDL_Vertex> vertices; // the baseline's quads, shadows first per line
     std::vector<int> indices;
@@ -47,7 +47,7 @@ struct Screen {
                 line += std::string(words[(i * 7 + k * 3) % 18]) + " ";
             line += std::to_string(i);
             lines.push_back(line);
-            boxes.push_back(TextBox{12, 8 + i * h, 1012, 8 + (i + 1) * h});
+            boxes.push_back(Rect{12, 8 + i * h, 1012, 8 + (i + 1) * h});
             // The baseline draws each line as one: a line the queue wrapped would be
             // other glyphs in other places.
             if (ui->MeasureTextBox(kFont, boxes.back(), line, nullptr, nullptr, 0) != 1)

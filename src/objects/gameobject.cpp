@@ -172,8 +172,7 @@ bool CGameObject::HitTest(int16_t x, int16_t y, bool onlyVisible)
         return false;
     if (!m_polygon.empty())
         return PolygonContains(m_polygon, x, y);
-    return x >= m_hitRect.left && x < m_hitRect.right && y >= m_hitRect.top &&
-           y < m_hitRect.bottom;
+    return m_hitRect.Contains(x, y);
 }
 
 void CGameObject::SetDragAnchor(float x, float y)
@@ -412,11 +411,11 @@ bool CGameObject::HasAction() const
 void CGameObject::GetCenter(int16_t* x, int16_t* y) const
 {
     if (!m_polygon.empty()) {
-        ObjectRect b;
+        Rect b;
         GetPolygonBounds(&b);
         *x = static_cast<int16_t>(Middle(b.left, b.right));
         *y = static_cast<int16_t>(Middle(b.top, b.bottom));
-    } else if (int64_t(m_hitRect.right) - m_hitRect.left > 0) {
+    } else if (m_hitRect.Width() > 0) {
         *x = static_cast<int16_t>(Middle(m_hitRect.left, m_hitRect.right));
         *y = static_cast<int16_t>(Middle(m_hitRect.top, m_hitRect.bottom));
     } else {
@@ -425,7 +424,7 @@ void CGameObject::GetCenter(int16_t* x, int16_t* y) const
     }
 }
 
-void CGameObject::GetPolygonBounds(ObjectRect* bounds) const
+void CGameObject::GetPolygonBounds(Rect* bounds) const
 {
     if (m_polygon.empty()) {
         *bounds = {9999, 9999, 0, 0};

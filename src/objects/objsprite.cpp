@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "backend/sys/loosefile.h"
 #include "files/filecache.h"
 #include "files/helpers.h"

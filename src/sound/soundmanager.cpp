@@ -5,9 +5,9 @@
 // an empty slot that is compacted once no pass runs, and the pass goes by index.
 #include "sound/soundmanager.h"
 
+#include "base/eventlistener.h"
 #include "files/helpers.h"
 #include "files/random.h"
-#include "script/eventloop.h"
 #include "sound/sound.h"
 
 #include <algorithm>
@@ -293,8 +293,8 @@ bool CSoundManager::IsTrackGoing(const std::string& path) const
 void CSoundManager::ReportSoundEnd()
 {
     ++m_soundReports;
-    if (g_EventLoop)
-        g_EventLoop->CompleteEvent("sound", nullptr);
+    if (CEventListener* listener = GameEventListener())
+        listener->CompleteEvent("sound", nullptr);
 }
 
 void CSoundManager::Update()

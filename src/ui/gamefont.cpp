@@ -1,7 +1,7 @@
 // The game's fonts over the backend's device fonts.
 #include "ui/gamefont.h"
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 
 #if MARROWICK_TEST_HOOKS
 void (*g_TestFontDrawHook)(const CGameFont* font, int x, int y, uint32_t colour,

@@ -150,10 +150,10 @@ static int BlockHeight(int count, int lineHeight, uint32_t flags)
     return count * lineHeight;
 }
 
-int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
+int16_t CInterface::MeasureTextBox(int font, const Rect& box, std::string_view text, int* width,
                                    int* height, uint32_t flags)
 {
-    const int16_t w = static_cast<int16_t>(box.right - box.left);
+    const int16_t w = static_cast<int16_t>(box.Width());
     int W = 0, H = 0;
     MeasureText(font, text, &W, &H);
     if (W <= w) {
@@ -171,11 +171,11 @@ int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_vie
     return static_cast<int16_t>(count);
 }
 
-int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, std::string_view text,
+int16_t CInterface::DrawTextBox(int font, const Rect& box, uint32_t colour, std::string_view text,
                                 int alpha, uint32_t flags)
 {
-    const int16_t w = static_cast<int16_t>(box.right - box.left);
-    const int16_t h = static_cast<int16_t>(box.bottom - box.top);
+    const int16_t w = static_cast<int16_t>(box.Width());
+    const int16_t h = static_cast<int16_t>(box.Height());
     int16_t x = static_cast<int16_t>(box.left);
     int16_t y = static_cast<int16_t>(box.top);
     int W = 0, H = 0;

@@ -74,7 +74,7 @@ bool CInventoryBar::IsItemUsed(const char* name)
     return item && item->state == 99;
 }
 
-bool CInventoryBar::TakeItem(const char* name, CEventLoop* listener, bool show, int x, int y,
+bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool show, int x, int y,
                              int slot, bool playSound)
 {
     return false;

@@ -139,7 +139,7 @@ TEST(GameObjectHit, HitTestTable)
 TEST(GameObjectHit, PolygonBoundsAndCentre)
 {
     CGameObject o;
-    ObjectRect b;
+    Rect b;
     o.GetPolygonBounds(&b);
     EXPECT_EQ(b.left, 9999);
     EXPECT_EQ(b.right, 0);

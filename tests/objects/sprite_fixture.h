@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "objects/objsprite.h"
 #include "support/drawing.h"
 #include "support/support.h"

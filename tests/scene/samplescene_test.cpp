@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "objects/objitem.h"
 #include "files/filecache.h"
 #include "scene_fixture.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "objects/objsprite.h"
 #include "objects/sprite_fixture.h"

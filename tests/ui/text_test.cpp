@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
 #include "backend/gfx/fontfile.h"
+#include "backend/gfx/screen.h"
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "support/drawing.h"
@@ -153,7 +153,7 @@ TEST_F(Text, FontTableAndArchiveFonts)
     ui.MeasureText(9, "abc", &w, &h);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 9);
-    EXPECT_EQ(ui.DrawTextBox(9, TextBox{0, 0, 100, 100}, 0xFFFFFFFF, "abc", 255, 0), 1);
+    EXPECT_EQ(ui.DrawTextBox(9, Rect{0, 0, 100, 100}, 0xFFFFFFFF, "abc", 255, 0), 1);
     EXPECT_TRUE(g_drawn.empty());
 }
 
@@ -188,15 +188,15 @@ TEST_F(Text, LayoutFlagsAndWrapTable)
     struct Case {
         const char* what;
         std::string text;
-        TextBox box;
+        Rect box;
         uint32_t flags;
         int count;
         std::vector<Line> lines;
     };
-    const TextBox box = {100, 50, 300, 150};
+    const Rect box = {100, 50, 300, 150};
     const int w = 200, h = 100;
-    const TextBox narrow = {100, 50, 100 + 6 * a, 250};  // "aaaa" fits with a blank, "aaaa bbbb" does not
-    const TextBox tiny = {100, 50, 100 + 3 * a, 250};
+    const Rect narrow = {100, 50, 100 + 6 * a, 250};  // "aaaa" fits with a blank, "aaaa bbbb" does not
+    const Rect tiny = {100, 50, 100 + 3 * a, 250};
     // Close lines: each line top 0.75 of a line height below the last, truncated.
     const int y1 = static_cast<int>(50 + 0.75f * H), y2 = static_cast<int>(y1 + 0.75f * H);
     const Case cases[] = {
@@ -235,7 +235,7 @@ TEST_F(Text, MeasuredBoxes)
 {
     Interface();
     const int a = Advance(), H = LineHeight();
-    const TextBox tiny = {0, 0, 3 * a, 500};
+    const Rect tiny = {0, 0, 3 * a, 500};
     struct Case {
         std::string text;
         uint32_t flags;
@@ -297,7 +297,7 @@ TEST_F(Text, QueueKeepsDrawsAndForgetsRequests)
 {
     Interface();
     CTextManager queue;
-    const TextBox box = {10, 10, 500, 100};
+    const Rect box = {10, 10, 500, 100};
     queue.AddText(4, box, 0xFFFFFFFF, "upper", 255, 0);
     queue.AddText(0, box, 0xFFFFFFFF, "lower", 255, 0);
     queue.AddTextAt(2, 30, 40, 0xFF00FF00, "at", 255);
@@ -399,7 +399,7 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
     auto draw = [&]() {
         Device->Clear(0xFF000000);
         CTextManager queue;
-        queue.AddText(1, TextBox{50, 50, 600, 200}, 0xFFFFFFFF, "Marrowick \xE9t\xE9", 255, kTextCentre);
+        queue.AddText(1, Rect{50, 50, 600, 200}, 0xFFFFFFFF, "Marrowick \xE9t\xE9", 255, kTextCentre);
         queue.Render();
         std::vector<uint32_t> pixels;
         Device->ReadBackBuffer(&pixels);

@@ -116,7 +116,7 @@ void PrintBase(const CGameObject& o)
     Line("  ", "position", Floats({o.m_position.x, o.m_position.y, o.m_position.z}));
     if (o.m_rotation.x != 0.0f || o.m_rotation.y != 0.0f || o.m_rotation.z != 0.0f)
         Line("  ", "rotation", Floats({o.m_rotation.x, o.m_rotation.y, o.m_rotation.z}));
-    const ObjectRect& r = o.m_hitRect;
+    const Rect& r = o.m_hitRect;
     if (r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0)
         Line("  ", "rect",
              std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
