@@ -13,7 +13,7 @@ namespace {
 
 struct Fixture {
     CBenchTree tree;
-    CFileCache cache;
+    CFileCache cache{tree.DataFolder()};
     std::vector<ArchiveEntry> entries;
 
     Fixture()
@@ -25,7 +25,7 @@ struct Fixture {
             std::string bytes(length, static_cast<char>('a' + i % 26));
             tree.Write("scenes/room" + std::to_string(i % 30) + "/image_" + std::to_string(i) + ".png", bytes);
         }
-        tree.PackAndEnter();
+        tree.Pack();
         CachedArchive* archive = cache.CacheFile("scenes");
         if (!archive)
             std::abort();
@@ -59,7 +59,7 @@ BENCHMARK(BM_GetFile)->Unit(benchmark::kMillisecond);
 void BM_RawFread(benchmark::State& state)
 {
     Fixture& f = Shared();
-    FILE* file = std::fopen("data/scenes.dat", "rb");
+    FILE* file = std::fopen((f.tree.DataFolder() + "/scenes.dat").c_str(), "rb");
     if (!file)
         std::abort();
     int64_t bytes = 0;

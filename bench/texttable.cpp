@@ -14,7 +14,7 @@ namespace {
 
 struct Fixture {
     CBenchTree tree;
-    CFileCache cache;
+    CFileCache cache{tree.DataFolder()};
     CDataStream* stream = nullptr;
 
     Fixture()
@@ -25,7 +25,7 @@ struct Fixture {
             table += "event_" + std::to_string(i) + "\t!has matches | (used plank, !has screwdriver)\t\"sounda inv_miss, conv gen_wrong\"\r\n";
         }
         tree.Write("text/events.txt", table);
-        tree.PackAndEnter();
+        tree.Pack();
         stream = OpenTextFile("text\\events.txt");
         if (!stream)
             std::abort();

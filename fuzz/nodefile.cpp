@@ -13,10 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteOneEntryArchive("data/text.dat", "text\\events.txt", data, size);
 
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
     CGameState state;
     CInventoryBar bar;
     LoadNodeData();

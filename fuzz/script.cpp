@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<ScriptPiece> pieces;
     SplitCommandList(text.c_str(), pieces);

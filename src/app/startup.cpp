@@ -10,6 +10,7 @@
 #include "app/shelltrace.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/cursor.h"
+#include "backend/sys/loosefile.h"
 #include "backend/sys/memory.h"
 #include "backend/sys/messagebox.h"
 #include "backend/sys/messages.h"
@@ -112,7 +113,7 @@ bool ShellStartUp(int* exitStatus)
     if (!CheckStartUp())
         return AbandonStartUp(exitStatus);
 
-    std::remove("debug.log");
+    std::remove(sys::GameFolderPath("debug.log").c_str());
     WriteDebugLog("Startup - Enter WinMain");
 
     ArrowCursor = sys::LoadCursor(sys::IDC_ARROW);

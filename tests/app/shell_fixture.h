@@ -39,7 +39,7 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_directory = std::make_unique<testing_support::ScopedChdir>(WorkingDirectory());
+        m_gameFolder = std::make_unique<testing_support::ScopedGameFolder>(GameFolder());
         sys::test::SetDesktopSize(1920, 1080);
         sys::test::SetMessageWaitLimit(0);
         sys::test::FlushMessages();
@@ -62,10 +62,10 @@ protected:
         gfx::test::SetCreateDeviceResult(gfx::Result::Ok);
         gfx::test::CapturePresentedFrames(false);
         shell_test::SetSceneWithBar(-1);
-        m_directory.reset();
+        m_gameFolder.reset();
     }
 
-    virtual std::string WorkingDirectory() { return testing_support::GameDir(); }
+    virtual std::string GameFolder() { return testing_support::GameDir(); }
 
     // Starts the shell; after it the queue is empty and the trace is clear.
     bool Start()
@@ -94,7 +94,7 @@ protected:
     int m_status = -1;
 
 private:
-    std::unique_ptr<testing_support::ScopedChdir> m_directory;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_gameFolder;
 };
 
 // The sample's interface texts, as the boxes show them.

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // read "Error" / "Invalid error message".
 class StartUpWithoutData : public ShellTest {
 protected:
-    std::string WorkingDirectory() override { return m_empty.Path(); }
+    std::string GameFolder() override { return m_empty.Path(); }
     testing_support::TempDir m_empty;
 };
 
@@ -227,10 +227,10 @@ protected:
     {
         testing_support::WriteFile(m_root / "text/interface.txt", table);
         {
-            testing_support::ScopedChdir here(m_root.Path());
+            testing_support::ScopedGameFolder here(m_root.Path());
             ASSERT_TRUE(PackArchives());
         }
-        m_here = std::make_unique<testing_support::ScopedChdir>(m_root.Path());
+        m_here = std::make_unique<testing_support::ScopedGameFolder>(m_root.Path());
         m_cache = std::make_unique<CFileCache>();
         sys::test::RecordedMessageBoxes().clear();
     }
@@ -247,7 +247,7 @@ protected:
         return sys::test::RecordedMessageBoxes().back();
     }
     testing_support::TempDir m_root;
-    std::unique_ptr<testing_support::ScopedChdir> m_here;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_here;
     std::unique_ptr<CFileCache> m_cache;
 };
 
@@ -315,13 +315,12 @@ TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
     // A title of this run's own: the guard then meets no game started elsewhere.
     private_game::CPrivateGame game;
     ASSERT_TRUE(game.IsReady());
-    testing_support::ScopedChdir here(game.Path());
     const std::string binary = testing_support::BinPath("marrowick");
     ASSERT_FALSE(GuardIsHeld(game.Title())) << "another copy of the game runs already";
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        testing_support::ExecInFolder(game.Path(), binary);
         _exit(127);
     }
     for (int i = 0; i < 200 && !GuardIsHeld(game.Title()); ++i)
@@ -329,7 +328,7 @@ TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
     ASSERT_TRUE(GuardIsHeld(game.Title())) << "the first copy did not start";
 
     std::string output;
-    const int status = testing_support::RunCommand("'" + binary + "' 2>&1", &output);
+    const int status = testing_support::RunCommand("cd '" + game.Path() + "' && '" + binary + "' 2>&1", &output);
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("Marrowick Error: The game is already running. Only one copy can run at a time."),
               std::string::npos)

@@ -291,7 +291,7 @@ TEST(GameObjectGeometry, DrawAtDrawsOnceAndRestores)
 TEST(GameObjectSound, ShowPlaysAndHideStopsTheOwnSound)
 {
     testing_support::TempDir dir;
-    testing_support::ScopedChdir here(dir.Path());
+    testing_support::ScopedGameFolder here(dir.Path());
     testing_support::MakeDirs(dir / "streams");
     ASSERT_EQ(testing_support::RunCommand(testing_support::BinPath("sound-gen") + " tone '" + dir.Path() +
                                           "/streams/creak.ogg' 22050 1 44100"),

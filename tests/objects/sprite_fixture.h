@@ -15,7 +15,7 @@
 
 class SpriteFixture {
 public:
-    explicit SpriteFixture(uint32_t maxTexture = 2048) : m_chdir(m_dir.Path())
+    explicit SpriteFixture(uint32_t maxTexture = 2048) : m_folder(m_dir.Path())
     {
         Device = m_headless.Get();
         MaxTextureWidth = MaxTextureHeight = maxTexture;
@@ -53,7 +53,7 @@ public:
 private:
     gfx::test::CHeadlessDevice m_headless;
     testing_support::TempDir m_dir;
-    testing_support::ScopedChdir m_chdir;
+    testing_support::ScopedGameFolder m_folder;
 };
 
 // A smooth pattern: neighbouring pixels differ by at most 2 in each channel, so a

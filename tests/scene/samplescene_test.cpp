@@ -39,7 +39,7 @@ struct Probe {
 
 class SampleScenes : public ::testing::Test {
 protected:
-    SampleScenes() : m_chdir(GameDir())
+    SampleScenes() : m_folder(GameDir())
     {
         Device = m_headless.Get();
         MaxTextureWidth = MaxTextureHeight = 2048;
@@ -72,7 +72,7 @@ protected:
         }
     }
 
-    ScopedChdir m_chdir;
+    ScopedGameFolder m_folder;
     CFileCache m_cache;
     CInterface m_interface;
     gfx::test::CHeadlessDevice m_headless;

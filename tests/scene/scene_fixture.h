@@ -45,10 +45,10 @@ public:
                                            output);
     }
 
-    // Packs the tree and opens the archives, with the tree as the working folder.
+    // Packs the tree and opens the archives, with the tree as the game folder.
     void Open()
     {
-        m_chdir = std::make_unique<testing_support::ScopedChdir>(m_dir.Path());
+        m_folder = std::make_unique<testing_support::ScopedGameFolder>(m_dir.Path());
         ASSERT_TRUE(PackArchives());
         m_cache = std::make_unique<CFileCache>();
     }
@@ -66,7 +66,7 @@ public:
 
 private:
     testing_support::TempDir m_dir;
-    std::unique_ptr<testing_support::ScopedChdir> m_chdir;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
 };
 

@@ -350,7 +350,7 @@ TEST(SampleSounds, EverySampleSoundPlays)
 {
     audio::SetOfflineMode(true);
     {
-        ScopedChdir chdir(testing_support::GameDir());
+        ScopedGameFolder game(testing_support::GameDir());
         CFileCache cache;
         CSoundManager manager;
         ASSERT_TRUE(manager.Init());

@@ -63,7 +63,7 @@ protected:
             WriteFile(*s_dir / (std::string("interface/fonts/") + face + ".ttf"), ReadFile(dejavu + face + ".ttf"));
         WriteFile(*s_dir / "interface/fonts/readme.txt", "not a font");
         WriteFile(*s_dir / "text/font.txt", kFontTable);
-        ScopedChdir here(s_dir->Path());
+        ScopedGameFolder here(s_dir->Path());
         ASSERT_TRUE(PackArchives());
     }
     static void TearDownTestSuite()
@@ -77,7 +77,7 @@ protected:
         gfx::ClearRegisteredFontsForTest();
         g_drawn.clear();
         g_TestFontDrawHook = RecordDraw;
-        m_chdir = std::make_unique<ScopedChdir>(s_dir->Path());
+        m_folder = std::make_unique<ScopedGameFolder>(s_dir->Path());
         m_cache = std::make_unique<CFileCache>();
     }
     void TearDown() override
@@ -87,7 +87,7 @@ protected:
         m_headless.reset();
         g_TestFontDrawHook = nullptr;
         m_cache.reset();
-        m_chdir.reset();
+        m_folder.reset();
         gfx::ClearRegisteredFontsForTest();
     }
 
@@ -117,7 +117,7 @@ protected:
     }
 
     static TempDir* s_dir;
-    std::unique_ptr<ScopedChdir> m_chdir;
+    std::unique_ptr<ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
     std::unique_ptr<gfx::test::CHeadlessDevice> m_headless;
     std::unique_ptr<CInterface> m_interface;
@@ -425,7 +425,7 @@ TEST(SampleFonts, ThirteenFonts)
 {
     gfx::ClearRegisteredFontsForTest();
     {
-        ScopedChdir game(GameDir());
+        ScopedGameFolder game(GameDir());
         CFileCache cache;
         CInterface ui;
         for (int i = 0; i < kFontCount; ++i) {
