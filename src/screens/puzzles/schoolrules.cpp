@@ -1,0 +1,77 @@
+// The school's letter cycle, solution and saved block.
+#include "screens/puzzles/schoolrules.h"
+
+namespace {
+
+constexpr int kSolution[kSchoolSlots] = {24, 6, 20, 13, 1, 8, 19, 9, 11, 7};
+
+constexpr BlockField kCodeField{0, kSchoolSlots, kSchoolCodeMax};
+constexpr BlockField kLayout[] = {kCodeField};
+
+bool IsOnCycle(int code)
+{
+    for (int shown = CSchoolRules::NextCode(0); shown != 0; shown = CSchoolRules::NextCode(shown)) {
+        if (shown == code)
+            return true;
+    }
+    return code == 0;
+}
+
+} // namespace
+
+int CSchoolRules::NextCode(int code)
+{
+    ++code;
+    // One extra step only: m goes on to o, skipping n (13 is not moved on).
+    if (code == 3)
+        code = 6;
+    else if (code == 12 || code == 14 || code == 15 || code == 18 || code == 21 || code == 23 || code == 25)
+        ++code;
+    return code > kSchoolCodeMax ? 0 : code;
+}
+
+int CSchoolRules::Advance(int slot)
+{
+    if (!IsSlot(slot))
+        return -1;
+    m_code[slot] = NextCode(m_code[slot]);
+    return m_code[slot];
+}
+
+char CSchoolRules::Letter(int slot) const
+{
+    const int code = Code(slot);
+    return code > 0 ? static_cast<char>('a' + code - 1) : '\0';
+}
+
+bool CSchoolRules::IsSolved() const
+{
+    for (int slot = 0; slot < kSchoolSlots; ++slot) {
+        if (m_code[slot] != kSolution[slot])
+            return false;
+    }
+    return true;
+}
+
+PuzzleBlock CSchoolRules::SaveBlock() const
+{
+    PuzzleBlock block{};
+    for (int slot = 0; slot < kSchoolSlots; ++slot)
+        block[kCodeField.At(slot)] = static_cast<uint8_t>(m_code[slot]);
+    return block;
+}
+
+BlockRead CSchoolRules::Load(const PuzzleBlock& block)
+{
+    if (IsEmptyBlock(block))
+        return BlockRead::Empty;
+    if (!FitsLayout(block, kLayout))
+        return BlockRead::Refused;
+    for (int slot = 0; slot < kSchoolSlots; ++slot) {
+        if (!IsOnCycle(block[kCodeField.At(slot)]))
+            return BlockRead::Refused;
+    }
+    for (int slot = 0; slot < kSchoolSlots; ++slot)
+        m_code[slot] = block[kCodeField.At(slot)];
+    return BlockRead::Loaded;
+}
