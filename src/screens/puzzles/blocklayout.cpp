@@ -10,6 +10,8 @@ bool IsEmptyBlock(const PuzzleBlock& block)
     return true;
 }
 
+namespace {
+
 bool FitsLayout(const PuzzleBlock& block, std::span<const BlockField> layout)
 {
     std::array<bool, kPuzzleBlockSize> covered{};
@@ -28,4 +30,13 @@ bool FitsLayout(const PuzzleBlock& block, std::span<const BlockField> layout)
             return false;
     }
     return true;
+}
+
+} // namespace
+
+BlockRead ReadLayout(const PuzzleBlock& block, std::span<const BlockField> layout)
+{
+    if (IsEmptyBlock(block))
+        return BlockRead::Empty;
+    return FitsLayout(block, layout) ? BlockRead::Loaded : BlockRead::Refused;
 }

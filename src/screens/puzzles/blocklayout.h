@@ -26,6 +26,23 @@ struct BlockField {
 };
 
 bool IsEmptyBlock(const PuzzleBlock& block);
-// True when every field byte is at most its field's largest value and every byte
-// outside the fields is zero.
-bool FitsLayout(const PuzzleBlock& block, std::span<const BlockField> layout);
+// Empty for a block of zeros; Refused when a field byte is above its field's largest
+// value or a byte outside the fields is not zero; else Loaded: the caller checks what
+// the layout cannot say and then takes the fields over.
+BlockRead ReadLayout(const PuzzleBlock& block, std::span<const BlockField> layout);
+
+// A field's bytes to and from values (the low byte of each), element i at byte
+// offset + i; a field shorter than the values takes only its count.
+template <class T, size_t N>
+void PutField(PuzzleBlock& block, const BlockField& field, const std::array<T, N>& values)
+{
+    for (int i = 0; i < field.count && i < static_cast<int>(N); ++i)
+        block[field.At(i)] = static_cast<uint8_t>(values[i]);
+}
+
+template <class T, size_t N>
+void GetField(const PuzzleBlock& block, const BlockField& field, std::array<T, N>& values)
+{
+    for (int i = 0; i < field.count && i < static_cast<int>(N); ++i)
+        values[i] = static_cast<T>(block[field.At(i)]);
+}

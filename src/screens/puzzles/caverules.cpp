@@ -85,18 +85,14 @@ bool CCaveRules::IsSolved() const
 PuzzleBlock CCaveRules::SaveBlock() const
 {
     PuzzleBlock block{};
-    for (int wheel = 0; wheel < kCaveWheels; ++wheel)
-        block[kIndexField.At(wheel)] = static_cast<uint8_t>(m_index[wheel]);
+    PutField(block, kIndexField, m_index);
     return block;
 }
 
 BlockRead CCaveRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
-    for (int wheel = 0; wheel < kCaveWheels; ++wheel)
-        m_index[wheel] = block[kIndexField.At(wheel)];
-    return BlockRead::Loaded;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read == BlockRead::Loaded)
+        GetField(block, kIndexField, m_index);
+    return read;
 }

@@ -73,18 +73,14 @@ bool CDotRingsRules::IsSolved() const
 PuzzleBlock CDotRingsRules::SaveBlock() const
 {
     PuzzleBlock block{};
-    for (int ring = 0; ring < kDotRings; ++ring)
-        block[kStepField.At(ring)] = static_cast<uint8_t>(m_step[ring]);
+    PutField(block, kStepField, m_step);
     return block;
 }
 
 BlockRead CDotRingsRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
-    for (int ring = 0; ring < kDotRings; ++ring)
-        m_step[ring] = block[kStepField.At(ring)];
-    return BlockRead::Loaded;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read == BlockRead::Loaded)
+        GetField(block, kStepField, m_step);
+    return read;
 }

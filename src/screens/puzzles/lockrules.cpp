@@ -71,24 +71,21 @@ PuzzleBlock CLockRules::SaveBlock() const
 {
     PuzzleBlock block{};
     block[kFirstField.At(0)] = static_cast<uint8_t>(m_first);
-    for (int piece = 0; piece < kLockPieces; ++piece)
-        block[kTurnedField.At(piece)] = m_turned[piece] ? 1 : 0;
+    PutField(block, kTurnedField, m_turned);
     return block;
 }
 
 BlockRead CLockRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read != BlockRead::Loaded)
+        return read;
     const int first = block[kFirstField.At(0)];
     for (int piece = 0; piece < kLockPieces; ++piece) {
         if (first + piece < kLockGateSlot && block[kTurnedField.At(piece)] == 0)
             return BlockRead::Refused;
     }
     m_first = first;
-    for (int piece = 0; piece < kLockPieces; ++piece)
-        m_turned[piece] = block[kTurnedField.At(piece)] != 0;
-    return BlockRead::Loaded;
+    GetField(block, kTurnedField, m_turned);
+    return read;
 }

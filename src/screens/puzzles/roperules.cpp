@@ -137,8 +137,7 @@ RopeMove CRopeRules::TakeRope(int direction)
 PuzzleBlock CRopeRules::SaveBlock() const
 {
     PuzzleBlock block{};
-    for (int rope = 0; rope < kRopeCount; ++rope)
-        block[kUsedField.At(rope)] = m_used[rope] ? 1 : 0;
+    PutField(block, kUsedField, m_used);
     block[kPegField.At(0)] = static_cast<uint8_t>(m_peg);
     return block;
 }
@@ -177,13 +176,11 @@ bool CRopeRules::IsTrail(const std::array<bool, kRopeCount>& used, int peg)
 
 BlockRead CRopeRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read != BlockRead::Loaded)
+        return read;
     std::array<bool, kRopeCount> used{};
-    for (int rope = 0; rope < kRopeCount; ++rope)
-        used[rope] = block[kUsedField.At(rope)] != 0;
+    GetField(block, kUsedField, used);
     const int peg = block[kPegField.At(0)];
     if (!IsTrail(used, peg))
         return BlockRead::Refused;
@@ -196,5 +193,5 @@ BlockRead CRopeRules::Load(const PuzzleBlock& block)
         return BlockRead::Refused;
     m_used = used;
     m_peg = peg;
-    return BlockRead::Loaded;
+    return read;
 }

@@ -56,22 +56,19 @@ bool CSchoolRules::IsSolved() const
 PuzzleBlock CSchoolRules::SaveBlock() const
 {
     PuzzleBlock block{};
-    for (int slot = 0; slot < kSchoolSlots; ++slot)
-        block[kCodeField.At(slot)] = static_cast<uint8_t>(m_code[slot]);
+    PutField(block, kCodeField, m_code);
     return block;
 }
 
 BlockRead CSchoolRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read != BlockRead::Loaded)
+        return read;
     for (int slot = 0; slot < kSchoolSlots; ++slot) {
         if (!IsOnCycle(block[kCodeField.At(slot)]))
             return BlockRead::Refused;
     }
-    for (int slot = 0; slot < kSchoolSlots; ++slot)
-        m_code[slot] = block[kCodeField.At(slot)];
-    return BlockRead::Loaded;
+    GetField(block, kCodeField, m_code);
+    return read;
 }

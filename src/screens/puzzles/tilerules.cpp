@@ -66,17 +66,15 @@ bool CTileRules::IsSolved() const
 PuzzleBlock CTileRules::SaveBlock() const
 {
     PuzzleBlock block{};
-    for (int square = 0; square < kTileSquares; ++square)
-        block[kSquareField.At(square)] = static_cast<uint8_t>(m_square[square]);
+    PutField(block, kSquareField, m_square);
     return block;
 }
 
 BlockRead CTileRules::Load(const PuzzleBlock& block)
 {
-    if (IsEmptyBlock(block))
-        return BlockRead::Empty;
-    if (!FitsLayout(block, kLayout))
-        return BlockRead::Refused;
+    const BlockRead read = ReadLayout(block, kLayout);
+    if (read != BlockRead::Loaded)
+        return read;
     std::array<bool, kTileCount + 1> seen{};
     for (int square = 0; square < kTileSquares; ++square) {
         const int tile = block[kSquareField.At(square)];
@@ -84,8 +82,7 @@ BlockRead CTileRules::Load(const PuzzleBlock& block)
             return BlockRead::Refused;
         seen[tile] = true;
     }
-    for (int square = 0; square < kTileSquares; ++square)
-        m_square[square] = block[kSquareField.At(square)];
+    GetField(block, kSquareField, m_square);
     m_held = 0;
-    return BlockRead::Loaded;
+    return read;
 }
