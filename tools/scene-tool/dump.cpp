@@ -37,6 +37,8 @@ using scenetext::Quote;
 
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
+    if (!CheckEntryPath("scene-tool", entryPath))
+        return false;
     CScratchFolder scratch("scene-tool");
     if (!scratch.MakeWithArchive(archivePath, ArchiveNameOf(entryPath)))
         return false;
