@@ -368,11 +368,11 @@ bool CObjSprite::LoadRecord(CDataStream* stream)
     if (in.HasChunkField(2))
         in.ReadF32(&m_scrollSpeed);
     if (in.HasChunkField(3))
-        in.ReadF32(&m_rotation.x);
+        in.ReadFiniteF32(&m_rotation.x, 0.0f, m_fileName);
     if (in.HasChunkField(4))
-        in.ReadF32(&m_rotation.y);
+        in.ReadFiniteF32(&m_rotation.y, 0.0f, m_fileName);
     if (in.HasChunkField(5))
-        in.ReadF32(&m_rotation.z);
+        in.ReadFiniteF32(&m_rotation.z, 0.0f, m_fileName);
     m_scrollPosition = m_position;
     return loaded;
 }

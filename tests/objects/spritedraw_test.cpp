@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
+#include "objects/objectrecord.h"
 #include "objects/objsprite.h"
+#include "record_stream.h"
 #include "sprite_fixture.h"
 
 using namespace testing_support;
@@ -145,6 +148,36 @@ TEST(SpriteDraw, RotationAboutTheRotationCentre)
     EXPECT_EQ(frame.At(310, 310), 0xFF000000u);
     EXPECT_EQ(frame.At(390, 310), 0xFF000000u);
     EXPECT_EQ(frame.At(350, 255), 0xFF000000u);
+}
+
+// A record whose position, scale and turn are not numbers draws its image plainly
+// at the top-left corner, not wherever the renderer takes a NaN to be.
+TEST(SpriteDraw, NonFiniteRecordNumbersDrawAtTheOrigin)
+{
+    SpriteFixture f;
+    f.WriteSolid("red.png", 30, 20, 0xFFFF0000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ObjectRecord base;
+    base.fileName = "red.png";
+    base.x = nan;
+    base.y = std::numeric_limits<float>::infinity();
+    base.scaleX = nan;
+    SprtChunk chunk;
+    chunk.roll = nan;
+    CRecordWriter w;
+    WriteObjectRecord(w, base);
+    WriteSprtChunk(w, chunk);
+    TestStream stream(w.Bytes());
+    CObjSprite s;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.LoadRecord(stream.Get()));
+    testing::internal::GetCapturedStderr();
+    s.Show();
+    DrawOn(f, s);
+    BackBuffer frame(f.Get());
+    EXPECT_EQ(Mismatches(frame, 0, 0, 30, 20, [](int, int) { return 0xFFFF0000u; }, 0), 0);
+    EXPECT_EQ(frame.At(30, 10), 0xFF000000u);
+    EXPECT_EQ(frame.At(10, 20), 0xFF000000u);
 }
 
 TEST(SpriteDraw, GlowAddsItsPicture)
