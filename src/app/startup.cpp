@@ -290,28 +290,3 @@ bool CheckStartUp()
     }
     return true;
 }
-
-#if MARROWICK_TEST_HOOKS
-namespace {
-std::vector<std::string> g_ShellCalls;
-}
-
-void ShellTrace(const char* call, int argument, int second)
-{
-    std::string entry = call;
-    for (const int value : {argument, second}) {
-        if (value != INT_MIN) {
-            entry += ' ';
-            entry += std::to_string(value);
-        }
-    }
-    g_ShellCalls.push_back(entry);
-}
-
-namespace shell_test {
-std::vector<std::string>& Calls()
-{
-    return g_ShellCalls;
-}
-} // namespace shell_test
-#endif

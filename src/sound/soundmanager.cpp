@@ -336,7 +336,6 @@ void CSoundManager::Shutdown()
     m_initialized = false;
 }
 
-#ifdef MARROWICK_TEST_HOOKS
 CSound* CSoundManager::FindSound(const char* path) const
 {
     for (const auto& sound : m_sounds) {
@@ -345,4 +344,3 @@ CSound* CSoundManager::FindSound(const char* path) const
     }
     return nullptr;
 }
-#endif

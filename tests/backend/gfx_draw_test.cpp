@@ -36,7 +36,7 @@ gfx::Affine2D At(float x, float y, float sx = 1.0f, float sy = 1.0f)
 class GfxDraw : public ::testing::Test {
 protected:
     gfx::CDevice* Device() { return m_headless.Get(); }
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
 };
 
 } // namespace
@@ -194,7 +194,7 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
     };
     EXPECT_EQ(drawAndProbe().first, 0xFF30C060u);
 
-    gfx::test::LoseDevice(Device(), 0, 0, true);
+    Device()->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::InvalidCall) << "the batch is held";
     sprite.OnLostDevice();

@@ -31,8 +31,8 @@ bool Register(const std::string& name)
 
 class GfxFont : public ::testing::Test {
 protected:
-    void SetUp() override { gfx::ClearRegisteredFontsForTest(); }
-    void TearDown() override { gfx::ClearRegisteredFontsForTest(); }
+    void SetUp() override { gfx::ClearRegisteredFonts(); }
+    void TearDown() override { gfx::ClearRegisteredFonts(); }
 };
 
 } // namespace
@@ -116,7 +116,7 @@ TEST_F(GfxFont, WidthsAddUpAndTheLineHeightIsFixed)
 TEST_F(GfxFont, DrawnLineMatchesTheFontLibrary)
 {
     ASSERT_TRUE(Register("DejaVuSans.ttf"));
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     const std::string text = "Caf\xE9 \x80 10, W\xFC" "rfel";
     const int px = 21;

@@ -15,20 +15,20 @@ namespace {
 
 std::vector<std::string> g_reports;
 
-void RecordReport(CEventLoop*, const char* word)
-{
-    g_reports.push_back(word);
-}
+// An event loop that notes every report it gets, then handles it.
+class RecordingLoop : public CEventLoop {
+public:
+    void CompleteEvent(const char* command, const char* argument1 = nullptr) override
+    {
+        g_reports.push_back(command);
+        CEventLoop::CompleteEvent(command, argument1);
+    }
+};
 
 class GameObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_reports.clear();
-        g_TestObjectReportHook = RecordReport;
-    }
-    void TearDown() override { g_TestObjectReportHook = nullptr; }
-    CEventLoop m_loop;
+    void SetUp() override { g_reports.clear(); }
+    RecordingLoop m_loop;
 };
 
 } // namespace

@@ -75,7 +75,7 @@ protected:
     ScopedGameFolder m_folder;
     CFileCache m_cache;
     CInterface m_interface;
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
 };
 
 // What the square shows, each probe away from the pictures' labels and borders.

@@ -119,5 +119,5 @@ inline CGameObject* Adopt(CScene& scene, std::unique_ptr<CGameObject> object)
 {
     if (!scene.objects)
         scene.objects = std::make_unique<CObjectFactory>();
-    return scene.objects->AdoptForTest(std::move(object));
+    return scene.objects->Adopt(std::move(object));
 }

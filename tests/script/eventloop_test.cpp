@@ -533,7 +533,7 @@ TEST_F(EventLoopTest, WaitingForAVideoNeedsOneThatWillReportItsEnd)
     auto looping = std::make_unique<CObjBink>();
     looping->m_loop = 1;
     scene.objects = std::make_unique<CObjectFactory>();
-    scene.objects->AdoptForTest(std::move(looping));
+    scene.objects->Adopt(std::move(looping));
     m_loop.AddEvents("waitfor bink, tag a 1", nullptr);
     testing::internal::CaptureStderr();
     m_loop.Update(0.016f);

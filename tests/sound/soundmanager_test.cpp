@@ -331,9 +331,9 @@ TEST_F(SoundManagerTest, PauseAllStopsTheRealOutputAndResumeAllRestartsIt)
     Start();
     ASSERT_TRUE(m_manager->IsInitialized());
     const auto feedsDuring = [](int milliseconds) {
-        const int before = audio::test::GetFeedCount();
+        const int before = audio::GetFeedCount();
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        return audio::test::GetFeedCount() - before;
+        return audio::GetFeedCount() - before;
     };
     EXPECT_GT(feedsDuring(300), 0);
     m_manager->PauseAll();

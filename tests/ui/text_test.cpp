@@ -42,11 +42,11 @@ struct Drawn {
 
 std::vector<Drawn> g_drawn;
 
-void RecordDraw(const CGameFont* font, int x, int y, uint32_t colour, std::string_view text)
+void RecordDraw(const gfx::CFont* font, int x, int y, uint32_t colour, std::string_view text)
 {
     int index = -1;
     for (int i = 0; i < kFontCount; ++i) {
-        if (g_Interface && g_Interface->GetFont(i) == font)
+        if (g_Interface && g_Interface->GetFont(i) && g_Interface->GetFont(i)->DeviceFont() == font)
             index = i;
     }
     g_drawn.push_back({index, x, y, colour, std::string(text)});
@@ -74,9 +74,9 @@ protected:
 
     void SetUp() override
     {
-        gfx::ClearRegisteredFontsForTest();
+        gfx::ClearRegisteredFonts();
         g_drawn.clear();
-        g_TestFontDrawHook = RecordDraw;
+        gfx::SetTextDrawObserver(RecordDraw);
         m_folder = std::make_unique<ScopedGameFolder>(s_dir->Path());
         m_cache = std::make_unique<CFileCache>();
     }
@@ -85,17 +85,17 @@ protected:
         m_interface.reset();
         Device = nullptr;
         m_headless.reset();
-        g_TestFontDrawHook = nullptr;
+        gfx::SetTextDrawObserver(nullptr);
         m_cache.reset();
         m_folder.reset();
-        gfx::ClearRegisteredFontsForTest();
+        gfx::ClearRegisteredFonts();
     }
 
     // The interface, which loads the fonts; with a device when drawing is looked at.
     CInterface& Interface(bool withDevice = false)
     {
         if (withDevice) {
-            m_headless = std::make_unique<gfx::test::CHeadlessDevice>();
+            m_headless = std::make_unique<testing_support::CHeadlessDevice>();
             Device = m_headless->Get();
             Device->Clear(0xFF000000);
         }
@@ -119,7 +119,7 @@ protected:
     static TempDir* s_dir;
     std::unique_ptr<ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
-    std::unique_ptr<gfx::test::CHeadlessDevice> m_headless;
+    std::unique_ptr<testing_support::CHeadlessDevice> m_headless;
     std::unique_ptr<CInterface> m_interface;
 };
 
@@ -406,7 +406,7 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
         return pixels;
     };
     const std::vector<uint32_t> before = draw();
-    gfx::test::LoseDevice(Device, 0, 0, true);
+    Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_NE(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "the fonts hold the device";
     ui.OnLostDevice();
@@ -423,7 +423,7 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
 // The sample game's table defines all thirteen fonts from its packed DejaVu files.
 TEST(SampleFonts, ThirteenFonts)
 {
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
     {
         ScopedGameFolder game(GameDir());
         CFileCache cache;
@@ -437,5 +437,5 @@ TEST(SampleFonts, ThirteenFonts)
         EXPECT_GT(w, 30);
         EXPECT_GT(h, 10);
     }
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
 }

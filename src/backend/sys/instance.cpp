@@ -21,17 +21,14 @@ namespace sys {
 
 namespace {
 
+std::string g_Scope;
+
 std::string AbstractName(const char* name)
 {
     char prefix[48];
-#if MARROWICK_TEST_HOOKS
-    // Test processes run side by side; each keeps its guards to itself.
-    std::snprintf(prefix, sizeof prefix, "Quenbury-%u-test%d-", static_cast<unsigned>(getuid()),
-                  static_cast<int>(getpid()));
-#else
     std::snprintf(prefix, sizeof prefix, "Quenbury-%u-", static_cast<unsigned>(getuid()));
-#endif
     std::string result = prefix;
+    result += g_Scope;
     static const char kHex[] = "0123456789abcdef";
     for (const char* p = name; *p; ++p) {
         const unsigned char byte = static_cast<unsigned char>(*p);
@@ -45,6 +42,15 @@ std::string AbstractName(const char* name)
 }
 
 } // namespace
+
+void SetInstanceGuardScope(const char* scope)
+{
+    g_Scope.clear();
+    if (scope && *scope) {
+        g_Scope = scope;
+        g_Scope += '-';
+    }
+}
 
 HANDLE CreateInstanceGuard(const char* name, bool* alreadyExists)
 {
