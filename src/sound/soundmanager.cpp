@@ -20,7 +20,6 @@ CSoundManager::CSoundManager()
     m_archiveCallbacks.seek_func = OggArchiveSeek;
     m_archiveCallbacks.close_func = OggArchiveClose;
     m_archiveCallbacks.tell_func = OggArchiveTell;
-    g_SoundManager = this;
 }
 
 CSoundManager::~CSoundManager()

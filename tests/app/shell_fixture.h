@@ -22,6 +22,7 @@
 #include "files/filecache.h"
 #include "files/texttable.h"
 #include "support/backends.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 namespace shell_test {
@@ -128,7 +129,7 @@ inline std::string SampleText(const char* key)
 {
     std::unique_ptr<CFileCache> cache;
     if (!g_FileCache)
-        cache = std::make_unique<CFileCache>();
+        cache = testing_support::MakeInstalled<CFileCache>();
     std::vector<InterfaceRow> rows;
     EXPECT_TRUE(ReadInterfaceTable("text\\interface.txt", rows));
     for (const InterfaceRow& row : rows) {

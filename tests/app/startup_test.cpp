@@ -27,6 +27,7 @@
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "ui/dialogue.h"
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
@@ -184,9 +185,9 @@ class DesktopCheck : public ShellTest, public ::testing::WithParamInterface<Desk
 TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
 {
     const DesktopCase& c = GetParam();
-    new CFileCache;
+    g_FileCache = new CFileCache;
     ReadWindowTitle(WindowTitle);
-    new CGameState;
+    g_GameState = new CGameState;
     g_GameState->LoadOptions(); // a first start: the save folder is made, no file yet
     g_GameState->options.fullScreen = 0;
     sys::SetDesktopSize(c.width, c.height);
@@ -231,7 +232,7 @@ protected:
             ASSERT_TRUE(PackArchives());
         }
         m_here = std::make_unique<testing_support::ScopedGameFolder>(m_root.Path());
-        m_cache = std::make_unique<CFileCache>();
+        m_cache = testing_support::MakeInstalled<CFileCache>();
         testing_support::RecordedMessageBoxes().clear();
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "objects/gameobject.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 namespace {
@@ -28,7 +29,7 @@ public:
 class GameObjectTest : public ::testing::Test {
 protected:
     void SetUp() override { g_reports.clear(); }
-    RecordingLoop m_loop;
+    testing_support::Installed<RecordingLoop> m_loop;
 };
 
 } // namespace
@@ -298,7 +299,7 @@ TEST(GameObjectSound, ShowPlaysAndHideStopsTheOwnSound)
               0);
     audio::SetOfflineMode(true);
     {
-        CSoundManager manager;
+        testing_support::Installed<CSoundManager> manager;
         ASSERT_TRUE(manager.Init());
         CGameObject door, quiet;
         door.m_sound = quiet.m_sound = "streams\\creak.ogg";

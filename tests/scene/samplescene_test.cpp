@@ -9,6 +9,7 @@
 #include "objects/objitem.h"
 #include "files/filecache.h"
 #include "scene_fixture.h"
+#include "support/managers.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
@@ -73,8 +74,8 @@ protected:
     }
 
     ScopedGameFolder m_folder;
-    CFileCache m_cache;
-    CInterface m_interface;
+    Installed<CFileCache> m_cache;
+    Installed<CInterface> m_interface;
     testing_support::CHeadlessDevice m_headless;
 };
 

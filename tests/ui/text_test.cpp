@@ -13,6 +13,7 @@
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "support/drawing.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/interface.h"
 #include "ui/textmanager.h"
@@ -78,7 +79,7 @@ protected:
         g_drawn.clear();
         gfx::SetTextDrawObserver(RecordDraw);
         m_folder = std::make_unique<ScopedGameFolder>(s_dir->Path());
-        m_cache = std::make_unique<CFileCache>();
+        m_cache = MakeInstalled<CFileCache>();
     }
     void TearDown() override
     {
@@ -99,7 +100,7 @@ protected:
             Device = m_headless->Get();
             Device->Clear(0xFF000000);
         }
-        m_interface = std::make_unique<CInterface>();
+        m_interface = MakeInstalled<CInterface>();
         return *m_interface;
     }
     int Advance() { return Width("x"); }
@@ -145,7 +146,7 @@ TEST_F(Text, FontTableAndArchiveFonts)
     EXPECT_TRUE(ui.GetFont(6)->HasFont()) << "a row without a size takes 12 points";
 
     // A second interface registers nothing twice.
-    CInterface again;
+    Installed<CInterface> again;
     EXPECT_EQ(gfx::RegisteredFonts().size(), 4u);
 
     // An empty slot measures nothing and draws nothing.
@@ -426,8 +427,8 @@ TEST(SampleFonts, ThirteenFonts)
     gfx::ClearRegisteredFonts();
     {
         ScopedGameFolder game(GameDir());
-        CFileCache cache;
-        CInterface ui;
+        Installed<CFileCache> cache;
+        Installed<CInterface> ui;
         for (int i = 0; i < kFontCount; ++i) {
             ASSERT_NE(ui.GetFont(i), nullptr) << i;
             EXPECT_TRUE(ui.GetFont(i)->HasFont()) << i;
