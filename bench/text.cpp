@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_device.h"
+#include "bench_game.h"
 #include "bench_ratio.h"
 #include "files/filecache.h"
 #include "ui/interface.h"
@@ -30,10 +30,12 @@ struct Screen {
 
     Screen()
     {
-        if (chdir(MARROWICK_GAME_DIR) != 0)
+        if (!UseSampleGame())
             std::abort();
-        cache = std::make_unique<CFileCache>();
+        cache = std::make_unique<CFileCache>(SampleDataFolder());
+        g_FileCache = cache.get();
         ui = std::make_unique<CInterface>();
+        g_Interface = ui.get();
         CGameFont* font = ui->GetFont(kFont);
         if (!font || !font->HasFont())
             std::abort();

@@ -28,10 +28,6 @@ int32_t Moved(int32_t value, int16_t by)
 
 } // namespace
 
-#if MARROWICK_TEST_HOOKS
-void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word) = nullptr;
-#endif
-
 CGameObject::CGameObject()
 {
 }
@@ -361,10 +357,6 @@ void CGameObject::ReportToWaiter(const char* word)
 {
     if (!m_waiter)
         return;
-#if MARROWICK_TEST_HOOKS
-    if (g_TestObjectReportHook)
-        g_TestObjectReportHook(m_waiter, word);
-#endif
     m_waiter->CompleteEvent(word, nullptr);
 }
 

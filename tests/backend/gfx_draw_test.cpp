@@ -37,9 +37,9 @@ gfx::Affine2D At(float x, float y, float sx = 1.0f, float sy = 1.0f)
 
 class GfxDraw : public ::testing::Test {
 protected:
-    void TearDown() override { gfx::test::SetMaxTextureSize(0); }
+    void TearDown() override { gfx::SetMaxTextureSize(0); }
     gfx::CDevice* Device() { return m_headless.Get(); }
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
 };
 
 } // namespace
@@ -197,7 +197,7 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
     };
     EXPECT_EQ(drawAndProbe().first, 0xFF30C060u);
 
-    gfx::test::LoseDevice(Device(), 0, 0, true);
+    Device()->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::InvalidCall) << "the batch is held";
     sprite.OnLostDevice();
@@ -212,7 +212,7 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
 // nothing and is told once, not every frame; a new renderer is asked again.
 TEST_F(GfxDraw, ATextureTheDeviceCannotMakeIsToldOnce)
 {
-    gfx::test::SetMaxTextureSize(64);
+    gfx::SetMaxTextureSize(64);
     std::unique_ptr<gfx::CTexture> wide = Solid(Device(), 100, 10, 0xFF30C060);
     std::unique_ptr<gfx::CTexture> fits = Solid(Device(), 64, 10, 0xFF30C060);
     gfx::CSprite sprite(Device());
@@ -232,8 +232,8 @@ TEST_F(GfxDraw, ATextureTheDeviceCannotMakeIsToldOnce)
     EXPECT_NE(told.find("100x10 texture cannot be made"), std::string::npos) << told;
 
     // On a new renderer that can hold it, the texture is made and drawn.
-    gfx::test::SetMaxTextureSize(0);
-    gfx::test::LoseDevice(Device(), 0, 0, true);
+    gfx::SetMaxTextureSize(0);
+    Device()->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     sprite.OnLostDevice();
     ASSERT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::Ok);

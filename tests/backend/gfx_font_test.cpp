@@ -35,11 +35,11 @@ bool Register(const std::string& name)
 
 class GfxFont : public ::testing::Test {
 protected:
-    void SetUp() override { gfx::ClearRegisteredFontsForTest(); }
+    void SetUp() override { gfx::ClearRegisteredFonts(); }
     void TearDown() override
     {
-        gfx::test::SetMaxTextureSize(0);
-        gfx::ClearRegisteredFontsForTest();
+        gfx::SetMaxTextureSize(0);
+        gfx::ClearRegisteredFonts();
     }
 };
 
@@ -124,7 +124,7 @@ TEST_F(GfxFont, WidthsAddUpAndTheLineHeightIsFixed)
 TEST_F(GfxFont, DrawnLineMatchesTheFontLibrary)
 {
     ASSERT_TRUE(Register("DejaVuSans.ttf"));
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     const std::string text = "Caf\xE9 \x80 10, W\xFC" "rfel";
     const int px = 21;
@@ -208,9 +208,9 @@ TEST_F(GfxFont, HugeSizesAreMadeAtTheLargestTheAtlasHolds)
 TEST_F(GfxFont, GlyphsThatDoNotFitTheAtlasAreLeftOut)
 {
     ASSERT_TRUE(Register("DejaVuSans.ttf"));
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
-    gfx::test::SetMaxTextureSize(64);
+    gfx::SetMaxTextureSize(64);
     std::unique_ptr<gfx::CFont> font = gfx::CFont::Create(device, "DejaVu Sans", 100, 400, false);
     ASSERT_NE(font, nullptr);
     testing::internal::CaptureStderr();

@@ -10,18 +10,19 @@
 #include "backend/sys/instance.h"
 #include "backend/sys/memory.h"
 #include "backend/sys/messagebox.h"
+#include "support/backends.h"
 
 namespace {
 
 TEST(SysClock, StepsAreTheUnsignedDifferenceAlsoAcrossTheWrap)
 {
-    sys::test::SetFakeClock(0xFFFFFFF0u);
+    sys::SetFakeClock(0xFFFFFFF0u);
     const uint32_t before = sys::TimeGetTime();
-    sys::test::AdvanceFakeClock(0x20);
+    sys::AdvanceFakeClock(0x20);
     const uint32_t after = sys::TimeGetTime();
     EXPECT_EQ(static_cast<uint32_t>(after - before), 0x20u);
     EXPECT_EQ(sys::GetTickCount(), after);
-    sys::test::UseRealClock();
+    sys::UseRealClock();
 
     const uint32_t first = sys::TimeGetTime();
     const uint32_t second = sys::TimeGetTime();
@@ -82,24 +83,24 @@ TEST(SysMemoryStatus, RealFiguresAreNeverZeroAndTheHookReplacesThem)
     EXPECT_GT(status.availVirtual, 0u);
 
     sys::MEMORYSTATUS zero;
-    sys::test::SetMemoryStatus(&zero);
+    sys::SetMemoryStatus(&zero);
     sys::GlobalMemoryStatus(&status);
     EXPECT_EQ(status.availPageFile, 0u);
-    sys::test::SetMemoryStatus(nullptr);
+    sys::SetMemoryStatus(nullptr);
     sys::GlobalMemoryStatus(&status);
     EXPECT_GT(status.availPageFile, 0u);
 }
 
 TEST(SysMessageBox, TestBuildsRecordTheBoxAndPrintItOnStandardError)
 {
-    sys::test::RecordedMessageBoxes().clear();
+    testing_support::RecordedMessageBoxes().clear();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sys::MessageBox(nullptr, "Caf\xE9 closed", "Error", sys::MB_OK), sys::IDOK);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "Error: Caf\xC3\xA9 closed\n") << "UTF-8 on the terminal";
-    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].caption, "Error");
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, "Caf\xE9 closed");
+    ASSERT_EQ(testing_support::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].text, "Caf\xE9 closed");
 }
 
 TEST(SysEncoding, Windows1252ToUtf8AndBack)

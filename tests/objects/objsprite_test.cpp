@@ -13,6 +13,7 @@
 #include "files/packer.h"
 #include "record_stream.h"
 #include "sprite_fixture.h"
+#include "support/managers.h"
 
 using namespace testing_support;
 
@@ -78,7 +79,7 @@ TEST(SpriteTiles, ArchivesFirstThenDiskAndBmpOnlyFromDisk)
     ASSERT_TRUE(PackArchives());
     f.WriteSolid("scenes/test/a.png", 12, 12, 0xFFFF0000);   // the loose copy differs
     f.WriteSolid("scenes/test/b.png", 14, 14, 0xFFFF0000);   // only loose
-    CFileCache cache;
+    Installed<CFileCache> cache;
 
     CObjSprite a, b, missing;
     ASSERT_TRUE(a.Load("scenes\\test\\a.png"));

@@ -316,7 +316,7 @@ TEST(SpriteDraw, DrawsAgainAfterDeviceReset)
     s.Show();
     DrawOn(f, s);
 
-    gfx::test::LoseDevice(f.Get(), 1, 0, true);
+    f.Get()->SimulateLoss(1, 0, true);
     EXPECT_EQ(f.Get()->TestCooperativeLevel(), gfx::Result::DeviceLost);
     EXPECT_EQ(f.Get()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     s.OnLostDevice();

@@ -14,6 +14,7 @@
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "support/drawing.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/interface.h"
 #include "ui/textmanager.h"
@@ -43,11 +44,11 @@ struct Drawn {
 
 std::vector<Drawn> g_drawn;
 
-void RecordDraw(const CGameFont* font, int x, int y, uint32_t colour, std::string_view text)
+void RecordDraw(const gfx::CFont* font, int x, int y, uint32_t colour, std::string_view text)
 {
     int index = -1;
     for (int i = 0; i < kFontCount; ++i) {
-        if (g_Interface && g_Interface->GetFont(i) == font)
+        if (g_Interface && g_Interface->GetFont(i) && g_Interface->GetFont(i)->DeviceFont() == font)
             index = i;
     }
     g_drawn.push_back({index, x, y, colour, std::string(text)});
@@ -64,7 +65,7 @@ protected:
             WriteFile(*s_dir / (std::string("interface/fonts/") + face + ".ttf"), ReadFile(dejavu + face + ".ttf"));
         WriteFile(*s_dir / "interface/fonts/readme.txt", "not a font");
         WriteFile(*s_dir / "text/font.txt", kFontTable);
-        ScopedChdir here(s_dir->Path());
+        ScopedGameFolder here(s_dir->Path());
         ASSERT_TRUE(PackArchives());
     }
     static void TearDownTestSuite()
@@ -75,32 +76,32 @@ protected:
 
     void SetUp() override
     {
-        gfx::ClearRegisteredFontsForTest();
+        gfx::ClearRegisteredFonts();
         g_drawn.clear();
-        g_TestFontDrawHook = RecordDraw;
-        m_chdir = std::make_unique<ScopedChdir>(s_dir->Path());
-        m_cache = std::make_unique<CFileCache>();
+        gfx::SetTextDrawObserver(RecordDraw);
+        m_folder = std::make_unique<ScopedGameFolder>(s_dir->Path());
+        m_cache = MakeInstalled<CFileCache>();
     }
     void TearDown() override
     {
         m_interface.reset();
         Device = nullptr;
         m_headless.reset();
-        g_TestFontDrawHook = nullptr;
+        gfx::SetTextDrawObserver(nullptr);
         m_cache.reset();
-        m_chdir.reset();
-        gfx::ClearRegisteredFontsForTest();
+        m_folder.reset();
+        gfx::ClearRegisteredFonts();
     }
 
     // The interface, which loads the fonts; with a device when drawing is looked at.
     CInterface& Interface(bool withDevice = false)
     {
         if (withDevice) {
-            m_headless = std::make_unique<gfx::test::CHeadlessDevice>();
+            m_headless = std::make_unique<testing_support::CHeadlessDevice>();
             Device = m_headless->Get();
             Device->Clear(0xFF000000);
         }
-        m_interface = std::make_unique<CInterface>();
+        m_interface = MakeInstalled<CInterface>();
         return *m_interface;
     }
     int Advance() { return Width("x"); }
@@ -118,9 +119,9 @@ protected:
     }
 
     static TempDir* s_dir;
-    std::unique_ptr<ScopedChdir> m_chdir;
+    std::unique_ptr<ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
-    std::unique_ptr<gfx::test::CHeadlessDevice> m_headless;
+    std::unique_ptr<testing_support::CHeadlessDevice> m_headless;
     std::unique_ptr<CInterface> m_interface;
 };
 
@@ -146,7 +147,7 @@ TEST_F(Text, FontTableAndArchiveFonts)
     EXPECT_TRUE(ui.GetFont(6)->HasFont()) << "a row without a size takes 12 points";
 
     // A second interface registers nothing twice.
-    CInterface again;
+    Installed<CInterface> again;
     EXPECT_EQ(gfx::RegisteredFonts().size(), 4u);
 
     // An empty slot measures nothing and draws nothing.
@@ -407,7 +408,7 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
         return pixels;
     };
     const std::vector<uint32_t> before = draw();
-    gfx::test::LoseDevice(Device, 0, 0, true);
+    Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_NE(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "the fonts hold the device";
     ui.OnLostDevice();
@@ -424,11 +425,11 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
 // The sample game's table defines all thirteen fonts from its packed DejaVu files.
 TEST(SampleFonts, ThirteenFonts)
 {
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
     {
-        ScopedChdir game(GameDir());
-        CFileCache cache;
-        CInterface ui;
+        ScopedGameFolder game(GameDir());
+        Installed<CFileCache> cache;
+        Installed<CInterface> ui;
         for (int i = 0; i < kFontCount; ++i) {
             ASSERT_NE(ui.GetFont(i), nullptr) << i;
             EXPECT_TRUE(ui.GetFont(i)->HasFont()) << i;
@@ -438,14 +439,14 @@ TEST(SampleFonts, ThirteenFonts)
         EXPECT_GT(w, 30);
         EXPECT_GT(h, 10);
     }
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
 }
 
 // A size in the font table above what the glyph atlas holds is taken at the most it
 // holds, told with its row, and the font draws; nothing asks for memory by the size.
 TEST(FontTableSizes, HugeSizesAreTakenAtTheLargestTheAtlasHolds)
 {
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
     TempDir dir;
     WriteFile(dir / "interface/fonts/DejaVuSans.ttf", ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
     WriteFile(dir / "text/font.txt", "face\tsize\tstyle\teffects\n"
@@ -453,14 +454,14 @@ TEST(FontTableSizes, HugeSizesAreTakenAtTheLargestTheAtlasHolds)
                                      "DejaVu Sans\t2000000000\tregular\tnone\n"
                                      "DejaVu Sans\t96\tregular\tnone\n");
     {
-        ScopedChdir here(dir.Path());
+        ScopedGameFolder here(dir.Path());
         ASSERT_TRUE(PackArchives());
-        gfx::test::CHeadlessDevice headless;
+        testing_support::CHeadlessDevice headless;
         Device = headless.Get();
         Device->Clear(0xFF000000);
-        CFileCache cache;
+        Installed<CFileCache> cache;
         testing::internal::CaptureStderr();
-        auto ui = std::make_unique<CInterface>();
+        std::unique_ptr<CInterface> ui = MakeInstalled<CInterface>();
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_NE(told.find("font row 1 asks for 2000000000 points; 96 taken"), std::string::npos) << told;
         EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
@@ -480,5 +481,5 @@ TEST(FontTableSizes, HugeSizesAreTakenAtTheLargestTheAtlasHolds)
         ui.reset();
         Device = nullptr;
     }
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
 }

@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kFirstGlyph = 0x20;
 
+TextDrawObserver g_TextDrawObserver = nullptr;
+
 bool EnsureTtf()
 {
     if (TTF_WasInit())
@@ -221,16 +223,23 @@ int CFont::Width(std::string_view text) const
 
 void CFont::Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text)
 {
-    if (!sprite || !Atlas())
-        return;
-    int pen = x;
-    for (char c : text) {
-        const Glyph& g = m_glyphs[static_cast<unsigned char>(c)];
-        if (g.cell.w > 0)
-            sprite->AddQuad(m_atlas.get(), g.cell, static_cast<float>(pen + g.offsetX),
-                            static_cast<float>(y + g.offsetY), argb);
-        pen += g.advance;
+    if (sprite && Atlas()) {
+        int pen = x;
+        for (char c : text) {
+            const Glyph& g = m_glyphs[static_cast<unsigned char>(c)];
+            if (g.cell.w > 0)
+                sprite->AddQuad(m_atlas.get(), g.cell, static_cast<float>(pen + g.offsetX),
+                                static_cast<float>(y + g.offsetY), argb);
+            pen += g.advance;
+        }
     }
+    if (g_TextDrawObserver)
+        g_TextDrawObserver(this, x, y, argb, text);
+}
+
+void SetTextDrawObserver(TextDrawObserver observer)
+{
+    g_TextDrawObserver = observer;
 }
 
 bool CFont::GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance)

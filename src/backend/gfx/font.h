@@ -42,7 +42,8 @@ public:
     int Height() const { return m_height; }
     // The sum of the advance widths (no kerning, as the layout adds word widths).
     int Width(std::string_view text) const;
-    // One line with its top-left corner at (x, y), added to the sprite batch.
+    // One line with its top-left corner at (x, y), added to the sprite batch; then
+    // the text-draw observer, when one is set, is told of it.
     void Draw(CSprite* sprite, int x, int y, uint32_t argb, std::string_view text);
 
     // Where a character's glyph lies: its atlas cell, the cell's offset from the pen
@@ -80,5 +81,11 @@ private:
     std::unique_ptr<CTexture> m_atlas;
     bool m_atlasBuilt = false;
 };
+
+// Told of every line a font is asked to draw (the batch can be empty or the atlas
+// missing: the call is told all the same), so that layout can be checked line by line
+// rather than from pixels. Null, the default, tells nobody.
+using TextDrawObserver = void (*)(const CFont* font, int x, int y, uint32_t argb, std::string_view text);
+void SetTextDrawObserver(TextDrawObserver observer);
 
 } // namespace gfx

@@ -23,16 +23,12 @@ namespace sys {
 
 namespace {
 
+std::string g_Scope;
+
 std::string AbstractName(const char* name)
 {
     char prefix[48];
-#if MARROWICK_TEST_HOOKS
-    // Test processes run side by side; each keeps its guards to itself.
-    std::snprintf(prefix, sizeof prefix, "Quenbury-%u-test%d-", static_cast<unsigned>(getuid()),
-                  static_cast<int>(getpid()));
-#else
     std::snprintf(prefix, sizeof prefix, "Quenbury-%u-", static_cast<unsigned>(getuid()));
-#endif
     // FNV-1a over the whole name; the 108 bytes of sun_path could not hold a long
     // title, and a cut one would make titles with the same beginning one name.
     uint64_t hash = 14695981039346656037ull;
@@ -42,10 +38,19 @@ std::string AbstractName(const char* name)
     }
     char digits[17];
     std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string(prefix) + digits;
+    return std::string(prefix) + g_Scope + digits;
 }
 
 } // namespace
+
+void SetInstanceGuardScope(const char* scope)
+{
+    g_Scope.clear();
+    if (scope && *scope) {
+        g_Scope = scope;
+        g_Scope += '-';
+    }
+}
 
 HANDLE CreateInstanceGuard(const char* name, bool* alreadyExists)
 {
