@@ -18,6 +18,7 @@ struct Fixture {
 
     Fixture()
     {
+        g_FileCache = &cache;
         // 600 files of 1 to 96 KiB in 30 folders, about 29 MiB.
         SeedGameRandom(7);
         for (int i = 0; i < 600; ++i) {

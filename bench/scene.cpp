@@ -29,6 +29,7 @@ struct Shared {
 
     Shared()
     {
+        g_FileCache = &cache;
         if (!scene.ReadSceneFile(kScene))
             std::abort();
         scene.Start(false, false);

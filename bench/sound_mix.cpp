@@ -78,6 +78,7 @@ void MixTenStreams(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CSoundManager manager;
+        g_SoundManager = &manager;
         if (!manager.Init())
             std::exit(1);
         for (const char* path : kStreams) {

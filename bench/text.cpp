@@ -33,7 +33,9 @@ struct Screen {
         if (!UseSampleGame())
             std::abort();
         cache = std::make_unique<CFileCache>(SampleDataFolder());
+        g_FileCache = cache.get();
         ui = std::make_unique<CInterface>();
+        g_Interface = ui.get();
         CGameFont* font = ui->GetFont(kFont);
         if (!font || !font->HasFont())
             std::abort();

@@ -19,6 +19,7 @@ struct Fixture {
 
     Fixture()
     {
+        g_FileCache = &cache;
         // 60000 rows of a node-style table, about 3.6 MiB.
         std::string table = "name\tcondition\tscript\r\n";
         for (int i = 0; i < 60000; ++i) {

@@ -33,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteFuzzArchive("data/fuzz.dat", data, size);
 
     CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     CachedArchive* archive = cache.CacheFile("fuzz");
     if (!archive)
         return 0;

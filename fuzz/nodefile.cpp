@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFileCache cache(FuzzDataFolder());
     CGameState state;
     CInventoryBar bar;
+    g_FileCache = &cache;
+    g_GameState = &state;
+    g_InventoryBar = &bar;
     LoadNodeData();
     UnlockJournalEntries();
     CDataStream* stream = OpenTextFile("text\\events.txt");

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MakeFuzzScratch();
     WriteFuzzArchive("options.slm", data, size);
     CGameState state;
+    g_GameState = &state;
     const int result = state.LoadOptionsFile(FuzzPath("options.slm"));
     if (result == kLoadOk && (size < 16 || state.IsOptionsInvalid()))
         std::abort();

@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MakeFuzzScratch();
     WriteFuzzArchive("slot0.slm", data, size);
     CGameState state;
+    g_GameState = &state;
     const int result = state.LoadProfileFile(FuzzPath("slot0.slm"));
     if (result == kLoadOk && state.IsProfileInvalid())
         std::abort();

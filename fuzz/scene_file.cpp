@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     WriteOneEntryArchive("data/scenes.dat", kPath, data, size);
 
     CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     CScene scene;
     if (!scene.ReadSceneFile(kPath))
         return 0;

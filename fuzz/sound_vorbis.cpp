@@ -77,6 +77,8 @@ void Run(const unsigned char* data, size_t size)
     WriteFuzzArchive("streams/fuzz.ogg", data, size);
     CFileCache cache(FuzzDataFolder());
     CSoundManager manager;
+    g_FileCache = &cache;
+    g_SoundManager = &manager;
     if (!manager.Init())
         std::abort();
     PlayToTheEnd(manager, false);

@@ -40,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MakeFuzzScratch();
     WriteOneEntryArchive("data/text.dat", "text\\t.txt", data, size);
     CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     std::vector<InterfaceRow> rows;
     ReadInterfaceTable("text\\t.txt", rows);
     return 0;

@@ -150,7 +150,6 @@ std::string ArchiveNameOf(const char* path)
 
 CFileCache::CFileCache(std::string archiveFolder) : m_folder(std::move(archiveFolder))
 {
-    g_FileCache = this;
 }
 
 CFileCache::~CFileCache()

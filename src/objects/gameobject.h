@@ -127,11 +127,6 @@ protected:
     bool HasOwnSound() const;
 };
 
-#if MARROWICK_TEST_HOOKS
-// Tests see every fade and zoom report here as well.
-extern void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word);
-#endif
-
 // A float truncated toward zero, as the objects' conversions to pixels are; values
 // beyond the int range (which no screen position reaches) saturate, NaN gives 0.
 int32_t TruncateToInt(float value);

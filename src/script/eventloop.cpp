@@ -86,8 +86,6 @@ void PauseVideo(const EventRecord& record, bool pause)
 
 CEventLoop::CEventLoop()
 {
-    if (!g_EventLoop)
-        g_EventLoop = this;
 }
 
 CEventLoop::~CEventLoop()

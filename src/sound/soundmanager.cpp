@@ -20,7 +20,6 @@ CSoundManager::CSoundManager()
     m_archiveCallbacks.seek_func = OggArchiveSeek;
     m_archiveCallbacks.close_func = OggArchiveClose;
     m_archiveCallbacks.tell_func = OggArchiveTell;
-    g_SoundManager = this;
 }
 
 CSoundManager::~CSoundManager()
@@ -336,7 +335,6 @@ void CSoundManager::Shutdown()
     m_initialized = false;
 }
 
-#ifdef MARROWICK_TEST_HOOKS
 CSound* CSoundManager::FindSound(const char* path) const
 {
     for (const auto& sound : m_sounds) {
@@ -345,4 +343,3 @@ CSound* CSoundManager::FindSound(const char* path) const
     }
     return nullptr;
 }
-#endif

@@ -3,11 +3,6 @@
 
 #include "backend/gfx/screen.h"
 
-#if MARROWICK_TEST_HOOKS
-void (*g_TestFontDrawHook)(const CGameFont* font, int x, int y, uint32_t colour,
-                           std::string_view text) = nullptr;
-#endif
-
 int PointsToPixels(int points)
 {
     const long long product = static_cast<long long>(points) * 96;
@@ -68,8 +63,4 @@ void CGameFont::Draw(float x, float y, uint32_t colour, std::string_view text)
         return;
     const int left = static_cast<int>(x), top = static_cast<int>(y);
     m_font->Draw(m_sprite.get(), left, top, colour, text);
-#if MARROWICK_TEST_HOOKS
-    if (g_TestFontDrawHook)
-        g_TestFontDrawHook(this, left, top, colour, text);
-#endif
 }

@@ -8,7 +8,6 @@ CInterface* g_Interface = nullptr;
 
 CInterface::CInterface()
 {
-    g_Interface = this;
     LoadFonts();
 }
 

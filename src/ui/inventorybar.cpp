@@ -8,7 +8,6 @@ CInventoryBar* g_InventoryBar = nullptr;
 
 CInventoryBar::CInventoryBar()
 {
-    g_InventoryBar = this;
 }
 
 CInventoryBar::~CInventoryBar()

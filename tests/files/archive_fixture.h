@@ -8,6 +8,7 @@
 
 #include "files/filecache.h"
 #include "files/packer.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 namespace archive_fixture {
@@ -48,7 +49,7 @@ inline std::string Stored(const std::string& bytes)
 // A cache over root's data folder, as the game's over its own.
 class CacheIn {
 public:
-    explicit CacheIn(const std::string& root) : m_cache(std::make_unique<CFileCache>(root + "/data")) {}
+    explicit CacheIn(const std::string& root) : m_cache(testing_support::MakeInstalled<CFileCache>(root + "/data")) {}
     CFileCache& Cache() { return *m_cache; }
 
     // The block for path as bytes; found is false when GetFile gave null.

@@ -30,7 +30,7 @@ public:
     SpriteFixture& operator=(const SpriteFixture&) = delete;
 
     gfx::CDevice* Get() { return m_headless.Get(); }
-    gfx::test::CHeadlessDevice& Headless() { return m_headless; }
+    testing_support::CHeadlessDevice& Headless() { return m_headless; }
     const std::string& Folder() const { return m_dir.Path(); }
 
     // An image file of the pixel function's colours; with alpha it is an RGBA PNG.
@@ -51,7 +51,7 @@ public:
     }
 
 private:
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
     testing_support::TempDir m_dir;
     testing_support::ScopedGameFolder m_folder;
 };

@@ -18,6 +18,7 @@
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "support/drawing.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 class SceneTree {
@@ -50,7 +51,7 @@ public:
     {
         m_folder = std::make_unique<testing_support::ScopedGameFolder>(m_dir.Path());
         ASSERT_TRUE(PackArchives());
-        m_cache = std::make_unique<CFileCache>();
+        m_cache = testing_support::MakeInstalled<CFileCache>();
     }
 
     static std::string HostPathIn(const std::string& root, const std::string& gamePath)
@@ -119,5 +120,5 @@ inline CGameObject* Adopt(CScene& scene, std::unique_ptr<CGameObject> object)
 {
     if (!scene.objects)
         scene.objects = std::make_unique<CObjectFactory>();
-    return scene.objects->AdoptForTest(std::move(object));
+    return scene.objects->Adopt(std::move(object));
 }

@@ -11,6 +11,7 @@
 
 #include "screens/puzzles/blocklayout.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 
 namespace rules_block {
 
@@ -45,7 +46,7 @@ inline std::string Hex(const PuzzleBlock& block)
 // 804 + 64 * slot, and reads it back as a screen would.
 inline PuzzleBlock ThroughProfile(const PuzzleBlock& block, int16_t slot)
 {
-    CGameState state;
+    testing_support::Installed<CGameState> state;
     state.options.currentProfile = 1;
     state.SetPuzzleState(slot, block.data());
     const auto* record = reinterpret_cast<const uint8_t*>(state.CurrentRecord());

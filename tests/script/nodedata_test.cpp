@@ -16,6 +16,7 @@
 #include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
@@ -46,9 +47,9 @@ class NodeDataTest : public ::testing::Test {
 protected:
     void TearDown() override { FreeNodeData(); }
 
-    CGameState m_state;
-    CInventoryBar m_bar;
-    CEventLoop m_loop;
+    Installed<CGameState> m_state;
+    Installed<CInventoryBar> m_bar;
+    Installed<CEventLoop> m_loop;
 };
 
 } // namespace
@@ -270,8 +271,8 @@ TEST_F(NodeDataTest, GoingToANode)
 
 TEST(NodeData, FreeingAfterTheBarIsGoneLeavesItAlone)
 {
-    CGameState state;
-    auto bar = std::make_unique<CInventoryBar>();
+    Installed<CGameState> state;
+    auto bar = MakeInstalled<CInventoryBar>();
     auto* item = new InventoryItem;
     item->name = "key";
     bar->AddItem(item);
@@ -286,7 +287,7 @@ TEST(NodeData, MissingFilesAreSkipped)
     TempDir empty;
     MakeDirs(empty.Path() + "/data");
     CacheIn cache(empty.Path());
-    CGameState state;
+    Installed<CGameState> state;
     LoadNodeData();
     EXPECT_TRUE(g_NodeData.events.empty());
     EXPECT_EQ(GetNodeEvent("game_start"), "");

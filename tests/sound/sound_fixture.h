@@ -9,6 +9,7 @@
 #include "files/packer.h"
 #include "sound/sound.h"
 #include "sound/soundmanager.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +65,8 @@ protected:
         if (testing_support::PathExists(m_dir / "sounds")) {
             ASSERT_TRUE(PackFolder("sounds"));
         }
-        m_cache = std::make_unique<CFileCache>();
-        m_manager = std::make_unique<CSoundManager>();
+        m_cache = testing_support::MakeInstalled<CFileCache>();
+        m_manager = testing_support::MakeInstalled<CSoundManager>();
         ASSERT_TRUE(m_manager->Init());
     }
 

@@ -62,6 +62,7 @@ public:
         if (!m_scratch.MakeWithArchive(archivePath, name))
             return false;
         m_cache = std::make_unique<CFileCache>(m_scratch.Path());
+        g_FileCache = m_cache.get();
         m_archive = m_cache->CacheFile(name.c_str());
         if (!m_archive) {
             std::fprintf(stderr, "archive-tool: %s cannot be opened as an archive\n", archivePath);

@@ -44,6 +44,7 @@ bool ReadEntry(const char* archivePath, const char* entryPath, std::string* byte
     if (!scratch.MakeWithArchive(archivePath, ArchiveNameOf(entryPath)))
         return false;
     CFileCache cache(scratch.Path());
+    g_FileCache = &cache;
     CDataStream* stream = OpenDataStream(entryPath, "rb");
     if (!stream) {
         std::fprintf(stderr, "scene-tool: %s: no entry %s\n", archivePath, entryPath);
