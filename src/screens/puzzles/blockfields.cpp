@@ -1,0 +1,118 @@
+// Reading and writing puzzle save blocks field by field; the first bad field names
+// the fault, and no offset outside the 64 bytes is ever touched.
+#include "screens/puzzles/blockfields.h"
+
+#include <cstdio>
+
+int WrapBelow(int value, int count)
+{
+    const int rest = value % count;
+    return rest < 0 ? rest + count : rest;
+}
+
+int DrawBelow(const PuzzleRandom& random, int count)
+{
+    return WrapBelow(random(), count);
+}
+
+CBlockFields CBlockFields::Reading(const PuzzleBlock& block)
+{
+    return CBlockFields(&block, nullptr);
+}
+
+CBlockFields CBlockFields::Writing(PuzzleBlock& block)
+{
+    return CBlockFields(nullptr, &block);
+}
+
+bool CBlockFields::IsBlank(const PuzzleBlock& block)
+{
+    for (uint8_t byte : block) {
+        if (byte != 0)
+            return false;
+    }
+    return true;
+}
+
+int CBlockFields::ReadByte(int offset)
+{
+    if (offset < 0 || offset >= kPuzzleBlockSize) {
+        Refuse("a field lies outside the block");
+        return -1;
+    }
+    return (*m_in)[offset];
+}
+
+void CBlockFields::WriteByte(int offset, int value)
+{
+    if (offset >= 0 && offset < kPuzzleBlockSize)
+        (*m_out)[offset] = static_cast<uint8_t>(value);
+}
+
+void CBlockFields::Number(int offset, int& value, int low, int high)
+{
+    if (!IsReading()) {
+        WriteByte(offset, value);
+        return;
+    }
+    const int byte = ReadByte(offset);
+    if (byte < 0)
+        return;
+    if (byte < low || byte > high) {
+        Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + ", outside " +
+               std::to_string(low) + "-" + std::to_string(high));
+        return;
+    }
+    value = byte;
+}
+
+void CBlockFields::Index(int offset, int& value, int count)
+{
+    if (!IsReading()) {
+        WriteByte(offset, value < 0 ? 255 : value);
+        return;
+    }
+    const int byte = ReadByte(offset);
+    if (byte < 0)
+        return;
+    if (byte == 255) {
+        value = -1;
+        return;
+    }
+    if (byte >= count) {
+        Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + ", neither 255 nor below " +
+               std::to_string(count));
+        return;
+    }
+    value = byte;
+}
+
+void CBlockFields::Flag(int offset, bool& value)
+{
+    int number = value ? 1 : 0;
+    Number(offset, number, 0, 1);
+    value = number != 0;
+}
+
+void CBlockFields::Zero(int first, int last)
+{
+    for (int offset = first; offset <= last; ++offset) {
+        if (!IsReading()) {
+            WriteByte(offset, 0);
+        } else if (const int byte = ReadByte(offset); byte > 0) {
+            Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + " where a zero belongs");
+            return;
+        }
+    }
+}
+
+void CBlockFields::Refuse(const std::string& why)
+{
+    if (m_fault.empty())
+        m_fault = why;
+}
+
+void WarnRefusedBlock(const char* puzzle, const std::string& why)
+{
+    std::fprintf(stderr, "warning: %s puzzle: saved block refused (%s); a new game starts\n", puzzle, why.c_str());
+}
