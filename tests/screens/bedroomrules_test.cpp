@@ -5,33 +5,13 @@
 
 #include <algorithm>
 
+#include "puzzle_layouts.h"
 #include "puzzleblock_fixture.h"
 #include "screens/puzzles/bedroomrules.h"
 
 using namespace puzzle_fixture;
 
 namespace {
-
-// Pin p stands at (200 + 62 * column, 100 + 62 * row) with sign (row + column) mod 5,
-// so the scene's own layout is solved; tray t lies at (200 + 130 t, 460).
-int SignOf(int pin) { return (pin / kBedroomSide + pin % kBedroomSide) % kZodiacSigns; }
-
-BedroomLayout Layout()
-{
-    BedroomLayout layout;
-    for (int pin = 0; pin < kBedroomPins; ++pin) {
-        layout.cellX[pin] = 200.0f + 62.0f * (pin % kBedroomSide);
-        layout.cellY[pin] = 100.0f + 62.0f * (pin / kBedroomSide);
-        layout.pinSign[pin] = SignOf(pin);
-    }
-    for (int tray = 0; tray < kBedroomTrays; ++tray) {
-        layout.trayX[tray] = 200 + 130 * tray;
-        layout.trayY[tray] = 460;
-        layout.traySign[tray] = tray;
-    }
-    layout.storage = {150, 450, 900, 530};
-    return layout;
-}
 
 int CellX(int cell) { return 229 + 62 * (cell % kBedroomSide); }
 int CellY(int cell) { return 129 + 62 * (cell / kBedroomSide); }
@@ -41,7 +21,7 @@ constexpr int kTrayY = 489;
 CBedroomRules NewRules()
 {
     CBedroomRules rules;
-    rules.SetLayout(Layout());
+    rules.SetLayout(BedroomSampleLayout());
     rules.NewGame();
     return rules;
 }
@@ -50,7 +30,7 @@ CBedroomRules NewRules()
 bool EveryPinOnce(const CBedroomRules& rules)
 {
     CBedroomRules reread;
-    reread.SetLayout(Layout());
+    reread.SetLayout(BedroomSampleLayout());
     return reread.Load(rules.SaveBlock());
 }
 
@@ -65,7 +45,7 @@ TEST(BedroomRules, ANewGameLeavesOnlyTheFixedPinsOnTheBoard)
     for (int tray = 0; tray < kBedroomTrays; ++tray) {
         std::vector<int> expected;
         for (int pin = 0; pin < kBedroomPins; ++pin) {
-            if (SignOf(pin) == tray && !CBedroomRules::IsFixed(pin))
+            if (BedroomSampleSign(pin) == tray && !CBedroomRules::IsFixed(pin))
                 expected.push_back(pin);
         }
         expected.resize(kTraySlots, 255);
@@ -168,7 +148,7 @@ TEST(BedroomRules, ANewGameIsSolvedPinByPin)
         if (CBedroomRules::IsFixed(cell))
             continue;
         EXPECT_FALSE(rules.IsSolved()) << cell;
-        ASSERT_EQ(rules.Click(TrayX(SignOf(cell)), kTrayY).kind, BedroomClickKind::Taken) << cell;
+        ASSERT_EQ(rules.Click(TrayX(BedroomSampleSign(cell)), kTrayY).kind, BedroomClickKind::Taken) << cell;
         ASSERT_EQ(rules.Click(CellX(cell), CellY(cell)).kind, BedroomClickKind::Placed) << cell;
         ++placed;
     }
@@ -191,7 +171,7 @@ TEST(BedroomRules, SavedBlocksRoundTripAndBadOnesAreRefused)
         halfWay[at] = 255;
     halfWay[25] = 0;
     CBedroomRules rules;
-    rules.SetLayout(Layout());
+    rules.SetLayout(BedroomSampleLayout());
     ASSERT_TRUE(rules.Load(halfWay));
     EXPECT_EQ(rules.SaveBlock(), halfWay);
     EXPECT_FALSE(rules.IsSolved());
@@ -213,7 +193,7 @@ TEST(BedroomRules, SavedBlocksRoundTripAndBadOnesAreRefused)
     };
     for (const Bad& b : bad) {
         CBedroomRules reader;
-        reader.SetLayout(Layout());
+        reader.SetLayout(BedroomSampleLayout());
         EXPECT_FALSE(reader.Load(b.block)) << b.why;
     }
     EXPECT_FALSE(rules.Load(PuzzleBlock{}));

@@ -5,25 +5,13 @@
 
 #include <algorithm>
 
+#include "puzzle_layouts.h"
 #include "puzzleblock_fixture.h"
 #include "screens/puzzles/shelvesrules.h"
 
 using namespace puzzle_fixture;
 
 namespace {
-
-// Cells 110 pixels apart from (237, 80); the strip from x 212 to 812, slots 100 wide,
-// pictures at y 560.
-ShelvesLayout Layout()
-{
-    ShelvesLayout layout;
-    for (int cell = 0; cell < kShelfCells; ++cell) {
-        layout.cellX[cell] = 237.0f + 110.0f * (cell % kShelfColumns);
-        layout.cellY[cell] = 80.0f + 110.0f * (cell / kShelfColumns);
-    }
-    layout.strip = {212, 540, 812, 660};
-    return layout;
-}
 
 float CellCentreX(int cell) { return 287.0f + 110.0f * (cell % kShelfColumns); }
 float CellCentreY(int cell) { return 130.0f + 110.0f * (cell / kShelfColumns); }
@@ -53,7 +41,7 @@ PuzzleBlock ShelvesBlock(int scroll, std::vector<int> slots)
 CShelvesRules Loaded(const PuzzleBlock& block)
 {
     CShelvesRules rules;
-    rules.SetLayout(Layout());
+    rules.SetLayout(ShelvesSampleLayout());
     EXPECT_TRUE(rules.Load(block));
     return rules;
 }
@@ -73,7 +61,7 @@ TEST(ShelvesRules, ANewGameStoresFourFixedPicturesAndSixteenInTheStrip)
     for (unsigned int seed : {1u, 2u, 77u, 4096u}) {
         SeedGameRandom(seed);
         CShelvesRules rules;
-        rules.SetLayout(Layout());
+        rules.SetLayout(ShelvesSampleLayout());
         rules.NewGame();
         const PuzzleBlock block = rules.SaveBlock();
         EXPECT_EQ(block[0], 0);
@@ -270,7 +258,7 @@ TEST(ShelvesRules, BadBlocksAreRefused)
     };
     for (const Bad& b : bad) {
         CShelvesRules rules;
-        rules.SetLayout(Layout());
+        rules.SetLayout(ShelvesSampleLayout());
         EXPECT_FALSE(rules.Load(b.block)) << b.why;
     }
     CShelvesRules rules;

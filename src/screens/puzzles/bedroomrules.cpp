@@ -97,21 +97,9 @@ void CBedroomRules::Fields(CBlockFields& io, Board& board)
     io.Zero(kBedroomCells + kTraySlots * kBedroomTrays, kPuzzleBlockSize - 1);
     if (!io.IsReading())
         return;
-    std::array<int, kBedroomPins> seen{};
-    for (int pin : board.cell) {
-        if (pin >= 0)
-            ++seen[pin];
-    }
-    for (const auto& slots : board.tray) {
-        for (int pin : slots) {
-            if (pin >= 0)
-                ++seen[pin];
-        }
-    }
-    for (int count : seen) {
-        if (count != 1)
-            io.Refuse("a pin is missing or stands twice");
-    }
+    static_assert(kBedroomTrays == 5, "every tray is listed");
+    io.RequireEachOnce({board.cell, board.tray[0], board.tray[1], board.tray[2], board.tray[3], board.tray[4]},
+                       kBedroomPins, "pin");
     for (int cell : kBedroomFixedCells) {
         if (board.cell[cell] != cell)
             io.Refuse("a fixed cell lacks its own pin");

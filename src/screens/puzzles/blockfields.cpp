@@ -3,6 +3,7 @@
 #include "screens/puzzles/blockfields.h"
 
 #include <cstdio>
+#include <vector>
 
 int WrapBelow(int value, int count)
 {
@@ -110,6 +111,23 @@ void CBlockFields::Refuse(const std::string& why)
 {
     if (m_fault.empty())
         m_fault = why;
+}
+
+void CBlockFields::RequireEachOnce(std::initializer_list<std::span<const int>> places, int count, const char* piece)
+{
+    std::vector<int> seen(count, 0);
+    for (std::span<const int> run : places) {
+        for (int value : run) {
+            if (value >= 0 && value < count)
+                ++seen[value];
+        }
+    }
+    for (int times : seen) {
+        if (times != 1) {
+            Refuse(std::string("a ") + piece + " is missing or stands twice");
+            return;
+        }
+    }
 }
 
 void WarnRefusedBlock(const char* puzzle, const std::string& why)

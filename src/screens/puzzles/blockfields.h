@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 
 #include "state/gamestate.h"
@@ -42,6 +44,9 @@ public:
     void Zero(int first, int last);
     // Refuses the block being read for a reason the bytes alone do not show.
     void Refuse(const std::string& why);
+    // Refuses it unless every piece 0 to count - 1 stands exactly once in the places
+    // (-1 marks an empty place).
+    void RequireEachOnce(std::initializer_list<std::span<const int>> places, int count, const char* piece);
 
     bool IsOk() const { return m_fault.empty(); }
     const std::string& Fault() const { return m_fault; }

@@ -62,25 +62,12 @@ void CShelvesRules::Fields(CBlockFields& io, Board& board)
 
     if (board.scroll > std::max(0, board.stripCount - kStripShown))
         io.Refuse("the scroll passes the strip's end");
-    std::array<int, kShelfPictures> seen{};
-    int inStrip = 0;
-    for (int picture : board.slot) {
-        if (picture >= 0) {
-            ++seen[picture];
-            ++inStrip;
-        }
-    }
-    if (inStrip != board.stripCount)
+    io.RequireEachOnce({board.slot, board.cell}, kShelfPictures, "picture");
+    if (std::count_if(board.slot.begin(), board.slot.end(), [](int p) { return p >= 0; }) != board.stripCount)
         io.Refuse("the strip count differs from the pictures in the strip");
     for (int cell = 0; cell < kShelfCells; ++cell) {
-        if (board.cell[cell] >= 0)
-            ++seen[board.cell[cell]];
-        else if (board.fixed[cell])
+        if (board.fixed[cell] && board.cell[cell] < 0)
             io.Refuse("a fixed cell is empty");
-    }
-    for (int count : seen) {
-        if (count != 1)
-            io.Refuse("a picture is missing or stands twice");
     }
 }
 

@@ -23,17 +23,8 @@ void CStatueRules::Fields(CBlockFields& io, Board& board)
         io.Zero(4 * column + 3, 4 * column + 3);
     }
     io.Zero(16, kPuzzleBlockSize - 1);
-    if (!io.IsReading())
-        return;
-    std::array<int, kStatueBlocks> seen{};
-    for (int block : board.cell) {
-        if (block >= 0)
-            ++seen[block];
-    }
-    for (int count : seen) {
-        if (count != 1)
-            io.Refuse("a block is missing or stands twice");
-    }
+    if (io.IsReading())
+        io.RequireEachOnce({board.cell}, kStatueBlocks, "block");
 }
 
 bool CStatueRules::Load(const PuzzleBlock& block)
