@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_device.h"
+#include "bench_game.h"
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
 #include "files/filecache.h"
@@ -23,12 +23,13 @@ const char kScene[] = "scenes\\town\\town_square.slm";
 
 struct Shared {
     CBenchDevice device;
-    CFileCache cache;
+    CFileCache cache{SampleDataFolder()};
     CScene scene;                          // loaded once, for drawing
     std::vector<std::string> imageBytes;   // the pictures' files, for the decoding baseline
 
     Shared()
     {
+        g_FileCache = &cache;
         if (!scene.ReadSceneFile(kScene))
             std::abort();
         scene.Start(false, false);
@@ -140,10 +141,8 @@ BENCHMARK(BM_SdlCopies)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no game folder %s (build the sample game first)\n", MARROWICK_GAME_DIR);
+    if (!UseSampleGame())
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/eventlistener.h"
 #include "objects/gameobject.h"
 #include "objects/objhotspot.h"
 #include "objects/objsprite.h"
@@ -13,7 +14,6 @@
 #include "scene/movie.h"
 #include "scene/puzzle.h"
 #include "scene/scenemanager.h"
-#include "script/eventloop.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
@@ -79,8 +79,8 @@ void CScene::ReportScene()
     if (!reportScene)
         return;
     reportScene = 0;
-    if (g_EventLoop)
-        g_EventLoop->CompleteEvent("scene");
+    if (CEventListener* listener = GameEventListener())
+        listener->CompleteEvent("scene");
 }
 
 // ---- lifecycle ---------------------------------------------------------------------
@@ -168,8 +168,8 @@ void CScene::Update(float dt)
     if (movie && movie->Update(dt)) {
         if (g_SceneManager)
             g_SceneManager->restartMusic = 1;
-        if (g_EventLoop)
-            g_EventLoop->CompleteEvent("waitfor", "movie");
+        if (CEventListener* listener = GameEventListener())
+            listener->CompleteEvent("waitfor", "movie");
     }
     sparkleTimer -= dt;
     if (sparkleTimer <= 0.0f) {

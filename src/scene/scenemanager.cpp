@@ -5,7 +5,6 @@ CScene* g_CurrentScene = nullptr;
 
 CSceneManager::CSceneManager()
 {
-    g_SceneManager = this;
 }
 
 CSceneManager::~CSceneManager()

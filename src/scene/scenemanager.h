@@ -17,7 +17,9 @@ public:
     void Render();
     void OnLostDevice();
     void OnResetDevice();
-    CScene* GetTopVisibleScene();
+    // The last scene in the stack that shows the interface bar and is not closed, or null
+    // (virtual, so that the shell's pause rule can be tried with a scene manager of a test's own).
+    virtual CScene* GetTopVisibleScene();
 
     // The scene commands. Each is true when a scene was opened or closed that will
     // report "scene" to the event loop; false when nothing was started.
