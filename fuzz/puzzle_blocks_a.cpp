@@ -24,7 +24,10 @@ struct Moves {
 template <class Rules>
 void CheckStart(Rules& rules, const PuzzleBlock& block)
 {
-    if (rules.Load(block)) {
+    const BlockRead read = rules.Load(block);
+    if ((read == BlockRead::Empty) != IsEmptyBlock(block))
+        std::abort();
+    if (read == BlockRead::Loaded) {
         if (rules.SaveBlock() != block)
             std::abort();
     } else {
@@ -35,7 +38,7 @@ void CheckStart(Rules& rules, const PuzzleBlock& block)
 template <class Rules>
 void CheckStored(const Rules& rules, Rules& reader)
 {
-    if (!reader.Load(rules.SaveBlock()))
+    if (reader.Load(rules.SaveBlock()) != BlockRead::Loaded)
         std::abort();
 }
 

@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "puzzle_layouts.h"
-#include "puzzleblock_fixture.h"
+#include "rulesblock.h"
+#include "scripted_random.h"
 #include "screens/puzzles/bedroomrules.h"
 
 using namespace puzzle_fixture;
+using namespace rules_block;
 
 namespace {
 
@@ -31,7 +33,7 @@ bool EveryPinOnce(const CBedroomRules& rules)
 {
     CBedroomRules reread;
     reread.SetLayout(BedroomSampleLayout());
-    return reread.Load(rules.SaveBlock());
+    return reread.Load(rules.SaveBlock()) == BlockRead::Loaded;
 }
 
 } // namespace
@@ -172,7 +174,7 @@ TEST(BedroomRules, SavedBlocksRoundTripAndBadOnesAreRefused)
     halfWay[25] = 0;
     CBedroomRules rules;
     rules.SetLayout(BedroomSampleLayout());
-    ASSERT_TRUE(rules.Load(halfWay));
+    ASSERT_EQ(rules.Load(ThroughProfile(halfWay, 2)), BlockRead::Loaded);
     EXPECT_EQ(rules.SaveBlock(), halfWay);
     EXPECT_FALSE(rules.IsSolved());
     rules.Click(TrayX(0), kTrayY);
@@ -184,17 +186,16 @@ TEST(BedroomRules, SavedBlocksRoundTripAndBadOnesAreRefused)
         PuzzleBlock block;
     };
     const Bad bad[] = {
-        {"pin 25", WithByte(halfWay, 25, 25)},
-        {"a pin twice", WithByte(halfWay, 26, 1)},
-        {"a pin missing", WithByte(halfWay, 25, 255)},
-        {"a fixed cell without its own pin", WithByte(WithByte(halfWay, 7, 0), 25, 7)},
-        {"a byte after the trays", WithByte(halfWay, 50, 1)},
-        {"the last byte", WithByte(halfWay, 63, 1)},
+        {"pin 25", With(halfWay, 25, 25)},
+        {"a pin twice", With(halfWay, 26, 1)},
+        {"a pin missing", With(halfWay, 25, 255)},
+        {"a fixed cell without its own pin", With(With(halfWay, 7, 0), 25, 7)},
+        {"a byte after the trays", With(halfWay, 50, 1)},
+        {"the last byte", With(halfWay, 63, 1)},
     };
     for (const Bad& b : bad) {
-        CBedroomRules reader;
-        reader.SetLayout(BedroomSampleLayout());
-        EXPECT_FALSE(reader.Load(b.block)) << b.why;
+        SCOPED_TRACE(b.why);
+        ExpectRefused(rules, b.block);
     }
-    EXPECT_FALSE(rules.Load(PuzzleBlock{}));
+    EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty);
 }

@@ -4,10 +4,12 @@
 // refused bad ones.
 #include <gtest/gtest.h>
 
-#include "puzzleblock_fixture.h"
+#include "rulesblock.h"
+#include "scripted_random.h"
 #include "screens/puzzles/millrules.h"
 
 using namespace puzzle_fixture;
+using namespace rules_block;
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST(MillRules, OneTurnSolvesTheStoredHalfWayState)
 {
     const PuzzleBlock halfWay = MillBlock(kMillSideRight, kBareRing, kOneTurnRing);
     CMillRules rules;
-    ASSERT_TRUE(rules.Load(halfWay));
+    ASSERT_EQ(rules.Load(ThroughProfile(halfWay, 15)), BlockRead::Loaded);
     EXPECT_EQ(rules.SaveBlock(), halfWay);
     EXPECT_FALSE(rules.IsSolved());
     ASSERT_TRUE(rules.StartTurn(kMillRightRing, kMillDown));
@@ -142,7 +144,7 @@ TEST(MillRules, LoadingNumbersTheBallsInPlaceOrderLeftRingFirst)
     std::array<int, kMillPlaces> right = {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     const PuzzleBlock block = MillBlock(kMillSideLeft, left, right);
     CMillRules rules;
-    ASSERT_TRUE(rules.Load(block));
+    ASSERT_EQ(rules.Load(block), BlockRead::Loaded);
     EXPECT_EQ(rules.Side(), kMillSideLeft);
     EXPECT_EQ(rules.SquareRing(), kMillLeftRing);
     EXPECT_EQ(rules.Ball(kMillLeftRing, 0), 28);
@@ -174,7 +176,7 @@ TEST(MillRules, NewGamesNeverScatterIntoTheSquareOrSideBySide)
         }
         CMillRules reread;
         return specials == kMillSpecialBalls && rules.Side() == kMillSideRight && !rules.IsSolved() &&
-               reread.Load(rules.SaveBlock());
+               reread.Load(rules.SaveBlock()) == BlockRead::Loaded;
     };
     for (unsigned int seed = 1; seed <= 10000; ++seed) {
         SeedGameRandom(seed);
@@ -198,22 +200,22 @@ TEST(MillRules, BadBlocksAreRefused)
         PuzzleBlock block;
     };
     const Bad bad[] = {
-        {"side 3", WithByte(good, 0, 3)},
-        {"side 6", WithByte(good, 0, 6)},
-        {"code 3", WithByte(good, 19 + 5, 3)},
-        {"a special ball made plain", WithByte(good, 19 + 5, 1)},
-        {"a plain ball made special", WithByte(good, 19 + 9, 2)},
-        {"a plain ball missing", WithByte(good, 19 + 9, 0)},
+        {"side 3", With(good, 0, 3)},
+        {"side 6", With(good, 0, 6)},
+        {"code 3", With(good, 19 + 5, 3)},
+        {"a special ball made plain", With(good, 19 + 5, 1)},
+        {"a plain ball made special", With(good, 19 + 9, 2)},
+        {"a plain ball missing", With(good, 19 + 9, 0)},
         {"a ball in the square's places of the ring without it",
-         WithByte(WithByte(good, 1 + 0, 1), 19 + 9, 0)},
-        {"a byte after the rings", WithByte(good, 37, 1)},
-        {"the last byte", WithByte(good, 63, 1)},
+         With(With(good, 1 + 0, 1), 19 + 9, 0)},
+        {"a byte after the rings", With(good, 37, 1)},
+        {"the last byte", With(good, 63, 1)},
     };
-    for (const Bad& b : bad) {
-        CMillRules rules;
-        EXPECT_FALSE(rules.Load(b.block)) << b.why;
-        EXPECT_EQ(rules.Ball(kMillRightRing, 0), kMillFirstSpecial) << b.why; // the start stays
-    }
     CMillRules rules;
-    EXPECT_FALSE(rules.Load(PuzzleBlock{}));
+    ASSERT_EQ(rules.Load(good), BlockRead::Loaded);
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        ExpectRefused(rules, b.block);
+    }
+    EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty);
 }

@@ -6,10 +6,12 @@
 
 #include <string>
 
-#include "puzzleblock_fixture.h"
+#include "rulesblock.h"
+#include "scripted_random.h"
 #include "screens/puzzles/minerules.h"
 
 using namespace puzzle_fixture;
+using namespace rules_block;
 
 namespace {
 
@@ -130,7 +132,7 @@ TEST(MineRules, SwapsResolveAsTheTableSays)
     for (const SwapCase& c : kSwapCases) {
         SCOPED_TRACE(c.name);
         CMineRules rules(Cycle(c.random));
-        ASSERT_TRUE(rules.Load(MineBlock(c.before)));
+        ASSERT_EQ(rules.Load(MineBlock(c.before)), BlockRead::Loaded);
         ASSERT_FALSE(rules.HasRun());
         const std::vector<MineStep> steps = PlaySwap(rules, c.a, c.b);
 
@@ -153,7 +155,7 @@ TEST(MineRules, SwapsResolveAsTheTableSays)
 TEST(MineRules, AResolveReportsWhereEveryJewelWent)
 {
     CMineRules rules(Cycle({3, 3, 1}));
-    ASSERT_TRUE(rules.Load(MineBlock({"01234012", "23401234", "40123401", "12340123", "34012340", "00234012"})));
+    ASSERT_EQ(rules.Load(MineBlock({"01234012", "23401234", "40123401", "12340123", "34012340", "00234012"})), BlockRead::Loaded);
     ASSERT_TRUE(rules.Swap(34, 42));
     const MineResolve resolve = rules.Resolve();
     // Columns 0-2 fall by one cell; the three broken jewels drop in at the top.
@@ -189,7 +191,7 @@ TEST(MineRules, SwapDirectionsOnlyJoinNeighbours)
 TEST(MineRules, CellsThatAreNoNeighboursOnlyClearTheSelection)
 {
     CMineRules rules(Constant(0));
-    ASSERT_TRUE(rules.Load(MineBlock(kBase)));
+    ASSERT_EQ(rules.Load(MineBlock(kBase)), BlockRead::Loaded);
     EXPECT_FALSE(rules.Select(-1)); // beside the cells: nothing selected
     EXPECT_EQ(rules.FirstCell(), -1);
     rules.Select(3);
@@ -217,7 +219,7 @@ TEST(MineRules, TheLastChainStoresTheBoardOnlyWhenNoRunIsLeft)
     const Case cases[] = {{{0, 1, 2}, true}, {{4, 4, 4}, false}};
     for (const Case& c : cases) {
         CMineRules rules(Cycle(c.refill));
-        ASSERT_TRUE(rules.Load(MineBlock(board)));
+        ASSERT_EQ(rules.Load(MineBlock(board)), BlockRead::Loaded);
         const PuzzleBlock before = rules.SaveBlock();
         const std::vector<MineStep> steps = PlaySwap(rules, 2, 3);
         EXPECT_TRUE(rules.AllChainsBroken());
@@ -235,7 +237,7 @@ TEST(MineRules, TheLastChainStoresTheBoardOnlyWhenNoRunIsLeft)
 TEST(MineRules, AStoredSolvedBoardReportsAtOnceAndStillTakesSwaps)
 {
     CMineRules rules(Cycle({0, 1, 2}));
-    ASSERT_TRUE(rules.Load(MineBlock({"ddaddabc", "cdeabcde", "eabcdeab", "bcdeabcd", "deabcdea", "abcdaaba"})));
+    ASSERT_EQ(rules.Load(MineBlock({"ddaddabc", "cdeabcde", "eabcdeab", "bcdeabcd", "deabcdea", "abcdaaba"})), BlockRead::Loaded);
     const MineStep first = rules.Advance();
     EXPECT_TRUE(first.report);
     EXPECT_FALSE(first.save);
@@ -275,7 +277,7 @@ TEST(MineRules, HostileRandomSourcesStillDealAPlayableBoard)
     PuzzleBlock block{};
     for (int cell = 0; cell < kMineCells; ++cell)
         block[cell] = static_cast<uint8_t>(CMineRules::FallbackColours()[cell]);
-    ASSERT_TRUE(fallback.Load(block));
+    ASSERT_EQ(fallback.Load(block), BlockRead::Loaded);
     EXPECT_FALSE(fallback.HasRun());
     EXPECT_TRUE(fallback.HasMove());
 }
@@ -284,7 +286,7 @@ TEST(MineRules, ARefillThatNeverGivesAMoveDealsTheBoardAgain)
 {
     // Refilling the three top cells with 0 1 0 / 1 0 1 never makes a move on this board.
     CMineRules rules(Cycle({0, 1}));
-    ASSERT_TRUE(rules.Load(MineBlock({"01234012", "23401234", "40123401", "12340123", "34012340", "00234012"})));
+    ASSERT_EQ(rules.Load(MineBlock({"01234012", "23401234", "40123401", "12340123", "34012340", "00234012"})), BlockRead::Loaded);
     const std::vector<MineStep> steps = PlaySwap(rules, 34, 42);
     bool dealt = false;
     for (const MineStep& step : steps) {
@@ -308,7 +310,7 @@ TEST(MineRules, SavedBlocksRoundTripAndBadOnesAreRefused)
 {
     const PuzzleBlock saved = MineBlock({"4eaeeabc", "cdeabcde", "eabcdeab", "bcdeabcd", "deabcdea", "abcdaaba"});
     CMineRules rules;
-    ASSERT_TRUE(rules.Load(saved));
+    ASSERT_EQ(rules.Load(ThroughProfile(saved, 3)), BlockRead::Loaded);
     EXPECT_EQ(rules.SaveBlock(), saved);
     EXPECT_EQ(rules.Colour(0), 4);
     EXPECT_FALSE(rules.IsChainBroken(0));
@@ -320,16 +322,17 @@ TEST(MineRules, SavedBlocksRoundTripAndBadOnesAreRefused)
         PuzzleBlock block;
     };
     const Bad bad[] = {
-        {"colour 5", WithByte(saved, 7, 5)},
-        {"between the codes", WithByte(saved, 7, 47)},
-        {"broken colour 5", WithByte(saved, 7, 53)},
-        {"far past the codes", WithByte(saved, 47, 255)},
-        {"a byte after the cells", WithByte(saved, 48, 1)},
-        {"the last byte", WithByte(saved, 63, 1)},
+        {"colour 5", With(saved, 7, 5)},
+        {"between the codes", With(saved, 7, 47)},
+        {"broken colour 5", With(saved, 7, 53)},
+        {"far past the codes", With(saved, 47, 255)},
+        {"a byte after the cells", With(saved, 48, 1)},
+        {"the last byte", With(saved, 63, 1)},
     };
     for (const Bad& b : bad) {
-        EXPECT_FALSE(rules.Load(b.block)) << b.why;
-        EXPECT_EQ(Shown(rules), shown) << b.why; // a refused block changes nothing
+        SCOPED_TRACE(b.why);
+        ExpectRefused(rules, b.block);
     }
-    EXPECT_FALSE(rules.Load(PuzzleBlock{})); // nothing saved
+    EXPECT_EQ(Shown(rules), shown);
+    EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty); // nothing saved
 }

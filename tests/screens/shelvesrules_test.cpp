@@ -6,10 +6,12 @@
 #include <algorithm>
 
 #include "puzzle_layouts.h"
-#include "puzzleblock_fixture.h"
+#include "rulesblock.h"
+#include "scripted_random.h"
 #include "screens/puzzles/shelvesrules.h"
 
 using namespace puzzle_fixture;
+using namespace rules_block;
 
 namespace {
 
@@ -42,7 +44,7 @@ CShelvesRules Loaded(const PuzzleBlock& block)
 {
     CShelvesRules rules;
     rules.SetLayout(ShelvesSampleLayout());
-    EXPECT_TRUE(rules.Load(block));
+    EXPECT_EQ(rules.Load(block), BlockRead::Loaded);
     return rules;
 }
 
@@ -137,7 +139,7 @@ TEST(ShelvesRules, PlacingAStripPictureClosesTheGapAsTheStripLies)
             }
         }
         CShelvesRules reread;
-        EXPECT_TRUE(reread.Load(rules.SaveBlock()));
+        EXPECT_EQ(reread.Load(rules.SaveBlock()), BlockRead::Loaded);
     }
 }
 
@@ -219,7 +221,7 @@ TEST(ShelvesRules, SavedBlocksRoundTripByteForByte)
     EXPECT_EQ(oneMove[2], 0);
     EXPECT_EQ(oneMove[8], 255); // cell 0
     EXPECT_EQ(oneMove[31], 1);  // cell 3 fixed
-    CShelvesRules rules = Loaded(oneMove);
+    CShelvesRules rules = Loaded(ThroughProfile(oneMove, 5));
     EXPECT_EQ(rules.SaveBlock(), oneMove);
 
     // Bytes past the fields are what a longer strip wrote there: kept, never read.
@@ -244,24 +246,22 @@ TEST(ShelvesRules, BadBlocksAreRefused)
         PuzzleBlock block;
     };
     const Bad bad[] = {
-        {"a strip count past the slots", WithByte(good, 1, 17)},
-        {"a strip count that would reach past the block", WithByte(good, 1, 40)},
-        {"a scroll past any strip", WithByte(good, 0, 11)},
-        {"a scroll past this strip's end", WithByte(good, 0, 2)},
-        {"a picture number past the pictures", WithByte(good, 2, 20)},
-        {"a picture twice", WithByte(good, 3, 0)},
-        {"a picture missing", WithByte(good, 2, 255)},
-        {"a cell with a picture the strip holds", WithByte(good, 9 + 19, 0)},
-        {"a fixed flag of 2", WithByte(good, 29 + 3, 2)},
-        {"an empty fixed cell", WithByte(WithByte(good, 29 + 0, 1), 9 + 0, 255)},
-        {"a strip count below its pictures", WithByte(ShelvesBlock(0, {0, 1, 2}), 1, 2)},
+        {"a strip count past the slots", With(good, 1, 17)},
+        {"a strip count that would reach past the block", With(good, 1, 40)},
+        {"a scroll past any strip", With(good, 0, 11)},
+        {"a scroll past this strip's end", With(good, 0, 2)},
+        {"a picture number past the pictures", With(good, 2, 20)},
+        {"a picture twice", With(good, 3, 0)},
+        {"a picture missing", With(good, 2, 255)},
+        {"a cell with a picture the strip holds", With(good, 9 + 19, 0)},
+        {"a fixed flag of 2", With(good, 29 + 3, 2)},
+        {"an empty fixed cell", With(With(good, 29 + 0, 1), 9 + 0, 255)},
+        {"a strip count below its pictures", With(ShelvesBlock(0, {0, 1, 2}), 1, 2)},
     };
+    CShelvesRules rules = Loaded(good);
     for (const Bad& b : bad) {
-        CShelvesRules rules;
-        rules.SetLayout(ShelvesSampleLayout());
-        EXPECT_FALSE(rules.Load(b.block)) << b.why;
+        SCOPED_TRACE(b.why);
+        ExpectRefused(rules, b.block);
     }
-    CShelvesRules rules;
-    EXPECT_TRUE(rules.Load(good));
-    EXPECT_FALSE(rules.Load(PuzzleBlock{}));
+    EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty);
 }

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <string>
 
-#include "puzzleblock_fixture.h"
+#include "rulesblock.h"
+#include "scripted_random.h"
 #include "screens/puzzles/statuerules.h"
 
 using namespace puzzle_fixture;
+using namespace rules_block;
 
 namespace {
 
@@ -73,7 +75,7 @@ TEST(StatueRules, TurnsMoveEveryBlockOfTheRowAndWrapAtTheEnds)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CStatueRules rules;
-        ASSERT_TRUE(rules.Load(StatueBlock(c.before)));
+        ASSERT_EQ(rules.Load(StatueBlock(c.before)), BlockRead::Loaded);
         const std::vector<StatueMove> moves = rules.TurnRow(c.row, c.direction);
         EXPECT_EQ(Shown(rules), Expected(c.after));
         ASSERT_EQ(static_cast<int>(moves.size()), c.moved);
@@ -89,7 +91,7 @@ TEST(StatueRules, TurnsMoveEveryBlockOfTheRowAndWrapAtTheEnds)
 TEST(StatueRules, FourTurnsRestoreARow)
 {
     CStatueRules rules;
-    ASSERT_TRUE(rules.Load(StatueBlock({"30.6", "7418", ".52."})));
+    ASSERT_EQ(rules.Load(StatueBlock({"30.6", "7418", ".52."})), BlockRead::Loaded);
     for (int i = 0; i < 4; ++i)
         rules.TurnRow(0, 1);
     EXPECT_EQ(Shown(rules), Expected({"30.6", "7418", ".52."}));
@@ -117,7 +119,7 @@ TEST(StatueRules, BlocksSlideOnlyIntoAnEmptyCellInsideTheFrame)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CStatueRules rules;
-        ASSERT_TRUE(rules.Load(StatueBlock(before)));
+        ASSERT_EQ(rules.Load(StatueBlock(before)), BlockRead::Loaded);
         StatueMove move;
         EXPECT_EQ(rules.SlideBlock(c.block, c.direction, &move), c.moved);
         EXPECT_EQ(Shown(rules), Expected(c.after));
@@ -131,9 +133,9 @@ TEST(StatueRules, BlocksSlideOnlyIntoAnEmptyCellInsideTheFrame)
 
 TEST(StatueRules, OneTurnSolvesTheStoredHalfWayState)
 {
-    const PuzzleBlock halfWay = BlockOf({3, 7, 8, 0, 0, 4, 5, 0, 255, 1, 2, 0, 6, 255, 255, 0});
+    const PuzzleBlock halfWay = Leading({3, 7, 8, 0, 0, 4, 5, 0, 255, 1, 2, 0, 6, 255, 255, 0});
     CStatueRules rules;
-    ASSERT_TRUE(rules.Load(halfWay));
+    ASSERT_EQ(rules.Load(ThroughProfile(halfWay, 7)), BlockRead::Loaded);
     EXPECT_EQ(Shown(rules), Expected({"30.6", "741.", "852."}));
     EXPECT_EQ(rules.SaveBlock(), halfWay);
     EXPECT_FALSE(rules.IsSolved());
@@ -155,7 +157,7 @@ TEST(StatueRules, NewGamesAreNeverSolvedAndOpenAtAnEnd)
         const PuzzleBlock block = rules.SaveBlock();
         EXPECT_EQ(std::count(block.begin(), block.end(), 255), 3);
         CStatueRules reread;
-        ASSERT_TRUE(reread.Load(block)) << seed;
+        ASSERT_EQ(reread.Load(block), BlockRead::Loaded) << seed;
     }
     const PuzzleRandom hostile[] = {Constant(0), Constant(-1), Cycle({0, 4, 8}), Constant(32767)};
     for (const PuzzleRandom& source : hostile) {
@@ -164,7 +166,7 @@ TEST(StatueRules, NewGamesAreNeverSolvedAndOpenAtAnEnd)
         EXPECT_FALSE(rules.IsSolved());
         EXPECT_TRUE(rules.HasOpenEnd());
         CStatueRules reread;
-        EXPECT_TRUE(reread.Load(rules.SaveBlock()));
+        EXPECT_EQ(reread.Load(rules.SaveBlock()), BlockRead::Loaded);
     }
 }
 
@@ -176,21 +178,20 @@ TEST(StatueRules, BadBlocksAreRefused)
         PuzzleBlock block;
     };
     const Bad bad[] = {
-        {"block 9", WithByte(good, 0, 9)},
-        {"byte 254", WithByte(good, 0, 254)},
-        {"a block twice", WithByte(good, 1, 3)},
-        {"a block missing", WithByte(good, 1, 255)},
-        {"a row byte past the column", WithByte(good, 3, 1)},
-        {"the last column's pad byte", WithByte(good, 15, 255)},
-        {"a byte after the cells", WithByte(good, 16, 1)},
-        {"the last byte", WithByte(good, 63, 1)},
+        {"block 9", With(good, 0, 9)},
+        {"byte 254", With(good, 0, 254)},
+        {"a block twice", With(good, 1, 3)},
+        {"a block missing", With(good, 1, 255)},
+        {"a row byte past the column", With(good, 3, 1)},
+        {"the last column's pad byte", With(good, 15, 255)},
+        {"a byte after the cells", With(good, 16, 1)},
+        {"the last byte", With(good, 63, 1)},
     };
-    for (const Bad& b : bad) {
-        CStatueRules rules;
-        ASSERT_TRUE(rules.Load(good));
-        EXPECT_FALSE(rules.Load(b.block)) << b.why;
-        EXPECT_EQ(rules.SaveBlock(), good) << b.why;
-    }
     CStatueRules rules;
-    EXPECT_FALSE(rules.Load(PuzzleBlock{}));
+    ASSERT_EQ(rules.Load(good), BlockRead::Loaded);
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        ExpectRefused(rules, b.block);
+    }
+    EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty);
 }

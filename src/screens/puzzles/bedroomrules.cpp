@@ -106,15 +106,16 @@ void CBedroomRules::Fields(CBlockFields& io, Board& board)
     }
 }
 
-bool CBedroomRules::Load(const PuzzleBlock& block)
+BlockRead CBedroomRules::Load(const PuzzleBlock& block)
 {
-    if (!ReadPuzzleBlock(block, "bedroom", m_board, Fields))
-        return false;
+    const BlockRead read = ReadPuzzleBlock(block, m_board, Fields);
+    if (read != BlockRead::Loaded)
+        return read;
     m_image = block;
     m_held = -1;
     m_source = -1;
     m_sourceTray = -1;
-    return true;
+    return read;
 }
 
 PuzzleBlock CBedroomRules::SaveBlock() const
@@ -129,8 +130,7 @@ bool CBedroomRules::InSquare(float left, float top, int x, int y) const
 
 bool CBedroomRules::InStorage(int x, int y) const
 {
-    const ObjectRect& storage = m_layout.storage;
-    return x >= storage.left && x < storage.right && y >= storage.top && y < storage.bottom;
+    return m_layout.storage.Contains(x, y);
 }
 
 int CBedroomRules::TargetCell(int x, int y) const

@@ -13,7 +13,7 @@
 #include <array>
 #include <vector>
 
-#include "objects/gameobject.h"
+#include "base/rect.h"
 #include "screens/puzzles/blockfields.h"
 
 constexpr int kZodiacSigns = 5; // Aquarius, Taurus, Pisces, Cancer, Aries
@@ -34,7 +34,7 @@ struct BedroomLayout {
     std::array<int, kBedroomTrays> trayX{};
     std::array<int, kBedroomTrays> trayY{};
     std::array<int, kBedroomTrays> traySign{};
-    ObjectRect storage;
+    Rect storage;
 };
 
 // A pin going to a cell's or tray's place, from wherever it is now.
@@ -58,8 +58,8 @@ public:
     // Only the fixed pins on the board, every other pin in its sign's tray. The screen
     // stores it at once.
     void NewGame();
-    // Takes a saved board; false (unchanged) for a blank or refused block.
-    bool Load(const PuzzleBlock& block);
+    // Takes a saved board: Loaded, or Empty / Refused with the state unchanged.
+    BlockRead Load(const PuzzleBlock& block);
     // Bytes 0-24: the pin in each cell; 25-49: tray t's slot k at 25 + 5t + k (255 empty);
     // 50-63 zero.
     PuzzleBlock SaveBlock() const;

@@ -2,7 +2,6 @@
 // the fault, and no offset outside the 64 bytes is ever touched.
 #include "screens/puzzles/blockfields.h"
 
-#include <cstdio>
 #include <vector>
 
 int WrapBelow(int value, int count)
@@ -24,15 +23,6 @@ CBlockFields CBlockFields::Reading(const PuzzleBlock& block)
 CBlockFields CBlockFields::Writing(PuzzleBlock& block)
 {
     return CBlockFields(nullptr, &block);
-}
-
-bool CBlockFields::IsBlank(const PuzzleBlock& block)
-{
-    for (uint8_t byte : block) {
-        if (byte != 0)
-            return false;
-    }
-    return true;
 }
 
 int CBlockFields::ReadByte(int offset)
@@ -128,9 +118,4 @@ void CBlockFields::RequireEachOnce(std::initializer_list<std::span<const int>> p
             return;
         }
     }
-}
-
-void WarnRefusedBlock(const char* puzzle, const std::string& why)
-{
-    std::fprintf(stderr, "warning: %s puzzle: saved block refused (%s); a new game starts\n", puzzle, why.c_str());
 }

@@ -1,9 +1,10 @@
-// The 64-byte save block of a mini-puzzle, walked through one field list that serves
-// both directions: the rules list their fields once against a CBlockFields, which
-// either writes them into the block or reads them back, range-checking every byte,
-// so the layout cannot differ between saving and loading. A block of 64 zero bytes
-// means that nothing is saved; a refused block is reported on stderr and the
-// screen starts a new game instead.
+// A save block walked through one field list that serves both directions, for the
+// puzzles whose layout depends on the state (a strip's length) or whose bytes need
+// more than a largest value: the rules list their fields once against a CBlockFields,
+// which either writes them into the block or reads them back, range-checking every
+// byte and never touching one outside the 64, so the layout cannot differ between
+// saving and loading. Reading also takes the checks the bytes alone cannot show
+// (counts, pieces that must stand once); a refused block leaves the rules as they were.
 #pragma once
 
 #include <array>
@@ -13,9 +14,7 @@
 #include <span>
 #include <string>
 
-#include "state/gamestate.h"
-
-using PuzzleBlock = std::array<uint8_t, kPuzzleBlockSize>;
+#include "screens/puzzles/blocklayout.h"
 
 // The draws of a puzzle that deals at random: the game-wide generator in the game,
 // a scripted sequence in tests. Values are 0 to 32767.
@@ -30,7 +29,6 @@ public:
     static CBlockFields Reading(const PuzzleBlock& block);
     // Bytes the field list does not name keep what the block held.
     static CBlockFields Writing(PuzzleBlock& block);
-    static bool IsBlank(const PuzzleBlock& block);
 
     bool IsReading() const { return m_in != nullptr; }
 
@@ -62,26 +60,20 @@ private:
     std::string m_fault;
 };
 
-// One stderr line: the puzzle's saved block was refused, and why.
-void WarnRefusedBlock(const char* puzzle, const std::string& why);
-
-// Reads a block through a field list fields(CBlockFields&, Board&) into board. False
-// for a blank block, and for a refused one after a warning naming the puzzle; the
-// board is changed only when true.
+// Reads a block through a field list fields(CBlockFields&, Board&) into board, which
+// is changed only when the block is Loaded.
 template <class Board, class FieldList>
-bool ReadPuzzleBlock(const PuzzleBlock& block, const char* puzzle, Board& board, FieldList fields)
+BlockRead ReadPuzzleBlock(const PuzzleBlock& block, Board& board, FieldList fields)
 {
-    if (CBlockFields::IsBlank(block))
-        return false;
+    if (IsEmptyBlock(block))
+        return BlockRead::Empty;
     Board read{};
     CBlockFields io = CBlockFields::Reading(block);
     fields(io, read);
-    if (!io.IsOk()) {
-        WarnRefusedBlock(puzzle, io.Fault());
-        return false;
-    }
+    if (!io.IsOk())
+        return BlockRead::Refused;
     board = read;
-    return true;
+    return BlockRead::Loaded;
 }
 
 // Writes board through the same field list over image (the bytes it does not name stay).

@@ -109,11 +109,12 @@ void CMillRules::Fields(CBlockFields& io, Codes& codes)
     }
 }
 
-bool CMillRules::Load(const PuzzleBlock& block)
+BlockRead CMillRules::Load(const PuzzleBlock& block)
 {
     Codes codes;
-    if (!ReadPuzzleBlock(block, "mill", codes, Fields))
-        return false;
+    const BlockRead read = ReadPuzzleBlock(block, codes, Fields);
+    if (read != BlockRead::Loaded)
+        return read;
     SetStart();
     m_board.side = codes.side;
     int nextPlain = 0;
@@ -124,7 +125,7 @@ bool CMillRules::Load(const PuzzleBlock& block)
             m_board.ball[ring][place] = code == 1 ? nextPlain++ : code == 2 ? nextSpecial++ : -1;
         }
     }
-    return true;
+    return read;
 }
 
 PuzzleBlock CMillRules::SaveBlock() const

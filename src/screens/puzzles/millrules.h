@@ -38,9 +38,9 @@ public:
     // The start with the special balls scattered over the plain places, never into the
     // square and never two in neighbouring places of a ring. The screen stores it at once.
     void NewGame();
-    // Takes a saved game; false (unchanged) for a blank or refused block. The balls are
+    // Takes a saved game: Loaded, or Empty / Refused with the state unchanged. The balls are
     // numbered anew in place order, left ring first.
-    bool Load(const PuzzleBlock& block);
+    BlockRead Load(const PuzzleBlock& block);
     // Byte 0 the side (4 left, 5 right); 1-18 the left ring's places, 19-36 the right
     // ring's: 0 empty, 1 plain ball, 2 special ball; 37-63 zero.
     PuzzleBlock SaveBlock() const;

@@ -92,15 +92,16 @@ void CMineRules::Fields(CBlockFields& io, Board& board)
     io.Zero(kMineCells, kPuzzleBlockSize - 1);
 }
 
-bool CMineRules::Load(const PuzzleBlock& block)
+BlockRead CMineRules::Load(const PuzzleBlock& block)
 {
     Board board;
-    if (!ReadPuzzleBlock(block, "mine", board, Fields))
-        return false;
+    const BlockRead read = ReadPuzzleBlock(block, board, Fields);
+    if (read != BlockRead::Loaded)
+        return read;
     m_colour = board.colour;
     m_broken = board.broken;
     ResetFlow();
-    return true;
+    return read;
 }
 
 PuzzleBlock CMineRules::SaveBlock() const

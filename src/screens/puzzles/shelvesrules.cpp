@@ -71,14 +71,15 @@ void CShelvesRules::Fields(CBlockFields& io, Board& board)
     }
 }
 
-bool CShelvesRules::Load(const PuzzleBlock& block)
+BlockRead CShelvesRules::Load(const PuzzleBlock& block)
 {
-    if (!ReadPuzzleBlock(block, "shelves", m_board, Fields))
-        return false;
+    const BlockRead read = ReadPuzzleBlock(block, m_board, Fields);
+    if (read != BlockRead::Loaded)
+        return read;
     m_image = block;
     m_heldSlot = -1;
     m_heldCell = -1;
-    return true;
+    return read;
 }
 
 PuzzleBlock CShelvesRules::SaveBlock() const
@@ -112,7 +113,7 @@ int CShelvesRules::HeldPicture() const
 
 int CShelvesRules::SlotWidth() const
 {
-    return (m_layout.strip.right - m_layout.strip.left) / kStripShown;
+    return static_cast<int>(m_layout.strip.Width() / kStripShown);
 }
 
 float CShelvesRules::SlotX(int slot) const
@@ -137,7 +138,7 @@ float CShelvesRules::CellY(int cell) const
 
 bool CShelvesRules::InStrip(float x, float y) const
 {
-    const ObjectRect& strip = m_layout.strip;
+    const Rect& strip = m_layout.strip;
     return x >= strip.left && x < strip.right && y >= strip.top && y < strip.bottom;
 }
 

@@ -14,8 +14,8 @@
 #include <array>
 #include <vector>
 
+#include "base/rect.h"
 #include "files/random.h"
-#include "objects/gameobject.h"
 #include "screens/puzzles/blockfields.h"
 
 constexpr int kShelfColumns = 5;
@@ -32,7 +32,7 @@ constexpr std::array<int, 4> kShelfFixedCells = {3, 9, 12, 16};
 struct ShelvesLayout {
     std::array<float, kShelfCells> cellX{};
     std::array<float, kShelfCells> cellY{};
-    ObjectRect strip;
+    Rect strip;
 };
 
 // A strip picture sliding along the strip's row.
@@ -66,8 +66,8 @@ public:
     // The four fixed pictures in their cells, the sixteen others in random strip slots,
     // the strip at its start. The screen stores it at once.
     void NewGame();
-    // Takes a saved state; false (state unchanged) for a blank or refused block.
-    bool Load(const PuzzleBlock& block);
+    // Takes a saved state: Loaded, or Empty / Refused with the state unchanged.
+    BlockRead Load(const PuzzleBlock& block);
     // With m = max(strip count, 6): byte 0 the scroll, 1 the strip count, 2 to m + 1 the
     // strip slots, m + 2 to m + 21 the cells (255 empty), m + 22 to m + 41 the fixed
     // flags; the bytes after them keep what the block held before.

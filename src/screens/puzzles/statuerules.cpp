@@ -27,9 +27,9 @@ void CStatueRules::Fields(CBlockFields& io, Board& board)
         io.RequireEachOnce({board.cell}, kStatueBlocks, "block");
 }
 
-bool CStatueRules::Load(const PuzzleBlock& block)
+BlockRead CStatueRules::Load(const PuzzleBlock& block)
 {
-    return ReadPuzzleBlock(block, "statue", m_board, Fields);
+    return ReadPuzzleBlock(block, m_board, Fields);
 }
 
 PuzzleBlock CStatueRules::SaveBlock() const

@@ -34,8 +34,8 @@ public:
     // A random arrangement that is not solved and has an empty cell at an end of some
     // row. The screen stores it at once.
     void NewGame();
-    // Takes a saved arrangement; false (unchanged) for a blank or refused block.
-    bool Load(const PuzzleBlock& block);
+    // Takes a saved arrangement: Loaded, or Empty / Refused with the state unchanged.
+    BlockRead Load(const PuzzleBlock& block);
     // Byte 4 * column + row: the block in that cell, 255 empty; every other byte zero.
     PuzzleBlock SaveBlock() const;
 
