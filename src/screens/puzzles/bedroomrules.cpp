@@ -99,10 +99,10 @@ void CBedroomRules::Fields(CBlockFields& io, Board& board)
         return;
     static_assert(kBedroomTrays == 5, "every tray is listed");
     io.RequireEachOnce({board.cell, board.tray[0], board.tray[1], board.tray[2], board.tray[3], board.tray[4]},
-                       kBedroomPins, "pin");
+                       kBedroomPins);
     for (int cell : kBedroomFixedCells) {
         if (board.cell[cell] != cell)
-            io.Refuse("a fixed cell lacks its own pin");
+            io.Refuse(); // a fixed cell lacks its own pin
     }
 }
 

@@ -1,5 +1,5 @@
-// Reading and writing puzzle save blocks field by field; the first bad field names
-// the fault, and no offset outside the 64 bytes is ever touched.
+// Reading and writing puzzle save blocks field by field: any bad field refuses the
+// block, and no offset outside the 64 bytes is ever read or written.
 #include "screens/puzzles/blockfields.h"
 
 #include <vector>
@@ -28,7 +28,7 @@ CBlockFields CBlockFields::Writing(PuzzleBlock& block)
 int CBlockFields::ReadByte(int offset)
 {
     if (offset < 0 || offset >= kPuzzleBlockSize) {
-        Refuse("a field lies outside the block");
+        Refuse();
         return -1;
     }
     return (*m_in)[offset];
@@ -50,8 +50,7 @@ void CBlockFields::Number(int offset, int& value, int low, int high)
     if (byte < 0)
         return;
     if (byte < low || byte > high) {
-        Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + ", outside " +
-               std::to_string(low) + "-" + std::to_string(high));
+        Refuse();
         return;
     }
     value = byte;
@@ -71,8 +70,7 @@ void CBlockFields::Index(int offset, int& value, int count)
         return;
     }
     if (byte >= count) {
-        Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + ", neither 255 nor below " +
-               std::to_string(count));
+        Refuse();
         return;
     }
     value = byte;
@@ -91,19 +89,18 @@ void CBlockFields::Zero(int first, int last)
         if (!IsReading()) {
             WriteByte(offset, 0);
         } else if (const int byte = ReadByte(offset); byte > 0) {
-            Refuse("byte " + std::to_string(offset) + " holds " + std::to_string(byte) + " where a zero belongs");
+            Refuse();
             return;
         }
     }
 }
 
-void CBlockFields::Refuse(const std::string& why)
+void CBlockFields::Refuse()
 {
-    if (m_fault.empty())
-        m_fault = why;
+    m_ok = false;
 }
 
-void CBlockFields::RequireEachOnce(std::initializer_list<std::span<const int>> places, int count, const char* piece)
+void CBlockFields::RequireEachOnce(std::initializer_list<std::span<const int>> places, int count)
 {
     std::vector<int> seen(count, 0);
     for (std::span<const int> run : places) {
@@ -114,7 +111,7 @@ void CBlockFields::RequireEachOnce(std::initializer_list<std::span<const int>> p
     }
     for (int times : seen) {
         if (times != 1) {
-            Refuse(std::string("a ") + piece + " is missing or stands twice");
+            Refuse();
             return;
         }
     }

@@ -12,7 +12,6 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
-#include <string>
 
 #include "screens/puzzles/blocklayout.h"
 
@@ -41,13 +40,12 @@ public:
     // Bytes first to last that are always zero.
     void Zero(int first, int last);
     // Refuses the block being read for a reason the bytes alone do not show.
-    void Refuse(const std::string& why);
+    void Refuse();
     // Refuses it unless every piece 0 to count - 1 stands exactly once in the places
     // (-1 marks an empty place).
-    void RequireEachOnce(std::initializer_list<std::span<const int>> places, int count, const char* piece);
+    void RequireEachOnce(std::initializer_list<std::span<const int>> places, int count);
 
-    bool IsOk() const { return m_fault.empty(); }
-    const std::string& Fault() const { return m_fault; }
+    bool IsOk() const { return m_ok; }
 
 private:
     CBlockFields(const PuzzleBlock* in, PuzzleBlock* out) : m_in(in), m_out(out) {}
@@ -57,7 +55,7 @@ private:
 
     const PuzzleBlock* m_in;
     PuzzleBlock* m_out;
-    std::string m_fault;
+    bool m_ok = true;
 };
 
 // Reads a block through a field list fields(CBlockFields&, Board&) into board, which

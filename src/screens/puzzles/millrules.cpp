@@ -101,11 +101,11 @@ void CMillRules::Fields(CBlockFields& io, Codes& codes)
             ++count[code];
     }
     if (count[1] != kMillPlainBalls || count[2] != kMillSpecialBalls)
-        io.Refuse("the rings do not hold 28 plain and 4 special balls");
+        io.Refuse(); // not 28 plain and 4 special balls
     const int bare = codes.side == kMillSideLeft ? kMillRightRing : kMillLeftRing;
     for (int place = 0; place < kMillSquarePlaces; ++place) {
         if (codes.code[bare][place] != 0)
-            io.Refuse("a ball lies in the square's places of the ring without it");
+            io.Refuse(); // a ball in the square's places of the ring without it
     }
 }
 

@@ -84,7 +84,7 @@ void CMineRules::Fields(CBlockFields& io, Board& board)
         io.Number(cell, code, 0, kMineBrokenCode + kMineColours - 1);
         if (io.IsReading()) {
             if (code % kMineBrokenCode >= kMineColours)
-                io.Refuse("cell " + std::to_string(cell) + " holds " + std::to_string(code) + ", no jewel colour");
+                io.Refuse(); // between the colours and the broken colours
             board.colour[cell] = code % kMineBrokenCode;
             board.broken[cell] = code >= kMineBrokenCode;
         }

@@ -61,13 +61,13 @@ void CShelvesRules::Fields(CBlockFields& io, Board& board)
         return;
 
     if (board.scroll > std::max(0, board.stripCount - kStripShown))
-        io.Refuse("the scroll passes the strip's end");
-    io.RequireEachOnce({board.slot, board.cell}, kShelfPictures, "picture");
+        io.Refuse(); // the scroll passes the strip's end
+    io.RequireEachOnce({board.slot, board.cell}, kShelfPictures);
     if (std::count_if(board.slot.begin(), board.slot.end(), [](int p) { return p >= 0; }) != board.stripCount)
-        io.Refuse("the strip count differs from the pictures in the strip");
+        io.Refuse(); // the count differs from the pictures in the strip
     for (int cell = 0; cell < kShelfCells; ++cell) {
         if (board.fixed[cell] && board.cell[cell] < 0)
-            io.Refuse("a fixed cell is empty");
+            io.Refuse(); // a fixed cell is empty
     }
 }
 

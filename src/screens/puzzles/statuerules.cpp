@@ -24,7 +24,7 @@ void CStatueRules::Fields(CBlockFields& io, Board& board)
     }
     io.Zero(16, kPuzzleBlockSize - 1);
     if (io.IsReading())
-        io.RequireEachOnce({board.cell}, kStatueBlocks, "block");
+        io.RequireEachOnce({board.cell}, kStatueBlocks);
 }
 
 BlockRead CStatueRules::Load(const PuzzleBlock& block)
