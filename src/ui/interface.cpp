@@ -20,10 +20,39 @@ CInterface::~CInterface()
 
 void CInterface::Update(float dt)
 {
+    if (screenFadeMode != 0)
+        StepScreenFade(dt);
 }
 
 void CInterface::Render()
 {
+    if (screenFadeMode != 0)
+        DrawShade(static_cast<int>(screenFadeAlpha), nullptr);
+}
+
+void CInterface::StepScreenFade(float dt)
+{
+    // To black the mode stays 1 once there, so the screen stays black (and input
+    // blocked) until a fade from black has ended.
+    bool ended = false;
+    if (screenFadeMode == 2) {
+        if (screenFadeAlpha > 0.0f) {
+            screenFadeAlpha -= dt * screenFadeSpeed;
+            if (screenFadeAlpha <= 0.0f) {
+                screenFadeMode = 0;
+                screenFadeAlpha = 0.0f;
+                ended = true;
+            }
+        }
+    } else if (screenFadeMode == 1 && screenFadeAlpha < 255.0f) {
+        screenFadeAlpha += dt * screenFadeSpeed;
+        if (screenFadeAlpha >= 255.0f) {
+            screenFadeAlpha = 255.0f;
+            ended = true;
+        }
+    }
+    if (ended && fadeListener)
+        fadeListener->CompleteEvent("fade");
 }
 
 void CInterface::OnKeyUp(int key)
