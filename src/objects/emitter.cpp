@@ -37,6 +37,17 @@ void WarnMissingTexture(const char* path)
         std::fprintf(stderr, "warning: particle texture \"%s\" cannot be loaded; its effect shows nothing\n", path);
 }
 
+// Raises a growing scale or a fading-in alpha by dt; false once it has reached 1.
+uint8_t RiseToOne(float* value, float dt)
+{
+    *value += dt;
+    if (*value > 1.0f) {
+        *value = 1.0f;
+        return 0;
+    }
+    return 1;
+}
+
 } // namespace
 
 CBaseEmitter::CBaseEmitter()
@@ -128,6 +139,17 @@ int CBaseEmitter::BurstCount()
     return n;
 }
 
+int CBaseEmitter::StartBurst()
+{
+    if (!enabled)
+        return 0;
+    const int n = BurstCount();
+    if (n <= 0)
+        return 0;
+    liveCount += n;
+    return n;
+}
+
 void CBaseEmitter::InitParticle(EmitterParticle* p)
 {
     *p = EmitterParticle();
@@ -147,12 +169,7 @@ void CBaseEmitter::InitParticle(EmitterParticle* p)
 
 void CBaseEmitter::Emit()
 {
-    if (!enabled)
-        return;
-    const int n = BurstCount();
-    if (n <= 0)
-        return;
-    liveCount += n;
+    const int n = StartBurst();
     for (int i = 0; i < n; ++i) {
         EmitterParticle p;
         InitParticle(&p);
@@ -176,11 +193,7 @@ void CBaseEmitter::MoveParticles(float dt)
         if (additive) {
             // Additive particles shrink away instead of fading; they do not age while growing.
             if (p.growing) {
-                p.scale += dt;
-                if (p.scale > 1.0f) {
-                    p.scale = 1.0f;
-                    p.growing = 0;
-                }
+                p.growing = RiseToOne(&p.scale, dt);
             } else {
                 p.age += dt;
                 if (p.age >= p.lifetime) {
@@ -196,11 +209,7 @@ void CBaseEmitter::MoveParticles(float dt)
             continue;
         }
         if (p.fadingIn) {
-            p.alpha += dt;
-            if (p.alpha > 1.0f) {
-                p.alpha = 1.0f;
-                p.fadingIn = 0;
-            }
+            p.fadingIn = RiseToOne(&p.alpha, dt);
         } else {
             p.age += dt;
             if (p.age >= p.lifetime) {
@@ -213,12 +222,9 @@ void CBaseEmitter::MoveParticles(float dt)
                 }
             }
         }
+        // Growing and shrinking run beside the fade: the shrink starts when growing ends.
         if (p.growing) {
-            p.scale += dt;
-            if (p.scale > 1.0f) {
-                p.scale = 1.0f;
-                p.growing = 0;
-            }
+            p.growing = RiseToOne(&p.scale, dt);
         } else if (p.shrinkOut) {
             p.scale -= dt;
             if (p.scale <= 0.0f) {
@@ -255,12 +261,8 @@ void CBaseEmitter::Update(float dt)
     }
 }
 
-void CBaseEmitter::UpdateEmitting(float dt)
+void CBaseEmitter::TickEmission(float dt)
 {
-    if (!enabled)
-        return;
-    RemoveDead();
-    MoveParticles(dt);
     // The timer runs and resets while emission is off too.
     emissionTimer += dt;
     if (emissionTimer > interval) {
@@ -268,6 +270,15 @@ void CBaseEmitter::UpdateEmitting(float dt)
         if (emitting)
             Emit();
     }
+}
+
+void CBaseEmitter::UpdateEmitting(float dt)
+{
+    if (!enabled)
+        return;
+    RemoveDead();
+    MoveParticles(dt);
+    TickEmission(dt);
 }
 
 void CBaseEmitter::AdvanceEmission(float seconds, bool noMove)
@@ -279,13 +290,8 @@ void CBaseEmitter::AdvanceEmission(float seconds, bool noMove)
             RemoveDead();
             MoveParticles(kAdvanceStep);
         }
-        emissionTimer += kAdvanceStep;
         seconds -= kAdvanceStep;
-        if (emissionTimer > interval) {
-            emissionTimer = 0.0f;
-            if (emitting)
-                Emit();
-        }
+        TickEmission(kAdvanceStep);
     }
 }
 
@@ -352,12 +358,7 @@ void CBoxEmitter::Update(float dt)
 
 void CBoxEmitter::Emit()
 {
-    if (!enabled)
-        return;
-    const int n = BurstCount();
-    if (n <= 0)
-        return;
-    liveCount += n;
+    const int n = StartBurst();
     for (int i = 0; i < n; ++i) {
         EmitterParticle p;
         InitParticle(&p);
@@ -380,12 +381,7 @@ void CCircleEmitter::Update(float dt)
 
 void CCircleEmitter::Emit()
 {
-    if (!enabled)
-        return;
-    const int n = BurstCount();
-    if (n <= 0)
-        return;
-    liveCount += n;
+    const int n = StartBurst();
     const float step = kTwoPi / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         EmitterParticle p;

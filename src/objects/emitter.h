@@ -106,12 +106,16 @@ public:
 protected:
     // The burst's size, cut to the room left under the maximum.
     int BurstCount();
+    // The particles of a new burst, already counted as live (0 while disabled).
+    int StartBurst();
     // The settings every kind gives a new particle before placing it.
     void InitParticle(EmitterParticle* particle);
     void MoveParticles(float dt);
     void RemoveDead();
     // The box and circle kinds' update: a burst only while emitting.
     void UpdateEmitting(float dt);
+    // The emission clock: once past the interval it restarts, with a burst if emitting.
+    void TickEmission(float dt);
 
     std::vector<EmitterParticle> m_particles; // in birth order
 

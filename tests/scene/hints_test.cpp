@@ -27,12 +27,6 @@ namespace {
 
 constexpr float kFrame = 0.016f;
 
-class CurrentScene {
-public:
-    explicit CurrentScene(CScene* scene) { g_CurrentScene = scene; }
-    ~CurrentScene() { g_CurrentScene = nullptr; }
-};
-
 // A tree with the effects' textures (any picture format under their names) and one
 // glow picture of 100 by 50 for node 0.
 class HintTree : public ::testing::Test {

@@ -39,12 +39,6 @@ void AddPuzzleRow(const std::string& name, const std::string& slot)
     g_NodeData.puzzles.push_back(std::move(row));
 }
 
-class CurrentScene {
-public:
-    explicit CurrentScene(CScene* scene) { g_CurrentScene = scene; }
-    ~CurrentScene() { g_CurrentScene = nullptr; }
-};
-
 class ScreenBase : public ::testing::Test {
 protected:
     void SetUp() override
@@ -191,15 +185,6 @@ TEST_F(ScreenBase, TheSolvedReportWaitsForAnIdleQueueInsteadOfBeingLost)
 
 // A board clipped from DrawUnder to the first object of depth 4000 or more: the
 // objects below are cut at its edge, those above are not, and the clip ends there.
-CObjSprite* AddSprite(CScene& scene, const char* file, float x, float y, float depth)
-{
-    auto sprite = std::make_unique<CObjSprite>();
-    EXPECT_TRUE(sprite->Load(file)) << file;
-    sprite->m_position = {x, y, depth};
-    sprite->Show();
-    return static_cast<CObjSprite*>(Adopt(scene, std::move(sprite)));
-}
-
 class CBoardScreen : public CPuzzle {
 public:
     void DrawUnder() override { ClipTo(100, 100, 200, 200); }
