@@ -29,7 +29,7 @@ fuzz: setup
 	./fuzz/run.sh $(FUZZ_SECONDS)
 
 bench: build
-	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; (cd $(BUILD)/game && $$b) || exit 1; done
+	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD) build-fuzz build-fuzz.log

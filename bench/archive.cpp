@@ -13,11 +13,12 @@ namespace {
 
 struct Fixture {
     CBenchTree tree;
-    CFileCache cache;
+    CFileCache cache{tree.DataFolder()};
     std::vector<ArchiveEntry> entries;
 
     Fixture()
     {
+        g_FileCache = &cache;
         // 600 files of 1 to 96 KiB in 30 folders, about 29 MiB.
         SeedGameRandom(7);
         for (int i = 0; i < 600; ++i) {
@@ -25,7 +26,7 @@ struct Fixture {
             std::string bytes(length, static_cast<char>('a' + i % 26));
             tree.Write("scenes/room" + std::to_string(i % 30) + "/image_" + std::to_string(i) + ".png", bytes);
         }
-        tree.PackAndEnter();
+        tree.Pack();
         CachedArchive* archive = cache.CacheFile("scenes");
         if (!archive)
             std::abort();
@@ -59,7 +60,7 @@ BENCHMARK(BM_GetFile)->Unit(benchmark::kMillisecond);
 void BM_RawFread(benchmark::State& state)
 {
     Fixture& f = Shared();
-    FILE* file = std::fopen("data/scenes.dat", "rb");
+    FILE* file = std::fopen((f.tree.DataFolder() + "/scenes.dat").c_str(), "rb");
     if (!file)
         std::abort();
     int64_t bytes = 0;

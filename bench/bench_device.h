@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/display.h"
 #include "backend/gfx/device.h"
+#include "backend/gfx/screen.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/window.h"
 

@@ -1,5 +1,5 @@
 // A scratch data tree for the benchmarks: written once, packed with the project's
-// packer, and removed at exit.
+// packer into its data folder, and removed at exit.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "backend/sys/loosefile.h"
 #include "files/packer.h"
 
 class CBenchTree {
@@ -33,13 +34,19 @@ public:
             std::abort();
         std::fclose(file);
     }
-    // Packs the tree and makes it the working directory, as the game's folder is.
-    void PackAndEnter() const
+    // Packs the tree, made the game folder for the packer's walk.
+    void Pack() const
     {
-        if (chdir(m_root.c_str()) != 0 || !PackArchives())
+        const std::string previous = sys::GameFolder();
+        sys::SetGameFolder(m_root);
+        const bool packed = PackArchives();
+        sys::SetGameFolder(previous);
+        if (!packed)
             std::abort();
     }
     const std::string& Root() const { return m_root; }
+    // The folder of the packed archives, for the cache.
+    std::string DataFolder() const { return m_root + "/data"; }
 
 private:
     std::string m_root;

@@ -11,10 +11,10 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_device.h"
+#include "bench_game.h"
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
 #include "files/filecache.h"
@@ -32,13 +32,15 @@ constexpr float kFrame = 0.016f;
 
 struct Shared {
     CBenchDevice device;
-    CFileCache cache;
+    CFileCache cache{SampleDataFolder()};
     CInterface interface;                  // the cross-fade overlay's shade
     CScene scene;                          // loaded once, for drawing
     std::vector<std::string> imageBytes;   // the pictures' files, for the decoding baseline
 
     Shared()
     {
+        g_FileCache = &cache;
+        g_Interface = &interface;
         if (!scene.ReadSceneFile(kScene))
             std::abort();
         scene.Start(false, false);
@@ -188,10 +190,12 @@ void BM_LoadAndDrawAlone(benchmark::State& state)
         scene->ReadSceneFile(kLocationPaths[next]);
         scene->Start(false, false);
         MakeNativeTextures(*scene);
+        g_CurrentScene = scene.get(); // updated as the current scene, as after a change
         scene->Update(kFrame);
         scene->Render();
         s.device.Finish();
         state.PauseTiming();
+        g_CurrentScene = nullptr;
         scene.reset();
         next = 1 - next;
         state.ResumeTiming();
@@ -203,10 +207,8 @@ BENCHMARK(BM_LoadAndDrawAlone)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no game folder %s (build the sample game first)\n", MARROWICK_GAME_DIR);
+    if (!UseSampleGame())
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

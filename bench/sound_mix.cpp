@@ -3,6 +3,7 @@
 // against decoding the same files for the same length with ov_read alone. Prints the
 // ratio; the mixer should add at most a quarter to the decode.
 #include "backend/audio/output.h"
+#include "bench_game.h"
 #include "sound/soundmanager.h"
 
 #include <benchmark/benchmark.h>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -31,13 +31,6 @@ const char* const kStreams[] = {
 double g_bestMix = 0.0;
 double g_bestDecode = 0.0;
 double g_bestMixerAlone = 0.0;
-
-std::string HostPath(const char* gamePath)
-{
-    std::string path(gamePath);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 void KeepBest(double& best, double seconds)
 {
@@ -73,7 +66,7 @@ void DecodeOnly(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (const char* path : kStreams)
-            DecodeFor(HostPath(path), buffer);
+            DecodeFor(sys::GameFolderPath(path), buffer);
         KeepBest(g_bestDecode, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -85,6 +78,7 @@ void MixTenStreams(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         CSoundManager manager;
+        g_SoundManager = &manager;
         if (!manager.Init())
             std::exit(1);
         for (const char* path : kStreams) {
@@ -131,10 +125,8 @@ BENCHMARK(MixerAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no sample game at %s\n", MARROWICK_GAME_DIR);
+    if (!UseSampleGame())
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_device.h"
+#include "bench_game.h"
 #include "bench_ratio.h"
 #include "files/filecache.h"
 #include "ui/interface.h"
@@ -22,7 +22,7 @@ struct Screen {
     std::unique_ptr<CFileCache> cache;
     std::unique_ptr<CInterface> ui;
     std::vector<std::string> lines;
-    std::vector<TextBox> boxes;
+    std::vector<Rect> boxes;
     CTextManager queue;
     std::vector<SDL_Vertex> vertices; // the baseline's quads, shadows first per line
     std::vector<int> indices;
@@ -30,10 +30,12 @@ struct Screen {
 
     Screen()
     {
-        if (chdir(MARROWICK_GAME_DIR) != 0)
+        if (!UseSampleGame())
             std::abort();
-        cache = std::make_unique<CFileCache>();
+        cache = std::make_unique<CFileCache>(SampleDataFolder());
+        g_FileCache = cache.get();
         ui = std::make_unique<CInterface>();
+        g_Interface = ui.get();
         CGameFont* font = ui->GetFont(kFont);
         if (!font || !font->HasFont())
             std::abort();
@@ -47,7 +49,7 @@ struct Screen {
                 line += std::string(words[(i * 7 + k * 3) % 18]) + " ";
             line += std::to_string(i);
             lines.push_back(line);
-            boxes.push_back(TextBox{12, 8 + i * h, 1012, 8 + (i + 1) * h});
+            boxes.push_back(Rect{12, 8 + i * h, 1012, 8 + (i + 1) * h});
             // The baseline draws each line as one: a line the queue wrapped would be
             // other glyphs in other places.
             if (ui->MeasureTextBox(kFont, boxes.back(), line, nullptr, nullptr, 0) != 1)

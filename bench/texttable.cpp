@@ -14,18 +14,19 @@ namespace {
 
 struct Fixture {
     CBenchTree tree;
-    CFileCache cache;
+    CFileCache cache{tree.DataFolder()};
     CDataStream* stream = nullptr;
 
     Fixture()
     {
+        g_FileCache = &cache;
         // 60000 rows of a node-style table, about 3.6 MiB.
         std::string table = "name\tcondition\tscript\r\n";
         for (int i = 0; i < 60000; ++i) {
             table += "event_" + std::to_string(i) + "\t!has matches | (used plank, !has screwdriver)\t\"sounda inv_miss, conv gen_wrong\"\r\n";
         }
         tree.Write("text/events.txt", table);
-        tree.PackAndEnter();
+        tree.Pack();
         stream = OpenTextFile("text\\events.txt");
         if (!stream)
             std::abort();

@@ -29,10 +29,11 @@ void WalkStream(CDataStream* stream)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteFuzzArchive("data/fuzz.dat", data, size);
 
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     CachedArchive* archive = cache.CacheFile("fuzz");
     if (!archive)
         return 0;

@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CGameState* state = new CGameState;
+    static CGameState* state = g_GameState = new CGameState;
     (void)state;
     const std::string text(reinterpret_cast<const char*>(data), size);
     auto event = std::make_unique<NodeEvent>();

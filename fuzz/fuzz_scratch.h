@@ -1,5 +1,8 @@
-// A scratch working folder for the fuzz targets: the archive cache reads
-// "data/<name>.dat" from the working directory, so each target writes its input there.
+// A scratch folder for the fuzz targets: each target writes its input there as an
+// archive under data/ or as a loose file, and reads it back through a cache over
+// FuzzDataFolder() and the loose files of the game folder, which the scratch becomes.
+// The working directory stays where libFuzzer was started, so relative corpus and
+// artifact paths keep their meaning.
 #pragma once
 
 #include <cstdio>
@@ -11,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backend/sys/loosefile.h"
 #include "files/filecache.h"
 
 inline std::string& FuzzScratchPath()
@@ -31,23 +35,36 @@ inline void RemoveFuzzScratch()
         nftw(FuzzScratchPath().c_str(), RemoveScratchEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-inline void EnterFuzzScratch()
+// Makes the folder with its data/ and makes it the game folder, once.
+inline void MakeFuzzScratch()
 {
-    static bool entered = false;
-    if (entered)
+    if (!FuzzScratchPath().empty())
         return;
     std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
     pattern += "/marrowick-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data()) || chdir(pattern.c_str()) != 0 || mkdir("data", 0700) != 0)
+    if (!mkdtemp(pattern.data()) || mkdir((pattern + "/data").c_str(), 0700) != 0)
         std::abort();
     FuzzScratchPath() = pattern;
     std::atexit(RemoveFuzzScratch);
-    entered = true;
+    sys::SetGameFolder(pattern);
 }
 
-inline void WriteFuzzArchive(const char* fileName, const unsigned char* data, size_t size)
+// A file or folder of the scratch, named relative to it.
+inline std::string FuzzPath(const char* name)
 {
-    FILE* file = std::fopen(fileName, "wb");
+    MakeFuzzScratch();
+    return FuzzScratchPath() + "/" + name;
+}
+
+// The folder to give the archive cache.
+inline std::string FuzzDataFolder()
+{
+    return FuzzPath("data");
+}
+
+inline void WriteFuzzArchive(const char* name, const unsigned char* data, size_t size)
+{
+    FILE* file = std::fopen(FuzzPath(name).c_str(), "wb");
     if (!file)
         std::abort();
     if (size > 0)
@@ -55,8 +72,8 @@ inline void WriteFuzzArchive(const char* fileName, const unsigned char* data, si
     std::fclose(file);
 }
 
-// Writes archiveFile as the packer would for one entry at entryPath holding the input
-// (zero-filled to a multiple of 32).
+// Writes archiveFile (relative to the scratch) as the packer would for one entry at
+// entryPath holding the input (zero-filled to a multiple of 32).
 inline void WriteOneEntryArchive(const char* archiveFile, const char* entryPath, const uint8_t* data, size_t size)
 {
     const size_t dataOffset = kArchiveHeaderSize + kArchiveEntrySize;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "objects/objsprite.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

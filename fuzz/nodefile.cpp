@@ -13,12 +13,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteOneEntryArchive("data/text.dat", "text\\events.txt", data, size);
 
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
     CGameState state;
     CInventoryBar bar;
+    g_FileCache = &cache;
+    g_GameState = &state;
+    g_InventoryBar = &bar;
     LoadNodeData();
     UnlockJournalEntries();
     CDataStream* stream = OpenTextFile("text\\events.txt");

@@ -20,7 +20,7 @@ void Exercise(CObjSprite& object)
 {
     int16_t x = 0, y = 0;
     object.GetCenter(&x, &y);
-    ObjectRect bounds;
+    Rect bounds;
     object.GetPolygonBounds(&bounds);
     for (int i = -2; i < 6; ++i)
         object.HitTest(static_cast<int16_t>(x + i * 7), static_cast<int16_t>(y - i * 5), false);

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the libFuzzer targets with clang (address and undefined sanitizers) in
 # build-fuzz and runs each for the given number of seconds: fuzz/run.sh [SECONDS].
-# Findings are written to build-fuzz/findings; any finding fails the run.
+# Findings are written to build-fuzz/findings; any finding fails the run. First each
+# target runs its seeds once from a relative corpus path, and must run them all.
 set -e
 SECONDS_EACH="${1:-20}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -10,10 +11,27 @@ CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DMARROWICK_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$BUILD.log" 2>&1 || { cat "$BUILD.log"; exit 1; }
 cmake --build "$BUILD" -j"$(nproc)" > "$BUILD.log" 2>&1 || { tail -50 "$BUILD.log"; exit 1; }
 mkdir -p "$BUILD/findings" "$BUILD/corpus"
+
+# Seeds named by a path relative to the working directory, as libFuzzer users give
+# them, must all be read and run: each is kept (-keep_seed), so the corpus counts
+# every non-empty seed file, and an input that could not be read would count none.
+seeds_run_from_relative_path() {
+    target="$1" name="$2" relative="seeds/${2#fuzz_}"
+    [ -d "$ROOT/fuzz/$relative" ] || return 0
+    count=$(find "$ROOT/fuzz/$relative" -type f -size +0 | wc -l)
+    [ "$count" -gt 0 ] || return 0
+    (cd "$ROOT/fuzz" && "$target" -runs=0 -keep_seed=1 -artifact_prefix="$BUILD/findings/$name-" "$relative") \
+        > "$BUILD/$name.seeds.log" 2>&1 && grep -q "INITED.* corp: $count/" "$BUILD/$name.seeds.log"
+}
+
 status=0
 for target in "$BUILD"/bin/fuzz_*; do
     [ -x "$target" ] || continue
     name="$(basename "$target")"
+    if ! seeds_run_from_relative_path "$target" "$name"; then
+        echo "fuzz: $name did not run every seed given by a relative path"; tail -20 "$BUILD/$name.seeds.log"
+        status=1
+    fi
     mkdir -p "$BUILD/corpus/$name"
     seeds="$ROOT/fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""

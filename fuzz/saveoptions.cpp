@@ -9,10 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteFuzzArchive("options.slm", data, size);
     CGameState state;
-    const int result = state.LoadOptionsFile("options.slm");
+    g_GameState = &state;
+    const int result = state.LoadOptionsFile(FuzzPath("options.slm"));
     if (result == kLoadOk && (size < 16 || state.IsOptionsInvalid()))
         std::abort();
     if (result == kLoadInvalid && (state.options.musicVolume != 5 || state.options.soundVolume != 7))

@@ -9,10 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteFuzzArchive("slot0.slm", data, size);
     CGameState state;
-    const int result = state.LoadProfileFile("slot0.slm");
+    g_GameState = &state;
+    const int result = state.LoadProfileFile(FuzzPath("slot0.slm"));
     if (result == kLoadOk && state.IsProfileInvalid())
         std::abort();
     if (state.GetLastLocation().size() > 15 || state.GetProfileName().size() > 15)

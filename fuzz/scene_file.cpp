@@ -22,10 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 1 << 20)
         return 0;
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteOneEntryArchive("data/scenes.dat", kPath, data, size);
 
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     CScene scene;
     if (!scene.ReadSceneFile(kPath))
         return 0;

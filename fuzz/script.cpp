@@ -13,12 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     const std::string text(reinterpret_cast<const char*>(data), size);
     std::vector<ScriptPiece> pieces;
     SplitCommandList(text.c_str(), pieces);
 
-    static CGameState* state = new CGameState;
+    static CGameState* state = g_GameState = new CGameState;
     (void)state;
     auto event = std::make_unique<NodeEvent>();
     event->name = "x";
@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     g_NodeData.tags.push_back(std::move(tag));
 
     CEventLoop loop;
+    g_EventLoop = &loop;
     loop.AddEvents(text.c_str(), nullptr);
     for (int frame = 0; frame < 64 && loop.IsBusy(); ++frame) {
         loop.Update(0.5f);

@@ -75,8 +75,10 @@ void Run(const unsigned char* data, size_t size)
 {
     WriteOneEntryArchive("data/sounds.dat", "sounds\\fuzz.ogg", data, size);
     WriteFuzzArchive("streams/fuzz.ogg", data, size);
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
     CSoundManager manager;
+    g_FileCache = &cache;
+    g_SoundManager = &manager;
     if (!manager.Init())
         std::abort();
     PlayToTheEnd(manager, false);
@@ -101,8 +103,8 @@ extern "C" const char* __asan_default_options()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    EnterFuzzScratch();
-    if (mkdir("streams", 0700) != 0)
+    MakeFuzzScratch();
+    if (mkdir(FuzzPath("streams").c_str(), 0700) != 0)
         std::abort();
     audio::SetOfflineMode(true);
     return 0;

@@ -37,9 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int lineSize : {kPuzzleLineSize, kInterfaceLineSize, kNodeLineSize, 1, 2})
         ReadLines(data, size, lineSize);
 
-    EnterFuzzScratch();
+    MakeFuzzScratch();
     WriteOneEntryArchive("data/text.dat", "text\\t.txt", data, size);
-    CFileCache cache;
+    CFileCache cache(FuzzDataFolder());
+    g_FileCache = &cache;
     std::vector<InterfaceRow> rows;
     ReadInterfaceTable("text\\t.txt", rows);
     return 0;

@@ -1,6 +1,5 @@
 // The display device: creation with the presentation parameters, the gamma ramp,
-// loss recovery with the release and restore fan-outs, the full-screen toggle and
-// the viewport helpers.
+// loss recovery with the release and restore fan-outs and the full-screen toggle.
 #include "app/display.h"
 
 #include <algorithm>
@@ -17,10 +16,7 @@
 #include "ui/tutorial.h"
 
 gfx::CDirect3D* Direct3D = nullptr;
-gfx::CDevice* Device = nullptr;
 gfx::PresentParameters PresentParams;
-uint32_t MaxTextureWidth = 256;
-uint32_t MaxTextureHeight = 256;
 
 namespace {
 
@@ -249,22 +245,4 @@ void ToggleFullscreen()
                           rect.bottom - rect.top, sys::SWP_SHOWWINDOW);
     }
     SetGammaLevel(options.gammaLevel);
-}
-
-void GetScreenViewport(gfx::Viewport* viewport)
-{
-    if (Device)
-        Device->GetViewport(viewport);
-}
-
-void SetScreenViewport(const gfx::Viewport* viewport)
-{
-    if (Device)
-        Device->SetViewport(viewport);
-}
-
-void ResetScreenViewport()
-{
-    const gfx::Viewport screen = {0, 0, 1024, 768, 0.0f, 1.0f};
-    SetScreenViewport(&screen);
 }

@@ -1,19 +1,18 @@
-// The display device as the game uses it: creation for the 1024x768 screen with
-// the presentation parameters every reset reuses, release at exit, the full-screen
-// gamma ramp, recovery after device loss, the switch between full screen and a
-// window, and the viewport helpers with which screens clip their drawing.
+// The display device as the shell manages it: creation for the 1024x768 screen
+// with the presentation parameters every reset reuses, release at exit, the
+// full-screen gamma ramp, recovery after device loss and the switch between full
+// screen and a window. The device itself, its texture limits and the viewport
+// helpers are in backend/gfx/screen.h, for the parts that draw.
 #pragma once
 
 #include <cstdint>
 
 #include "backend/gfx/device.h"
+#include "backend/gfx/screen.h"
 #include "backend/sys/window.h"
 
 extern gfx::CDirect3D* Direct3D;
-extern gfx::CDevice* Device;                // every drawing part uses it
 extern gfx::PresentParameters PresentParams;
-extern uint32_t MaxTextureWidth;            // 256 until the device exists
-extern uint32_t MaxTextureHeight;
 
 // The saved full-screen option; false before the game state exists.
 bool FullScreenOption();
@@ -32,7 +31,3 @@ void AppLostDevice();
 void AppResetDevice();
 void ResizeForFullscreen();
 void ToggleFullscreen();
-void GetScreenViewport(gfx::Viewport* viewport);
-void SetScreenViewport(const gfx::Viewport* viewport);
-// The whole screen: 0, 0, 1024, 768, depth 0 to 1.
-void ResetScreenViewport();

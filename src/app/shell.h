@@ -65,14 +65,3 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
 // to a 16-bit unsigned value, clamped (a captured mouse can lie left of or above
 // the window, which would otherwise wrap to 65535).
 int ClickCoordinate(float position);
-
-#if MARROWICK_TEST_HOOKS
-namespace shell_test {
-// The shell's calls into the managers, in order ("Interface.OnChar 97", ...), so
-// tests can check routing while the managers are still stubs.
-std::vector<std::string>& Calls();
-// Answers the pause rule's question "does an open scene show the bar" in place of
-// the scene manager: -1 asks the scene manager, 0 no, 1 yes.
-void SetSceneWithBar(int answer);
-} // namespace shell_test
-#endif

@@ -1,13 +1,12 @@
-// Inside the shell: notes each call into a manager for the tests (see
-// shell_test::Calls); nothing in the game build.
+// Inside the shell: each call into a manager is told to the call observer, when one
+// is set, so that the routing of messages and device events can be checked while
+// the managers are still empty. The game sets none; then a call costs one pointer test.
 #pragma once
 
 #include <climits>
 
-#if MARROWICK_TEST_HOOKS
+// The call ("Interface.OnChar") and its integer arguments; INT_MIN for one not given.
+using ShellCallObserver = void (*)(const char* call, int argument, int second);
+void SetShellCallObserver(ShellCallObserver observer);
+
 void ShellTrace(const char* call, int argument = INT_MIN, int second = INT_MIN);
-#else
-inline void ShellTrace(const char*, int = INT_MIN, int = INT_MIN)
-{
-}
-#endif

@@ -10,6 +10,7 @@
 #include "app/shelltrace.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/cursor.h"
+#include "backend/sys/loosefile.h"
 #include "backend/sys/memory.h"
 #include "backend/sys/messagebox.h"
 #include "backend/sys/messages.h"
@@ -105,14 +106,16 @@ bool ShellStartUp(int* exitStatus)
 {
     *exitStatus = 0;
     IsAppRunning = true;
-    new CFileCache;
+    // The managers are made here and at AppStartUp, each set as the process-wide one
+    // where it is made; their constructors leave the pointers alone.
+    g_FileCache = new CFileCache;
     ReadWindowTitle(WindowTitle);
-    new CGameState;
+    g_GameState = new CGameState;
     g_GameState->LoadOptions();
     if (!CheckStartUp())
         return AbandonStartUp(exitStatus);
 
-    std::remove("debug.log");
+    std::remove(sys::GameFolderPath("debug.log").c_str());
     WriteDebugLog("Startup - Enter WinMain");
 
     ArrowCursor = sys::LoadCursor(sys::IDC_ARROW);
@@ -164,16 +167,18 @@ void ShellShutDown()
 bool AppStartUp()
 {
     WriteDebugLog("AppStartUp ()");
-    new CInventoryBar;
-    new CInterface;
-    new CSceneManager;
-    new CDialogue(kConversationMode);
-    new CTutorial;
-    new CEventLoop;
+    g_InventoryBar = new CInventoryBar;
+    g_Interface = new CInterface;
+    g_SceneManager = new CSceneManager;
+    // The first conversation box in conversation mode and the first event loop are the
+    // process-wide ones: these. Any made later (a screen's own) stays its owner's.
+    g_Dialogue = new CDialogue(kConversationMode);
+    g_Tutorial = new CTutorial;
+    g_EventLoop = new CEventLoop;
 
     VideoManager = new video::CVideoManager(kVideoWorkerThreads);
 
-    new CSoundManager;
+    g_SoundManager = new CSoundManager;
     g_SoundManager->Init();
     g_SoundManager->SetGroupVolume(1, g_GameState->options.musicVolume / 10.0f);
     g_SoundManager->SetGroupVolume(0, g_GameState->options.soundVolume / 10.0f);
@@ -289,28 +294,3 @@ bool CheckStartUp()
     }
     return true;
 }
-
-#if MARROWICK_TEST_HOOKS
-namespace {
-std::vector<std::string> g_ShellCalls;
-}
-
-void ShellTrace(const char* call, int argument, int second)
-{
-    std::string entry = call;
-    for (const int value : {argument, second}) {
-        if (value != INT_MIN) {
-            entry += ' ';
-            entry += std::to_string(value);
-        }
-    }
-    g_ShellCalls.push_back(entry);
-}
-
-namespace shell_test {
-std::vector<std::string>& Calls()
-{
-    return g_ShellCalls;
-}
-} // namespace shell_test
-#endif

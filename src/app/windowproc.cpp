@@ -16,10 +16,6 @@
 
 namespace {
 
-#if MARROWICK_TEST_HOOKS
-int g_SceneWithBarAnswer = -1;
-#endif
-
 bool CustomCursorOption()
 {
     return g_GameState && g_GameState->options.customCursor != 0;
@@ -28,10 +24,6 @@ bool CustomCursorOption()
 // An open scene shows the interface bar and is not closed.
 bool HasSceneWithBar()
 {
-#if MARROWICK_TEST_HOOKS
-    if (g_SceneWithBarAnswer >= 0)
-        return g_SceneWithBarAnswer != 0;
-#endif
     return g_SceneManager && g_SceneManager->GetTopVisibleScene();
 }
 
@@ -294,12 +286,3 @@ void DestroyGameWindow()
         GameWindow = nullptr;
     }
 }
-
-#if MARROWICK_TEST_HOOKS
-namespace shell_test {
-void SetSceneWithBar(int answer)
-{
-    g_SceneWithBarAnswer = answer;
-}
-} // namespace shell_test
-#endif

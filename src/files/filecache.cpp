@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "backend/sys/loosefile.h"
 #include "files/datastream.h"
@@ -147,9 +148,8 @@ std::string ArchiveNameOf(const char* path)
     return FirstFolder(NormalisePath(path));
 }
 
-CFileCache::CFileCache()
+CFileCache::CFileCache(std::string archiveFolder) : m_folder(std::move(archiveFolder))
 {
-    g_FileCache = this;
 }
 
 CFileCache::~CFileCache()
@@ -199,7 +199,8 @@ unsigned char* CFileCache::ReadEntry(const char* path, CachedArchive* archive, i
         const bool read = std::fseek(archive->file, static_cast<long>(entry->offset), SEEK_SET) == 0 &&
                           std::fread(block, stored, 1, archive->file) == 1;
         if (!read) {
-            std::fprintf(stderr, "warning: data\\%s.dat: short read of %s; refused\n", archive->name, entry->path);
+            std::fprintf(stderr, "warning: %s\\%s.dat: short read of %s; refused\n", m_folder.c_str(), archive->name,
+                         entry->path);
             delete[] block;
             return nullptr;
         }
@@ -219,7 +220,7 @@ CachedArchive* CFileCache::CacheFile(const char* name)
         if (CompareNoCase(archive->name, name) == 0)
             return nullptr;
     }
-    const std::string fileName = std::string("data\\") + name + ".dat";
+    const std::string fileName = m_folder + "\\" + name + ".dat";
     FILE* file = sys::OpenLooseFile(fileName.c_str(), "rb");
     if (!file)
         return nullptr;

@@ -1,5 +1,6 @@
-// The data archives: one "data/<folder>.dat" per top-level data folder, opened the
-// first time a path under that folder is asked for, kept open, and served as heap blocks.
+// The data archives: one "<archive folder>/<folder>.dat" per top-level data folder
+// (the archive folder is "data" in the game), opened the first time a path under that
+// folder is asked for, kept open, and served as heap blocks.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,9 @@ struct CachedArchive {
 
 class CFileCache {
 public:
-    CFileCache();
+    // archiveFolder holds the archives: a host path, or a game path in the game folder
+    // (sys::SetGameFolder), matched without regard to case like any loose path.
+    explicit CFileCache(std::string archiveFolder = "data");
     virtual ~CFileCache();
     CFileCache(const CFileCache&) = delete;
     CFileCache& operator=(const CFileCache&) = delete;
@@ -43,7 +46,7 @@ public:
     unsigned char* GetFile(const char* path, int32_t* size);
     void FreeFile(unsigned char* block);
     bool HasFile(const char* path);
-    // Opens "data/<name>.dat"; null when it is open already or cannot be opened.
+    // Opens "<archive folder>/<name>.dat"; null when it is open already or cannot be opened.
     CachedArchive* CacheFile(const char* name);
     bool BeginEnum(const char* path);
     // The next entry of the chosen archive whose path contains both a and b.
@@ -55,6 +58,7 @@ private:
     unsigned char* ReadEntry(const char* path, CachedArchive* archive, int32_t* size);
     CachedArchive* ArchiveForPath(const char* path);
 
+    std::string m_folder; // where the archives lie
     std::vector<std::unique_ptr<CachedArchive>> m_archives; // in the order opened
     CachedArchive* m_enumArchive = nullptr;
     int32_t m_enumIndex = 0;

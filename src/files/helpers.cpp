@@ -95,7 +95,7 @@ void WriteDebugLog(const char* format, ...)
 {
     if (!kDebugLogEnabled)
         return;
-    FILE* file = std::fopen("debug.log", "a");
+    FILE* file = std::fopen(sys::GameFolderPath("debug.log").c_str(), "a");
     if (!file)
         return;
     va_list args;

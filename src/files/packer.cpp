@@ -115,7 +115,7 @@ bool MakeDataFolder()
     std::string existing;
     if (sys::ResolveLoosePath("data", &existing))
         return true;
-    if (mkdir("data", 0777) == 0 || errno == EEXIST)
+    if (mkdir(sys::GameFolderPath("data").c_str(), 0777) == 0 || errno == EEXIST)
         return true;
     std::fprintf(stderr, "pack: cannot create the folder data: %s\n", std::strerror(errno));
     return false;

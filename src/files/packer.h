@@ -1,6 +1,7 @@
 // The packing routine: builds the data archives that CFileCache reads, one
-// "data/<folder>.dat" per top-level folder of the loose data tree in the working
-// directory. The game never runs it; the archive tool and the build do.
+// "data/<folder>.dat" per top-level folder of the loose data tree in the game folder
+// (sys::SetGameFolder; the working directory by default). The game never runs it; the
+// archive tool and the build do.
 #pragma once
 
 #include <cstdint>

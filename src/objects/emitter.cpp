@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "files/filecache.h"
 #include "files/random.h"
 

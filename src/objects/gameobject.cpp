@@ -28,10 +28,6 @@ int32_t Moved(int32_t value, int16_t by)
 
 } // namespace
 
-#if MARROWICK_TEST_HOOKS
-void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word) = nullptr;
-#endif
-
 CGameObject::CGameObject()
 {
 }
@@ -172,8 +168,7 @@ bool CGameObject::HitTest(int16_t x, int16_t y, bool onlyVisible)
         return false;
     if (!m_polygon.empty())
         return PolygonContains(m_polygon, x, y);
-    return x >= m_hitRect.left && x < m_hitRect.right && y >= m_hitRect.top &&
-           y < m_hitRect.bottom;
+    return m_hitRect.Contains(x, y);
 }
 
 void CGameObject::SetDragAnchor(float x, float y)
@@ -208,12 +203,12 @@ bool CGameObject::LoadRecord(CDataStream* stream)
         switch (field) {
         case 1: in.ReadFixedText(&m_fileName, kFileNameSize); break;
         case 2: in.ReadString(&m_objectName); break;
-        case 3: in.ReadF32(&m_position.x); break;
-        case 4: in.ReadF32(&m_position.y); break;
-        case 5: in.ReadF32(&m_position.z); break;
-        case 6: in.ReadF32(&m_rotation.x); break;
-        case 7: in.ReadF32(&m_rotation.y); break;
-        case 8: in.ReadF32(&m_rotation.z); break;
+        case 3: in.ReadFiniteF32(&m_position.x, 0.0f, m_fileName); break;
+        case 4: in.ReadFiniteF32(&m_position.y, 0.0f, m_fileName); break;
+        case 5: in.ReadFiniteF32(&m_position.z, 0.0f, m_fileName); break;
+        case 6: in.ReadFiniteF32(&m_rotation.x, 0.0f, m_fileName); break;
+        case 7: in.ReadFiniteF32(&m_rotation.y, 0.0f, m_fileName); break;
+        case 8: in.ReadFiniteF32(&m_rotation.z, 0.0f, m_fileName); break;
         case 9: in.ReadI32(&m_hitRect.left); break;
         case 10: in.ReadI32(&m_hitRect.top); break;
         case 11: in.ReadI32(&m_hitRect.right); break;
@@ -224,11 +219,11 @@ bool CGameObject::LoadRecord(CDataStream* stream)
         case 16:
             // A record that stops after scale x scales uniformly.
             m_scale.y = m_scale.z = -1.0f;
-            in.ReadF32(&m_scale.x);
+            in.ReadFiniteF32(&m_scale.x, 1.0f, m_fileName);
             break;
         case 17: in.ReadString(&m_visibilityCondition); break;
-        case 18: in.ReadF32(&m_scale.y); break;
-        case 19: in.ReadF32(&m_scale.z); break;
+        case 18: in.ReadFiniteF32(&m_scale.y, 1.0f, m_fileName); break;
+        case 19: in.ReadFiniteF32(&m_scale.z, 1.0f, m_fileName); break;
         case 20: in.ReadByte(&m_reservedFlag1); break;
         case 21: in.ReadByte(&m_locked); break;
         case 22: in.ReadByte(&m_ignoreClicks); break;
@@ -362,10 +357,6 @@ void CGameObject::ReportToWaiter(const char* word)
 {
     if (!m_waiter)
         return;
-#if MARROWICK_TEST_HOOKS
-    if (g_TestObjectReportHook)
-        g_TestObjectReportHook(m_waiter, word);
-#endif
     m_waiter->CompleteEvent(word, nullptr);
 }
 
@@ -412,11 +403,11 @@ bool CGameObject::HasAction() const
 void CGameObject::GetCenter(int16_t* x, int16_t* y) const
 {
     if (!m_polygon.empty()) {
-        ObjectRect b;
+        Rect b;
         GetPolygonBounds(&b);
         *x = static_cast<int16_t>(Middle(b.left, b.right));
         *y = static_cast<int16_t>(Middle(b.top, b.bottom));
-    } else if (int64_t(m_hitRect.right) - m_hitRect.left > 0) {
+    } else if (m_hitRect.Width() > 0) {
         *x = static_cast<int16_t>(Middle(m_hitRect.left, m_hitRect.right));
         *y = static_cast<int16_t>(Middle(m_hitRect.top, m_hitRect.bottom));
     } else {
@@ -425,7 +416,7 @@ void CGameObject::GetCenter(int16_t* x, int16_t* y) const
     }
 }
 
-void CGameObject::GetPolygonBounds(ObjectRect* bounds) const
+void CGameObject::GetPolygonBounds(Rect* bounds) const
 {
     if (m_polygon.empty()) {
         *bounds = {9999, 9999, 0, 0};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
 #include "objects/objectrecord.h"
 #include "files/datastream.h"
 
@@ -17,15 +18,6 @@ struct Vec3 {
     float x = 0.0f;
     float y = 0.0f;
     float z = 0.0f;
-};
-
-// Left and top inclusive, right and bottom exclusive.
-struct ObjectRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    bool IsEmpty() const { return right <= left || bottom <= top; }
 };
 
 struct PolygonPoint {
@@ -81,8 +73,9 @@ public:
     int16_t GetCursor() const;
     bool HasAction() const;
     void GetCenter(int16_t* x, int16_t* y) const;
-    // The bounds of the polygon; (9999, 9999, 0, 0) without points.
-    void GetPolygonBounds(ObjectRect* bounds) const;
+    // The bounds of the polygon, its extreme points included; (9999, 9999, 0, 0)
+    // without points.
+    void GetPolygonBounds(Rect* bounds) const;
     // What the commands "zoom" and "zooma" do to an object: grow from 0.001 (in) or
     // shrink from 1.0, show it, and report the end to the waiter (null: nobody).
     void StartZoom(bool grow, CEventLoop* waiter);
@@ -111,7 +104,7 @@ public:
     int16_t m_height = 0;
     uint8_t m_visible = 0;
     int16_t m_defaultCursor = 0;
-    ObjectRect m_hitRect;
+    Rect m_hitRect;
     Vec3 m_scale{1.0f, 1.0f, 1.0f};
     uint8_t m_reservedFlag1 = 1;
     CEventLoop* m_waiter = nullptr; // not owned
@@ -133,11 +126,6 @@ protected:
     void ReportToWaiter(const char* word);
     bool HasOwnSound() const;
 };
-
-#if MARROWICK_TEST_HOOKS
-// Tests see every fade and zoom report here as well.
-extern void (*g_TestObjectReportHook)(CEventLoop* waiter, const char* word);
-#endif
 
 // A float truncated toward zero, as the objects' conversions to pixels are; values
 // beyond the int range (which no screen position reaches) saturate, NaN gives 0.

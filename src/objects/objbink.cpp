@@ -24,6 +24,12 @@ bool CObjBink::LoadImage(const char* path)
     return false;
 }
 
+bool CObjBink::CanReport() const
+{
+    // No video is decoded yet, so no object can report an end.
+    return false;
+}
+
 void CObjBink::Pause()
 {
 }

@@ -17,6 +17,10 @@ public:
     // No video is decoded yet: the object has no picture.
     bool LoadImage(const char* path) override;
 
+    // True while the object will still report the end of its video: it does not
+    // loop and its clip plays on. "waitfor bink" waits only for such an object.
+    bool CanReport() const;
+
     virtual void Pause();
     virtual void Resume();
     virtual void Restart();

@@ -29,14 +29,12 @@ public:
     const std::vector<std::unique_ptr<CGameObject>>& Objects() const { return m_objects; }
     size_t Count() const { return m_objects.size(); }
 
-#if MARROWICK_TEST_HOOKS
-    // Tests put objects of their own classes into a scene.
-    CGameObject* AdoptForTest(std::unique_ptr<CGameObject> object)
+    // Takes an object made outside the factory (of a class no type tag names) to the end of the list.
+    CGameObject* Adopt(std::unique_ptr<CGameObject> object)
     {
         m_objects.push_back(std::move(object));
         return m_objects.back().get();
     }
-#endif
 
 private:
     void Delete(std::unique_ptr<CGameObject>& object);

@@ -3,7 +3,8 @@
 
 #include <cstdio>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
+#include "base/eventlistener.h"
 #include "files/helpers.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -38,8 +39,8 @@ void CPuzzle::Update(float dt)
         winHoldTimer += dt;
         if (winHoldTimer >= kWinHoldSeconds) {
             winHoldState = 0;
-            if (g_EventLoop)
-                g_EventLoop->CompleteEvent("win");
+            if (CEventListener* listener = GameEventListener())
+                listener->CompleteEvent("win");
         }
     }
     if (nameEventPending)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/eventlistener.h"
 #include "objects/gameobject.h"
 #include "objects/objhotspot.h"
 #include "objects/objsprite.h"
@@ -124,8 +125,8 @@ void CScene::ReportScene()
     if (!reportScene)
         return;
     reportScene = 0;
-    if (g_EventLoop)
-        g_EventLoop->CompleteEvent("scene");
+    if (CEventListener* listener = GameEventListener())
+        listener->CompleteEvent("scene");
 }
 
 // ---- lifecycle ---------------------------------------------------------------------
@@ -213,8 +214,8 @@ void CScene::Update(float dt)
     if (movie && movie->Update(dt)) {
         if (g_SceneManager)
             g_SceneManager->restartMusic = 1;
-        if (g_EventLoop)
-            g_EventLoop->CompleteEvent("waitfor", "movie");
+        if (CEventListener* listener = GameEventListener())
+            listener->CompleteEvent("waitfor", "movie");
     }
     sparkleTimer -= dt;
     if (sparkleTimer <= 0.0f) {
@@ -560,14 +561,14 @@ void CScene::ShowHint(CGameObject* object, const char* glowName)
     int16_t w = 0, h = 0;
     int32_t cx = 0, cy = 0;
     if (!object->m_polygon.empty()) {
-        ObjectRect bounds;
+        Rect bounds;
         object->GetPolygonBounds(&bounds);
         w = static_cast<int16_t>(bounds.right - bounds.left);
         h = static_cast<int16_t>(bounds.bottom - bounds.top);
         cx = bounds.left + w / 2;
         cy = bounds.top + h / 2;
     } else if (!object->m_hitRect.IsEmpty()) {
-        const ObjectRect& rect = object->m_hitRect;
+        const Rect& rect = object->m_hitRect;
         w = static_cast<int16_t>(rect.right - rect.left);
         h = static_cast<int16_t>(rect.bottom - rect.top);
         cx = rect.left + w / 2;
@@ -633,7 +634,7 @@ void CScene::PlaceBurningParticles(CGameObject* object)
     if (!burningEmitter || !object || burningEmitter->emitting)
         return;
     // The hit rectangle first here, the polygon only when the rectangle is empty.
-    ObjectRect box = object->m_hitRect;
+    Rect box = object->m_hitRect;
     if (box.IsEmpty())
         object->GetPolygonBounds(&box);
     const int32_t w = box.right - box.left;

@@ -35,7 +35,6 @@ std::string Bounded(const char* text, size_t limit)
 
 CSceneManager::CSceneManager()
 {
-    g_SceneManager = this;
 }
 
 CSceneManager::~CSceneManager()

@@ -17,7 +17,6 @@ inline constexpr const char* kEmptyMovieScene = "emptymoviescene";
 
 class CSceneManager {
 public:
-    // Becomes the process-wide scene manager.
     CSceneManager();
     // Deletes every scene, bottom first, and clears the current scene.
     virtual ~CSceneManager();
@@ -46,8 +45,9 @@ public:
     void OnLostDevice();
     void OnResetDevice();
 
-    // The last scene that shows the bar and is not closed, or null.
-    CScene* GetTopVisibleScene();
+    // The last scene that shows the bar and is not closed, or null (virtual, so that
+    // the shell's pause rule can be tried with a scene manager of a test's own).
+    virtual CScene* GetTopVisibleScene();
     // The identifier of the lowest scene whose identifier holds "nav_" (ASCII case
     // ignored); false when none does.
     bool FindNavScene(std::string* identifier);

@@ -86,8 +86,6 @@ void PauseVideo(const EventRecord& record, bool pause)
 
 CEventLoop::CEventLoop()
 {
-    if (!g_EventLoop)
-        g_EventLoop = this;
 }
 
 CEventLoop::~CEventLoop()
@@ -187,6 +185,7 @@ void CEventLoop::AddNamedEvent(const char* name)
     }
     if (refusal) {
         std::fprintf(stderr, "warning: script \"event %s\": %s, not expanded\n", event.c_str(), refusal);
+        m_this = nullptr; // as the expansion would have set it
         return;
     }
     const std::string script = GetNodeEvent(event.c_str());
@@ -746,9 +745,14 @@ bool CEventLoop::RunWaitFor(const EventRecord& record, bool)
         return true;
     }
     if (Is(what, "bink")) {
-        if (g_CurrentScene)
-            return false;
-        WarnAtOnce(record, "no current scene");
+        for (int i = 0; g_CurrentScene; ++i) {
+            const CGameObject* object = g_CurrentScene->FindObjectByType(kTagBINK, i);
+            if (!object)
+                break;
+            if (static_cast<const CObjBink*>(object)->CanReport())
+                return false;
+        }
+        WarnAtOnce(record, "no video object in the current scene will report its end");
         return true;
     }
     if (Is(what, "tutorial")) {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/eventlistener.h"
+
 class CEventLoop;
 class CGameObject;
 
@@ -61,7 +63,7 @@ struct ScriptCommand {
     CommandArguments arguments;
 };
 
-class CEventLoop {
+class CEventLoop : public CEventListener {
 public:
     CEventLoop();
     virtual ~CEventLoop();
@@ -82,7 +84,7 @@ public:
     bool IsCurrentEvent(const char* command, const char* argument1 = nullptr) const;
     // The completion report: ends the running command when its word (and argument 1,
     // when given) match.
-    void CompleteEvent(const char* command, const char* argument1 = nullptr);
+    void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
 
     void Update(float dt);
     void SpawnNextEvent();

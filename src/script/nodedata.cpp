@@ -384,7 +384,15 @@ void GoToNode(int16_t node)
     std::string script;
     if (node == -1 && g_GameState->GetNode() > 0) {
         LoadNodeData();
-        script = "fade out, scene change " + g_GameState->GetLastLocation() + ", fade in";
+        // "fade out, scene change LOCATION, fade in" as three records: the location
+        // comes from the save file and is never read as script (a "," or a bracket
+        // in it would run commands of its own).
+        if (g_EventLoop) {
+            g_EventLoop->AddEvents("fade out", nullptr);
+            g_EventLoop->QueueEvent("scene", "change", g_GameState->GetLastLocation().c_str());
+            g_EventLoop->AddEvents("fade in", nullptr);
+        }
+        return;
     } else {
         if (node == -1) {
             g_GameState->SetNode(1);

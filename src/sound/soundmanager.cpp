@@ -5,9 +5,9 @@
 // an empty slot that is compacted once no pass runs, and the pass goes by index.
 #include "sound/soundmanager.h"
 
+#include "base/eventlistener.h"
 #include "files/helpers.h"
 #include "files/random.h"
-#include "script/eventloop.h"
 #include "sound/sound.h"
 
 #include <algorithm>
@@ -20,7 +20,6 @@ CSoundManager::CSoundManager()
     m_archiveCallbacks.seek_func = OggArchiveSeek;
     m_archiveCallbacks.close_func = OggArchiveClose;
     m_archiveCallbacks.tell_func = OggArchiveTell;
-    g_SoundManager = this;
 }
 
 CSoundManager::~CSoundManager()
@@ -293,8 +292,8 @@ bool CSoundManager::IsTrackGoing(const std::string& path) const
 void CSoundManager::ReportSoundEnd()
 {
     ++m_soundReports;
-    if (g_EventLoop)
-        g_EventLoop->CompleteEvent("sound", nullptr);
+    if (CEventListener* listener = GameEventListener())
+        listener->CompleteEvent("sound", nullptr);
 }
 
 void CSoundManager::Update()
@@ -336,7 +335,6 @@ void CSoundManager::Shutdown()
     m_initialized = false;
 }
 
-#ifdef MARROWICK_TEST_HOOKS
 CSound* CSoundManager::FindSound(const char* path) const
 {
     for (const auto& sound : m_sounds) {
@@ -345,4 +343,3 @@ CSound* CSoundManager::FindSound(const char* path) const
     }
     return nullptr;
 }
-#endif

@@ -87,7 +87,6 @@ public:
     // (audio::SetOfflineMode) nothing else mixes it: tests and benchmarks call Render.
     audio::CDevice* GetDevice() const { return m_device.get(); }
 
-#ifdef MARROWICK_TEST_HOOKS
     // How many "sound" reports the manager has sent.
     int GetSoundReportCount() const { return m_soundReports; }
     // Sounds of a group, including paused and finished ones not yet removed.
@@ -97,7 +96,6 @@ public:
     const std::string& GetCurrentTrack(int group) const { return m_groups[ValidGroup(group) ? group : 0].currentTrack; }
     // The first sound whose path equals the path, or null.
     CSound* FindSound(const char* path) const;
-#endif
 
 private:
     struct SoundGroup {

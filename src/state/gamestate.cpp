@@ -67,7 +67,6 @@ CGameState::CGameState()
 {
     std::memset(m_profiles, 0, sizeof m_profiles);
     SetDefaultOptions();
-    g_GameState = this;
 }
 
 CGameState::~CGameState()

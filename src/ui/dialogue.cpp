@@ -4,8 +4,6 @@ CDialogue* g_Dialogue = nullptr;
 
 CDialogue::CDialogue(int mode)
 {
-    if (!g_Dialogue && mode == 0)
-        g_Dialogue = this;
 }
 
 CDialogue::~CDialogue()

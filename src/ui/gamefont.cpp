@@ -1,12 +1,7 @@
 // The game's fonts over the backend's device fonts.
 #include "ui/gamefont.h"
 
-#include "app/display.h"
-
-#if MARROWICK_TEST_HOOKS
-void (*g_TestFontDrawHook)(const CGameFont* font, int x, int y, uint32_t colour,
-                           std::string_view text) = nullptr;
-#endif
+#include "backend/gfx/screen.h"
 
 int PointsToPixels(int points)
 {
@@ -68,8 +63,4 @@ void CGameFont::Draw(float x, float y, uint32_t colour, std::string_view text)
         return;
     const int left = static_cast<int>(x), top = static_cast<int>(y);
     m_font->Draw(m_sprite.get(), left, top, colour, text);
-#if MARROWICK_TEST_HOOKS
-    if (g_TestFontDrawHook)
-        g_TestFontDrawHook(this, left, top, colour, text);
-#endif
 }

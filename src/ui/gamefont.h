@@ -44,9 +44,3 @@ private:
     std::unique_ptr<gfx::CSprite> m_sprite;
     uint32_t m_style;
 };
-
-#if MARROWICK_TEST_HOOKS
-// Tests see every line a font draws here (after the font has drawn it).
-extern void (*g_TestFontDrawHook)(const CGameFont* font, int x, int y, uint32_t colour,
-                                  std::string_view text);
-#endif

@@ -1,14 +1,13 @@
 #include "ui/interface.h"
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
-#include "script/eventloop.h"
+#include "base/eventlistener.h"
 
 CInterface* g_Interface = nullptr;
 
 CInterface::CInterface()
 {
-    g_Interface = this;
     LoadFonts();
 }
 
@@ -95,16 +94,16 @@ void CInterface::OnResetDevice()
     }
 }
 
-void CInterface::StartScreenFade(int16_t mode, CEventLoop* listener, float speed)
+void CInterface::StartScreenFade(int16_t mode, CEventListener* listener, float speed)
 {
     // A fade always restarts from its far end.
     screenFadeMode = mode;
     screenFadeSpeed = speed;
     screenFadeAlpha = mode == 1 ? 0.0f : 255.0f;
-    fadeListener = listener ? listener : g_EventLoop;
+    fadeListener = listener ? listener : GameEventListener();
 }
 
-void CInterface::DrawShade(int alpha, const ShadeRect* rect)
+void CInterface::DrawShade(int alpha, const Rect* rect)
 {
     if (alpha <= 0 || !Device)
         return;
@@ -117,10 +116,5 @@ void CInterface::DrawShade(int alpha, const ShadeRect* rect)
         top = static_cast<float>(rect->top) + 1.0f;
         bottom = static_cast<float>(rect->bottom) + 1.0f;
     }
-    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
-    const gfx::ColourVertex quad[6] = {
-        {left, top, colour}, {right, top, colour}, {left, bottom, colour},
-        {left, bottom, colour}, {right, top, colour}, {right, bottom, colour},
-    };
-    gfx::DrawTriangles(Device, nullptr, quad, 6, gfx::Blend::Alpha);
+    gfx::FillRect(Device, left, top, right, bottom, static_cast<uint32_t>(alpha) << 24, gfx::Blend::Alpha);
 }

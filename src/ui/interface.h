@@ -7,18 +7,11 @@
 #include <memory>
 #include <string_view>
 
+#include "base/rect.h"
 #include "ui/gamefont.h"
 #include "ui/textmanager.h"
 
-class CEventLoop;
-
-// Screen pixels: left and top inclusive, right and bottom exclusive.
-struct ShadeRect {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-};
+class CEventListener;
 
 class CInterface {
 public:
@@ -43,9 +36,9 @@ public:
     void LoadFonts();
     void MeasureText(int font, std::string_view text, int* width, int* height);
     // The line count and the height (and the width) that DrawTextBox will need.
-    int16_t MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
+    int16_t MeasureTextBox(int font, const Rect& box, std::string_view text, int* width,
                            int* height, uint32_t flags);
-    int16_t DrawTextBox(int font, const TextBox& box, uint32_t colour, std::string_view text,
+    int16_t DrawTextBox(int font, const Rect& box, uint32_t colour, std::string_view text,
                         int alpha, uint32_t flags);
     // One line with the font's shadow or stroke.
     void DrawTextEffects(int font, int x, int y, uint32_t colour, std::string_view text, int alpha);
@@ -56,17 +49,17 @@ public:
 
     // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
-    void StartScreenFade(int16_t mode, CEventLoop* listener, float speed);
+    void StartScreenFade(int16_t mode, CEventListener* listener, float speed);
     // No full-screen fade runs and the screen is not held black.
     bool IsScreenFadeIdle() const { return screenFadeMode == 0; }
     // A black quad of that alpha (0 draws nothing) blended over the whole screen (one
     // pixel beyond every edge) or over a rectangle's columns and the rows one lower.
-    void DrawShade(int alpha, const ShadeRect* rect);
+    void DrawShade(int alpha, const Rect* rect);
 
     int16_t screenFadeMode = 0;    // 0 no fade
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
-    CEventLoop* fadeListener = nullptr;
+    CEventListener* fadeListener = nullptr;
 
 private:
     void StepScreenFade(float dt);

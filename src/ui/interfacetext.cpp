@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gfx/font.h"
 #include "backend/gfx/fontfile.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kDefaultPoints = 12;
+// The points that give the largest em height a device font is made at.
+constexpr int kMaxPoints = gfx::kMaxFontPixelHeight * 72 / 96;
 
 // Registers each font file of the interface archive once for the process.
 void RegisterArchiveFonts()
@@ -83,6 +86,11 @@ void CInterface::LoadFonts()
                     std::fprintf(stderr, "warning: font row %d has no size; %d points taken\n", row,
                                  kDefaultPoints);
                     size = kDefaultPoints;
+                } else if (size > kMaxPoints) {
+                    std::fprintf(stderr, "warning: font row %d asks for %d points; %d taken, the most its glyph "
+                                         "atlas holds\n",
+                                 row, size, kMaxPoints);
+                    size = kMaxPoints;
                 }
                 uint32_t flags = 0;
                 if (ContainsNoCase(style.c_str(), "bold"))
@@ -150,10 +158,10 @@ static int BlockHeight(int count, int lineHeight, uint32_t flags)
     return count * lineHeight;
 }
 
-int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_view text, int* width,
+int16_t CInterface::MeasureTextBox(int font, const Rect& box, std::string_view text, int* width,
                                    int* height, uint32_t flags)
 {
-    const int16_t w = static_cast<int16_t>(box.right - box.left);
+    const int16_t w = static_cast<int16_t>(box.Width());
     int W = 0, H = 0;
     MeasureText(font, text, &W, &H);
     if (W <= w) {
@@ -171,11 +179,11 @@ int16_t CInterface::MeasureTextBox(int font, const TextBox& box, std::string_vie
     return static_cast<int16_t>(count);
 }
 
-int16_t CInterface::DrawTextBox(int font, const TextBox& box, uint32_t colour, std::string_view text,
+int16_t CInterface::DrawTextBox(int font, const Rect& box, uint32_t colour, std::string_view text,
                                 int alpha, uint32_t flags)
 {
-    const int16_t w = static_cast<int16_t>(box.right - box.left);
-    const int16_t h = static_cast<int16_t>(box.bottom - box.top);
+    const int16_t w = static_cast<int16_t>(box.Width());
+    const int16_t h = static_cast<int16_t>(box.Height());
     int16_t x = static_cast<int16_t>(box.left);
     int16_t y = static_cast<int16_t>(box.top);
     int W = 0, H = 0;

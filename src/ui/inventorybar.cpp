@@ -8,7 +8,6 @@ CInventoryBar* g_InventoryBar = nullptr;
 
 CInventoryBar::CInventoryBar()
 {
-    g_InventoryBar = this;
 }
 
 CInventoryBar::~CInventoryBar()
@@ -74,7 +73,7 @@ bool CInventoryBar::IsItemUsed(const char* name)
     return item && item->state == 99;
 }
 
-bool CInventoryBar::TakeItem(const char* name, CEventLoop* listener, bool show, int x, int y,
+bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool show, int x, int y,
                              int slot, bool playSound)
 {
     return false;

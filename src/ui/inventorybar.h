@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-class CEventLoop;
+class CEventListener;
 class CScene;
 
 // One inventory item: the game-data tables fill it from its row; the bar owns it.
@@ -45,7 +45,7 @@ public:
     bool IsItemUsed(const char* name);
 
     // Script services. TakeItem is true when a presentation started that will report "take".
-    bool TakeItem(const char* name, CEventLoop* listener, bool show, int x, int y, int slot,
+    bool TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                   bool playSound);
     void SkipTakeHold();
     void UseItem(const char* name);

@@ -15,7 +15,7 @@ CTextManager::~CTextManager()
     Clear();
 }
 
-TextItem* CTextManager::AddText(int font, const TextBox& box, uint32_t colour, std::string_view text,
+TextItem* CTextManager::AddText(int font, const Rect& box, uint32_t colour, std::string_view text,
                                 int alpha, uint32_t flags)
 {
     TextItem* item = nullptr;
@@ -44,7 +44,7 @@ TextItem* CTextManager::AddText(int font, const TextBox& box, uint32_t colour, s
 TextItem* CTextManager::AddTextAt(int font, int x, int y, uint32_t colour, std::string_view text,
                                   int alpha)
 {
-    return AddText(font, TextBox{x, y, x + 1024, y + 768}, colour, text, alpha, 0);
+    return AddText(font, Rect{x, y, x + 1024, y + 768}, colour, text, alpha, 0);
 }
 
 void CTextManager::Render()

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/rect.h"
+
 constexpr int kFontCount = 13;
 
 // Text layout flags.
@@ -18,21 +20,9 @@ constexpr uint32_t kTextMiddle = 0x4;        // centre the block vertically
 constexpr uint32_t kTextBottom = 0x8;        // align the block to the bottom (wins over middle)
 constexpr uint32_t kTextCloseLines = 0x100;  // each line 0.75 of a line height below the last
 
-// Screen pixels: left and top inclusive, right and bottom exclusive.
-struct TextBox {
-    int32_t left = 0;
-    int32_t top = 0;
-    int32_t right = 0;
-    int32_t bottom = 0;
-    bool operator==(const TextBox& other) const
-    {
-        return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
-    }
-};
-
 struct TextItem {
     std::string text;
-    TextBox box;
+    Rect box;
     int32_t font = 0;
     uint32_t colour = 0;
     int32_t alpha = 255; // 255 keeps the colour's own alpha
@@ -49,7 +39,7 @@ public:
 
     // A request for this frame. The same text (ASCII case ignored) in an equal box
     // updates the request already queued.
-    TextItem* AddText(int font, const TextBox& box, uint32_t colour, std::string_view text, int alpha,
+    TextItem* AddText(int font, const Rect& box, uint32_t colour, std::string_view text, int alpha,
                       uint32_t flags);
     // At (x, y) in a box reaching 1024 by 768 beyond it, without layout flags.
     TextItem* AddTextAt(int font, int x, int y, uint32_t colour, std::string_view text, int alpha);

@@ -4,7 +4,6 @@ CTutorial* g_Tutorial = nullptr;
 
 CTutorial::CTutorial()
 {
-    g_Tutorial = this;
 }
 
 CTutorial::~CTutorial()

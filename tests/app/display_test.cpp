@@ -75,9 +75,9 @@ TEST_F(ShellTest, GammaIsLeftAloneInAWindowAndWithoutTheCap)
     EXPECT_EQ(after.red[255], before.red[255]);
 
     g_GameState->options.fullScreen = 1;
-    gfx::test::SetFullScreenGammaCap(false);
+    gfx::SetFullScreenGammaCap(false);
     SetGammaLevel(0);
-    gfx::test::SetFullScreenGammaCap(true);
+    gfx::SetFullScreenGammaCap(true);
     Device->GetGammaRamp(&after);
     EXPECT_EQ(after.red[255], before.red[255]);
 }
@@ -89,7 +89,7 @@ TEST_F(DeviceLoss, RecoveryFansOutInOrderOnlyWhenResettableAndRetriesFailedReset
     ASSERT_TRUE(Start());
     // Present notices the loss; one more update finds it still lost; then the first
     // reset fails and the next succeeds.
-    gfx::test::LoseDevice(Device, 1, 1, false);
+    Device->SimulateLoss(1, 1, false);
 
     RunFrameLoop(1);
     EXPECT_TRUE(IsDeviceLost) << "Present reported the loss";
@@ -108,10 +108,10 @@ TEST_F(DeviceLoss, RecoveryFansOutInOrderOnlyWhenResettableAndRetriesFailedReset
     EXPECT_FALSE(IsDeviceLost);
 
     shell_test::Calls().clear();
-    gfx::test::ResetPresentCount();
+    gfx::ResetPresentCount();
     RunFrameLoop(2);
     EXPECT_TRUE(Calls().empty());
-    EXPECT_EQ(gfx::test::GetPresentCount(), 2);
+    EXPECT_EQ(gfx::GetPresentCount(), 2);
 }
 
 TEST_F(DeviceLoss, AnSdlDeviceResetIsRecoveredByTheNextUpdate)
@@ -135,11 +135,11 @@ uint32_t PresentedWhite()
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     SDL_RenderFillRect(renderer, nullptr);
-    gfx::test::CapturePresentedFrames(true);
+    gfx::CapturePresentedFrames(true);
     Device->Present();
     std::vector<uint32_t> frame;
     int width = 0, height = 0;
-    EXPECT_TRUE(gfx::test::GetPresentedFrame(&frame, &width, &height));
+    EXPECT_TRUE(gfx::GetPresentedFrame(&frame, &width, &height));
     return frame.empty() ? 0 : frame[static_cast<size_t>(height / 2) * width + width / 2] & 0xFF;
 }
 
@@ -188,14 +188,14 @@ TEST_F(FullScreenToggle, TwiceReturnsToTheCentredWindowWithGammaOnlyInFullScreen
 TEST_F(FullScreenToggle, AFailedResetEndsTheGame)
 {
     ASSERT_TRUE(Start());
-    gfx::test::FailResets(Device, 1);
+    Device->FailNextResets(1);
     ToggleFullscreen();
     EXPECT_FALSE(IsAppRunning);
     EXPECT_FALSE(IsAppActive);
     EXPECT_EQ(Calls(), kLost);
-    gfx::test::ResetPresentCount();
+    gfx::ResetPresentCount();
     RunFrameLoop(5);
-    EXPECT_EQ(gfx::test::GetPresentCount(), 0) << "the loop ends at its next test";
+    EXPECT_EQ(gfx::GetPresentCount(), 0) << "the loop ends at its next test";
 }
 
 TEST_F(ShellTest, ViewportHelpersRoundTripAndTheFrameStartsWithTheWholeScreen)

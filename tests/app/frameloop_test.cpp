@@ -17,14 +17,14 @@ using FrameLoop = shell_fixture::ShellTest;
 TEST_F(FrameLoop, TheStepIsTheClockDifferenceAlsoAcrossTheWrap)
 {
     ASSERT_TRUE(Start());
-    sys::test::SetFakeClock(0xFFFFFFF0u);
+    sys::SetFakeClock(0xFFFFFFF0u);
     ResetFrameClock();
-    sys::test::AdvanceFakeClock(0x20); // wraps to 0x10
+    sys::AdvanceFakeClock(0x20); // wraps to 0x10
     TotalTime = 0.0f;
     RunFrameLoop(1);
     EXPECT_FLOAT_EQ(TotalTime, 0.032f);
 
-    sys::test::AdvanceFakeClock(17);
+    sys::AdvanceFakeClock(17);
     RunFrameLoop(1);
     EXPECT_FLOAT_EQ(TotalTime, 0.049f);
 }
@@ -32,12 +32,12 @@ TEST_F(FrameLoop, TheStepIsTheClockDifferenceAlsoAcrossTheWrap)
 TEST_F(FrameLoop, ActivationRestartsTheFrameClock)
 {
     ASSERT_TRUE(Start());
-    sys::test::SetFakeClock(1000);
+    sys::SetFakeClock(1000);
     ResetFrameClock();
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 0, 0);
-    sys::test::AdvanceFakeClock(60000); // a minute in the background
+    sys::AdvanceFakeClock(60000); // a minute in the background
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 1, 0);
-    sys::test::AdvanceFakeClock(20);
+    sys::AdvanceFakeClock(20);
     TotalTime = 0.0f;
     RunFrameLoop(1);
     EXPECT_FLOAT_EQ(TotalTime, 0.020f);
@@ -46,9 +46,9 @@ TEST_F(FrameLoop, ActivationRestartsTheFrameClock)
 TEST_F(FrameLoop, RunsOneFramePerEmptyQueueAndPresentsEach)
 {
     ASSERT_TRUE(Start());
-    gfx::test::ResetPresentCount();
+    gfx::ResetPresentCount();
     RunFrameLoop(3);
-    EXPECT_EQ(gfx::test::GetPresentCount(), 3);
+    EXPECT_EQ(gfx::GetPresentCount(), 3);
     EXPECT_TRUE(IsAppRunning);
 }
 
@@ -57,10 +57,10 @@ TEST_F(FrameLoop, TheQuitMessageEndsTheLoopBeforeAnotherFrame)
     ASSERT_TRUE(Start());
     DestroyGameWindow(); // the script command "quit"
     EXPECT_EQ(GameWindow, nullptr);
-    gfx::test::ResetPresentCount();
+    gfx::ResetPresentCount();
     RunFrameLoop(10);
     EXPECT_FALSE(IsAppRunning);
-    EXPECT_EQ(gfx::test::GetPresentCount(), 0);
+    EXPECT_EQ(gfx::GetPresentCount(), 0);
 }
 
 TEST_F(FrameLoop, InactiveOrPausedGamesWaitInsteadOfRunningFrames)
@@ -68,23 +68,23 @@ TEST_F(FrameLoop, InactiveOrPausedGamesWaitInsteadOfRunningFrames)
     ASSERT_TRUE(Start());
     g_GameState->options.fullScreen = 0;
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 0, 0);
-    sys::test::SetMessageWaitLimit(30);
-    gfx::test::ResetPresentCount();
+    sys::SetMessageWaitLimit(30);
+    gfx::ResetPresentCount();
     TotalTime = 0.0f;
     RunFrameLoop(5); // returns when the test's wait limit runs out
-    EXPECT_EQ(gfx::test::GetPresentCount(), 0);
+    EXPECT_EQ(gfx::GetPresentCount(), 0);
     EXPECT_EQ(TotalTime, 0.0f);
 
     // A repaint while inactive in a window draws the last picture once.
     sys::InvalidateRect(GameWindow, nullptr, false);
     RunFrameLoop(5);
-    EXPECT_EQ(gfx::test::GetPresentCount(), 1);
+    EXPECT_EQ(gfx::GetPresentCount(), 1);
     EXPECT_EQ(TotalTime, 0.0f) << "repainting does not update";
 
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 1, 0);
     IsAppPaused = true;
     RunFrameLoop(5);
-    EXPECT_EQ(gfx::test::GetPresentCount(), 1) << "paused: no frames either";
+    EXPECT_EQ(gfx::GetPresentCount(), 1) << "paused: no frames either";
 }
 
 } // namespace

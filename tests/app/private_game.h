@@ -40,7 +40,7 @@ public:
                 bytes = Retitled(bytes);
             testing_support::WriteFile((root / "text" / entry.path().filename()).string(), bytes);
         }
-        testing_support::ScopedChdir here(m_root.Path());
+        testing_support::ScopedGameFolder here(m_root.Path());
         m_packed = PackFolder("text");
     }
 

@@ -1,6 +1,7 @@
 // The shell started on the packed sample game with the headless drivers: a fake
-// desktop large enough for a window, message waits that give up, and every shell
-// variable and hook put back after each test.
+// desktop large enough for a window, message waits that give up, the shell's calls
+// into the managers noted, and every shell variable and injected value put back
+// after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include "app/display.h"
 #include "app/shell.h"
+#include "app/shelltrace.h"
 #include "backend/gfx/device.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/memory.h"
@@ -19,7 +21,32 @@
 #include "backend/sys/window.h"
 #include "files/filecache.h"
 #include "files/texttable.h"
+#include "support/backends.h"
+#include "support/managers.h"
 #include "support/support.h"
+
+namespace shell_test {
+
+// The shell's calls into the managers, in order ("Interface.OnChar 97", ...).
+inline std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+inline void NoteCall(const char* call, int argument, int second)
+{
+    std::string entry = call;
+    for (const int value : {argument, second}) {
+        if (value != INT_MIN) {
+            entry += ' ';
+            entry += std::to_string(value);
+        }
+    }
+    Calls().push_back(entry);
+}
+
+} // namespace shell_test
 
 namespace shell_fixture {
 
@@ -39,14 +66,14 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_directory = std::make_unique<testing_support::ScopedChdir>(WorkingDirectory());
-        sys::test::SetDesktopSize(1920, 1080);
-        sys::test::SetMessageWaitLimit(0);
-        sys::test::FlushMessages();
-        sys::test::RecordedMessageBoxes().clear();
+        m_gameFolder = std::make_unique<testing_support::ScopedGameFolder>(GameFolder());
+        sys::SetDesktopSize(1920, 1080);
+        sys::SetMessageWaitLimit(0);
+        sys::FlushMessages();
+        testing_support::RecordedMessageBoxes().clear();
         shell_test::Calls().clear();
-        shell_test::SetSceneWithBar(-1);
-        gfx::test::ResetPresentCount();
+        SetShellCallObserver(&shell_test::NoteCall);
+        gfx::ResetPresentCount();
         ResetShellVariables();
     }
 
@@ -54,24 +81,24 @@ protected:
     {
         if (m_started)
             ShellShutDown();
-        sys::test::FlushMessages();
-        sys::test::SetDesktopSize(0, 0);
-        sys::test::SetMessageWaitLimit(-1);
-        sys::test::SetMemoryStatus(nullptr);
-        sys::test::UseRealClock();
-        gfx::test::SetCreateDeviceResult(gfx::Result::Ok);
-        gfx::test::CapturePresentedFrames(false);
-        shell_test::SetSceneWithBar(-1);
-        m_directory.reset();
+        sys::FlushMessages();
+        sys::SetDesktopSize(0, 0);
+        sys::SetMessageWaitLimit(-1);
+        sys::SetMemoryStatus(nullptr);
+        sys::UseRealClock();
+        gfx::SetCreateDeviceResult(gfx::Result::Ok);
+        gfx::CapturePresentedFrames(false);
+        SetShellCallObserver(nullptr);
+        m_gameFolder.reset();
     }
 
-    virtual std::string WorkingDirectory() { return testing_support::GameDir(); }
+    virtual std::string GameFolder() { return testing_support::GameDir(); }
 
     // Starts the shell; after it the queue is empty and the trace is clear.
     bool Start()
     {
         m_started = ShellStartUp(&m_status);
-        sys::test::FlushMessages();
+        sys::FlushMessages();
         shell_test::Calls().clear();
         return m_started;
     }
@@ -94,7 +121,7 @@ protected:
     int m_status = -1;
 
 private:
-    std::unique_ptr<testing_support::ScopedChdir> m_directory;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_gameFolder;
 };
 
 // The sample's interface texts, as the boxes show them.
@@ -102,7 +129,7 @@ inline std::string SampleText(const char* key)
 {
     std::unique_ptr<CFileCache> cache;
     if (!g_FileCache)
-        cache = std::make_unique<CFileCache>();
+        cache = testing_support::MakeInstalled<CFileCache>();
     std::vector<InterfaceRow> rows;
     EXPECT_TRUE(ReadInterfaceTable("text\\interface.txt", rows));
     for (const InterfaceRow& row : rows) {

@@ -25,10 +25,10 @@ using SplashStart = shell_fixture::ShellTest;
 TEST_F(SplashStart, TheFirstScriptOpensTheSplashSceneFadingInFromBlack)
 {
     ASSERT_TRUE(Start());
-    sys::test::SetFakeClock(1000);
+    sys::SetFakeClock(1000);
     ResetFrameClock();
     auto Frame = [] {
-        sys::test::AdvanceFakeClock(16);
+        sys::AdvanceFakeClock(16);
         RunFrameLoop(1);
     };
 
@@ -60,7 +60,7 @@ TEST_F(SplashStart, TheFirstScriptOpensTheSplashSceneFadingInFromBlack)
     const testing_support::BackBuffer shown(Device);
     EXPECT_TRUE(testing_support::ColourNear(shown.At(512, 767), 0xFF30406A, 3))
         << testing_support::Hex(shown.At(512, 767));
-    sys::test::UseRealClock();
+    sys::UseRealClock();
 }
 
 } // namespace

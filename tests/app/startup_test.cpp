@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -27,6 +28,7 @@
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "ui/dialogue.h"
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
@@ -43,7 +45,7 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
 {
     EXPECT_EQ(MouseX, 512.0f);
     EXPECT_EQ(MouseY, 384.0f);
-    sys::test::SetFakeClock(4242);
+    sys::SetFakeClock(4242);
     m_started = ShellStartUp(&m_status);
     ASSERT_TRUE(m_started);
     std::vector<int> drawn;
@@ -53,7 +55,7 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(drawn[i], GameRandom()) << "the generator is seeded with the tick count";
     EXPECT_EQ(m_status, 0);
-    EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+    EXPECT_TRUE(testing_support::RecordedMessageBoxes().empty());
     EXPECT_STREQ(WindowTitle, "Marrowick");
     EXPECT_EQ(DesktopWidth, 1920);
     EXPECT_EQ(DesktopHeight, 1080);
@@ -77,7 +79,7 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
     EXPECT_TRUE(IsAppActive) << "the window's first activation";
     EXPECT_FALSE(IsAppPaused);
     sys::RECT clip;
-    ASSERT_TRUE(sys::test::GetClipRect(&clip)) << "full screen confines the cursor";
+    ASSERT_TRUE(sys::GetClipRect(&clip)) << "full screen confines the cursor";
     EXPECT_EQ(clip.left, 2);
     EXPECT_EQ(clip.top, 2);
     EXPECT_EQ(clip.right, 1022);
@@ -120,9 +122,9 @@ TEST_P(StartUpFailure, ShowsItsBoxEndsNonZeroAndLeavesNothingBehind)
     empty.totalVirtual = 1;
     empty.availVirtual = 1; // one figure of zero is enough
     if (c.noMemory)
-        sys::test::SetMemoryStatus(&empty);
+        sys::SetMemoryStatus(&empty);
     if (c.noDevice)
-        gfx::test::SetCreateDeviceResult(gfx::Result::NotAvailable);
+        gfx::SetCreateDeviceResult(gfx::Result::NotAvailable);
 
     ::testing::internal::CaptureStderr();
     const bool started = ShellStartUp(&m_status);
@@ -131,8 +133,8 @@ TEST_P(StartUpFailure, ShowsItsBoxEndsNonZeroAndLeavesNothingBehind)
 
     EXPECT_FALSE(started);
     EXPECT_NE(m_status, 0);
-    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
-    const sys::test::RecordedBox& box = sys::test::RecordedMessageBoxes()[0];
+    ASSERT_EQ(testing_support::RecordedMessageBoxes().size(), 1u);
+    const sys::RecordedBox& box = testing_support::RecordedMessageBoxes()[0];
     EXPECT_EQ(box.caption, caption);
     EXPECT_EQ(box.text, text);
     EXPECT_FALSE(box.windowOpen) << "no window is left when the box comes up";
@@ -156,21 +158,21 @@ INSTANTIATE_TEST_SUITE_P(
 // read "Error" / "Invalid error message".
 class StartUpWithoutData : public ShellTest {
 protected:
-    std::string WorkingDirectory() override { return m_empty.Path(); }
+    std::string GameFolder() override { return m_empty.Path(); }
     testing_support::TempDir m_empty;
 };
 
 TEST_F(StartUpWithoutData, BoxesShowTheFixedTexts)
 {
     sys::MEMORYSTATUS empty;
-    sys::test::SetMemoryStatus(&empty);
+    sys::SetMemoryStatus(&empty);
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(ShellStartUp(&m_status));
     ::testing::internal::GetCapturedStderr();
     EXPECT_STREQ(WindowTitle, "");
-    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].caption, "Error");
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, "Invalid error message");
+    ASSERT_EQ(testing_support::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].text, "Invalid error message");
 }
 
 struct DesktopCase {
@@ -184,12 +186,12 @@ class DesktopCheck : public ShellTest, public ::testing::WithParamInterface<Desk
 TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
 {
     const DesktopCase& c = GetParam();
-    new CFileCache;
+    g_FileCache = new CFileCache;
     ReadWindowTitle(WindowTitle);
-    new CGameState;
+    g_GameState = new CGameState;
     g_GameState->LoadOptions(); // a first start: the save folder is made, no file yet
     g_GameState->options.fullScreen = 0;
-    sys::test::SetDesktopSize(c.width, c.height);
+    sys::SetDesktopSize(c.width, c.height);
     ::testing::internal::CaptureStderr();
     EXPECT_TRUE(CheckStartUp()) << "start-up goes on";
     ::testing::internal::GetCapturedStderr();
@@ -197,16 +199,16 @@ TEST_P(DesktopCheck, AWindowOnASmallDesktopBecomesFullScreen)
     EXPECT_EQ(DesktopHeight, c.height);
     EXPECT_EQ(g_GameState->options.fullScreen, c.tooSmall ? 1 : 0);
     if (c.tooSmall) {
-        ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
-        EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, SampleText("resolution2"));
-        EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text,
+        ASSERT_EQ(testing_support::RecordedMessageBoxes().size(), 1u);
+        EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].text, SampleText("resolution2"));
+        EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].text,
                   "The desktop is 1024 by 768 pixels or smaller, so the game will run in full screen.")
             << "the third column replaces the second";
         const std::string saved = testing_support::ReadFile(g_GameState->GetOptionsPath());
         EXPECT_EQ(saved.size(), sizeof(OptionsBlock)) << "the forced full screen is saved";
         EXPECT_EQ(saved.size() > 3 ? saved[3] : 0, 1);
     } else {
-        EXPECT_TRUE(sys::test::RecordedMessageBoxes().empty());
+        EXPECT_TRUE(testing_support::RecordedMessageBoxes().empty());
         EXPECT_FALSE(testing_support::PathExists(g_GameState->GetOptionsPath())) << "nothing to save";
     }
     AppShutDown();
@@ -227,27 +229,27 @@ protected:
     {
         testing_support::WriteFile(m_root / "text/interface.txt", table);
         {
-            testing_support::ScopedChdir here(m_root.Path());
+            testing_support::ScopedGameFolder here(m_root.Path());
             ASSERT_TRUE(PackArchives());
         }
-        m_here = std::make_unique<testing_support::ScopedChdir>(m_root.Path());
-        m_cache = std::make_unique<CFileCache>();
-        sys::test::RecordedMessageBoxes().clear();
+        m_here = std::make_unique<testing_support::ScopedGameFolder>(m_root.Path());
+        m_cache = testing_support::MakeInstalled<CFileCache>();
+        testing_support::RecordedMessageBoxes().clear();
     }
     void TearDown() override
     {
         m_cache.reset();
         m_here.reset();
     }
-    const sys::test::RecordedBox& Box(const char* captionKey, const char* textKey)
+    const sys::RecordedBox& Box(const char* captionKey, const char* textKey)
     {
         ::testing::internal::CaptureStderr();
         ShowErrorBox(captionKey, textKey);
         ::testing::internal::GetCapturedStderr();
-        return sys::test::RecordedMessageBoxes().back();
+        return testing_support::RecordedMessageBoxes().back();
     }
     testing_support::TempDir m_root;
-    std::unique_ptr<testing_support::ScopedChdir> m_here;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_here;
     std::unique_ptr<CFileCache> m_cache;
 };
 
@@ -264,11 +266,11 @@ TEST_F(InterfaceTexts, TheTitleTakesTheFirstRowAndBoxesTheLast)
     ReadWindowTitle(title);
     EXPECT_STREQ(title, "First title") << "keys compare without regard to case; the first row wins";
 
-    const sys::test::RecordedBox& box = Box("error1", "error2");
+    const sys::RecordedBox& box = Box("error1", "error2");
     EXPECT_EQ(box.caption, "New caption");
     EXPECT_EQ(box.text, "Quoted \"text\"") << "a one-character third cell does not replace";
     EXPECT_EQ(Box("error1", "error3").text, "Replaced text");
-    const sys::test::RecordedBox& missing = Box("nocaption", "notext");
+    const sys::RecordedBox& missing = Box("nocaption", "notext");
     EXPECT_EQ(missing.caption, "Error");
     EXPECT_EQ(missing.text, "notext") << "a key the table lacks shows as itself";
 }
@@ -284,7 +286,7 @@ TEST_F(InterfaceTexts, LongTextsAreCutToTheirBuffers)
     EXPECT_GT(read.size(), 200u);
     EXPECT_LE(read.size(), 255u);
     EXPECT_EQ(read, longTitle.substr(0, read.size()));
-    const sys::test::RecordedBox& box = Box("error1", "error2");
+    const sys::RecordedBox& box = Box("error1", "error2");
     EXPECT_LE(box.caption.size(), 259u);
     EXPECT_LE(box.text.size(), 259u);
     EXPECT_EQ(box.text, longText.substr(0, box.text.size()));
@@ -298,9 +300,13 @@ bool GuardIsHeld(const std::string& title)
 {
     std::ifstream sockets("/proc/net/unix");
     std::ostringstream name;
-    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0');
-    for (const unsigned char byte : title)
-        name << std::setw(2) << static_cast<int>(byte);
+    // The user id, then the 64-bit FNV-1a hash of the title's bytes.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char byte : title) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0') << std::setw(16) << hash;
     std::string line;
     while (std::getline(sockets, line)) {
         if (line.size() >= name.str().size() &&
@@ -315,13 +321,12 @@ TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
     // A title of this run's own: the guard then meets no game started elsewhere.
     private_game::CPrivateGame game;
     ASSERT_TRUE(game.IsReady());
-    testing_support::ScopedChdir here(game.Path());
     const std::string binary = testing_support::BinPath("marrowick");
     ASSERT_FALSE(GuardIsHeld(game.Title())) << "another copy of the game runs already";
     const pid_t first = fork();
     ASSERT_GE(first, 0);
     if (first == 0) {
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        testing_support::ExecInFolder(game.Path(), binary);
         _exit(127);
     }
     for (int i = 0; i < 200 && !GuardIsHeld(game.Title()); ++i)
@@ -329,7 +334,7 @@ TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
     ASSERT_TRUE(GuardIsHeld(game.Title())) << "the first copy did not start";
 
     std::string output;
-    const int status = testing_support::RunCommand("'" + binary + "' 2>&1", &output);
+    const int status = testing_support::RunCommand("cd '" + game.Path() + "' && '" + binary + "' 2>&1", &output);
     EXPECT_NE(status, 0);
     EXPECT_NE(output.find("Marrowick Error: The game is already running. Only one copy can run at a time."),
               std::string::npos)

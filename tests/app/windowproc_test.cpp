@@ -11,6 +11,8 @@
 #include "backend/sys/cursor.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/sdlwindow.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
 #include "shell_fixture.h"
 #include "state/gamestate.h"
 
@@ -50,10 +52,10 @@ TEST_P(WindowProcedure, HandlesEachMessageAsTheTableSays)
     IsAppPaused = c.paused;
     DesktopWidth = c.desktopWidth;
     DesktopHeight = c.desktopWidth == 1024 ? 768 : 1080;
-    sys::test::SetIconic(GameWindow, c.iconic);
+    sys::SetIconic(GameWindow, c.iconic);
     MouseX = 100.9f;
     MouseY = -7.0f; // a captured mouse above the window: the click position is clamped
-    gfx::test::ResetPresentCount();
+    gfx::ResetPresentCount();
     const sys::HWND window = GameWindow;
 
     const sys::LRESULT result = sys::SendMessage(window, c.message, c.wParam, c.lParam);
@@ -68,7 +70,7 @@ TEST_P(WindowProcedure, HandlesEachMessageAsTheTableSays)
     if (c.pausedAfter != kAny) {
         EXPECT_EQ(IsAppPaused, c.pausedAfter != 0);
     }
-    EXPECT_EQ(gfx::test::GetPresentCount(), c.presents);
+    EXPECT_EQ(gfx::GetPresentCount(), c.presents);
 }
 
 const Lines kToggle = {"InventoryBar.OnLostDevice", "Interface.OnLostDevice", "SceneManager.OnLostDevice",
@@ -197,6 +199,23 @@ struct PauseCase {
     bool paused;
 };
 
+// The scene manager while it lives: its stack holds a scene with the bar, or none.
+// The one start-up made is put back when it ends.
+class SceneManagerWithBar : public CSceneManager {
+public:
+    SceneManagerWithBar(bool withBar, CSceneManager* started) : m_withBar(withBar), m_started(started)
+    {
+        g_SceneManager = this;
+    }
+    ~SceneManagerWithBar() override { g_SceneManager = m_started; }
+    CScene* GetTopVisibleScene() override { return m_withBar ? &m_scene : nullptr; }
+
+private:
+    bool m_withBar;
+    CSceneManager* m_started;
+    CScene m_scene;
+};
+
 class PauseRules : public ShellTest, public ::testing::WithParamInterface<PauseCase> {};
 
 TEST_P(PauseRules, DeactivationPausesOnlyAWindowedSceneWithTheBar)
@@ -204,21 +223,21 @@ TEST_P(PauseRules, DeactivationPausesOnlyAWindowedSceneWithTheBar)
     const PauseCase& c = GetParam();
     ASSERT_TRUE(Start());
     g_GameState->options.fullScreen = c.fullScreen ? 1 : 0;
-    sys::test::SetIconic(GameWindow, c.iconic);
-    shell_test::SetSceneWithBar(c.sceneWithBar ? 1 : 0);
+    sys::SetIconic(GameWindow, c.iconic);
+    SceneManagerWithBar scenes(c.sceneWithBar, g_SceneManager);
 
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 0, 0);
     EXPECT_FALSE(IsAppActive);
     EXPECT_EQ(IsAppPaused, c.paused);
     EXPECT_EQ(Calls(), Lines{"SoundManager.PauseAll"}) << "every deactivation pauses the sounds";
-    EXPECT_FALSE(sys::test::GetClipRect(nullptr)) << "an inactive game frees the cursor";
+    EXPECT_FALSE(sys::GetClipRect(nullptr)) << "an inactive game frees the cursor";
     sys::MSG message;
     const bool repaint = sys::PeekMessage(&message) && message.message == sys::WM_PAINT;
     EXPECT_EQ(repaint, c.paused) << "the pause notice is drawn by a repaint";
-    sys::test::FlushMessages();
+    sys::FlushMessages();
 
     shell_test::Calls().clear();
-    sys::test::SetIconic(GameWindow, false);
+    sys::SetIconic(GameWindow, false);
     sys::SendMessage(GameWindow, sys::WM_ACTIVATEAPP, 1, 0);
     EXPECT_TRUE(IsAppActive);
     EXPECT_EQ(IsAppPaused, c.paused) << "a paused window stays frozen until clicked";
@@ -256,11 +275,11 @@ TEST_F(WindowProcedureState, FullScreenCursorNeverStaysOutside)
     g_GameState->options.customCursor = 1;
     EXPECT_EQ(sys::SendMessage(GameWindow, sys::WM_SETCURSOR, 0, 0), 1);
     EXPECT_FALSE(IsCursorOutside);
-    EXPECT_FALSE(sys::test::IsSystemCursorShown()) << "the game draws its own cursor";
+    EXPECT_FALSE(sys::IsSystemCursorShown()) << "the game draws its own cursor";
 
     g_GameState->options.customCursor = 0;
     sys::SendMessage(GameWindow, sys::WM_SETCURSOR, 0, 0);
-    EXPECT_TRUE(sys::test::IsSystemCursorShown());
+    EXPECT_TRUE(sys::IsSystemCursorShown());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "backend/gfx/device.h"
 #include "backend/sys/window.h"
+#include "support/drawing.h"
 
 namespace {
 
@@ -52,15 +53,15 @@ class GfxDevice : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        gfx::test::CapturePresentedFrames(false);
-        gfx::test::SetMaxTextureSize(0);
-        gfx::test::SetCreateDeviceResult(Result::Ok);
+        gfx::CapturePresentedFrames(false);
+        gfx::SetMaxTextureSize(0);
+        gfx::SetCreateDeviceResult(Result::Ok);
     }
 };
 
 TEST_F(GfxDevice, ClearAndDrawingStayInsideTheViewportAtAbsoluteCoordinates)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
 
@@ -101,12 +102,15 @@ TEST_F(GfxDevice, ClearAndDrawingStayInsideTheViewportAtAbsoluteCoordinates)
 
 TEST_F(GfxDevice, ViewportOutsideTheScreenIsRefused)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     const gfx::Viewport cases[] = {
         {0, 0, 1025, 768, 0.0f, 1.0f}, {1000, 0, 25, 768, 0.0f, 1.0f}, {0, 700, 1024, 69, 0.0f, 1.0f},
-        {10, 10, 0, 10, 0.0f, 1.0f}};
+        {10, 10, 0, 10, 0.0f, 1.0f},
+        // Sides whose sum with the corner wraps past 2^32 lie outside too.
+        {0xFFFFFF00u, 0, 0x200, 768, 0.0f, 1.0f}, {0, 0xFFFFFFF0u, 1024, 0x100, 0.0f, 1.0f},
+        {8, 0, 0xFFFFFFFCu, 768, 0.0f, 1.0f}};
     for (const gfx::Viewport& viewport : cases)
         EXPECT_EQ(device->SetViewport(&viewport), Result::InvalidCall) << viewport.x << "," << viewport.y;
     const gfx::Viewport whole = {0, 0, 1024, 768, 0.0f, 1.0f};
@@ -115,16 +119,16 @@ TEST_F(GfxDevice, ViewportOutsideTheScreenIsRefused)
 
 TEST_F(GfxDevice, PresentLetterboxesIntoAWiderWindow)
 {
-    gfx::test::CHeadlessDevice headless(false, 1280, 800);
+    testing_support::CHeadlessDevice headless(false, 1280, 800);
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     device->Clear(0xFFFFFFFF);
-    gfx::test::CapturePresentedFrames(true);
+    gfx::CapturePresentedFrames(true);
     ASSERT_EQ(device->Present(), Result::Ok);
 
     std::vector<uint32_t> frame;
     int width = 0, height = 0;
-    ASSERT_TRUE(gfx::test::GetPresentedFrame(&frame, &width, &height));
+    ASSERT_TRUE(gfx::GetPresentedFrame(&frame, &width, &height));
     ASSERT_EQ(width, 1280);
     ASSERT_EQ(height, 800);
     // 800 / 768 scale: the picture is 1067 wide, centred, with black bars beside it.
@@ -145,18 +149,18 @@ class GfxGamma : public GfxDevice, public ::testing::WithParamInterface<GammaCas
 TEST_P(GfxGamma, PresentShowsTheRampWithinOneUnitInFullScreenOnly)
 {
     const GammaCase& c = GetParam();
-    gfx::test::CHeadlessDevice headless(c.fullScreen);
+    testing_support::CHeadlessDevice headless(c.fullScreen);
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     DrawGreyColumns(device);
     const gfx::GammaRamp ramp = LinearRamp(c.factor);
     device->SetGammaRamp(&ramp);
-    gfx::test::CapturePresentedFrames(true);
+    gfx::CapturePresentedFrames(true);
     ASSERT_EQ(device->Present(), Result::Ok);
 
     std::vector<uint32_t> frame;
     int width = 0, height = 0;
-    ASSERT_TRUE(gfx::test::GetPresentedFrame(&frame, &width, &height));
+    ASSERT_TRUE(gfx::GetPresentedFrame(&frame, &width, &height));
     ASSERT_EQ(width, 1024) << "the headless desktop is 1024x768";
     for (int i = 0; i < 256; ++i) {
         const int expected = c.fullScreen ? static_cast<int>(std::min<uint32_t>(65535, i * c.factor) >> 8) : i;
@@ -176,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, GfxGamma,
 
 TEST_F(GfxDevice, LossCycleReportsLostThenNotResetAndRetriesFailedResets)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
-    gfx::test::LoseDevice(device, 2, 1, false);
+    device->SimulateLoss(2, 1, false);
 
     EXPECT_FALSE(device->CanDraw());
     EXPECT_EQ(device->Present(), Result::DeviceLost);
@@ -253,7 +257,7 @@ private:
 
 TEST_F(GfxDevice, SdlRenderResetEventsLoseTheDeviceAndADeviceResetRecreatesTheRenderer)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     CUploadedTexture texture(device);
@@ -282,21 +286,21 @@ TEST_F(GfxDevice, SdlRenderResetEventsLoseTheDeviceAndADeviceResetRecreatesTheRe
 
 TEST_F(GfxDevice, CapsReportALargeTextureSizeForTheSoftwareRenderer)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     ASSERT_NE(headless.Get(), nullptr);
     gfx::Caps caps;
     headless.Get()->GetDeviceCaps(&caps);
     EXPECT_GE(caps.maxTextureWidth, 2048u) << "0 (no limit) must not come through";
     EXPECT_GE(caps.maxTextureHeight, 2048u);
     EXPECT_TRUE(caps.fullScreenGamma);
-    gfx::test::SetMaxTextureSize(256);
+    gfx::SetMaxTextureSize(256);
     headless.Get()->GetDeviceCaps(&caps);
     EXPECT_EQ(caps.maxTextureWidth, 256u);
 }
 
 TEST_F(GfxDevice, ADestroyedWindowMakesDrawingAndPresentHarmless)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     ASSERT_TRUE(sys::DestroyWindow(headless.Window()));
@@ -310,7 +314,7 @@ TEST_F(GfxDevice, ADestroyedWindowMakesDrawingAndPresentHarmless)
 
 TEST_F(GfxDevice, SceneBracketsMustNestAndCreationCanBeMadeToFail)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     gfx::CDevice* device = headless.Get();
     ASSERT_NE(device, nullptr);
     EXPECT_EQ(device->EndScene(), Result::InvalidCall);
@@ -318,13 +322,13 @@ TEST_F(GfxDevice, SceneBracketsMustNestAndCreationCanBeMadeToFail)
     EXPECT_TRUE(device->IsInScene());
     EXPECT_EQ(device->BeginScene(), Result::InvalidCall);
     EXPECT_EQ(device->EndScene(), Result::Ok);
-    gfx::test::FailNextBeginScene();
+    gfx::FailNextBeginScene();
     EXPECT_NE(device->BeginScene(), Result::Ok);
     EXPECT_EQ(device->BeginScene(), Result::Ok);
     device->EndScene();
 
-    gfx::test::SetCreateDeviceResult(Result::NotAvailable);
-    gfx::test::CHeadlessDevice refused;
+    gfx::SetCreateDeviceResult(Result::NotAvailable);
+    testing_support::CHeadlessDevice refused;
     EXPECT_EQ(refused.Get(), nullptr);
 }
 

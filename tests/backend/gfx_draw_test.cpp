@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "backend/gfx/sprite.h"
@@ -35,8 +37,9 @@ gfx::Affine2D At(float x, float y, float sx = 1.0f, float sy = 1.0f)
 
 class GfxDraw : public ::testing::Test {
 protected:
+    void TearDown() override { gfx::SetMaxTextureSize(0); }
     gfx::CDevice* Device() { return m_headless.Get(); }
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
 };
 
 } // namespace
@@ -194,7 +197,7 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
     };
     EXPECT_EQ(drawAndProbe().first, 0xFF30C060u);
 
-    gfx::test::LoseDevice(Device(), 0, 0, true);
+    Device()->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::InvalidCall) << "the batch is held";
     sprite.OnLostDevice();
@@ -203,6 +206,39 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
     const auto after = drawAndProbe();
     EXPECT_EQ(after.first, 0xFF30C060u);
     EXPECT_TRUE(ColourNear(after.second, 0xFF30C060u)) << Hex(after.second);
+}
+
+// A texture larger than the device's textures cannot be made: drawing it shows
+// nothing and is told once, not every frame; a new renderer is asked again.
+TEST_F(GfxDraw, ATextureTheDeviceCannotMakeIsToldOnce)
+{
+    gfx::SetMaxTextureSize(64);
+    std::unique_ptr<gfx::CTexture> wide = Solid(Device(), 100, 10, 0xFF30C060);
+    std::unique_ptr<gfx::CTexture> fits = Solid(Device(), 64, 10, 0xFF30C060);
+    gfx::CSprite sprite(Device());
+    auto draw = [&](gfx::CTexture* texture) {
+        Device()->Clear(0xFF000000);
+        sprite.Begin(gfx::Blend::Alpha);
+        sprite.Draw(texture, nullptr, At(0, 0), 0xFFFFFFFF);
+        sprite.End();
+        return BackBuffer(Device()).At(5, 5);
+    };
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(draw(wide.get()), 0xFF000000u) << frame;
+    EXPECT_EQ(draw(fits.get()), 0xFF30C060u);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("100x10 texture cannot be made"), std::string::npos) << told;
+
+    // On a new renderer that can hold it, the texture is made and drawn.
+    gfx::SetMaxTextureSize(0);
+    Device()->SimulateLoss(0, 0, true);
+    ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    sprite.OnLostDevice();
+    ASSERT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::Ok);
+    sprite.OnResetDevice();
+    EXPECT_EQ(draw(wide.get()), 0xFF30C060u);
 }
 
 namespace {
@@ -285,6 +321,48 @@ TEST(ImageLoader, SizesAndSourceFormats)
     PutU32(huge, 20, 0xA0860100);
     gfx::ImageData refused;
     EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(huge.data()), huge.size(), &refused));
+
+    // Headers of every kind that ask for too many pixels, and a JPEG whose frame
+    // header a probe could miss: a TEM marker has no length, so a probe that read one
+    // would jump over the true (huge) frame to a small fake one hidden in a comment.
+    std::string jpeg = SurfaceBytes(SDL_CreateRGBSurfaceWithFormat(0, 12, 7, 32, SDL_PIXELFORMAT_ABGR8888), "jpg");
+    const size_t sof = jpeg.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    std::string bigJpeg = jpeg;
+    bigJpeg.replace(sof + 5, 4, "\x2E\xE0\x2E\xE0"); // 12000 x 12000
+    const std::string fakeFrame("\xFF\xC0\x00\x11\x08\x00\x07\x00\x0C\x03\x01\x22\x00\x02\x11\x01\x03\x11\x01", 19);
+    std::string comment = "\xFF\xFE";
+    comment += char(0);
+    comment += char(2 + fakeFrame.size());
+    comment += fakeFrame;
+    const std::string hidden = bigJpeg.substr(0, 2) + std::string("\xFF\x01\x00\x06", 4) + comment + bigJpeg.substr(2);
+    const std::string scanFirst = bigJpeg.substr(0, 2) + std::string("\xFF\xDA\x00\x02", 4) + fakeFrame + bigJpeg.substr(2);
+    std::string bmp = SurfaceBytes(SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 24, SDL_PIXELFORMAT_BGR24), "bmp");
+    bmp.replace(18, 8, std::string("\x10\x27\x00\x00\xF0\xD8\xFF\xFF", 8)); // 10000 x -10000
+    std::string hugeTga = Tga32(2, 2);
+    hugeTga.replace(12, 4, "\xFF\xFF\xFF\xFF");
+    struct Oversize {
+        const char* what;
+        std::string bytes;
+    };
+    const Oversize oversize[] = {
+        {"jpeg frame of 12000 x 12000", bigJpeg},
+        {"jpeg with a fake frame behind a TEM marker", hidden},
+        {"jpeg with a scan before its frame", scanFirst},
+        {"bmp of 10000 x 10000, top-down", bmp},
+        {"tga of 65535 x 65535", hugeTga},
+    };
+    for (const Oversize& o : oversize) {
+        SCOPED_TRACE(o.what);
+        gfx::ImageData image;
+        EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(o.bytes.data()), o.bytes.size(), &image));
+    }
+    // The walk still finds the frame behind standalone markers.
+    const std::string tem = jpeg.substr(0, 2) + std::string("\xFF\x01\xFF\xD0", 4) + jpeg.substr(2);
+    int w = 0, h = 0;
+    EXPECT_TRUE(gfx::ReadImageSize(reinterpret_cast<const unsigned char*>(tem.data()), tem.size(), &w, &h));
+    EXPECT_EQ(w, 12);
+    EXPECT_EQ(h, 7);
 
     const std::string junk = "not an image at all";
     gfx::ImageData none;

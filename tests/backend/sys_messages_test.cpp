@@ -65,15 +65,15 @@ protected:
         windowClass.windowProc = &RecordingProc;
         windowClass.className = "SysMessagesTest";
         ASSERT_TRUE(sys::RegisterClass(windowClass));
-        sys::test::FlushMessages();
+        sys::FlushMessages();
         g_Seen.clear();
     }
     void TearDown() override
     {
         if (sys::IsWindow(m_window))
             sys::DestroyWindow(m_window);
-        sys::test::FlushMessages();
-        sys::test::SetMessageWaitLimit(-1);
+        sys::FlushMessages();
+        sys::SetMessageWaitLimit(-1);
     }
     void Create(bool fullScreen, int width = 1024, int height = 768)
     {
@@ -272,8 +272,8 @@ TEST_F(SysMessages, PaintComesWhenNothingElseWaitsAndUntilValidated)
 TEST_F(SysMessages, GetMessageWaitsAndReturnsTheQuitMessageItself)
 {
     Create(false);
-    sys::test::SetMessageWaitLimit(20);
-    sys::test::FlushMessages();
+    sys::SetMessageWaitLimit(20);
+    sys::FlushMessages();
     sys::MSG message;
     EXPECT_FALSE(sys::GetMessage(&message)) << "the test limit ends an empty wait";
     sys::PostQuitMessage(3);

@@ -3,24 +3,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "backend/sys/clock.h"
 #include "backend/sys/encoding.h"
 #include "backend/sys/instance.h"
 #include "backend/sys/memory.h"
 #include "backend/sys/messagebox.h"
+#include "support/backends.h"
 
 namespace {
 
 TEST(SysClock, StepsAreTheUnsignedDifferenceAlsoAcrossTheWrap)
 {
-    sys::test::SetFakeClock(0xFFFFFFF0u);
+    sys::SetFakeClock(0xFFFFFFF0u);
     const uint32_t before = sys::TimeGetTime();
-    sys::test::AdvanceFakeClock(0x20);
+    sys::AdvanceFakeClock(0x20);
     const uint32_t after = sys::TimeGetTime();
     EXPECT_EQ(static_cast<uint32_t>(after - before), 0x20u);
     EXPECT_EQ(sys::GetTickCount(), after);
-    sys::test::UseRealClock();
+    sys::UseRealClock();
 
     const uint32_t first = sys::TimeGetTime();
     const uint32_t second = sys::TimeGetTime();
@@ -52,6 +54,25 @@ TEST(SysInstanceGuard, OnlyOneHolderOfANameAtATime)
     EXPECT_FALSE(exists);
 }
 
+// Titles longer than the socket name can hold are told apart by all their bytes:
+// two that share a long beginning do not block each other.
+TEST(SysInstanceGuard, LongTitlesSharingABeginningAreDifferentNames)
+{
+    const std::string stem(150, 'T');
+    bool exists = true;
+    sys::HANDLE first = sys::CreateInstanceGuard((stem + " one").c_str(), &exists);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(exists);
+    sys::HANDLE second = sys::CreateInstanceGuard((stem + " two").c_str(), &exists);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(exists) << "another title, though the first 150 bytes agree";
+    sys::HANDLE same = sys::CreateInstanceGuard((stem + " one").c_str(), &exists);
+    ASSERT_NE(same, nullptr);
+    EXPECT_TRUE(exists) << "the same long title is held";
+    for (sys::HANDLE guard : {same, second, first})
+        sys::CloseInstanceGuard(guard);
+}
+
 TEST(SysMemoryStatus, RealFiguresAreNeverZeroAndTheHookReplacesThem)
 {
     sys::MEMORYSTATUS status;
@@ -62,24 +83,24 @@ TEST(SysMemoryStatus, RealFiguresAreNeverZeroAndTheHookReplacesThem)
     EXPECT_GT(status.availVirtual, 0u);
 
     sys::MEMORYSTATUS zero;
-    sys::test::SetMemoryStatus(&zero);
+    sys::SetMemoryStatus(&zero);
     sys::GlobalMemoryStatus(&status);
     EXPECT_EQ(status.availPageFile, 0u);
-    sys::test::SetMemoryStatus(nullptr);
+    sys::SetMemoryStatus(nullptr);
     sys::GlobalMemoryStatus(&status);
     EXPECT_GT(status.availPageFile, 0u);
 }
 
 TEST(SysMessageBox, TestBuildsRecordTheBoxAndPrintItOnStandardError)
 {
-    sys::test::RecordedMessageBoxes().clear();
+    testing_support::RecordedMessageBoxes().clear();
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(sys::MessageBox(nullptr, "Caf\xE9 closed", "Error", sys::MB_OK), sys::IDOK);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(printed, "Error: Caf\xC3\xA9 closed\n") << "UTF-8 on the terminal";
-    ASSERT_EQ(sys::test::RecordedMessageBoxes().size(), 1u);
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].caption, "Error");
-    EXPECT_EQ(sys::test::RecordedMessageBoxes()[0].text, "Caf\xE9 closed");
+    ASSERT_EQ(testing_support::RecordedMessageBoxes().size(), 1u);
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].caption, "Error");
+    EXPECT_EQ(testing_support::RecordedMessageBoxes()[0].text, "Caf\xE9 closed");
 }
 
 TEST(SysEncoding, Windows1252ToUtf8AndBack)

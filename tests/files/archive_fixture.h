@@ -1,5 +1,5 @@
 // Fixtures shared by the archive suites: loose trees packed by the project's own
-// packer, and a cache opened in the tree's folder.
+// packer, and a cache over the tree's archive folder.
 #pragma once
 
 #include <memory>
@@ -8,6 +8,7 @@
 
 #include "files/filecache.h"
 #include "files/packer.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 namespace archive_fixture {
@@ -35,7 +36,7 @@ inline void WriteTree(const std::string& root, const std::vector<LooseFile>& fil
 // Packs the tree at root as the build does; false when the packer reported a fault.
 inline bool PackTree(const std::string& root)
 {
-    testing_support::ScopedChdir here(root);
+    testing_support::ScopedGameFolder here(root);
     return PackArchives();
 }
 
@@ -45,10 +46,10 @@ inline std::string Stored(const std::string& bytes)
     return bytes + std::string(RoundUp32(static_cast<uint32_t>(bytes.size())) - bytes.size(), '\0');
 }
 
-// A cache working in root, as the game does in its own folder.
+// A cache over root's data folder, as the game's over its own.
 class CacheIn {
 public:
-    explicit CacheIn(const std::string& root) : m_chdir(root), m_cache(std::make_unique<CFileCache>()) {}
+    explicit CacheIn(const std::string& root) : m_cache(testing_support::MakeInstalled<CFileCache>(root + "/data")) {}
     CFileCache& Cache() { return *m_cache; }
 
     // The block for path as bytes; found is false when GetFile gave null.
@@ -66,7 +67,6 @@ public:
     }
 
 private:
-    testing_support::ScopedChdir m_chdir;
     std::unique_ptr<CFileCache> m_cache;
 };
 

@@ -153,7 +153,7 @@ TEST(ArchiveRead, FirstOpenArchivePassingThePrefixAnswersHasFile)
     TempDir root;
     WriteTree(root.Path(), {{"scenes/s.slm", "s"}, {"scene/x.txt", "x"}});
     {
-        ScopedChdir here(root.Path());
+        ScopedGameFolder here(root.Path());
         ASSERT_TRUE(PackArchives());
         ASSERT_TRUE(PackFolder("scene"));
     }

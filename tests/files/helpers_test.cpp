@@ -75,7 +75,7 @@ TEST(Helpers, CopyBounded)
 TEST(Helpers, WriteDebugLogIsOff)
 {
     TempDir dir;
-    ScopedChdir here(dir.Path());
+    ScopedGameFolder here(dir.Path());
     WriteDebugLog("CacheFile (%s)", "text");
     EXPECT_FALSE(PathExists(dir / "debug.log"));
 }
@@ -85,7 +85,7 @@ TEST(Helpers, FileExists)
     TempDir dir;
     WriteFile(dir / "Movies/Intro.OGV", "x");
     MakeDirs(dir / "Movies/folder.ogv");
-    ScopedChdir here(dir.Path());
+    ScopedGameFolder here(dir.Path());
     EXPECT_TRUE(FileExists("Movies\\Intro.OGV"));
     EXPECT_TRUE(FileExists("movies\\intro.ogv"));
     EXPECT_TRUE(FileExists("movies/intro.ogv"));

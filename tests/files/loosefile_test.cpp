@@ -10,10 +10,16 @@ using namespace testing_support;
 
 namespace {
 
+// The host path, relative to the game folder when it lies there.
 std::string Resolve(const char* gamePath)
 {
     std::string host;
-    return sys::ResolveLoosePath(gamePath, &host) ? host : "<none>";
+    if (!sys::ResolveLoosePath(gamePath, &host))
+        return "<none>";
+    const std::string folder = sys::GameFolder() + "/";
+    if (folder.size() > 1 && host.compare(0, folder.size(), folder) == 0)
+        host.erase(0, folder.size());
+    return host;
 }
 
 } // namespace
@@ -22,7 +28,7 @@ TEST(LooseFile, ComponentsMatchWithoutRegardToCase)
 {
     TempDir dir;
     WriteFile(dir / "Sounds/Music/Track01.OGG", "ogg");
-    ScopedChdir here(dir.Path());
+    ScopedGameFolder here(dir.Path());
     struct Case {
         const char* game;
         const char* host;
@@ -46,7 +52,7 @@ TEST(LooseFile, ExactMatchComesFirstAndTiesAreStable)
     TempDir dir;
     WriteFile(dir / "a.txt", "lower");
     WriteFile(dir / "A.txt", "upper");
-    ScopedChdir here(dir.Path());
+    ScopedGameFolder here(dir.Path());
     EXPECT_EQ(Resolve("a.txt"), "a.txt");
     EXPECT_EQ(Resolve("A.txt"), "A.txt");
     // No exact match: the byte-wise first of the names that match.
@@ -64,7 +70,7 @@ TEST(LooseFile, OpenForReadingAndWriting)
 {
     TempDir dir;
     WriteFile(dir / "Data/Old.dat", "old");
-    ScopedChdir here(dir.Path());
+    ScopedGameFolder here(dir.Path());
     EXPECT_EQ(sys::OpenLooseFile("data\\missing.dat", "rb"), nullptr);
 
     FILE* read = sys::OpenLooseFile("DATA\\OLD.DAT", "rb");
@@ -86,4 +92,27 @@ TEST(LooseFile, OpenForReadingAndWriting)
     EXPECT_FALSE(PathExists(dir / "Data/old.dat"));
 
     EXPECT_EQ(sys::OpenLooseFile("nowhere\\x.dat", "wb"), nullptr);
+}
+
+TEST(LooseFile, GameFolderHoldsRelativePathsOnly)
+{
+    TempDir game;
+    TempDir elsewhere;
+    WriteFile(game / "Text/Title.txt", "game");
+    WriteFile(elsewhere / "text/title.txt", "elsewhere");
+    {
+        ScopedGameFolder here(game.Path());
+        std::string host;
+        ASSERT_TRUE(sys::ResolveLoosePath("text\\title.txt", &host));
+        EXPECT_EQ(host, game / "Text/Title.txt");
+        ASSERT_TRUE(sys::ResolveLoosePath((elsewhere / "TEXT/TITLE.TXT").c_str(), &host));
+        EXPECT_EQ(host, elsewhere / "text/title.txt");
+
+        // A new file without a folder part goes into the game folder too.
+        FILE* write = sys::OpenLooseFile("top.txt", "wb");
+        ASSERT_NE(write, nullptr);
+        std::fclose(write);
+        EXPECT_TRUE(PathExists(game / "top.txt"));
+    }
+    EXPECT_EQ(sys::GameFolder(), "");
 }

@@ -54,7 +54,7 @@ TEST(Packer, WorkingFilesAndPsdFoldersStayOut)
     EXPECT_EQ(EntryPaths(ReadFile(root / "data/scenes.dat")),
               (std::vector<std::string>{"scenes\\keep.slm", "scenes\\one\\two\\deep.png"}));
     EXPECT_FALSE(PathExists(root / "data/sounds.dat"));
-    ScopedChdir here(root.Path());
+    ScopedGameFolder here(root.Path());
     EXPECT_EQ(CountPackFiles("scenes"), 2);
     EXPECT_EQ(CountPackFiles("sounds"), 0);
     EXPECT_TRUE(IsPackedFile("body.ttf"));

@@ -9,26 +9,27 @@
 #include "objects/gameobject.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 namespace {
 
 std::vector<std::string> g_reports;
 
-void RecordReport(CEventLoop*, const char* word)
-{
-    g_reports.push_back(word);
-}
+// An event loop that notes every report it gets, then handles it.
+class RecordingLoop : public CEventLoop {
+public:
+    void CompleteEvent(const char* command, const char* argument1 = nullptr) override
+    {
+        g_reports.push_back(command);
+        CEventLoop::CompleteEvent(command, argument1);
+    }
+};
 
 class GameObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        g_reports.clear();
-        g_TestObjectReportHook = RecordReport;
-    }
-    void TearDown() override { g_TestObjectReportHook = nullptr; }
-    CEventLoop m_loop;
+    void SetUp() override { g_reports.clear(); }
+    testing_support::Installed<RecordingLoop> m_loop;
 };
 
 } // namespace
@@ -139,7 +140,7 @@ TEST(GameObjectHit, HitTestTable)
 TEST(GameObjectHit, PolygonBoundsAndCentre)
 {
     CGameObject o;
-    ObjectRect b;
+    Rect b;
     o.GetPolygonBounds(&b);
     EXPECT_EQ(b.left, 9999);
     EXPECT_EQ(b.right, 0);
@@ -291,14 +292,14 @@ TEST(GameObjectGeometry, DrawAtDrawsOnceAndRestores)
 TEST(GameObjectSound, ShowPlaysAndHideStopsTheOwnSound)
 {
     testing_support::TempDir dir;
-    testing_support::ScopedChdir here(dir.Path());
+    testing_support::ScopedGameFolder here(dir.Path());
     testing_support::MakeDirs(dir / "streams");
     ASSERT_EQ(testing_support::RunCommand(testing_support::BinPath("sound-gen") + " tone '" + dir.Path() +
                                           "/streams/creak.ogg' 22050 1 44100"),
               0);
     audio::SetOfflineMode(true);
     {
-        CSoundManager manager;
+        testing_support::Installed<CSoundManager> manager;
         ASSERT_TRUE(manager.Init());
         CGameObject door, quiet;
         door.m_sound = quiet.m_sound = "streams\\creak.ogg";

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "objects/objsprite.h"
 #include "support/drawing.h"
 #include "support/support.h"
 
 class SpriteFixture {
 public:
-    explicit SpriteFixture(uint32_t maxTexture = 2048) : m_chdir(m_dir.Path())
+    explicit SpriteFixture(uint32_t maxTexture = 2048) : m_folder(m_dir.Path())
     {
         Device = m_headless.Get();
         MaxTextureWidth = MaxTextureHeight = maxTexture;
@@ -30,7 +30,7 @@ public:
     SpriteFixture& operator=(const SpriteFixture&) = delete;
 
     gfx::CDevice* Get() { return m_headless.Get(); }
-    gfx::test::CHeadlessDevice& Headless() { return m_headless; }
+    testing_support::CHeadlessDevice& Headless() { return m_headless; }
     const std::string& Folder() const { return m_dir.Path(); }
 
     // An image file of the pixel function's colours; with alpha it is an RGBA PNG.
@@ -51,9 +51,9 @@ public:
     }
 
 private:
-    gfx::test::CHeadlessDevice m_headless;
+    testing_support::CHeadlessDevice m_headless;
     testing_support::TempDir m_dir;
-    testing_support::ScopedChdir m_chdir;
+    testing_support::ScopedGameFolder m_folder;
 };
 
 // A smooth pattern: neighbouring pixels differ by at most 2 in each channel, so a

@@ -51,7 +51,7 @@ protected:
     }
 
     SceneTree m_tree;
-    CEventLoop m_loop;
+    Installed<CEventLoop> m_loop;
     std::string m_log;
 };
 
@@ -59,7 +59,7 @@ TEST_F(HintTree, TheRingsSizeAndPlaceFollowTheObjectsBox)
 {
     struct Case {
         const char* what;
-        ObjectRect rect;
+        Rect rect;
         std::vector<PolygonPoint> polygon;
         Vec3 position;
         int16_t width, height;
@@ -102,7 +102,7 @@ TEST_F(HintTree, TheRingsSizeAndPlaceFollowTheObjectsBox)
 
 TEST_F(HintTree, TheGlowIsSizedToTheRingAndGoesAfterElevenSeconds)
 {
-    CGameState state;
+    Installed<CGameState> state;
     CScene scene;
     CLoggingObject* object = Add(scene);
     object->m_hitRect = {200, 100, 260, 120}; // r = 35
@@ -185,7 +185,7 @@ TEST_F(HintTree, ARingThatRanOutIsForgottenBeforeTheListDeletesIt)
 
 TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
 {
-    CInventoryBar bar;
+    Installed<CInventoryBar> bar;
     node_fixture::AddTag("never", 0);
     CScene scene;
     // Thirty commands: longer than the 260 bytes the hint buffer once held.
@@ -324,7 +324,7 @@ TEST_F(HintTree, BurningParticlesFollowTheFirstVisibleParticlesSpot)
 {
     node_fixture::AddTag("fire", 1);
     CScene scene;
-    auto Spot = [&](const char* over, const char* visible, ObjectRect rect) {
+    auto Spot = [&](const char* over, const char* visible, Rect rect) {
         auto spot = std::make_unique<CObjHotSpot>();
         spot->m_mouseOverObject = over;
         spot->m_visibilityCondition = visible;
@@ -395,7 +395,7 @@ TEST_F(AmbientChange, ASharedLoopGoesOnAcrossASceneChange)
                        "ambient \"\" \"streams\\ambient\\Shared.ogg\"\n");
     ASSERT_TRUE(PackFolder("scenes"));
     Start();
-    CSceneManager scenes;
+    Installed<CSceneManager> scenes;
     ASSERT_TRUE(scenes.Open("town_square", ""));
     EXPECT_TRUE(m_manager->IsPlaying("streams\\ambient\\shared.ogg"));
     EXPECT_TRUE(m_manager->IsPlaying("streams\\ambient\\square.ogg"));

@@ -67,7 +67,7 @@ protected:
         return scene;
     }
 
-    CEventLoop m_loop;
+    Installed<CEventLoop> m_loop;
 };
 
 TEST_F(ScreenBase, ThePuzzTextMakesTheScreenWithItsNameAndSaveSlot)

@@ -20,6 +20,7 @@
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "support/drawing.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 class SceneTree {
@@ -47,12 +48,12 @@ public:
                                            output);
     }
 
-    // Packs the tree and opens the archives, with the tree as the working folder.
+    // Packs the tree and opens the archives, with the tree as the game folder.
     void Open()
     {
-        m_chdir = std::make_unique<testing_support::ScopedChdir>(m_dir.Path());
+        m_folder = std::make_unique<testing_support::ScopedGameFolder>(m_dir.Path());
         ASSERT_TRUE(PackArchives());
-        m_cache = std::make_unique<CFileCache>();
+        m_cache = testing_support::MakeInstalled<CFileCache>();
     }
 
     static std::string HostPathIn(const std::string& root, const std::string& gamePath)
@@ -68,7 +69,7 @@ public:
 
 private:
     testing_support::TempDir m_dir;
-    std::unique_ptr<testing_support::ScopedChdir> m_chdir;
+    std::unique_ptr<testing_support::ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
 };
 
@@ -121,7 +122,7 @@ inline CGameObject* Adopt(CScene& scene, std::unique_ptr<CGameObject> object)
 {
     if (!scene.objects)
         scene.objects = std::make_unique<CObjectFactory>();
-    return scene.objects->AdoptForTest(std::move(object));
+    return scene.objects->Adopt(std::move(object));
 }
 
 // A sprite of a picture file, shown at (x, y) and depth, put into the scene.

@@ -3,11 +3,12 @@
 #include <memory>
 #include <gtest/gtest.h>
 
-#include "app/display.h"
+#include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "objects/objsprite.h"
 #include "objects/sprite_fixture.h"
 #include "scene_fixture.h"
+#include "support/managers.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
@@ -108,7 +109,7 @@ TEST(SceneDraw, ScreenLayersLieBetweenTheObjects)
 TEST(SceneDraw, ACloseUpDimsTheSceneBelowIt)
 {
     DrawFixture f;
-    CInterface interface;
+    Installed<CInterface> interface;
     f.WriteSolid("white.png", 1024, 768, 0xFFFFFFFF, false);
     f.WriteSolid("closeup.png", 200, 100, 0xFF3060A0);
     CScene location, closeUp;

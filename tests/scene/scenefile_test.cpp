@@ -14,6 +14,7 @@
 #include "objects/objsprite.h"
 #include "scene_fixture.h"
 #include "script/eventloop.h"
+#include "support/managers.h"
 
 using namespace testing_support;
 
@@ -304,7 +305,7 @@ TEST(ObjectFactory, CreatesEachClassWithItsDefaultsUpToTheLimit)
 // No queued command may keep pointing at an object the factory deleted.
 TEST(ObjectFactory, DeletingAnObjectClearsTheEventLoopsThis)
 {
-    CEventLoop loop;
+    Installed<CEventLoop> loop;
     {
         CObjectFactory factory;
         CGameObject* a = factory.CreateObject(kTag2DOB);

@@ -128,9 +128,9 @@ protected:
     }
 
     SceneTree m_tree;
-    CEventLoop m_loop;
-    CInterface m_interface;
-    CSceneManager m_manager;
+    Installed<CEventLoop> m_loop;
+    Installed<CInterface> m_interface;
+    Installed<CSceneManager> m_manager;
 };
 
 using Trace = std::vector<std::string>;
@@ -287,7 +287,7 @@ TEST_F(SceneStack, CloseTopNeverLeavesAClosingSceneCurrent)
 
 TEST_F(SceneStack, FoldersNamesParametersAndTheFrameClock)
 {
-    sys::test::SetFakeClock(5000);
+    sys::SetFakeClock(5000);
     FrameLast = 0;
     // A name without an underscore is its own folder.
     ASSERT_TRUE(m_manager.Open("solo", "first"));
@@ -309,7 +309,7 @@ TEST_F(SceneStack, FoldersNamesParametersAndTheFrameClock)
     EXPECT_TRUE(g_CurrentScene->Objects().empty());
     EXPECT_EQ(FrameLast, 0u);
     EXPECT_EQ(m_manager.restartMusic, 0);
-    sys::test::UseRealClock();
+    sys::UseRealClock();
 }
 
 TEST_F(SceneStack, AMovieBeforeAnySceneHasItsScene)
@@ -358,7 +358,7 @@ TEST(SceneCrossFade, OverlayAlphaRule)
 // location below half draws no objects) and the overlay darkens by its alpha.
 TEST_F(SceneStack, TheOverlayDarkensTheFrameWhileOneSceneFadesOutAndAnotherIn)
 {
-    gfx::test::CHeadlessDevice headless;
+    testing_support::CHeadlessDevice headless;
     Device = headless.Get();
     ASSERT_TRUE(m_manager.Open("town_a", ""));
     ASSERT_TRUE(m_manager.Change("town_b", ""));

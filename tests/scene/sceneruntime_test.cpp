@@ -15,6 +15,7 @@
 #include "script/nodedata.h"
 #include "sprite_images.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
@@ -143,7 +144,7 @@ TEST(SceneLifecycle, StartFadesInAndReportsAtTheEnd)
     EXPECT_EQ(scene.GetAlpha(), 255);
 
     // While the screen is black nothing fades and the report is made at once.
-    CInterface interface;
+    Installed<CInterface> interface;
     interface.screenFadeMode = 1;
     CScene black;
     black.Start(true, true);
@@ -216,8 +217,8 @@ TEST(SceneLifecycle, CurrentSceneUpdatesEverythingScenesBelowOnlyTheirVideos)
 
 TEST(SceneLifecycle, AnEndedMovieReportsAndAsksForTheMusic)
 {
-    CSceneManager manager;
-    CEventLoop loop;
+    Installed<CSceneManager> manager;
+    Installed<CEventLoop> loop;
     CScene scene;
     CurrentScene current(&scene);
     scene.PlayMovie("outro");
@@ -361,7 +362,7 @@ TEST(SceneRefresh, EveryObjectTakesItsVisibilityCondition)
 // The last location keeps to the profile's 15 characters.
 TEST(SceneLocation, StoredFromTheIdentifierWithinTheProfilesField)
 {
-    CGameState state;
+    Installed<CGameState> state;
     struct Case {
         const char* identifier;
         const char* expected;

@@ -1,4 +1,4 @@
-// A temporary working folder of pictures written by the test, which sprites load as
+// A temporary game folder of pictures written by the test, which sprites load as
 // loose files (no archive is open).
 #pragma once
 
@@ -12,7 +12,7 @@
 
 class SpriteImages {
 public:
-    SpriteImages() : m_chdir(m_dir.Path()) {}
+    SpriteImages() : m_folder(m_dir.Path()) {}
     void WriteSolid(const std::string& name, int width, int height, uint32_t argb, bool alpha = true)
     {
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, argb);
@@ -21,5 +21,5 @@ public:
 
 private:
     testing_support::TempDir m_dir;
-    testing_support::ScopedChdir m_chdir;
+    testing_support::ScopedGameFolder m_folder;
 };

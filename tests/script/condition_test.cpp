@@ -15,6 +15,7 @@
 #include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "ui/inventorybar.h"
 
 using namespace node_fixture;
@@ -67,8 +68,8 @@ protected:
         FreeNodeData();
     }
 
-    CGameState m_state;
-    CInventoryBar m_bar;
+    testing_support::Installed<CGameState> m_state;
+    testing_support::Installed<CInventoryBar> m_bar;
     CScene m_scene;
     LeftScreen m_screen;
 };

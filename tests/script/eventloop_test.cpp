@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "objects/gameobject.h"
+#include "objects/objbink.h"
+#include "objects/objectfactory.h"
 #include "scene/movie.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
@@ -19,6 +21,7 @@
 #include "sound/soundmanager.h"
 #include "app/shell.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/dialogue.h"
 #include "ui/interface.h"
@@ -85,7 +88,7 @@ protected:
     void SetUp() override
     {
         std::strcpy(WindowTitle, "Marrowick");
-        m_state = std::make_unique<CGameState>();
+        m_state = MakeInstalled<CGameState>();
         m_state->LoadOptions();
         AddTag("a", 0);
         AddTag("b", 0);
@@ -119,7 +122,7 @@ protected:
     }
 
     std::unique_ptr<CGameState> m_state;
-    CEventLoop m_loop;
+    Installed<CEventLoop> m_loop;
 };
 
 } // namespace
@@ -258,7 +261,7 @@ TEST_F(EventLoopTest, ReportsCompleteOnlyTheMatchingCommand)
 
 TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
 {
-    CInterface interface;
+    Installed<CInterface> interface;
     MovieScene current;
     m_loop.AddEvents("wait 0.5, fade out, waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
@@ -277,7 +280,7 @@ TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
 
 TEST_F(EventLoopTest, ChainedCommandsThatEndAtOnceChainFurther)
 {
-    CInterface interface; // screen clear: "fade in" has nothing to do
+    Installed<CInterface> interface; // screen clear: "fade in" has nothing to do
     m_loop.AddEvents("wait 0.1, fade in, waitfor take, fade in, tag a", nullptr);
     m_loop.Update(0.016f);
     m_loop.Update(0.2f);
@@ -311,7 +314,7 @@ TEST_F(EventLoopTest, ScreenFadeDecisionTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        CInterface interface;
+        Installed<CInterface> interface;
         interface.screenFadeMode = c.mode;
         interface.screenFadeAlpha = c.alpha;
         m_loop.ClearEvents();
@@ -330,7 +333,7 @@ TEST_F(EventLoopTest, ScreenFadeDecisionTable)
 
 TEST_F(EventLoopTest, ObjectFades)
 {
-    CInterface interface;
+    Installed<CInterface> interface;
     RecordingObject object;
     m_loop.AddEvents("fade out this", &object);
     m_loop.Update(0.016f);
@@ -353,7 +356,7 @@ TEST_F(EventLoopTest, ObjectFades)
 
 TEST_F(EventLoopTest, TheEmptiedQueueUnlocksTheJournalAndSavesOnce)
 {
-    CInventoryBar bar;
+    Installed<CInventoryBar> bar;
     m_state->SetProfileName("Ada");
     AddJournal("j_never", nullptr);
     AddJournal("j_tag", "tag a");
@@ -427,7 +430,7 @@ TEST_F(EventLoopTest, WaitEndsByTimeOrByClick)
 
 TEST_F(EventLoopTest, MovieSkipByClickOrKey)
 {
-    CSceneManager manager;
+    Installed<CSceneManager> manager;
     MovieScene current;
     CMovie& movie = current.movie;
     CDialogue subtitles(1);
@@ -484,7 +487,7 @@ TEST_F(EventLoopTest, LeftoverWaitTimerDoesNotEndTheNextCommand)
 {
     // The movie is skipped (0.25 s) and then ends by itself: the chained fade must
     // wait for its own report, not for the rest of the skip's timer.
-    CInterface interface;
+    Installed<CInterface> interface;
     MovieScene current;
     m_loop.AddEvents("waitfor movie, fade out", nullptr);
     m_loop.Update(0.016f);
@@ -498,7 +501,7 @@ TEST_F(EventLoopTest, LeftoverWaitTimerDoesNotEndTheNextCommand)
 
 TEST_F(EventLoopTest, ClearedCommandsIgnoreTheirLateReports)
 {
-    CInterface interface;
+    Installed<CInterface> interface;
     MovieScene current;
     m_loop.AddEvents("waitfor movie, tag a", nullptr);
     m_loop.Update(0.016f);
@@ -524,13 +527,31 @@ TEST_F(EventLoopTest, ReportFromInsideTheCommandItself)
     EXPECT_EQ(Queue(), (std::vector<std::string>{"waitfor|movie", "tag|a"}));
 }
 
+TEST_F(EventLoopTest, WaitingForAVideoNeedsOneThatWillReportItsEnd)
+{
+    CScene scene;
+    g_CurrentScene = &scene;
+    auto looping = std::make_unique<CObjBink>();
+    looping->m_loop = 1;
+    scene.objects = std::make_unique<CObjectFactory>();
+    scene.objects->Adopt(std::move(looping));
+    m_loop.AddEvents("waitfor bink, tag a 1", nullptr);
+    testing::internal::CaptureStderr();
+    m_loop.Update(0.016f);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("waitfor bink"), std::string::npos);
+    EXPECT_FALSE(m_loop.IsCurrentEvent("waitfor")) << "a looping video never reports";
+    m_loop.Update(0.016f);
+    EXPECT_EQ(GetNodeTag("a"), 1);
+    g_CurrentScene = nullptr;
+}
+
 TEST_F(EventLoopTest, CommandsWhosePartsStartNothingNeverHoldTheQueue)
 {
-    CSceneManager manager;
-    CSoundManager sound;
-    CDialogue dialogue(0);
-    CTutorial tutorial;
-    CInventoryBar bar;
+    Installed<CSceneManager> manager;
+    Installed<CSoundManager> sound;
+    Installed<CDialogue> dialogue(0);
+    Installed<CTutorial> tutorial;
+    Installed<CInventoryBar> bar;
     const char* scripts[] = {
         "scene open missing_scene", "scene change missing_scene", "scene close",
         "scene change last_location", "scene bogus town_square", "conv nobody", "conv gen_nothing 0",
@@ -623,7 +644,7 @@ TEST_F(EventLoopTest, ExpansionIsBounded)
 
 TEST_F(EventLoopTest, BarAndProfileCommands)
 {
-    CInventoryBar bar;
+    Installed<CInventoryBar> bar;
     auto* key = new InventoryItem;
     key->name = "key";
     key->state = 1;

@@ -16,6 +16,7 @@
 #include "script/node_fixture.h"
 #include "script/nodedata.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
@@ -46,9 +47,9 @@ class NodeDataTest : public ::testing::Test {
 protected:
     void TearDown() override { FreeNodeData(); }
 
-    CGameState m_state;
-    CInventoryBar m_bar;
-    CEventLoop m_loop;
+    Installed<CGameState> m_state;
+    Installed<CInventoryBar> m_bar;
+    Installed<CEventLoop> m_loop;
 };
 
 } // namespace
@@ -237,17 +238,21 @@ TEST_F(NodeDataTest, GoingToANode)
         int nodeAfter;
         std::vector<std::string> queued;
         bool cleared;
+        const char* location = "town_hall";
     };
     const Case cases[] = {
         {"new game", 0, -1, 1, {"scene|change|town_square", "fade|in"}, false},
         {"saved game", 2, -1, 2, {"fade|out", "scene|change|town_hall", "fade|in"}, false},
         {"jump to node 3", 2, 3, 3, {"scene|change|town_square", "fade|in"}, true},
+        // A saved location is a name, never script.
+        {"saved game, location with a comma", 2, -1, 2, {"fade|out", "scene|change|a,tag done 7", "fade|in"}, false, "a,tag done 7"},
+        {"saved game, location with a condition", 2, -1, 2, {"fade|out", "scene|change|(0)x", "fade|in"}, false, "(0)x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_loop.ClearEvents();
         m_state.SetNode(c.node);
-        m_state.SetLastLocation("town_hall");
+        m_state.SetLastLocation(c.location);
         m_state.SetTagValue(0, 1);
         uint8_t block[64];
         std::memset(block, 1, sizeof block);
@@ -260,14 +265,14 @@ TEST_F(NodeDataTest, GoingToANode)
         EXPECT_EQ(GetNodeTag("done"), c.cleared ? 0 : 1) << "the tables are read after the profile changed";
         EXPECT_EQ(m_state.GetPuzzleState(0, block), !c.cleared);
         EXPECT_TRUE(m_state.GetPuzzleState(8, block));
-        EXPECT_EQ(m_state.GetLastLocation(), c.cleared ? "" : "town_hall");
+        EXPECT_EQ(m_state.GetLastLocation(), c.cleared ? "" : c.location);
     }
 }
 
 TEST(NodeData, FreeingAfterTheBarIsGoneLeavesItAlone)
 {
-    CGameState state;
-    auto bar = std::make_unique<CInventoryBar>();
+    Installed<CGameState> state;
+    auto bar = MakeInstalled<CInventoryBar>();
     auto* item = new InventoryItem;
     item->name = "key";
     bar->AddItem(item);
@@ -282,7 +287,7 @@ TEST(NodeData, MissingFilesAreSkipped)
     TempDir empty;
     MakeDirs(empty.Path() + "/data");
     CacheIn cache(empty.Path());
-    CGameState state;
+    Installed<CGameState> state;
     LoadNodeData();
     EXPECT_TRUE(g_NodeData.events.empty());
     EXPECT_EQ(GetNodeEvent("game_start"), "");

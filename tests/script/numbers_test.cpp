@@ -6,6 +6,7 @@
 
 #include "script/eventloop.h"
 #include "script/numbers.h"
+#include "support/managers.h"
 
 TEST(Numbers, FloatsReadAsAtofReadsThem)
 {
@@ -36,7 +37,7 @@ TEST(Numbers, FloatsReadAsAtofReadsThem)
 
 TEST(Numbers, AWaitTooShortForAFloatEndsAtOnce)
 {
-    CEventLoop loop;
+    testing_support::Installed<CEventLoop> loop;
     loop.AddEvents(("wait 0." + std::string(60, '0') + "1").c_str(), nullptr);
     loop.Update(0.016f);
     EXPECT_FALSE(loop.IsBusy());

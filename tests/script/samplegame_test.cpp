@@ -15,6 +15,7 @@
 #include "script/nodedata.h"
 #include "app/shell.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
@@ -70,8 +71,8 @@ protected:
 
 TEST_F(SampleGameTest, TablesHoldWhatTheEngineNames)
 {
-    CGameState state;
-    CInventoryBar bar;
+    Installed<CGameState> state;
+    Installed<CInventoryBar> bar;
     LoadNodeData();
     EXPECT_FALSE(GetNodeEvent("game_start").empty());
     for (const char* name : {"gen_nothing", "gen_wrong", "gen_usewrong"}) {
@@ -94,9 +95,9 @@ TEST_F(SampleGameTest, TablesHoldWhatTheEngineNames)
 
 TEST_F(SampleGameTest, NodeOnAFreshProfileQueuesGameStart)
 {
-    CGameState state;
-    CInventoryBar bar;
-    CEventLoop loop;
+    Installed<CGameState> state;
+    Installed<CInventoryBar> bar;
+    Installed<CEventLoop> loop;
     state.LoadOptions();
     state.SetProfileName("Ada");
     loop.AddEvents("node", nullptr);
@@ -114,9 +115,9 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
     Progress before;
     std::string savedPath;
     {
-        CGameState state;
-        CInventoryBar bar;
-        CEventLoop loop;
+        Installed<CGameState> state;
+        Installed<CInventoryBar> bar;
+        Installed<CEventLoop> loop;
         state.LoadOptions();
         state.SetProfileName("Ada");
         state.SetItemState(1, 1); // the lantern lies in bar slot 1
@@ -140,9 +141,9 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
     ASSERT_TRUE(PathExists(savedPath));
 
     // A later run: load the profile and continue the saved game.
-    CGameState state;
-    CInventoryBar bar;
-    CEventLoop loop;
+    Installed<CGameState> state;
+    Installed<CInventoryBar> bar;
+    Installed<CEventLoop> loop;
     state.LoadOptions();
     ASSERT_EQ(state.LoadProfile(), kLoadOk);
     EXPECT_EQ(state.GetNode(), 1);
@@ -160,9 +161,9 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
 // for every state it can be clicked in: locked, opened by the key now, already open.
 TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
 {
-    CGameState state;
-    CInventoryBar bar;
-    CEventLoop loop;
+    Installed<CGameState> state;
+    Installed<CInventoryBar> bar;
+    Installed<CEventLoop> loop;
     LoadNodeData();
     InventoryItem* key = bar.FindItem("key");
     ASSERT_NE(key, nullptr);

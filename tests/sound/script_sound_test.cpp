@@ -5,6 +5,7 @@
 
 #include "objects/gameobject.h"
 #include "script/eventloop.h"
+#include "support/managers.h"
 
 namespace sound_test {
 namespace {
@@ -18,7 +19,7 @@ protected:
         Tone("sounds/short.ogg", 22050, 2, kShortFrames, 660.0);
         Tone("sounds/drone.ogg", 22050, 1, 2000, 220.0);
         Start();
-        m_loop = std::make_unique<CEventLoop>();
+        m_loop = testing_support::MakeInstalled<CEventLoop>();
     }
 
     void TearDown() override

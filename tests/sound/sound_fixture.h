@@ -1,13 +1,15 @@
-// A working folder with generated Vorbis files, the archive cache over its packed
+// A game folder with generated Vorbis files, the archive cache over its packed
 // sounds, and an offline sound manager whose mix the test renders itself, one game
 // frame at a time.
 #pragma once
 
 #include "backend/audio/output.h"
+#include "backend/sys/loosefile.h"
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "sound/sound.h"
 #include "sound/soundmanager.h"
+#include "support/managers.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@
 
 namespace sound_test {
 
-using testing_support::ScopedChdir;
+using testing_support::ScopedGameFolder;
 using testing_support::TempDir;
 
 // Output frames of one 60 Hz game frame.
@@ -34,18 +36,18 @@ protected:
     void SetUp() override
     {
         audio::SetOfflineMode(true);
-        m_chdir = std::make_unique<ScopedChdir>(m_dir.Path());
+        m_folder = std::make_unique<ScopedGameFolder>(m_dir.Path());
     }
 
     void TearDown() override
     {
         m_manager.reset();
         m_cache.reset();
-        m_chdir.reset();
+        m_folder.reset();
         audio::SetOfflineMode(false);
     }
 
-    // A steady tone of exactly frames frames at path (slashes, under the working folder).
+    // A steady tone of exactly frames frames at path (slashes, under the game folder).
     void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0)
     {
         const size_t slash = path.rfind('/');
@@ -63,8 +65,8 @@ protected:
         if (testing_support::PathExists(m_dir / "sounds")) {
             ASSERT_TRUE(PackFolder("sounds"));
         }
-        m_cache = std::make_unique<CFileCache>();
-        m_manager = std::make_unique<CSoundManager>();
+        m_cache = testing_support::MakeInstalled<CFileCache>();
+        m_manager = testing_support::MakeInstalled<CSoundManager>();
         ASSERT_TRUE(m_manager->Init());
     }
 
@@ -92,7 +94,7 @@ protected:
     }
 
     TempDir m_dir;
-    std::unique_ptr<ScopedChdir> m_chdir;
+    std::unique_ptr<ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
     std::unique_ptr<CSoundManager> m_manager;
     std::vector<int16_t> m_output; // interleaved stereo, everything Run rendered
@@ -123,23 +125,23 @@ inline double Rms(const std::vector<int16_t>& out, long from, long to)
     return to > from ? std::sqrt(sum / (to - from)) : 0.0;
 }
 
-// Frames the decoder gives for a file, read directly with libvorbisfile.
+// Frames the decoder gives for a file of the game folder, read directly with libvorbisfile.
 inline long DecodedFrames(const std::string& path)
 {
     OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
+    if (ov_fopen(sys::GameFolderPath(path.c_str()).c_str(), &file) != 0)
         return -1;
     const long frames = static_cast<long>(ov_pcm_total(&file, -1));
     ov_clear(&file);
     return frames;
 }
 
-// Every sample of a file as the decoder gives it.
+// Every sample of a file of the game folder as the decoder gives it.
 inline std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
 {
     std::vector<int16_t> samples;
     OggVorbis_File file;
-    if (ov_fopen(path.c_str(), &file) != 0)
+    if (ov_fopen(sys::GameFolderPath(path.c_str()).c_str(), &file) != 0)
         return samples;
     *channels = ov_info(&file, -1)->channels;
     char buffer[8192];

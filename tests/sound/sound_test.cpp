@@ -222,7 +222,7 @@ TEST_F(SoundFixture, LoopWhoseFileIsGoneIsDeletedAtItsEnd)
     Tone("streams/gone.ogg", 22050, 1, 20000);
     Start();
     ASSERT_TRUE(m_manager->Play("streams\\gone.ogg", 0, true, true, false));
-    std::remove("streams/gone.ogg");
+    std::remove((m_dir / "streams/gone.ogg").c_str());
     Run(20000 + 3 * kFrameBlock);
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);

@@ -5,6 +5,7 @@
 #include "backend/audio/output.h"
 #include "files/random.h"
 #include "script/eventloop.h"
+#include "support/managers.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -130,7 +131,7 @@ TEST_F(SoundManagerTest, ReportReachesTheEventLoopDuringTheStep)
     Tone("sounds/a.ogg", 22050, 1, 1000);
     Tone("sounds/b.ogg", 22050, 1, 1500);
     Start();
-    CEventLoop loop;
+    testing_support::Installed<CEventLoop> loop;
     ASSERT_EQ(g_EventLoop, &loop);
     ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 0, false, false, false));
     ASSERT_TRUE(m_manager->Play("sounds\\b.ogg", 0, false, false, false));
@@ -275,7 +276,7 @@ TEST_F(SoundManagerTest, PlaylistOfMissingTracksKeepsTrying)
 
 TEST(SoundManagerOff, WithoutInitEveryCallDoesNothing)
 {
-    CSoundManager manager;
+    testing_support::Installed<CSoundManager> manager;
     EXPECT_EQ(g_SoundManager, &manager);
     EXPECT_FALSE(manager.IsInitialized());
     EXPECT_FALSE(manager.Play("sounds\\hint.ogg", 0, false, false, false));
@@ -293,7 +294,7 @@ TEST(SoundManagerOff, WithoutInitEveryCallDoesNothing)
 TEST(SoundManagerOff, NoAudioDeviceLeavesTheGameSilent)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    CSoundManager manager;
+    testing_support::Installed<CSoundManager> manager;
     EXPECT_FALSE(manager.Init());
     EXPECT_FALSE(manager.IsInitialized());
     EXPECT_EQ(manager.GetDevice(), nullptr);
@@ -331,9 +332,9 @@ TEST_F(SoundManagerTest, PauseAllStopsTheRealOutputAndResumeAllRestartsIt)
     Start();
     ASSERT_TRUE(m_manager->IsInitialized());
     const auto feedsDuring = [](int milliseconds) {
-        const int before = audio::test::GetFeedCount();
+        const int before = audio::GetFeedCount();
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-        return audio::test::GetFeedCount() - before;
+        return audio::GetFeedCount() - before;
     };
     EXPECT_GT(feedsDuring(300), 0);
     m_manager->PauseAll();
@@ -350,9 +351,9 @@ TEST(SampleSounds, EverySampleSoundPlays)
 {
     audio::SetOfflineMode(true);
     {
-        ScopedChdir chdir(testing_support::GameDir());
-        CFileCache cache;
-        CSoundManager manager;
+        ScopedGameFolder game(testing_support::GameDir());
+        testing_support::Installed<CFileCache> cache;
+        testing_support::Installed<CSoundManager> manager;
         ASSERT_TRUE(manager.Init());
         const std::string recipes = testing_support::ReadFile(testing_support::SourceDir() + "/sample/sounds/sounds.txt");
         int whole = 0, streamed = 0;

@@ -11,6 +11,7 @@
 
 #include "app/shell.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         std::strcpy(WindowTitle, "Marrowick");
-        m_state = std::make_unique<CGameState>();
+        m_state = MakeInstalled<CGameState>();
         m_state->LoadOptions(); // a first start: makes the save folder
     }
     void TearDown() override
@@ -41,7 +42,7 @@ protected:
     std::unique_ptr<CGameState> Reload()
     {
         m_state.reset();
-        auto state = std::make_unique<CGameState>();
+        auto state = MakeInstalled<CGameState>();
         state->LoadOptions();
         return state;
     }
@@ -101,7 +102,7 @@ TEST(GameStateWithoutHome, SavesNothingAndWarns)
             unsetenv("XDG_DATA_HOME");
             if (setuid(54321) != 0)
                 std::_Exit(3);
-            CGameState state;
+            Installed<CGameState> state;
             state.LoadOptions();
             state.SaveOptions();
             std::_Exit(state.GetSaveFolder().empty() && state.GetOptionsPath().empty() &&
@@ -182,7 +183,7 @@ TEST_F(GameStateTest, OptionsLoadTable)
         bytes.resize(c.length);
         WriteFile(OptionsFile(), bytes);
 
-        CGameState state;
+        Installed<CGameState> state;
         state.LoadOptions();
         if (c.accepted) {
             EXPECT_EQ(std::memcmp(&state.options, bytes.data(), 16), 0);
@@ -196,7 +197,7 @@ TEST_F(GameStateTest, OptionsLoadTable)
 
 TEST_F(GameStateTest, ProfileIsWrittenAtTheOffsetsAndReadBack)
 {
-    CInventoryBar bar;
+    Installed<CInventoryBar> bar;
     m_state->options.currentProfile = 2;
     m_state->SetProfileName("Ada");
     m_state->SetLastLocation("town_square");
@@ -248,7 +249,7 @@ TEST_F(GameStateTest, ProfileIsWrittenAtTheOffsetsAndReadBack)
     EXPECT_EQ(nonZero, 3u + 11 + 5 * 2 + 16 + 16 + 64 + 64);
 
     bar.hintCharge = 0.0f;
-    CGameState state;
+    Installed<CGameState> state;
     state.options.currentProfile = 2;
     ASSERT_EQ(state.LoadProfile(), kLoadOk);
     EXPECT_EQ(std::memcmp(state.CurrentRecord(), bytes.data(), 1828), 0);
@@ -294,7 +295,7 @@ TEST_F(GameStateTest, ProfileLoadTable)
         bytes.resize(c.length);
         WriteFile(SlotFile(0), bytes);
 
-        CGameState state;
+        Installed<CGameState> state;
         state.SetTagValue(3, 1); // stale memory
         EXPECT_EQ(state.LoadProfile(), c.result);
         const ProfileRecord* record = state.CurrentRecord();
@@ -364,7 +365,7 @@ TEST_F(GameStateTest, ResetAndClearProgressTable)
     };
     for (const bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "ResetProfile" : "ClearProgress");
-        CInventoryBar bar;
+        Installed<CInventoryBar> bar;
         bar.hintCharge = 10.0f;
         bar.skipCharge = 20.0f;
         ProfileRecord* record = m_state->CurrentRecord();
@@ -408,7 +409,7 @@ TEST_F(GameStateTest, MoveProfileTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CGameState state;
+        Installed<CGameState> state;
         for (int slot = 0; slot < kProfileSlots; ++slot) {
             RemoveTree(SlotFile(slot));
             state.options.currentProfile = static_cast<uint8_t>(slot);
@@ -437,7 +438,7 @@ TEST_F(GameStateTest, MoveProfileTable)
 
 TEST_F(GameStateTest, DeleteProfileZeroesTheRecordAndRemovesItsFile)
 {
-    CInventoryBar bar;
+    Installed<CInventoryBar> bar;
     bar.hintCharge = 12.0f;
     m_state->options.currentProfile = 1;
     m_state->SetProfileName("Ada");

@@ -1,5 +1,5 @@
-// Drawing tests on the headless software renderer: a device whose back buffer is
-// read back, pixel comparison with a tolerance, and images written as test fixtures.
+// Drawing tests on the headless software renderer: a window with a device whose
+// back buffer is read back, pixel comparison with a tolerance, and images written as test fixtures.
 #pragma once
 
 #include <SDL.h>
@@ -13,6 +13,26 @@
 #include "backend/gfx/device.h"
 
 namespace testing_support {
+
+// A window with a 1024x768 client area and a device on it, for tests of drawing
+// code on the headless drivers (software renderer on SDL_VIDEODRIVER=dummy, a GL
+// renderer on offscreen). Windowed unless fullScreen (then it covers the desktop).
+class CHeadlessDevice {
+public:
+    explicit CHeadlessDevice(bool fullScreen = false, int width = 1024, int height = 768);
+    ~CHeadlessDevice();
+    CHeadlessDevice(const CHeadlessDevice&) = delete;
+    CHeadlessDevice& operator=(const CHeadlessDevice&) = delete;
+    gfx::CDevice* Get() const { return m_device; }
+    sys::HWND Window() const { return m_window; }
+    gfx::PresentParameters& Parameters() { return m_parameters; }
+
+private:
+    sys::HWND m_window = nullptr;
+    gfx::CDirect3D* m_direct3D = nullptr;
+    gfx::CDevice* m_device = nullptr;
+    gfx::PresentParameters m_parameters;
+};
 
 // Each channel within tolerance (the software renderer's blending rounds).
 inline bool ColourNear(uint32_t a, uint32_t b, int tolerance = 2)

@@ -1,5 +1,7 @@
 #include "support/support.h"
 
+#include "backend/sys/loosefile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,16 +31,14 @@ TempDir::~TempDir()
     fs::remove_all(m_path, ignored);
 }
 
-ScopedChdir::ScopedChdir(const std::string& path)
+ScopedGameFolder::ScopedGameFolder(const std::string& path) : m_previous(sys::GameFolder())
 {
-    m_previous = fs::current_path().string();
-    fs::current_path(path);
+    sys::SetGameFolder(path);
 }
 
-ScopedChdir::~ScopedChdir()
+ScopedGameFolder::~ScopedGameFolder()
 {
-    std::error_code ignored;
-    fs::current_path(m_previous, ignored);
+    sys::SetGameFolder(m_previous);
 }
 
 void MakeDirs(const std::string& path)
@@ -92,6 +92,12 @@ int RunCommand(const std::string& command, std::string* output)
     if (status == -1 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+void ExecInFolder(const std::string& folder, const std::string& binary)
+{
+    execl("/bin/sh", "sh", "-c", "cd \"$0\" && exec \"$1\"", folder.c_str(), binary.c_str(),
+          static_cast<char*>(nullptr));
 }
 
 std::string BinPath(const std::string& name)

@@ -1,5 +1,5 @@
-// Helpers shared by every test suite: temporary folders, files, the working
-// directory, running the project's tools, and where the packed sample game lives.
+// Helpers shared by every test suite: temporary folders, files, the game folder,
+// running the project's tools, and where the packed sample game lives.
 #pragma once
 
 #include <string>
@@ -21,13 +21,14 @@ private:
     std::string m_path;
 };
 
-// Changes the working directory for the life of the object.
-class ScopedChdir {
+// Makes path the game folder of loose files (and so of the default archive folder,
+// "data" in it) for the life of the object; the working directory stays as it is.
+class ScopedGameFolder {
 public:
-    explicit ScopedChdir(const std::string& path);
-    ~ScopedChdir();
-    ScopedChdir(const ScopedChdir&) = delete;
-    ScopedChdir& operator=(const ScopedChdir&) = delete;
+    explicit ScopedGameFolder(const std::string& path);
+    ~ScopedGameFolder();
+    ScopedGameFolder(const ScopedGameFolder&) = delete;
+    ScopedGameFolder& operator=(const ScopedGameFolder&) = delete;
 
 private:
     std::string m_previous;
@@ -42,6 +43,9 @@ void MakeDirs(const std::string& path);
 
 // Runs a shell command; returns its exit status (or -1) and fills its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+// For a forked child: becomes binary, started in folder by the shell, as a player
+// starts the game in its folder; returns only when that fails.
+void ExecInFolder(const std::string& folder, const std::string& binary);
 
 // A binary of build/bin, and the packed sample game's folder.
 std::string BinPath(const std::string& name);

@@ -1,10 +1,12 @@
 // Test entry: every test gets a fresh XDG_DATA_HOME, so save folders never leak
-// between tests or into the developer's own folder, and runs on SDL's headless drivers.
+// between tests or into the developer's own folder, and runs on SDL's headless drivers
+// with the test backends (recorded message boxes, private instance guards).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "support/backends.h"
 #include "support/support.h"
 
 namespace {
@@ -42,6 +44,7 @@ void SetHeadlessEnvironment()
 int main(int argc, char** argv)
 {
     SetHeadlessEnvironment();
+    testing_support::UseTestBackends();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDataHome);
     return RUN_ALL_TESTS();

@@ -83,6 +83,9 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         {"inventory.txt", "amulet_3\tAmulet piece\t1\n", "", "has 3 pieces but no \"amulet_3\""},
         {"tags.txt", "tut_map\n", "", "no tag \"tut_map\""},
         {"tutorial.txt", "-1\t-1 -1\tThe map", "9\t-1 -1\tThe map", "the arrow is -1 to 7"},
+        {"tutorial.txt", "-1\t-1 -1\tThe map", "-1\t-1 -1", "has a place but no text"},
+        {"journal.txt", "tag door_open", "tag door_open >=1", "reads \">=\" as \">\" of 0"},
+        {"journal.txt", "tag door_open", "tag door_open <=2", "reads \"<=\" as \"<\" of 0"},
         {"dialogue.txt", "Good.\t0", "Good.", "has 4 cells"},
         {"outro.txt", "2\tkeeper", "2\tconstable", "the narrator"},
         {"interface.txt", "title\t", "name\t", "no key \"title\""},
@@ -95,6 +98,26 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         EXPECT_EQ(copy.Lint(&output), 1);
         EXPECT_NE(output.find(c.message), std::string::npos) << output;
     }
+}
+
+TEST(DataLint, AHugePieceCountIsToldOnce)
+{
+    SampleCopy copy;
+    copy.Replace("inventory.txt", "amulet\tAmulet\t3", "amulet\tAmulet\t2147483647");
+    std::string output;
+    EXPECT_EQ(copy.Lint(&output), 1);
+    EXPECT_NE(output.find("the piece count is 1 to 4"), std::string::npos) << output;
+    EXPECT_EQ(output.find("pieces but no"), std::string::npos) << "no walk over missing pieces";
+    EXPECT_LT(output.size(), 2000u);
+}
+
+TEST(DataLint, ATipWithoutItsPlaceStandsWhereThePreviousStood)
+{
+    SampleCopy copy;
+    copy.Replace("tutorial.txt", "welcome\t3\t400 300\tWhat you find goes to the bar at the bottom of the screen.",
+                 "welcome\t3");
+    std::string output;
+    EXPECT_EQ(copy.Lint(&output), 0) << output;
 }
 
 TEST(DataLint, IndexedSectionsAppearOnceAndWithinTheirLimits)

@@ -6,6 +6,7 @@
 
 #include "app/shell.h"
 #include "state/gamestate.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/inventorybar.h"
 
@@ -36,8 +37,8 @@ bool HasLine(const std::string& output, const std::string& field, const std::str
 TEST(SaveTool, DumpsFilesWrittenByTheGame)
 {
     std::strcpy(WindowTitle, "Marrowick");
-    CGameState state;
-    CInventoryBar bar;
+    Installed<CGameState> state;
+    Installed<CInventoryBar> bar;
     state.LoadOptions();
     state.options.currentProfile = 1;
     state.options.gammaLevel = 9;

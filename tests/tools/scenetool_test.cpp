@@ -217,14 +217,25 @@ TEST(SceneTool, BrokenSourcesFailWithTheirLine)
 
 // Numbers far outside the screen, and ones that are no number at all, print back as
 // they were written (the dump once converted them to an integer first, which is
-// undefined for them).
+// undefined for them). A position, scale or rotation that is no number is read by
+// the game as 0 (a scale as 1), and the dump shows what the game read.
 TEST(SceneTool, HugeAndNonFiniteNumbersRoundTrip)
 {
-    const char source[] = "object 2DOB\n  file \"a.png\"\n  position 1e+20 -inf nan\n  scale 3e+38\nend\n\ndone\n";
+    const char source[] = "object 2DOB\n  file \"a.png\"\n  position 1e+20 0 0\n  scale 3e+38\nend\n\n"
+                          "object PART\n  file \"p.png\"\n  position 0 0 0\n  frequency nan\n  gravity -inf\nend\n\n"
+                          "done\n";
     TempDir dir;
     WriteFile(dir / "far.scene", source);
     int status = 0;
     Tool("build '" + (dir / "far.scene") + "' '" + (dir / "far.slm") + "' 2>&1", &status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(Tool("dump '" + (dir / "far.slm") + "'"), std::string("\n") + source);
+
+    WriteFile(dir / "nan.scene", "object 2DOB\n  file \"a.png\"\n  position 1e+20 -inf nan\n  scale nan\nend\n\ndone\n");
+    Tool("build '" + (dir / "nan.scene") + "' '" + (dir / "nan.slm") + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    const std::string dumped = Tool("dump '" + (dir / "nan.slm") + "' 2>&1");
+    EXPECT_NE(dumped.find("  position 1e+20 0 0\n"), std::string::npos) << dumped;
+    EXPECT_EQ(dumped.find("  scale"), std::string::npos) << "a scale of 1 is the default: " << dumped;
+    EXPECT_NE(dumped.find("not a finite number"), std::string::npos) << dumped;
 }

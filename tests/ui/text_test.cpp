@@ -4,15 +4,17 @@
 // again after a device reset).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/display.h"
 #include "backend/gfx/fontfile.h"
+#include "backend/gfx/screen.h"
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "support/drawing.h"
+#include "support/managers.h"
 #include "support/support.h"
 #include "ui/interface.h"
 #include "ui/textmanager.h"
@@ -42,11 +44,11 @@ struct Drawn {
 
 std::vector<Drawn> g_drawn;
 
-void RecordDraw(const CGameFont* font, int x, int y, uint32_t colour, std::string_view text)
+void RecordDraw(const gfx::CFont* font, int x, int y, uint32_t colour, std::string_view text)
 {
     int index = -1;
     for (int i = 0; i < kFontCount; ++i) {
-        if (g_Interface && g_Interface->GetFont(i) == font)
+        if (g_Interface && g_Interface->GetFont(i) && g_Interface->GetFont(i)->DeviceFont() == font)
             index = i;
     }
     g_drawn.push_back({index, x, y, colour, std::string(text)});
@@ -63,7 +65,7 @@ protected:
             WriteFile(*s_dir / (std::string("interface/fonts/") + face + ".ttf"), ReadFile(dejavu + face + ".ttf"));
         WriteFile(*s_dir / "interface/fonts/readme.txt", "not a font");
         WriteFile(*s_dir / "text/font.txt", kFontTable);
-        ScopedChdir here(s_dir->Path());
+        ScopedGameFolder here(s_dir->Path());
         ASSERT_TRUE(PackArchives());
     }
     static void TearDownTestSuite()
@@ -74,32 +76,32 @@ protected:
 
     void SetUp() override
     {
-        gfx::ClearRegisteredFontsForTest();
+        gfx::ClearRegisteredFonts();
         g_drawn.clear();
-        g_TestFontDrawHook = RecordDraw;
-        m_chdir = std::make_unique<ScopedChdir>(s_dir->Path());
-        m_cache = std::make_unique<CFileCache>();
+        gfx::SetTextDrawObserver(RecordDraw);
+        m_folder = std::make_unique<ScopedGameFolder>(s_dir->Path());
+        m_cache = MakeInstalled<CFileCache>();
     }
     void TearDown() override
     {
         m_interface.reset();
         Device = nullptr;
         m_headless.reset();
-        g_TestFontDrawHook = nullptr;
+        gfx::SetTextDrawObserver(nullptr);
         m_cache.reset();
-        m_chdir.reset();
-        gfx::ClearRegisteredFontsForTest();
+        m_folder.reset();
+        gfx::ClearRegisteredFonts();
     }
 
     // The interface, which loads the fonts; with a device when drawing is looked at.
     CInterface& Interface(bool withDevice = false)
     {
         if (withDevice) {
-            m_headless = std::make_unique<gfx::test::CHeadlessDevice>();
+            m_headless = std::make_unique<testing_support::CHeadlessDevice>();
             Device = m_headless->Get();
             Device->Clear(0xFF000000);
         }
-        m_interface = std::make_unique<CInterface>();
+        m_interface = MakeInstalled<CInterface>();
         return *m_interface;
     }
     int Advance() { return Width("x"); }
@@ -117,9 +119,9 @@ protected:
     }
 
     static TempDir* s_dir;
-    std::unique_ptr<ScopedChdir> m_chdir;
+    std::unique_ptr<ScopedGameFolder> m_folder;
     std::unique_ptr<CFileCache> m_cache;
-    std::unique_ptr<gfx::test::CHeadlessDevice> m_headless;
+    std::unique_ptr<testing_support::CHeadlessDevice> m_headless;
     std::unique_ptr<CInterface> m_interface;
 };
 
@@ -145,7 +147,7 @@ TEST_F(Text, FontTableAndArchiveFonts)
     EXPECT_TRUE(ui.GetFont(6)->HasFont()) << "a row without a size takes 12 points";
 
     // A second interface registers nothing twice.
-    CInterface again;
+    Installed<CInterface> again;
     EXPECT_EQ(gfx::RegisteredFonts().size(), 4u);
 
     // An empty slot measures nothing and draws nothing.
@@ -153,7 +155,7 @@ TEST_F(Text, FontTableAndArchiveFonts)
     ui.MeasureText(9, "abc", &w, &h);
     EXPECT_EQ(w, 7);
     EXPECT_EQ(h, 9);
-    EXPECT_EQ(ui.DrawTextBox(9, TextBox{0, 0, 100, 100}, 0xFFFFFFFF, "abc", 255, 0), 1);
+    EXPECT_EQ(ui.DrawTextBox(9, Rect{0, 0, 100, 100}, 0xFFFFFFFF, "abc", 255, 0), 1);
     EXPECT_TRUE(g_drawn.empty());
 }
 
@@ -188,15 +190,15 @@ TEST_F(Text, LayoutFlagsAndWrapTable)
     struct Case {
         const char* what;
         std::string text;
-        TextBox box;
+        Rect box;
         uint32_t flags;
         int count;
         std::vector<Line> lines;
     };
-    const TextBox box = {100, 50, 300, 150};
+    const Rect box = {100, 50, 300, 150};
     const int w = 200, h = 100;
-    const TextBox narrow = {100, 50, 100 + 6 * a, 250};  // "aaaa" fits with a blank, "aaaa bbbb" does not
-    const TextBox tiny = {100, 50, 100 + 3 * a, 250};
+    const Rect narrow = {100, 50, 100 + 6 * a, 250};  // "aaaa" fits with a blank, "aaaa bbbb" does not
+    const Rect tiny = {100, 50, 100 + 3 * a, 250};
     // Close lines: each line top 0.75 of a line height below the last, truncated.
     const int y1 = static_cast<int>(50 + 0.75f * H), y2 = static_cast<int>(y1 + 0.75f * H);
     const Case cases[] = {
@@ -235,7 +237,7 @@ TEST_F(Text, MeasuredBoxes)
 {
     Interface();
     const int a = Advance(), H = LineHeight();
-    const TextBox tiny = {0, 0, 3 * a, 500};
+    const Rect tiny = {0, 0, 3 * a, 500};
     struct Case {
         std::string text;
         uint32_t flags;
@@ -297,7 +299,7 @@ TEST_F(Text, QueueKeepsDrawsAndForgetsRequests)
 {
     Interface();
     CTextManager queue;
-    const TextBox box = {10, 10, 500, 100};
+    const Rect box = {10, 10, 500, 100};
     queue.AddText(4, box, 0xFFFFFFFF, "upper", 255, 0);
     queue.AddText(0, box, 0xFFFFFFFF, "lower", 255, 0);
     queue.AddTextAt(2, 30, 40, 0xFF00FF00, "at", 255);
@@ -399,14 +401,14 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
     auto draw = [&]() {
         Device->Clear(0xFF000000);
         CTextManager queue;
-        queue.AddText(1, TextBox{50, 50, 600, 200}, 0xFFFFFFFF, "Marrowick \xE9t\xE9", 255, kTextCentre);
+        queue.AddText(1, Rect{50, 50, 600, 200}, 0xFFFFFFFF, "Marrowick \xE9t\xE9", 255, kTextCentre);
         queue.Render();
         std::vector<uint32_t> pixels;
         Device->ReadBackBuffer(&pixels);
         return pixels;
     };
     const std::vector<uint32_t> before = draw();
-    gfx::test::LoseDevice(Device, 0, 0, true);
+    Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     EXPECT_NE(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "the fonts hold the device";
     ui.OnLostDevice();
@@ -423,11 +425,11 @@ TEST_F(Text, FontsDrawAgainAfterDeviceReset)
 // The sample game's table defines all thirteen fonts from its packed DejaVu files.
 TEST(SampleFonts, ThirteenFonts)
 {
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
     {
-        ScopedChdir game(GameDir());
-        CFileCache cache;
-        CInterface ui;
+        ScopedGameFolder game(GameDir());
+        Installed<CFileCache> cache;
+        Installed<CInterface> ui;
         for (int i = 0; i < kFontCount; ++i) {
             ASSERT_NE(ui.GetFont(i), nullptr) << i;
             EXPECT_TRUE(ui.GetFont(i)->HasFont()) << i;
@@ -437,5 +439,47 @@ TEST(SampleFonts, ThirteenFonts)
         EXPECT_GT(w, 30);
         EXPECT_GT(h, 10);
     }
-    gfx::ClearRegisteredFontsForTest();
+    gfx::ClearRegisteredFonts();
+}
+
+// A size in the font table above what the glyph atlas holds is taken at the most it
+// holds, told with its row, and the font draws; nothing asks for memory by the size.
+TEST(FontTableSizes, HugeSizesAreTakenAtTheLargestTheAtlasHolds)
+{
+    gfx::ClearRegisteredFonts();
+    TempDir dir;
+    WriteFile(dir / "interface/fonts/DejaVuSans.ttf", ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    WriteFile(dir / "text/font.txt", "face\tsize\tstyle\teffects\n"
+                                     "DejaVu Sans\t12\tregular\tnone\n"
+                                     "DejaVu Sans\t2000000000\tregular\tnone\n"
+                                     "DejaVu Sans\t96\tregular\tnone\n");
+    {
+        ScopedGameFolder here(dir.Path());
+        ASSERT_TRUE(PackArchives());
+        testing_support::CHeadlessDevice headless;
+        Device = headless.Get();
+        Device->Clear(0xFF000000);
+        Installed<CFileCache> cache;
+        testing::internal::CaptureStderr();
+        std::unique_ptr<CInterface> ui = MakeInstalled<CInterface>();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("font row 1 asks for 2000000000 points; 96 taken"), std::string::npos) << told;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        ASSERT_TRUE(ui->GetFont(1) && ui->GetFont(1)->HasFont());
+        int hugeHeight = 0, largestHeight = 0, w = 0;
+        ui->MeasureText(1, "Hall", &w, &hugeHeight);
+        ui->MeasureText(2, "Hall", &w, &largestHeight);
+        EXPECT_EQ(hugeHeight, largestHeight);
+        EXPECT_GT(hugeHeight, 100);
+
+        ui->BeginText(1);
+        ui->DrawTextBox(1, Rect{0, 0, 1024, 768}, 0xFFFFFFFF, "Hall", 255, 0);
+        ui->EndText(1);
+        std::vector<uint32_t> pixels;
+        Device->ReadBackBuffer(&pixels);
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) > 0x80; }), 1000);
+        ui.reset();
+        Device = nullptr;
+    }
+    gfx::ClearRegisteredFonts();
 }

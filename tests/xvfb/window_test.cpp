@@ -177,10 +177,8 @@ TEST(Xvfb, TheGameOpensItsCentredWindowAndEndsOnAltF4)
     const pid_t game = fork();
     ASSERT_GE(game, 0);
     if (game == 0) {
-        if (chdir(folder.Path().c_str()) != 0)
-            _exit(126);
         unsetenv("SDL_VIDEODRIVER");
-        execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+        testing_support::ExecInFolder(folder.Path(), binary);
         _exit(127);
     }
     CChild child(game);

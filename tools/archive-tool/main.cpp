@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backend/sys/loosefile.h"
 #include "files/datastream.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
@@ -34,10 +36,12 @@ int Usage()
 
 int Pack(const char* root)
 {
-    if (chdir(root) != 0) {
-        std::fprintf(stderr, "archive-tool: cannot enter %s: %s\n", root, std::strerror(errno));
+    struct stat info;
+    if (stat(root, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        std::fprintf(stderr, "archive-tool: %s: no such folder\n", root);
         return 1;
     }
+    sys::SetGameFolder(root);
     if (!PackArchives()) {
         std::fprintf(stderr, "archive-tool: packing %s failed\n", root);
         return 1;
@@ -45,7 +49,7 @@ int Pack(const char* root)
     return 0;
 }
 
-// The archive asked for, opened by the game's cache in a scratch folder. The link is
+// The archive asked for, opened by the game's cache over a scratch folder. The link is
 // named after the first folder of the entry to extract, as the game's lookup expects,
 // else after the file.
 class CArchiveView {
@@ -53,9 +57,11 @@ public:
     bool Open(const char* archivePath, const char* entryPath = nullptr)
     {
         const std::string name = entryPath ? ArchiveNameOf(entryPath) : FileStem(archivePath);
-        if (!m_scratch.EnterWithArchive(archivePath, name))
+        if (!m_scratch.MakeWithArchive(archivePath, name))
             return false;
-        m_archive = m_cache.CacheFile(name.c_str());
+        m_cache = std::make_unique<CFileCache>(m_scratch.Path());
+        g_FileCache = m_cache.get();
+        m_archive = m_cache->CacheFile(name.c_str());
         if (!m_archive) {
             std::fprintf(stderr, "archive-tool: %s cannot be opened as an archive\n", archivePath);
             return false;
@@ -77,7 +83,7 @@ private:
     }
 
     CScratchFolder m_scratch{"archive-tool"};
-    CFileCache m_cache;
+    std::unique_ptr<CFileCache> m_cache; // closes the archive before the link goes
     CachedArchive* m_archive = nullptr;
 };
 

@@ -1,7 +1,8 @@
-// Shared by the tools that read an archive through the game's own reader: the cache
-// opens "data/<name>.dat" in the working directory, so a tool works in an empty
-// scratch folder whose data/ holds only a link to the archive asked for. No other
-// archive can then answer, and the archive's own file name does not matter.
+// Shared by the tools that read an archive through the game's own reader: an empty
+// scratch folder, or one whose only entry is a link to the archive asked for, named
+// <name>.dat as the game's lookup expects. Given to the cache as its archive folder,
+// no other archive can answer and the archive's own file name does not matter; made
+// the game folder, no loose file is found.
 #pragma once
 
 #include <cerrno>
@@ -20,12 +21,12 @@ public:
     CScratchFolder(const CScratchFolder&) = delete;
     CScratchFolder& operator=(const CScratchFolder&) = delete;
 
-    // Makes the folder and enters it.
-    bool Enter()
+    // Makes the empty folder.
+    bool Make()
     {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + m_tool + "-XXXXXX";
-        if (!mkdtemp(pattern.data()) || !getcwd(m_previous, sizeof m_previous) || chdir(pattern.c_str()) != 0) {
+        if (!mkdtemp(pattern.data())) {
             std::fprintf(stderr, "%s: cannot make a scratch folder: %s\n", m_tool, std::strerror(errno));
             return false;
         }
@@ -33,8 +34,8 @@ public:
         return true;
     }
 
-    // Enters the folder with archivePath linked as data/<name>.dat.
-    bool EnterWithArchive(const char* archivePath, const std::string& name)
+    // Makes the folder with archivePath linked as <name>.dat.
+    bool MakeWithArchive(const char* archivePath, const std::string& name)
     {
         char real[PATH_MAX];
         struct stat info;
@@ -42,25 +43,24 @@ public:
             std::fprintf(stderr, "%s: %s: no such archive file\n", m_tool, archivePath);
             return false;
         }
-        if (name.empty() || !Enter())
+        if (name.empty() || !Make())
             return false;
-        m_link = m_path + "/data/" + name + ".dat";
-        if (mkdir((m_path + "/data").c_str(), 0700) != 0 || symlink(real, m_link.c_str()) != 0) {
+        m_link = m_path + "/" + name + ".dat";
+        if (symlink(real, m_link.c_str()) != 0) {
             std::fprintf(stderr, "%s: cannot prepare %s: %s\n", m_tool, archivePath, std::strerror(errno));
             return false;
         }
         return true;
     }
 
+    const std::string& Path() const { return m_path; }
+
     ~CScratchFolder()
     {
         if (m_path.empty())
             return;
-        if (chdir(m_previous) != 0)
-            std::fprintf(stderr, "%s: cannot return to %s\n", m_tool, m_previous);
         if (!m_link.empty())
             unlink(m_link.c_str());
-        rmdir((m_path + "/data").c_str());
         rmdir(m_path.c_str());
     }
 
@@ -68,5 +68,4 @@ private:
     const char* m_tool;
     std::string m_path;
     std::string m_link;
-    char m_previous[PATH_MAX] = {};
 };

@@ -220,6 +220,9 @@ void CheckTerm(const Row& row, const std::string& term, const Names& names)
     } else if (k == "tag") {
         if (!Has(names.tags, a))
             Problem(row.file, row.line, "condition \"%s\": no tag \"%s\" (unknown tags read -1)", term.c_str(), a.c_str());
+        if (b.size() >= 2 && (b[0] == '<' || b[0] == '>') && b[1] == '=')
+            Problem(row.file, row.line, "condition \"%s\": the game reads \"%c=\" as \"%c\" of 0 (write \"%c\" of a bound one step out)",
+                    term.c_str(), b[0], b[0], b[0]);
     } else if (k == "event") {
         if (!Has(names.events, a))
             Problem(row.file, row.line, "condition \"%s\": no event \"%s\" (an unknown event holds)", term.c_str(), a.c_str());
@@ -508,8 +511,10 @@ void CheckInventory(const Tables& tables, const Names& names)
     for (const Row& row : rows) {
         CheckShape(row, 2, 3, "name, text and an optional piece count");
         int count = 1;
-        if (row.cells.size() > 2 && (!ParseWholeNumber(row.cells[2], &count) || count < 1 || count > 4))
+        if (row.cells.size() > 2 && (!ParseWholeNumber(row.cells[2], &count) || count < 1 || count > 4)) {
             Problem(row.file, row.line, "item \"%s\": the piece count is 1 to 4", row.cells[0].c_str());
+            count = 1; // told once; its pieces are not looked for
+        }
         counts[Lower(row.cells[0])] = count;
     }
     for (const Row& row : rows) {
@@ -565,7 +570,10 @@ void CheckPuzzles(const Tables& tables, const Names& names)
 void CheckTutorial(const Tables& tables)
 {
     for (const Row& row : Section(tables, "tutorial")) {
-        CheckShape(row, 4, 4, "tag, arrow (-1 to 7), \"x y\" and text");
+        // Without its third cell a tip stands where the tip before it stood.
+        CheckShape(row, 2, 4, "tag, arrow (-1 to 7), \"x y\" and text");
+        if (row.cells.size() == 3)
+            Problem(row.file, row.line, "tip \"%s\" has a place but no text", row.cells[0].c_str());
         int arrow = 0;
         if (row.cells.size() > 1 && (!ParseWholeNumber(row.cells[1], &arrow) || arrow < -1 || arrow > 7))
             Problem(row.file, row.line, "tip \"%s\": the arrow is -1 to 7", row.cells[0].c_str());

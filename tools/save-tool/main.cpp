@@ -75,6 +75,7 @@ void PrintRecords(const char* name, const uint8_t* records, int size)
 int DumpOptions(const std::string& path)
 {
     CGameState state;
+    g_GameState = &state;
     const int result = state.LoadOptionsFile(path);
     if (result == kLoadNoFile) {
         std::fprintf(stderr, "save-tool: cannot open %s\n", path.c_str());
@@ -100,6 +101,7 @@ int DumpOptions(const std::string& path)
 int DumpProfile(const std::string& path)
 {
     CGameState state;
+    g_GameState = &state;
     const int result = state.LoadProfileFile(path);
     if (result == kLoadNoFile) {
         std::fprintf(stderr, "save-tool: cannot open %s\n", path.c_str());

@@ -1,7 +1,7 @@
 // Prints a scene file in the text form, from what the game's own reader made of it:
 // the scene's settings and lists, then every object with the fields of its class.
-// The reader runs in an empty scratch folder with no archive open, so that no
-// picture loads: the dump shows the stored fields, before the popup layout (which
+// The reader runs with an empty scratch folder as the game folder and no archive
+// open, so that no picture loads: the dump shows the stored fields, before the popup layout (which
 // needs the background's size) could move anything.
 #include <cerrno>
 #include <climits>
@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backend/sys/loosefile.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
 #include "objects/objhotspot.h"
@@ -37,9 +38,10 @@ using scenetext::Quote;
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
     CScratchFolder scratch("scene-tool");
-    if (!scratch.EnterWithArchive(archivePath, ArchiveNameOf(entryPath)))
+    if (!scratch.MakeWithArchive(archivePath, ArchiveNameOf(entryPath)))
         return false;
-    CFileCache cache;
+    CFileCache cache(scratch.Path());
+    g_FileCache = &cache;
     CDataStream* stream = OpenDataStream(entryPath, "rb");
     if (!stream) {
         std::fprintf(stderr, "scene-tool: %s: no entry %s\n", archivePath, entryPath);
@@ -116,7 +118,7 @@ void PrintBase(const CGameObject& o)
     Line("  ", "position", Floats({o.m_position.x, o.m_position.y, o.m_position.z}));
     if (o.m_rotation.x != 0.0f || o.m_rotation.y != 0.0f || o.m_rotation.z != 0.0f)
         Line("  ", "rotation", Floats({o.m_rotation.x, o.m_rotation.y, o.m_rotation.z}));
-    const ObjectRect& r = o.m_hitRect;
+    const Rect& r = o.m_hitRect;
     if (r.left != 0 || r.top != 0 || r.right != 0 || r.bottom != 0)
         Line("  ", "rect",
              std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
@@ -258,8 +260,9 @@ int DumpScene(const char* filePath, const char* archivePath, const char* entryPa
         return 1;
 
     CScratchFolder scratch("scene-tool");
-    if (!scratch.Enter())
+    if (!scratch.Make())
         return 1;
+    sys::SetGameFolder(scratch.Path());
     CDataStream* stream = OpenDataStreamOverCopy(bytes.data(), bytes.size());
     {
         CScene scene;
@@ -267,6 +270,7 @@ int DumpScene(const char* filePath, const char* archivePath, const char* entryPa
         PrintScene(scene);
     }
     CloseDataStream(stream);
+    sys::SetGameFolder("");
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "scene-tool: cannot write to standard output\n");
         return 1;

@@ -75,12 +75,10 @@ void COutput::SetPaused(bool paused)
         SDL_PauseAudioDevice(m_sdlDevice, paused ? 1 : 0);
 }
 
-#ifdef MARROWICK_TEST_HOOKS
-int test::GetFeedCount()
+int GetFeedCount()
 {
     return g_feedCount;
 }
-#endif
 
 COutput::~COutput()
 {

@@ -31,11 +31,7 @@ private:
     unsigned int m_sdlDevice; // 0 when offline
 };
 
-#ifdef MARROWICK_TEST_HOOKS
-namespace test {
-// How many times a real device has pulled the mix.
+// How many times a real device has pulled the mix, in this process.
 int GetFeedCount();
-} // namespace test
-#endif
 
 } // namespace audio

@@ -380,8 +380,10 @@ Result CDevice::GetViewport(Viewport* viewport) const
 
 Result CDevice::SetViewport(const Viewport* viewport)
 {
-    if (!viewport || viewport->width == 0 || viewport->height == 0 ||
-        viewport->x + viewport->width > kBackBufferWidth || viewport->y + viewport->height > kBackBufferHeight)
+    // Each side is compared with the room its corner leaves, so no sum can wrap.
+    if (!viewport || viewport->width == 0 || viewport->height == 0 || viewport->x > kBackBufferWidth ||
+        viewport->width > kBackBufferWidth - viewport->x || viewport->y > kBackBufferHeight ||
+        viewport->height > kBackBufferHeight - viewport->y)
         return Result::InvalidCall;
     m_viewport = *viewport;
     ApplyViewport();
@@ -471,25 +473,22 @@ bool CDevice::ReadBackBuffer(std::vector<uint32_t>* pixels)
                                 static_cast<int>(kBackBufferWidth * 4)) == 0;
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 void SetCreateDeviceResult(Result result)
 {
     g_CreateDeviceResult = result;
 }
 
-void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer)
+void CDevice::SimulateLoss(int stillLostTests, int failingResets, bool recreateRenderer)
 {
-    device->m_state = CDevice::State::Lost;
-    device->m_stillLostTests = stillLostTests;
-    device->m_failingResets = failingResets;
-    device->m_recreateRenderer = device->m_recreateRenderer || recreateRenderer;
+    m_state = State::Lost;
+    m_stillLostTests = stillLostTests;
+    m_failingResets = failingResets;
+    m_recreateRenderer = m_recreateRenderer || recreateRenderer;
 }
 
-void FailResets(CDevice* device, int count)
+void CDevice::FailNextResets(int count)
 {
-    device->m_failingResets = count;
+    m_failingResets = count;
 }
 
 void FailNextBeginScene()
@@ -533,50 +532,5 @@ bool GetPresentedFrame(std::vector<uint32_t>* pixels, int* width, int* height)
     *height = g_PresentedHeight;
     return true;
 }
-
-namespace {
-
-sys::LRESULT HeadlessWindowProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sys::LPARAM lParam)
-{
-    return sys::DefWindowProc(window, message, wParam, lParam);
-}
-
-} // namespace
-
-CHeadlessDevice::CHeadlessDevice(bool fullScreen, int width, int height)
-{
-    sys::WNDCLASS windowClass;
-    windowClass.windowProc = &HeadlessWindowProc;
-    windowClass.className = "MarrowickHeadlessDevice";
-    sys::RegisterClass(windowClass);
-    const sys::DWORD style = fullScreen ? (sys::WS_VISIBLE | sys::WS_SYSMENU)
-                                        : (sys::WS_VISIBLE | sys::WS_OVERLAPPEDWINDOW);
-    m_window = sys::CreateWindowEx(0, windowClass.className, "headless", style, 0, 0, width, height);
-    m_direct3D = CDirect3D::Create();
-    if (!m_window || !m_direct3D)
-        return;
-    m_parameters.backBufferWidth = kBackBufferWidth;
-    m_parameters.backBufferHeight = kBackBufferHeight;
-    m_parameters.backBufferFormat = Format::X8R8G8B8;
-    m_parameters.backBufferCount = 2;
-    m_parameters.swapEffect = fullScreen ? SwapEffect::Flip : SwapEffect::Discard;
-    m_parameters.deviceWindow = m_window;
-    m_parameters.windowed = !fullScreen;
-    m_parameters.presentationInterval = fullScreen ? PresentInterval::Immediate : PresentInterval::Default;
-    m_direct3D->CreateDevice(m_window, &m_parameters, &m_device);
-}
-
-CHeadlessDevice::~CHeadlessDevice()
-{
-    if (m_device)
-        m_device->Release();
-    if (m_direct3D)
-        m_direct3D->Release();
-    if (m_window)
-        sys::DestroyWindow(m_window);
-}
-
-} // namespace test
-#endif
 
 } // namespace gfx

@@ -123,13 +123,6 @@ public:
 
 class CDevice;
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
-void FailResets(CDevice* device, int count);
-} // namespace test
-#endif
-
 // The display system: the desktop mode and device creation.
 class CDirect3D {
 public:
@@ -174,6 +167,15 @@ public:
     void SetGammaRamp(const GammaRamp* ramp);
     void GetGammaRamp(GammaRamp* ramp) const;
 
+    // --- Injected faults (see SetCreateDeviceResult below) ---
+    // Loses the device now: Present reports DeviceLost; TestCooperativeLevel reports
+    // DeviceLost stillLostTests more times, then DeviceNotReset; the next failingResets
+    // Resets fail; when recreateRenderer is set, the Reset that succeeds destroys and
+    // re-creates the SDL renderer (as after SDL_RENDER_DEVICE_RESET).
+    void SimulateLoss(int stillLostTests, int failingResets, bool recreateRenderer);
+    // The next count Resets fail (InvalidCall), lost or not.
+    void FailNextResets(int count);
+
     // --- For the backend's drawing modules ---
     SDL_Renderer* GetRenderer() const { return m_renderer; }
     SDL_Texture* GetBackBuffer() const { return m_backBuffer; }
@@ -193,10 +195,6 @@ public:
 
 private:
     friend class CDirect3D;
-#if MARROWICK_TEST_HOOKS
-    friend void test::LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
-    friend void test::FailResets(CDevice* device, int count);
-#endif
     enum class State { Operational, Lost, NotReset };
 
     CDevice() = default;
@@ -227,23 +225,17 @@ private:
     std::vector<CDeviceResource*> m_resources;
 };
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
+// Injected faults and capabilities, so that the recovery paths can be driven on
+// demand (SDL loses a renderer only when the driver does), and the presents, which
+// cannot be seen on a headless driver, can be counted and looked at.
+//
 // The next CreateDevice fails with this result (Result::Ok: succeed again).
 void SetCreateDeviceResult(Result result);
-// Loses the device now: Present reports DeviceLost; TestCooperativeLevel reports
-// DeviceLost stillLostTests more times, then DeviceNotReset; the next failingResets
-// Resets fail; when recreateRenderer is set, the Reset that succeeds destroys and
-// re-creates the SDL renderer (as after SDL_RENDER_DEVICE_RESET).
-void LoseDevice(CDevice* device, int stillLostTests, int failingResets, bool recreateRenderer);
-// The next count Resets fail (InvalidCall), lost or not.
-void FailResets(CDevice* device, int count);
 // The next BeginScene fails.
 void FailNextBeginScene();
 // Overrides the maximum texture size the caps report (0: the renderer's).
 void SetMaxTextureSize(uint32_t size);
-// Reports a device without full-screen gamma.
+// Reports a device without full-screen gamma (true: the default, with it).
 void SetFullScreenGammaCap(bool available);
 // Presents counted since the last reset of the counter.
 int GetPresentCount();
@@ -252,28 +244,5 @@ void ResetPresentCount();
 // size, bars included), taken just before it is shown.
 void CapturePresentedFrames(bool capture);
 bool GetPresentedFrame(std::vector<uint32_t>* pixels, int* width, int* height);
-
-// A window with a 1024x768 client area and a device on it, for tests of drawing
-// code on the headless drivers (software renderer on SDL_VIDEODRIVER=dummy, a GL
-// renderer on offscreen). Windowed unless fullScreen (then it covers the desktop).
-class CHeadlessDevice {
-public:
-    explicit CHeadlessDevice(bool fullScreen = false, int width = 1024, int height = 768);
-    ~CHeadlessDevice();
-    CHeadlessDevice(const CHeadlessDevice&) = delete;
-    CHeadlessDevice& operator=(const CHeadlessDevice&) = delete;
-    CDevice* Get() const { return m_device; }
-    sys::HWND Window() const { return m_window; }
-    PresentParameters& Parameters() { return m_parameters; }
-
-private:
-    sys::HWND m_window = nullptr;
-    CDirect3D* m_direct3D = nullptr;
-    CDevice* m_device = nullptr;
-    PresentParameters m_parameters;
-};
-
-} // namespace test
-#endif
 
 } // namespace gfx

@@ -161,11 +161,9 @@ const RegisteredFont* ChooseRegisteredFont(const std::string& family, int weight
     return best;
 }
 
-#if MARROWICK_TEST_HOOKS
-void ClearRegisteredFontsForTest()
+void ClearRegisteredFonts()
 {
     Registry().clear();
 }
-#endif
 
 } // namespace gfx

@@ -38,9 +38,8 @@ const std::vector<RegisteredFont>& RegisteredFonts();
 const RegisteredFont* ChooseRegisteredFont(const std::string& family, int weight, bool italic,
                                            bool* matched);
 
-#if MARROWICK_TEST_HOOKS
-// Forgets every registration (only tests start over within one process).
-void ClearRegisteredFontsForTest();
-#endif
+// Forgets every registration, for a program that starts over within one process
+// (tests); no font may be open then.
+void ClearRegisteredFonts();
 
 } // namespace gfx

@@ -45,7 +45,10 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
     }
     if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
         *type = "JPG";
-        // The first start-of-frame marker holds the size.
+        // The first start-of-frame marker holds the size. The walk is the decoder's:
+        // TEM and RST0-7 stand alone (no length), and a scan or the end before any
+        // frame header means there is none. Bytes between markers, which a decoder
+        // would skip, are refused here.
         size_t i = 2;
         while (i + 9 < n) {
             if (d[i] != 0xFF)
@@ -55,6 +58,12 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
                 ++i;
                 continue;
             }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                i += 2;
+                continue;
+            }
+            if (marker == 0xD8 || marker == 0xD9 || marker == 0xDA)
+                return false;
             const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
             if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
                 *h = int64_t(d[i + 5]) << 8 | d[i + 6];
@@ -281,13 +290,23 @@ void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pi
 SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
 {
     SDL_Renderer* renderer = m_device ? m_device->GetRenderer() : nullptr;
-    if (!renderer)
+    if (!renderer || m_cannotMake)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       m_width, m_height);
+    // A texture above the device's caps cannot be made, as on a real device, even
+    // where the renderer (the software one) would make it.
+    Caps caps;
+    m_device->GetDeviceCaps(&caps);
+    SDL_Texture* t = nullptr;
+    if (static_cast<uint32_t>(m_width) > caps.maxTextureWidth ||
+        static_cast<uint32_t>(m_height) > caps.maxTextureHeight)
+        SDL_SetError("the device's textures are at most %ux%u", caps.maxTextureWidth, caps.maxTextureHeight);
+    else
+        t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!t) {
+        // Told once: drawing asks again every frame, and this renderer will not change its mind.
         std::fprintf(stderr, "warning: a %dx%d texture cannot be made: %s\n", m_width, m_height,
                      SDL_GetError());
+        m_cannotMake = true;
         return nullptr;
     }
     SDL_UpdateTexture(t, nullptr, pixels, m_width * 4);
@@ -341,7 +360,9 @@ void CTexture::OnRendererLost()
 
 void CTexture::OnRendererRestored()
 {
-    // Made again from the CPU copy when next drawn.
+    // Made again from the CPU copy when next drawn; a new renderer may make what the
+    // old one could not.
+    m_cannotMake = false;
 }
 
 } // namespace gfx

@@ -32,9 +32,6 @@ uint32_t GetTickCount()
     return TimeGetTime();
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 void SetFakeClock(uint32_t milliseconds)
 {
     g_FakeClockOn = true;
@@ -50,8 +47,5 @@ void UseRealClock()
 {
     g_FakeClockOn = false;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

@@ -10,13 +10,11 @@ namespace sys {
 uint32_t TimeGetTime();
 uint32_t GetTickCount();
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-// Both clocks read this value until UseRealClock.
+// The clock source: the monotonic clock by default. A fake clock stands still until
+// set or advanced, so that frame steps are exact (tests and benchmarks choose it);
+// both functions above read it until UseRealClock.
 void SetFakeClock(uint32_t milliseconds);
 void AdvanceFakeClock(uint32_t milliseconds);
 void UseRealClock();
-} // namespace test
-#endif
 
 } // namespace sys

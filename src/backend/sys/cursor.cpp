@@ -171,9 +171,6 @@ void ReleaseCursorOf(HWND window)
         SDL_SetWindowMouseRect(window->sdl, nullptr);
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 bool IsSystemCursorShown()
 {
     return g_CursorShown;
@@ -185,8 +182,5 @@ bool GetClipRect(RECT* rect)
         *rect = g_ClipRect;
     return g_Clipped;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

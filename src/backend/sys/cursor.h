@@ -26,12 +26,8 @@ HWND SetCapture(HWND window);
 bool ReleaseCapture();
 HWND GetCapture();
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
 bool IsSystemCursorShown();
 // The confinement rectangle last set (false when free).
 bool GetClipRect(RECT* rect);
-} // namespace test
-#endif
 
 } // namespace sys

@@ -1,7 +1,8 @@
 // Loose-file paths: the game names files with backslashes and without regard to
 // letter case. Each component is looked up in its folder: an exact match first,
 // else the byte-wise first entry that equals it ignoring ASCII case, so the answer
-// does not depend on the order of the listing.
+// does not depend on the order of the listing. Relative paths start in the game
+// folder, so a caller names a tree without changing the working directory.
 #include "backend/sys/loosefile.h"
 
 #include "backend/sys/ascii.h"
@@ -15,6 +16,8 @@
 
 namespace sys {
 namespace {
+
+std::string g_gameFolder; // empty: the working directory
 
 // A link counts as there even when it leads nowhere.
 bool Exists(const std::string& path)
@@ -97,6 +100,14 @@ bool ResolveComponents(const std::string& path, std::string* hostPath)
     return true;
 }
 
+// A relative host path as it lies in the game folder.
+std::string InGameFolder(const std::string& path)
+{
+    if (g_gameFolder.empty() || (!path.empty() && path[0] == '/'))
+        return path;
+    return Join(g_gameFolder, path);
+}
+
 bool IsWriteMode(const char* mode)
 {
     return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a'));
@@ -104,11 +115,26 @@ bool IsWriteMode(const char* mode)
 
 } // namespace
 
+void SetGameFolder(const std::string& folder)
+{
+    g_gameFolder = folder;
+}
+
+const std::string& GameFolder()
+{
+    return g_gameFolder;
+}
+
+std::string GameFolderPath(const char* gamePath)
+{
+    return InGameFolder(HostForm(gamePath ? gamePath : ""));
+}
+
 bool ResolveLoosePath(const char* gamePath, std::string* hostPath)
 {
     if (!gamePath || !*gamePath)
         return false;
-    const std::string path = HostForm(gamePath);
+    const std::string path = GameFolderPath(gamePath);
     if (Exists(path)) {
         // Fast path: the file is there as named.
         if (hostPath)
@@ -138,7 +164,7 @@ FILE* OpenLooseFile(const char* gamePath, const char* mode)
     const std::string path = HostForm(gamePath);
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos)
-        return std::fopen(path.c_str(), mode);
+        return std::fopen(InGameFolder(path).c_str(), mode);
     const std::string folderPart = slash == 0 ? "/" : path.substr(0, slash);
     std::string folder;
     if (!ResolveLoosePath(folderPart.c_str(), &folder)) {

@@ -34,17 +34,11 @@ void GlobalMemoryStatus(MEMORYSTATUS* status)
     status->availVirtual = kAddressSpace - (uint64_t(1) << 32);
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 void SetMemoryStatus(const MEMORYSTATUS* status)
 {
     g_Override = status != nullptr;
     if (status)
         g_OverrideStatus = *status;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

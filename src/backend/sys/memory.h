@@ -15,11 +15,8 @@ struct MEMORYSTATUS {
 
 void GlobalMemoryStatus(MEMORYSTATUS* status);
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-// Reports this status until called with null.
+// An injected status: GlobalMemoryStatus reports this one until called with null
+// (the start-up check is tried with machines that lack memory).
 void SetMemoryStatus(const MEMORYSTATUS* status);
-} // namespace test
-#endif
 
 } // namespace sys

@@ -14,9 +14,8 @@ namespace sys {
 
 namespace {
 
-#if MARROWICK_TEST_HOOKS
-std::vector<test::RecordedBox> g_Recorded;
-#else
+std::vector<RecordedBox>* g_Record = nullptr;
+
 bool HasDisplay()
 {
     if (!Init())
@@ -24,7 +23,6 @@ bool HasDisplay()
     const char* driver = SDL_GetCurrentVideoDriver();
     return driver && std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
 }
-#endif
 
 } // namespace
 
@@ -34,24 +32,16 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     const std::string utf8Text = Cp1252ToUtf8(text ? text : "");
     std::fprintf(stderr, "%s: %s\n", utf8Caption.c_str(), utf8Text.c_str());
     std::fflush(stderr);
-#if MARROWICK_TEST_HOOKS
-    g_Recorded.push_back({caption ? caption : "", text ? text : "", GetMainWindow() != nullptr});
-#else
-    if (HasDisplay())
+    if (g_Record)
+        g_Record->push_back({caption ? caption : "", text ? text : "", GetMainWindow() != nullptr});
+    else if (HasDisplay())
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, utf8Caption.c_str(), utf8Text.c_str(), nullptr);
-#endif
     return IDOK;
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
-std::vector<RecordedBox>& RecordedMessageBoxes()
+void RecordMessageBoxes(std::vector<RecordedBox>* record)
 {
-    return g_Recorded;
+    g_Record = record;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

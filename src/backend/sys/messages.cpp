@@ -382,9 +382,6 @@ MouseState& GetMouseState()
     return g_Mouse;
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 void SetMessageWaitLimit(int milliseconds)
 {
     g_WaitLimit = milliseconds;
@@ -399,8 +396,5 @@ void FlushMessages()
     if (CWindow* window = GetMainWindow())
         window->paintPending = false;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

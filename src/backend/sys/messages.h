@@ -119,14 +119,11 @@ void PostQuitMessage(int exitCode);
 // - anything else: nothing. The result is 0 in every case.
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
 // A wait in GetMessage gives up after this many milliseconds and returns false,
-// so that tests driving an inactive window do not block; negative: wait for ever.
+// so that a driver of an inactive window (a test) does not block; negative, the
+// default: wait for ever.
 void SetMessageWaitLimit(int milliseconds);
 // Drops every queued message, SDL event, pending paint and quit request.
 void FlushMessages();
-} // namespace test
-#endif
 
 } // namespace sys

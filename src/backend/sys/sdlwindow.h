@@ -17,7 +17,7 @@ struct CWindow {
     DWORD exStyle = 0;
     bool destroyed = false;
     bool paintPending = false;
-    bool iconicOverride = false; // test builds: minimized as far as IsIconic can tell
+    bool iconicOverride = false; // SetIconic: minimized as far as IsIconic can tell
     int references = 1;          // the window's own, dropped by DestroyWindow
 };
 

@@ -298,9 +298,6 @@ bool IsFullScreenStyle(DWORD style)
     return (style & WS_CAPTION) == 0;
 }
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-
 void SetDesktopSize(int width, int height)
 {
     g_DesktopWidthOverride = width;
@@ -312,8 +309,5 @@ void SetIconic(HWND handle, bool iconic)
     if (CWindow* window = LiveWindow(handle))
         window->iconicOverride = iconic;
 }
-
-} // namespace test
-#endif
 
 } // namespace sys

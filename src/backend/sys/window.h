@@ -126,13 +126,10 @@ bool GetClientRect(HWND window, RECT* rect);
 void InvalidateRect(HWND window, const RECT* rect, bool erase);
 void ValidateRect(HWND window, const RECT* rect);
 
-#if MARROWICK_TEST_HOOKS
-namespace test {
-// Replaces the desktop size that GetSystemMetrics reports; 0, 0 restores the real one.
+// Injected values, for trying the shell with other desktops and window states:
+// the desktop size that GetSystemMetrics reports (0, 0: the real one again), and a
+// window minimized as far as IsIconic can tell, as the window manager would do it.
 void SetDesktopSize(int width, int height);
-// Minimizes or restores the window as the window manager would.
 void SetIconic(HWND window, bool iconic);
-} // namespace test
-#endif
 
 } // namespace sys
