@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
+#include "backend/sys/frameclock.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
