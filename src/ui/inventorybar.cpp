@@ -21,11 +21,25 @@ void CInventoryBar::Update(float dt)
 {
 }
 
+bool CInventoryBar::Update(float dt, CScene* scene)
+{
+    return false;
+}
+
 void CInventoryBar::Render()
 {
 }
 
 void CInventoryBar::Render(CScene* scene)
+{
+}
+
+bool CInventoryBar::OnMouseDown(int x, int y, CScene* scene)
+{
+    return false;
+}
+
+void CInventoryBar::DrawHeldItem(int x, int y, float scale)
 {
 }
 

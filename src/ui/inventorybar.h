@@ -30,9 +30,18 @@ public:
     CInventoryBar& operator=(const CInventoryBar&) = delete;
 
     void Update(float dt);
+    // Per frame while a scene is current (from the interface); true when the mouse is
+    // over the bar (a button or the panel), which keeps the scene's objects unhovered.
+    bool Update(float dt, CScene* scene);
     void Render();
     // Drawn by the topmost open scene that shows the bar.
     void Render(CScene* scene);
+    // The left click in a scene that shows the bar (from the interface, before the
+    // scene's objects see it); true when the bar took it.
+    bool OnMouseDown(int x, int y, CScene* scene);
+    // The held item's icon centred on the point at that scale, in place of the cursor;
+    // nothing when no item is held.
+    void DrawHeldItem(int x, int y, float scale);
     void OnLostDevice();
     void OnResetDevice();
 
