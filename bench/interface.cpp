@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench_copies.h"
 #include "bench_device.h"
 #include "bench_game.h"
 #include "bench_ratio.h"
@@ -52,26 +53,6 @@ Shared& Get()
     return shared;
 }
 
-using Copy = std::pair<SDL_Texture*, SDL_Rect>;
-
-// Every tile of a one-picture sprite drawn with its top-left at (x, y).
-void AddTiles(const CObjSprite& sprite, int x, int y, std::vector<Copy>* copies)
-{
-    if (!sprite.HasImage())
-        return;
-    const int t = sprite.m_tileSide;
-    for (int i = 0; i < sprite.m_image->count; ++i) {
-        gfx::CTexture* tile = sprite.m_image->tiles[i].get();
-        SDL_Texture* native = tile->Native();
-        SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-        const int column = i % sprite.m_image->across, row = i / sprite.m_image->across;
-        copies->push_back({native, SDL_Rect{x + column * t, y + row * t, tile->Width(), tile->Height()}});
-        if (sprite.m_scrollDirection != kScrollNone)
-            copies->push_back({native, SDL_Rect{x + column * t + sprite.m_width, y + row * t, tile->Width(),
-                                                tile->Height()}});
-    }
-}
-
 void BM_DrawFrameWithMarkers(benchmark::State& state)
 {
     Shared& s = Get();
@@ -89,29 +70,19 @@ void BM_SdlCopiesWithMarkers(benchmark::State& state)
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
-    std::vector<CGameObject*> sorted;
-    for (const auto& object : s.scene.Objects()) {
-        if (object->IsVisible())
-            sorted.push_back(object.get());
-    }
-    CScene::SortByDepth(sorted.data(), static_cast<int>(sorted.size()));
-    std::vector<Copy> copies;
-    for (CGameObject* object : sorted) {
-        if (const CObjSprite* sprite = dynamic_cast<const CObjSprite*>(object))
-            AddTiles(*sprite, static_cast<int>(sprite->m_position.x), static_cast<int>(sprite->m_position.y), &copies);
-    }
+    std::vector<TextureCopy> copies;
+    AddSceneCopies(s.scene, &copies);
     for (const auto& object : s.scene.Objects()) {
         const CObjSprite* marker = s.interface.GetCursorSprite(object->GetCursor());
         if (!object->IsVisible() || object->GetCursor() <= 0 || !marker)
             continue;
         int16_t x = 0, y = 0;
         object->GetCenter(&x, &y);
-        AddTiles(*marker, x - marker->m_width / 2, y - marker->m_height / 2, &copies);
+        AddSpriteCopies(*marker, x - marker->m_width / 2, y - marker->m_height / 2, &copies);
     }
-    AddTiles(*s.interface.GetCursorSprite(0), static_cast<int>(MouseX), static_cast<int>(MouseY), &copies);
+    AddSpriteCopies(*s.interface.GetCursorSprite(0), static_cast<int>(MouseX), static_cast<int>(MouseY), &copies);
     for (auto _ : state) {
-        for (const Copy& copy : copies)
-            SDL_RenderCopy(renderer, copy.first, nullptr, &copy.second);
+        RunCopies(renderer, copies);
         s.device.Finish();
     }
 }
