@@ -51,6 +51,20 @@ bool IsPathPart(const std::string& text)
     return false;
 }
 
+// Advances a fade; at its end the state becomes shown (after fading in) or none (after
+// fading out). True when a fade ended.
+bool StepFade(int16_t& state, float& progress, float dt)
+{
+    if (state != kLineFadingIn && state != kLineFadingOut)
+        return false;
+    progress += kFadeSpeed * dt;
+    if (progress < 1.0f)
+        return false;
+    progress = 0.0f;
+    state = state == kLineFadingIn ? kLineShown : kLineNone;
+    return true;
+}
+
 } // namespace
 
 CDialogue::CDialogue(bool subtitleMode) : m_subtitleMode(subtitleMode)
@@ -75,14 +89,15 @@ bool CDialogue::StartConversation(const char* name, int n)
     const std::string wanted = name ? name : "";
     if (n == -1 && ContainsNoCase(wanted.c_str(), "gen_"))
         n = GameRandom() % 3 + 1;
-    const int first = n == -1 ? 0 : n - 1;
+    // Wide, so that no line number read from a script can overflow it.
+    const int64_t first = n == -1 ? 0 : int64_t(n) - 1;
 
     std::vector<ConvLine> rows;
     for (const std::unique_ptr<ConvLine>& row : ConversationRows()) {
         if (EqualsNoCase(row->conversation, wanted))
             rows.push_back(*row);
     }
-    if (first < 0 || first >= static_cast<int>(rows.size()))
+    if (first < 0 || first >= static_cast<int64_t>(rows.size()))
         return false;
 
     // A conversation that replaces one still on silences its voice.
@@ -90,7 +105,7 @@ bool CDialogue::StartConversation(const char* name, int n)
     line = nullptr;
     m_previousLine = nullptr;
     m_rows = std::move(rows);
-    const ConvLine* row = FindRow(first);
+    const ConvLine* row = FindRow(static_cast<int>(first));
     m_subtitleClock = 0.0f;
     m_narratorTimer = 0.0f;
     m_portraitMode = !EqualsNoCase(row->speaker, kNarrator);
@@ -129,7 +144,7 @@ bool CDialogue::StartConversation(const char* name, int n)
     m_previousProgress = 0.0f;
     showing = true;
     // Counting on from the row shown, so a start past the first row repeats none.
-    m_lineCounter = first;
+    m_lineCounter = static_cast<int>(first);
     m_conversation = wanted;
     StartVoice();
     return true;
@@ -241,33 +256,13 @@ void CDialogue::ClearPortraits()
 
 void CDialogue::UpdateFades(float dt)
 {
-    if (m_previousState == kLineFadingIn || m_previousState == kLineFadingOut) {
-        m_previousProgress += kFadeSpeed * dt;
-        if (m_previousProgress >= 1.0f) {
-            m_previousProgress = 0.0f;
-            if (m_previousState == kLineFadingIn) {
-                m_previousState = kLineShown;
-            } else {
-                m_previousState = kLineNone;
-                m_previousPortrait = nullptr;
-            }
-        }
-    }
+    if (StepFade(m_previousState, m_previousProgress, dt) && m_previousState == kLineNone)
+        m_previousPortrait = nullptr;
     // A subtitle waits for its start time before it fades in.
     if (m_subtitleMode && line && line->start > m_subtitleClock)
         return;
-    if (m_lineState == kLineFadingIn || m_lineState == kLineFadingOut) {
-        m_lineProgress += kFadeSpeed * dt;
-        if (m_lineProgress >= 1.0f) {
-            m_lineProgress = 0.0f;
-            if (m_lineState == kLineFadingIn) {
-                m_lineState = kLineShown;
-            } else {
-                m_lineState = kLineNone;
-                End();
-            }
-        }
-    }
+    if (StepFade(m_lineState, m_lineProgress, dt) && m_lineState == kLineNone)
+        End();
 }
 
 void CDialogue::Update(float dt)

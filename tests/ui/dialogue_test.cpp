@@ -17,8 +17,6 @@
 #include "backend/gfx/screen.h"
 #include "files/filecache.h"
 #include "files/random.h"
-#include "files/texttable.h"
-#include "objects/objsprite.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -400,6 +398,7 @@ TEST_F(Conversation, TheRowsAStartShows)
         {"conv chat 4", true, "", 0.0f, kStep},
         {"conv chat 0", true, "", 0.0f, kStep},
         {"conv chat -2", true, "", 0.0f, kStep},
+        {"conv chat -2147483648", true, "", 0.0f, kStep},
         {"conv nobody", true, "", 0.0f, kStep},
     };
     for (const Case& c : cases) {
