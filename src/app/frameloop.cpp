@@ -91,8 +91,3 @@ void AppRender()
     Device->EndScene();
 }
 
-void ResetFrameClock()
-{
-    FrameNow = sys::TimeGetTime();
-    FrameLast = FrameNow;
-}
