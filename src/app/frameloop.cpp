@@ -109,8 +109,3 @@ void AppRender()
     Device->EndScene();
 }
 
-void ResetFrameClock()
-{
-    FrameNow = sys::TimeGetTime();
-    FrameLast = FrameNow;
-}

@@ -203,12 +203,12 @@ bool CGameObject::LoadRecord(CDataStream* stream)
         switch (field) {
         case 1: in.ReadFixedText(&m_fileName, kFileNameSize); break;
         case 2: in.ReadString(&m_objectName); break;
-        case 3: in.ReadF32(&m_position.x); break;
-        case 4: in.ReadF32(&m_position.y); break;
-        case 5: in.ReadF32(&m_position.z); break;
-        case 6: in.ReadF32(&m_rotation.x); break;
-        case 7: in.ReadF32(&m_rotation.y); break;
-        case 8: in.ReadF32(&m_rotation.z); break;
+        case 3: in.ReadFiniteF32(&m_position.x, 0.0f, m_fileName); break;
+        case 4: in.ReadFiniteF32(&m_position.y, 0.0f, m_fileName); break;
+        case 5: in.ReadFiniteF32(&m_position.z, 0.0f, m_fileName); break;
+        case 6: in.ReadFiniteF32(&m_rotation.x, 0.0f, m_fileName); break;
+        case 7: in.ReadFiniteF32(&m_rotation.y, 0.0f, m_fileName); break;
+        case 8: in.ReadFiniteF32(&m_rotation.z, 0.0f, m_fileName); break;
         case 9: in.ReadI32(&m_hitRect.left); break;
         case 10: in.ReadI32(&m_hitRect.top); break;
         case 11: in.ReadI32(&m_hitRect.right); break;
@@ -219,11 +219,11 @@ bool CGameObject::LoadRecord(CDataStream* stream)
         case 16:
             // A record that stops after scale x scales uniformly.
             m_scale.y = m_scale.z = -1.0f;
-            in.ReadF32(&m_scale.x);
+            in.ReadFiniteF32(&m_scale.x, 1.0f, m_fileName);
             break;
         case 17: in.ReadString(&m_visibilityCondition); break;
-        case 18: in.ReadF32(&m_scale.y); break;
-        case 19: in.ReadF32(&m_scale.z); break;
+        case 18: in.ReadFiniteF32(&m_scale.y, 1.0f, m_fileName); break;
+        case 19: in.ReadFiniteF32(&m_scale.z, 1.0f, m_fileName); break;
         case 20: in.ReadByte(&m_reservedFlag1); break;
         case 21: in.ReadByte(&m_locked); break;
         case 22: in.ReadByte(&m_ignoreClicks); break;

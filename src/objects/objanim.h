@@ -1,10 +1,14 @@
-// The frame animation object (type tag 2DAN): a sprite whose 2DSP chunk gives a flag
-// word and timing for a numbered sequence of frames. This holds the chunk and the
-// playing state; until the frame sequence and its clock are built it shows its first
-// frame (the record's image) as a sprite does.
+// The frame animation object (type tag 2DAN): a sprite that shows a numbered sequence
+// of image files (door07.png, door08.png, ...) as frames. Its 2DSP chunk gives a flag
+// word and timing: it plays when clicked, continuously, again at an interval or a few
+// frames per start; it loops, bounces back, stays on its last frame or vanishes. It
+// plays its frame sound when it reaches the sound frame and reports "play" to the
+// event loop that started it when a start ends.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "objects/objsprite.h"
 
@@ -20,22 +24,45 @@ constexpr uint32_t kAnimOnlyPlayOnce = 0x080;
 constexpr uint32_t kAnimHideWhenDone = 0x100;
 constexpr uint32_t kAnimStayOnLastFrame = 0x200;
 
+enum AnimState : int16_t {
+    kAnimStopped = 0,
+    kAnimForward = 1,
+    kAnimBackward = 2,
+    kAnimFinished = 3,
+};
+
+// Frame numbers are two decimal digits.
+constexpr int kMaxAnimFrameNumber = 99;
+
 class CObjAnim : public CObjSprite {
 public:
     CObjAnim();
     ~CObjAnim() override;
 
+    void Update(float dt) override;
+    void OnClick() override;
     // The base fields, SPRT, then 2DSP (and Reset when it is there); true.
     bool LoadRecord(CDataStream* stream) override;
+    // The frame files from the path on, while they load; true when one did.
+    bool LoadImage(const char* path) override;
+    void FreeImage() override;
 
-    // Plays from the current frame; reports "play" to the waiter at the end.
+    // Plays from the current frame (the script, a click, the interval, a puzzle);
+    // the end of this start is reported as "play" to the waiter, if one is set.
     void Start();
     // Back to the start frame, stopped (or playing, for a continuous animation).
     void Reset();
+    // Shows the frame whose index is the current frame; none has it: unchanged.
+    void SelectFrame();
+
+    // The frames loaded; the one shown is lent to the sprite as its image.
+    int16_t FrameCount() const { return m_frameCount; }
+    // The index of the frame the sprite shows, -1 when it shows none.
+    int ShownFrame() const { return m_shownFrame; }
 
     // Playing state.
     int16_t m_frameCount = 0;
-    int16_t m_currentFrame = 0;
+    int16_t m_currentFrame = 0; // -1 after hide-when-done
     float m_frameTimer = 0.0f;
     float m_intervalTimer = 0.0f;
     int16_t m_incrementCounter = 0;
@@ -47,7 +74,27 @@ public:
     int16_t m_loops = 1;
     int16_t m_framesPerIncrement = 1;
     int16_t m_startFrame = 0;
-    int16_t m_state = 0;     // 0 stopped, 1 forward, 2 backward, 3 finished
-    int16_t m_direction = 1; // the direction to resume in
-    int16_t m_soundDirection = 0;
+    int16_t m_state = kAnimStopped;
+    int16_t m_direction = kAnimForward; // the direction to resume in
+    int16_t m_soundDirection = 0;       // 0 both, 1 only forward, 2 only backward
+
+private:
+    bool Has(uint32_t flag) const { return (m_flags & flag) != 0; }
+    // A frame rate that is not a positive number does not animate.
+    bool Animates() const;
+    float FrameStep() const;
+    void AdvanceFrame();
+    // Whether the current frame is the sound frame of an object with a frame sound.
+    bool AtSoundFrame() const;
+    void PlayFrameSound();
+    void ReportPlay();
+    // Lends the frame's image to the sprite, taking back the one shown before.
+    void ShowFrame(int index);
+    // Takes the shown image back: the sprite shows nothing.
+    void ClearShownImage();
+
+    // Every frame's image, by index; the shown one's slot is empty while the sprite
+    // holds it.
+    std::vector<std::unique_ptr<SpriteImage>> m_frames;
+    int m_shownFrame = -1;
 };

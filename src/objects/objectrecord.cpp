@@ -1,6 +1,8 @@
 // Reading and writing the byte framing of object records (see objectrecord.h).
 #include "objects/objectrecord.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "files/helpers.h"
@@ -71,6 +73,25 @@ bool CRecordReader::ReadF32(float* value)
     if (!ReadU32(&u))
         return false;
     std::memcpy(value, &u, sizeof u);
+    return true;
+}
+
+bool CRecordReader::ReadFiniteF32(float* value, float fallback, const std::string& record)
+{
+    float read;
+    if (!ReadF32(&read))
+        return false;
+    if (std::isfinite(read)) {
+        *value = read;
+        return true;
+    }
+    if (!m_toldNonFinite)
+        std::fprintf(stderr,
+                     "warning: object record \"%s\" holds a position, scale or rotation that is not "
+                     "a finite number; 0 is taken (1 for a scale)\n",
+                     record.c_str());
+    m_toldNonFinite = true;
+    *value = fallback;
     return true;
 }
 

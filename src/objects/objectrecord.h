@@ -55,6 +55,10 @@ public:
     bool ReadI32(int32_t* value);
     bool ReadU32(uint32_t* value);
     bool ReadF32(float* value);
+    // A position, scale or rotation, which goes on to the drawing calls: a value that
+    // is not finite reads as fallback (0; 1 for a scale). The reader's first such
+    // value is told on stderr, naming the record by its file name.
+    bool ReadFiniteF32(float* value, float fallback, const std::string& record);
     bool ReadByte(uint8_t* value);
     // A zero-padded text field of size bytes; the text ends at the first zero byte,
     // and at size - 1 bytes when the field holds none.
@@ -80,6 +84,7 @@ private:
 
     CDataStream* m_stream;
     bool m_failed = false;
+    bool m_toldNonFinite = false;
     int16_t m_chunkCount = 0;
 };
 

@@ -118,14 +118,25 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
     gfx::ImageData data;
 
     if (ContainsNoCase(path, ".bmp")) {
-        // Read whole from disk into one texture of the image's own size.
-        if (!LoadLooseImage(path, &data) || data.width > 32767 || data.height > 32767)
+        // Read whole from disk into one texture of the image's own size, which the
+        // device must be able to hold: a larger one would load and never draw.
+        if (!LoadLooseImage(path, &data) || data.width > 32767 || data.height > 32767 ||
+            !HasRoomFor(image, 1, path))
             return false;
-        image->tiles[0] = gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
-        if (!image->tiles[0])
+        if (static_cast<uint32_t>(data.width) > MaxTextureWidth ||
+            static_cast<uint32_t>(data.height) > MaxTextureHeight) {
+            std::fprintf(stderr,
+                         "warning: image \"%s\" (%dx%d) is larger than a texture can be (%ux%u); not loaded\n",
+                         path, data.width, data.height, static_cast<unsigned>(MaxTextureWidth),
+                         static_cast<unsigned>(MaxTextureHeight));
+            return false;
+        }
+        std::unique_ptr<gfx::CTexture> whole =
+            gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
+        if (!whole)
             return false;
         TakeImageLayout(image, data, TileSide(data.width, data.height, MaxTextureWidth, MaxTextureHeight));
-        image->count = 1;
+        image->tiles[image->count++] = std::move(whole);
         return true;
     }
 
@@ -150,6 +161,17 @@ bool CObjSprite::LoadTilesFromMemory(SpriteImage* image, const unsigned char* by
     return CutIntoTiles(image, std::move(data), name);
 }
 
+bool CObjSprite::HasRoomFor(const SpriteImage* image, int tiles, const char* name)
+{
+    // The tiles go into the record's free slots; the 17 are never overrun, whatever
+    // the record held before (the animation fills one record per frame).
+    if (image->count >= 0 && tiles <= kMaxSpriteTiles - image->count)
+        return true;
+    std::fprintf(stderr, "warning: image \"%s\" needs %d tiles and its record has room for %d; not loaded\n",
+                 name, tiles, image->count >= 0 ? kMaxSpriteTiles - image->count : 0);
+    return false;
+}
+
 void CObjSprite::TakeImageLayout(SpriteImage* image, const gfx::ImageData& data, int tileSide)
 {
     m_width = static_cast<int16_t>(data.width);
@@ -171,6 +193,8 @@ bool CObjSprite::CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const c
                      name, data.width, data.height, kMaxSpriteTiles);
         return false;
     }
+    if (!HasRoomFor(image, across * down, name))
+        return false;
     TakeImageLayout(image, data, t);
 
     // Each tile holds its part of the image at its top-left corner; the last column
@@ -178,10 +202,11 @@ bool CObjSprite::CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const c
     // the textures are made just as large as their part. A picture of one tile gives
     // its pixels to the texture.
     if (across == 1 && down == 1) {
-        image->tiles[0] = gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
-        if (!image->tiles[0])
+        std::unique_ptr<gfx::CTexture> tile =
+            gfx::CTexture::CreateTakingPixels(Device, data.width, data.height, std::move(data.pixels));
+        if (!tile)
             return false;
-        image->count = 1;
+        image->tiles[image->count++] = std::move(tile);
         return true;
     }
     for (int row = 0; row < down; ++row) {
@@ -368,11 +393,11 @@ bool CObjSprite::LoadRecord(CDataStream* stream)
     if (in.HasChunkField(2))
         in.ReadF32(&m_scrollSpeed);
     if (in.HasChunkField(3))
-        in.ReadF32(&m_rotation.x);
+        in.ReadFiniteF32(&m_rotation.x, 0.0f, m_fileName);
     if (in.HasChunkField(4))
-        in.ReadF32(&m_rotation.y);
+        in.ReadFiniteF32(&m_rotation.y, 0.0f, m_fileName);
     if (in.HasChunkField(5))
-        in.ReadF32(&m_rotation.z);
+        in.ReadFiniteF32(&m_rotation.z, 0.0f, m_fileName);
     m_scrollPosition = m_position;
     return loaded;
 }

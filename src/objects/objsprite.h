@@ -59,6 +59,8 @@ public:
     uint32_t m_sourceFormat = 0;   // the image file's own format (21: A8R8G8B8)
 
 protected:
+    // Whether the record's free slots hold that many more tiles (told when not).
+    static bool HasRoomFor(const SpriteImage* image, int tiles, const char* name);
     // The image's size, file format and tile layout become the object's.
     void TakeImageLayout(SpriteImage* image, const gfx::ImageData& data, int tileSide);
     // Cuts a decoded image into the tiles (name is for warnings).

@@ -19,10 +19,39 @@ CInterface::~CInterface()
 
 void CInterface::Update(float dt)
 {
+    if (screenFadeMode != 0)
+        StepScreenFade(dt);
 }
 
 void CInterface::Render()
 {
+    if (screenFadeMode != 0)
+        DrawShade(static_cast<int>(screenFadeAlpha), nullptr);
+}
+
+void CInterface::StepScreenFade(float dt)
+{
+    // To black the mode stays 1 once there, so the screen stays black (and input
+    // blocked) until a fade from black has ended.
+    bool ended = false;
+    if (screenFadeMode == 2) {
+        if (screenFadeAlpha > 0.0f) {
+            screenFadeAlpha -= dt * screenFadeSpeed;
+            if (screenFadeAlpha <= 0.0f) {
+                screenFadeMode = 0;
+                screenFadeAlpha = 0.0f;
+                ended = true;
+            }
+        }
+    } else if (screenFadeMode == 1 && screenFadeAlpha < 255.0f) {
+        screenFadeAlpha += dt * screenFadeSpeed;
+        if (screenFadeAlpha >= 255.0f) {
+            screenFadeAlpha = 255.0f;
+            ended = true;
+        }
+    }
+    if (ended && fadeListener)
+        fadeListener->CompleteEvent("fade");
 }
 
 void CInterface::OnKeyUp(int key)
@@ -87,10 +116,5 @@ void CInterface::DrawShade(int alpha, const Rect* rect)
         top = static_cast<float>(rect->top) + 1.0f;
         bottom = static_cast<float>(rect->bottom) + 1.0f;
     }
-    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
-    const gfx::ColourVertex quad[6] = {
-        {left, top, colour}, {right, top, colour}, {left, bottom, colour},
-        {left, bottom, colour}, {right, top, colour}, {right, bottom, colour},
-    };
-    gfx::DrawTriangles(Device, nullptr, quad, 6, gfx::Blend::Alpha);
+    gfx::FillRect(Device, left, top, right, bottom, static_cast<uint32_t>(alpha) << 24, gfx::Blend::Alpha);
 }

@@ -1,5 +1,6 @@
 // The interface: input routing, cursors, hotspot markers, the screen fade and the
-// interface texts. (Not built yet: the calls the shell and the script engine make.)
+// interface texts. (Not built yet beyond the screen fade's steps and its black quad:
+// the calls the shell and the script engine make.)
 #pragma once
 
 #include <cstdint>
@@ -61,6 +62,8 @@ public:
     CEventListener* fadeListener = nullptr;
 
 private:
+    void StepScreenFade(float dt);
+
     std::unique_ptr<CGameFont> m_fonts[kFontCount];
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/gfx/font.h"
 #include "backend/gfx/fontfile.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kDefaultPoints = 12;
+// The points that give the largest em height a device font is made at.
+constexpr int kMaxPoints = gfx::kMaxFontPixelHeight * 72 / 96;
 
 // Registers each font file of the interface archive once for the process.
 void RegisterArchiveFonts()
@@ -83,6 +86,11 @@ void CInterface::LoadFonts()
                     std::fprintf(stderr, "warning: font row %d has no size; %d points taken\n", row,
                                  kDefaultPoints);
                     size = kDefaultPoints;
+                } else if (size > kMaxPoints) {
+                    std::fprintf(stderr, "warning: font row %d asks for %d points; %d taken, the most its glyph "
+                                         "atlas holds\n",
+                                 row, size, kMaxPoints);
+                    size = kMaxPoints;
                 }
                 uint32_t flags = 0;
                 if (ContainsNoCase(style.c_str(), "bold"))

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -300,9 +301,13 @@ bool GuardIsHeld(const std::string& title)
 {
     std::ifstream sockets("/proc/net/unix");
     std::ostringstream name;
-    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0');
-    for (const unsigned char byte : title)
-        name << std::setw(2) << static_cast<int>(byte);
+    // The user id, then the 64-bit FNV-1a hash of the title's bytes.
+    uint64_t hash = 14695981039346656037ull;
+    for (const unsigned char byte : title) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    name << "@Quenbury-" << getuid() << "-" << std::hex << std::setfill('0') << std::setw(16) << hash;
     std::string line;
     while (std::getline(sockets, line)) {
         if (line.size() >= name.str().size() &&

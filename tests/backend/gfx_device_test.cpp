@@ -107,7 +107,10 @@ TEST_F(GfxDevice, ViewportOutsideTheScreenIsRefused)
     ASSERT_NE(device, nullptr);
     const gfx::Viewport cases[] = {
         {0, 0, 1025, 768, 0.0f, 1.0f}, {1000, 0, 25, 768, 0.0f, 1.0f}, {0, 700, 1024, 69, 0.0f, 1.0f},
-        {10, 10, 0, 10, 0.0f, 1.0f}};
+        {10, 10, 0, 10, 0.0f, 1.0f},
+        // Sides whose sum with the corner wraps past 2^32 lie outside too.
+        {0xFFFFFF00u, 0, 0x200, 768, 0.0f, 1.0f}, {0, 0xFFFFFFF0u, 1024, 0x100, 0.0f, 1.0f},
+        {8, 0, 0xFFFFFFFCu, 768, 0.0f, 1.0f}};
     for (const gfx::Viewport& viewport : cases)
         EXPECT_EQ(device->SetViewport(&viewport), Result::InvalidCall) << viewport.x << "," << viewport.y;
     const gfx::Viewport whole = {0, 0, 1024, 768, 0.0f, 1.0f};

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "backend/gfx/sprite.h"
@@ -35,6 +37,7 @@ gfx::Affine2D At(float x, float y, float sx = 1.0f, float sy = 1.0f)
 
 class GfxDraw : public ::testing::Test {
 protected:
+    void TearDown() override { gfx::SetMaxTextureSize(0); }
     gfx::CDevice* Device() { return m_headless.Get(); }
     testing_support::CHeadlessDevice m_headless;
 };
@@ -203,6 +206,39 @@ TEST_F(GfxDraw, TexturesDrawAgainAfterTheRendererIsRecreated)
     const auto after = drawAndProbe();
     EXPECT_EQ(after.first, 0xFF30C060u);
     EXPECT_TRUE(ColourNear(after.second, 0xFF30C060u)) << Hex(after.second);
+}
+
+// A texture larger than the device's textures cannot be made: drawing it shows
+// nothing and is told once, not every frame; a new renderer is asked again.
+TEST_F(GfxDraw, ATextureTheDeviceCannotMakeIsToldOnce)
+{
+    gfx::SetMaxTextureSize(64);
+    std::unique_ptr<gfx::CTexture> wide = Solid(Device(), 100, 10, 0xFF30C060);
+    std::unique_ptr<gfx::CTexture> fits = Solid(Device(), 64, 10, 0xFF30C060);
+    gfx::CSprite sprite(Device());
+    auto draw = [&](gfx::CTexture* texture) {
+        Device()->Clear(0xFF000000);
+        sprite.Begin(gfx::Blend::Alpha);
+        sprite.Draw(texture, nullptr, At(0, 0), 0xFFFFFFFF);
+        sprite.End();
+        return BackBuffer(Device()).At(5, 5);
+    };
+    testing::internal::CaptureStderr();
+    for (int frame = 0; frame < 5; ++frame)
+        EXPECT_EQ(draw(wide.get()), 0xFF000000u) << frame;
+    EXPECT_EQ(draw(fits.get()), 0xFF30C060u);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("100x10 texture cannot be made"), std::string::npos) << told;
+
+    // On a new renderer that can hold it, the texture is made and drawn.
+    gfx::SetMaxTextureSize(0);
+    Device()->SimulateLoss(0, 0, true);
+    ASSERT_EQ(Device()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    sprite.OnLostDevice();
+    ASSERT_EQ(Device()->Reset(&m_headless.Parameters()), gfx::Result::Ok);
+    sprite.OnResetDevice();
+    EXPECT_EQ(draw(wide.get()), 0xFF30C060u);
 }
 
 namespace {

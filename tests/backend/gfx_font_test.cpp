@@ -6,6 +6,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
+
 #include "backend/gfx/font.h"
 #include "backend/gfx/fontfile.h"
 #include "backend/sys/encoding.h"
@@ -32,7 +36,11 @@ bool Register(const std::string& name)
 class GfxFont : public ::testing::Test {
 protected:
     void SetUp() override { gfx::ClearRegisteredFonts(); }
-    void TearDown() override { gfx::ClearRegisteredFonts(); }
+    void TearDown() override
+    {
+        gfx::SetMaxTextureSize(0);
+        gfx::ClearRegisteredFonts();
+    }
 };
 
 } // namespace
@@ -153,4 +161,80 @@ TEST_F(GfxFont, DrawnLineMatchesTheFontLibrary)
     TTF_CloseFont(reference);
     EXPECT_GT(ink, 200);
     EXPECT_EQ(bad, 0);
+}
+
+namespace {
+
+// Every glyph cell lies inside the atlas.
+void ExpectCellsInside(gfx::CFont& font)
+{
+    gfx::CTexture* atlas = font.Atlas();
+    ASSERT_NE(atlas, nullptr);
+    for (int c = 0x20; c < 256; ++c) {
+        gfx::TexRect cell;
+        if (font.GlyphCell(static_cast<unsigned char>(c), &cell, nullptr, nullptr, nullptr)) {
+            EXPECT_GE(cell.x, 0) << c;
+            EXPECT_GE(cell.y, 0) << c;
+            EXPECT_LE(cell.x + cell.w, atlas->Width()) << c;
+            EXPECT_LE(cell.y + cell.h, atlas->Height()) << c;
+        }
+    }
+}
+
+} // namespace
+
+// A huge size is made at the largest height the atlas holds, so neither the glyphs
+// rendered for it nor the atlas grow without bound.
+TEST_F(GfxFont, HugeSizesAreMadeAtTheLargestTheAtlasHolds)
+{
+    ASSERT_TRUE(Register("DejaVuSans.ttf"));
+    std::unique_ptr<gfx::CFont> largest = gfx::CFont::Create(nullptr, "DejaVu Sans", gfx::kMaxFontPixelHeight, 400, false);
+    std::unique_ptr<gfx::CFont> huge = gfx::CFont::Create(nullptr, "DejaVu Sans", 2000000000, 400, false);
+    ASSERT_NE(largest, nullptr);
+    ASSERT_NE(huge, nullptr);
+    EXPECT_EQ(huge->Height(), largest->Height());
+    EXPECT_EQ(huge->Width("Wide"), largest->Width("Wide"));
+    testing::internal::CaptureStderr();
+    ExpectCellsInside(*huge);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every glyph of the largest size fits";
+    EXPECT_LE(huge->Atlas()->Width(), gfx::kMaxAtlasWidth);
+    EXPECT_LE(huge->Atlas()->Height(), gfx::kMaxAtlasHeight);
+    EXPECT_TRUE(huge->GlyphCell('W', nullptr, nullptr, nullptr, nullptr));
+}
+
+// On a device whose textures are small, the atlas keeps to them: a glyph wider or
+// taller than the room left has no cell and draws nothing, its advance still counts,
+// and the others draw where they belong.
+TEST_F(GfxFont, GlyphsThatDoNotFitTheAtlasAreLeftOut)
+{
+    ASSERT_TRUE(Register("DejaVuSans.ttf"));
+    testing_support::CHeadlessDevice headless;
+    gfx::CDevice* device = headless.Get();
+    gfx::SetMaxTextureSize(64);
+    std::unique_ptr<gfx::CFont> font = gfx::CFont::Create(device, "DejaVu Sans", 100, 400, false);
+    ASSERT_NE(font, nullptr);
+    testing::internal::CaptureStderr();
+    ExpectCellsInside(*font);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_LE(font->Atlas()->Width(), 64);
+    EXPECT_LE(font->Atlas()->Height(), 64);
+    EXPECT_FALSE(font->GlyphCell('W', nullptr, nullptr, nullptr, nullptr)) << "wider than the atlas";
+    EXPECT_GT(font->Width("W"), 64);
+    EXPECT_TRUE(font->GlyphCell('.', nullptr, nullptr, nullptr, nullptr));
+
+    device->Clear(0xFF000000);
+    gfx::CSprite sprite(device);
+    sprite.Begin(gfx::Blend::Alpha);
+    font->Draw(&sprite, 0, 0, 0xFFFFFFFF, "W.");
+    sprite.End();
+    BackBuffer frame(device);
+    int inkUnderW = 0, inkUnderDot = 0;
+    const int w = font->Width("W"), dot = font->Width(".");
+    for (int y = 0; y < font->Height(); ++y) {
+        for (int x = 0; x < w + dot; ++x)
+            (x < w ? inkUnderW : inkUnderDot) += frame.At(x, y) != 0xFF000000u ? 1 : 0;
+    }
+    EXPECT_EQ(inkUnderW, 0);
+    EXPECT_GT(inkUnderDot, 50) << "the dot is drawn after the W's advance";
 }

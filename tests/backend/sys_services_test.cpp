@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "backend/sys/clock.h"
 #include "backend/sys/encoding.h"
@@ -51,6 +52,25 @@ TEST(SysInstanceGuard, OnlyOneHolderOfANameAtATime)
 
     EXPECT_EQ(sys::CreateInstanceGuard("", &exists), nullptr) << "an empty name gives no guard";
     EXPECT_FALSE(exists);
+}
+
+// Titles longer than the socket name can hold are told apart by all their bytes:
+// two that share a long beginning do not block each other.
+TEST(SysInstanceGuard, LongTitlesSharingABeginningAreDifferentNames)
+{
+    const std::string stem(150, 'T');
+    bool exists = true;
+    sys::HANDLE first = sys::CreateInstanceGuard((stem + " one").c_str(), &exists);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(exists);
+    sys::HANDLE second = sys::CreateInstanceGuard((stem + " two").c_str(), &exists);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(exists) << "another title, though the first 150 bytes agree";
+    sys::HANDLE same = sys::CreateInstanceGuard((stem + " one").c_str(), &exists);
+    ASSERT_NE(same, nullptr);
+    EXPECT_TRUE(exists) << "the same long title is held";
+    for (sys::HANDLE guard : {same, second, first})
+        sys::CloseInstanceGuard(guard);
 }
 
 TEST(SysMemoryStatus, RealFiguresAreNeverZeroAndTheHookReplacesThem)

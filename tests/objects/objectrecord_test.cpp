@@ -2,6 +2,9 @@
 // counting rule, records cut short, and the class-chunk framing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+
 #include "objects/gameobject.h"
 #include "objects/objectrecord.h"
 #include "record_stream.h"
@@ -216,6 +219,54 @@ TEST(ObjectRecord, HostileLengthsAndCounts)
     EXPECT_EQ(object.m_actionPairs[0].condition, "");
     EXPECT_EQ(object.m_polygon.size(), 150u);
     EXPECT_EQ(object.m_reservedFlag2, 1);
+}
+
+// Numbers that are not finite would go on to the drawing calls: a position or a
+// rotation reads as 0, a scale as 1, and the record is told of once.
+TEST(ObjectRecord, NonFiniteNumbersReadAsZeroOrOne)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ObjectRecord r = FullRecord();
+    r.x = nan;
+    r.y = inf;
+    r.z = -inf;
+    r.yaw = nan;
+    r.pitch = -nan;
+    r.roll = inf;
+    r.scaleX = nan;
+    r.scaleY = inf;
+    r.scaleZ = -inf;
+    TestStream stream(Bytes(r));
+    CGameObject object;
+    testing::internal::CaptureStderr();
+    object.LoadRecord(stream.Get());
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stream.Position(), static_cast<long>(Bytes(r).size())) << "every field is still read";
+    EXPECT_EQ(object.m_position.x, 0.0f);
+    EXPECT_EQ(object.m_position.y, 0.0f);
+    EXPECT_EQ(object.m_position.z, 0.0f);
+    EXPECT_EQ(object.m_rotation.x, 0.0f);
+    EXPECT_EQ(object.m_rotation.y, 0.0f);
+    EXPECT_EQ(object.m_rotation.z, 0.0f);
+    EXPECT_EQ(object.m_scale.x, 1.0f);
+    EXPECT_EQ(object.m_scale.y, 1.0f);
+    EXPECT_EQ(object.m_scale.z, 1.0f);
+    EXPECT_EQ(object.m_hitRect.right, 110) << "the fields after them are read as stored";
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_NE(told.find("door.png"), std::string::npos) << told;
+
+    // Finite values, even huge ones, are kept; a stored -1 still follows scale x.
+    ObjectRecord finite = FullRecord();
+    finite.x = -3.0e38f;
+    finite.scaleY = -1.0f;
+    TestStream finiteStream(Bytes(finite));
+    CGameObject kept;
+    testing::internal::CaptureStderr();
+    kept.LoadRecord(finiteStream.Get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(kept.m_position.x, -3.0e38f);
+    EXPECT_EQ(kept.m_scale.y, 0.5f);
 }
 
 // The chunk framing: count 1 stores the first field only, 0 or more than the

@@ -2,6 +2,7 @@
 // chunk, scrolling, and the pixel hit test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -104,6 +105,75 @@ TEST(SpriteTiles, ArchivesFirstThenDiskAndBmpOnlyFromDisk)
     EXPECT_EQ(bmp.m_tileSide, 64);
     EXPECT_NE(bmp.m_sourceFormat, gfx::kFormatA8R8G8B8);
     EXPECT_EQ(bmp.m_image->tiles[0]->Pixels()[0], 0xFF0A141Eu);
+}
+
+namespace {
+
+// A 24-bit BMP of one colour, as SDL writes it.
+void WriteBmp(SpriteFixture& f, const std::string& name, int w, int h)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_BGR24);
+    ASSERT_NE(surface, nullptr);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 200, 100, 50));
+    ASSERT_EQ(SDL_SaveBMP(surface, (f.Folder() + "/" + name).c_str()), 0);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace
+
+// A record that already holds tiles takes an image only into its free slots: the
+// 17 are never overrun, and what the record held stays as it was.
+TEST(SpriteTiles, FillingARecordAgainKeepsToItsSeventeenSlots)
+{
+    SpriteFixture f(128);
+    f.WriteImage("wide.png", 300, 200, Smooth, false); // 3 x 2 tiles
+    f.WriteSolid("dot.png", 20, 20, 0xFF00FF00);        // one tile
+    WriteBmp(f, "pic.bmp", 16, 8);
+    CObjSprite sprite;
+    SpriteImage record;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(sprite.LoadTiles(&record, "wide.png"));
+    ASSERT_TRUE(sprite.LoadTiles(&record, "wide.png"));
+    EXPECT_EQ(record.count, 12);
+    EXPECT_FALSE(sprite.LoadTiles(&record, "wide.png")) << "6 tiles, room for 5";
+    EXPECT_EQ(record.count, 12);
+    EXPECT_EQ(record.tiles[12], nullptr);
+
+    gfx::CTexture* first = record.tiles[0].get();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(sprite.LoadTiles(&record, "dot.png")) << i;
+    EXPECT_EQ(record.tiles[0].get(), first) << "a one-tile image goes to the next free slot";
+    EXPECT_EQ(record.tiles[12]->Width(), 20);
+    ASSERT_TRUE(sprite.LoadTiles(&record, "pic.bmp"));
+    EXPECT_EQ(record.count, 17);
+    EXPECT_EQ(record.tiles[16]->Width(), 16);
+    EXPECT_FALSE(sprite.LoadTiles(&record, "dot.png"));
+    EXPECT_FALSE(sprite.LoadTiles(&record, "pic.bmp"));
+    EXPECT_EQ(record.count, 17);
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 3) << told;
+}
+
+// A ".bmp" is one texture of its own size: one larger than the device's textures
+// is refused as its loader would refuse it, instead of loading and never drawing.
+TEST(SpriteTiles, BmpLargerThanTheTextureLimitIsRefused)
+{
+    SpriteFixture f(64);
+    WriteBmp(f, "fits.bmp", 64, 40);
+    WriteBmp(f, "wide.bmp", 65, 10);
+    WriteBmp(f, "tall.bmp", 10, 65);
+    CObjSprite fits;
+    ASSERT_TRUE(fits.Load("fits.bmp"));
+    EXPECT_EQ(fits.m_image->tiles[0]->Width(), 64);
+    for (const char* name : {"wide.bmp", "tall.bmp"}) {
+        SCOPED_TRACE(name);
+        CObjSprite sprite;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sprite.Load(name));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("larger than a texture"), std::string::npos);
+        EXPECT_FALSE(sprite.HasImage());
+        EXPECT_FALSE(sprite.HitTestPixels(5, 5, false, false));
+    }
 }
 
 TEST(SpriteRecord, SprtChunkFollowsTheBaseFields)

@@ -1,11 +1,17 @@
 // Sprites drawn on the software renderer: tiles joined without seams (also scaled
 // and turned), alpha, tint, fade and zoom, rotation about the rotation centre, the
-// additive glow, a narrowed viewport, and drawing again after the device was reset.
+// pixel test of a turned sprite against its drawing, scrolling with the wrapped copy,
+// records with non-finite numbers, the additive glow, a narrowed viewport, and
+// drawing again after the device was reset.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 
+#include "objects/objectrecord.h"
 #include "objects/objsprite.h"
+#include "record_stream.h"
 #include "sprite_fixture.h"
 
 using namespace testing_support;
@@ -145,6 +151,122 @@ TEST(SpriteDraw, RotationAboutTheRotationCentre)
     EXPECT_EQ(frame.At(310, 310), 0xFF000000u);
     EXPECT_EQ(frame.At(390, 310), 0xFF000000u);
     EXPECT_EQ(frame.At(350, 255), 0xFF000000u);
+}
+
+// A record whose position, scale and turn are not numbers draws its image plainly
+// at the top-left corner, not wherever the renderer takes a NaN to be.
+TEST(SpriteDraw, NonFiniteRecordNumbersDrawAtTheOrigin)
+{
+    SpriteFixture f;
+    f.WriteSolid("red.png", 30, 20, 0xFFFF0000);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    ObjectRecord base;
+    base.fileName = "red.png";
+    base.x = nan;
+    base.y = std::numeric_limits<float>::infinity();
+    base.scaleX = nan;
+    SprtChunk chunk;
+    chunk.roll = nan;
+    CRecordWriter w;
+    WriteObjectRecord(w, base);
+    WriteSprtChunk(w, chunk);
+    TestStream stream(w.Bytes());
+    CObjSprite s;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(s.LoadRecord(stream.Get()));
+    testing::internal::GetCapturedStderr();
+    s.Show();
+    DrawOn(f, s);
+    BackBuffer frame(f.Get());
+    EXPECT_EQ(Mismatches(frame, 0, 0, 30, 20, [](int, int) { return 0xFFFF0000u; }, 0), 0);
+    EXPECT_EQ(frame.At(30, 10), 0xFF000000u);
+    EXPECT_EQ(frame.At(10, 20), 0xFF000000u);
+}
+
+// A scrolling image is drawn at its scroll position, and its wrapped copy one image
+// width or height behind fills the gap, for each direction, in one tile or several.
+TEST(SpriteDraw, ScrollingImageWithItsWrappedCopy)
+{
+    // Every texel tells its column and row.
+    const auto texel = [](int x, int y) { return 0xFF000040u | uint32_t(x) << 16 | uint32_t(y) << 8; };
+    struct Case {
+        const char* what;
+        int16_t direction;
+        float startX, startY;
+        float firstX, firstY; // where the image is drawn after 30 pixels of scrolling
+        float copyX, copyY;   // and its copy
+    };
+    const Case cases[] = {
+        {"left", kScrollLeft, 0, 300, -30, 300, 170, 300},
+        {"right", kScrollRight, 0, 300, 30, 300, -170, 300},
+        {"up", kScrollUp, 300, 0, 300, -30, 300, 70},
+        {"down", kScrollDown, 300, 0, 300, 30, 300, -70},
+    };
+    for (uint32_t max : {2048u, 128u}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", tiles of at most " << max);
+            SpriteFixture f(max);
+            f.WriteImage("strip.png", 200, 100, texel, false);
+            CObjSprite s;
+            ASSERT_TRUE(s.Load("strip.png"));
+            ASSERT_EQ(s.m_image->count, max == 128u ? 2 : 1);
+            s.m_position = {c.startX, c.startY, 0};
+            s.m_scrollPosition = s.m_position;
+            s.m_scrollDirection = c.direction;
+            s.Update(0.6f); // 50 pixels a second
+            s.Show();
+            DrawOn(f, s);
+            BackBuffer frame(f.Get());
+            const auto expected = [&](int x, int y) {
+                for (const auto& [ox, oy] : {std::pair{c.firstX, c.firstY}, std::pair{c.copyX, c.copyY}}) {
+                    const int u = x - static_cast<int>(ox), v = y - static_cast<int>(oy);
+                    if (u >= 0 && u < 200 && v >= 0 && v < 100)
+                        return texel(u, v);
+                }
+                return 0xFF000000u;
+            };
+            EXPECT_EQ(Mismatches(frame, 0, 0, 600, 450, expected, 0), 0);
+        }
+    }
+}
+
+// The pixel test of a turned sprite undoes the turn the drawing made: inside the box,
+// a point is hit where the drawn picture shows an opaque texel and missed where it
+// shows none. Turned the wrong way, the test would read the mirrored texel and
+// disagree across a wedge of the box.
+TEST(SpriteHit, TurnedPixelTestAgreesWithTheDrawing)
+{
+    SpriteFixture f;
+    // Opaque left half, transparent right half.
+    f.WriteImage("half.png", 80, 80, [](int x, int) { return x < 40 ? 0xFFFFFFFFu : 0x00000000u; });
+    CObjSprite s;
+    ASSERT_TRUE(s.Load("half.png"));
+    s.m_position = {400, 300, 0};
+    s.m_rotation.z = 0.5f;
+    s.Show();
+    DrawOn(f, s);
+    BackBuffer frame(f.Get());
+    const auto drawn = [&](int x, int y) { return frame.At(x, y) != 0xFF000000u; };
+    int compared = 0, hits = 0, bad = 0;
+    for (int y = 300; y < 380; ++y) {
+        for (int x = 400; x < 480; ++x) {
+            // Pixels near a drawn edge may round either way.
+            bool mixed = false;
+            for (int dy = -2; dy <= 2 && !mixed; ++dy)
+                for (int dx = -2; dx <= 2 && !mixed; ++dx)
+                    mixed = drawn(x + dx, y + dy) != drawn(x, y);
+            if (mixed)
+                continue;
+            ++compared;
+            const bool hit = s.HitTestPixels(x, y, true, true);
+            hits += hit ? 1 : 0;
+            bad += hit != drawn(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(compared, 4000);
+    EXPECT_GT(hits, 1000);
+    EXPECT_LT(hits, compared - 1000);
+    EXPECT_EQ(bad, 0);
 }
 
 TEST(SpriteDraw, GlowAddsItsPicture)

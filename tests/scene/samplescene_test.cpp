@@ -6,9 +6,12 @@
 #include <cstdlib>
 
 #include "backend/gfx/screen.h"
+#include "objects/objanim.h"
 #include "objects/objitem.h"
 #include "files/filecache.h"
 #include "scene_fixture.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
 #include "support/managers.h"
 #include "ui/interface.h"
 
@@ -89,6 +92,7 @@ const std::vector<Probe> kSquare = {
     {"the well at 0", 570, 395, 0xFF7A7066},
     {"the keeper at 100 over the well", 440, 490, 0xFFD08A4A},
     {"the flag's first frame", 860, 130, 0xFFD04040},
+    {"the bell's first frame", 940, 262, 0xFFB08A30},
     {"the fence at 200", 600, 540, 0xFFB89A6A},
     {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
     {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
@@ -100,7 +104,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 15u);
+    EXPECT_EQ(square.Objects().size(), 16u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
@@ -121,7 +125,7 @@ TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
     Save("town_shed");
 
     // Outside the close-up the square lies under the shade.
-    Check({kSquare[0], kSquare[2], kSquare[4], kSquare[10]}, true);
+    Check({kSquare[0], kSquare[2], kSquare[4], kSquare[11]}, true);
     // The close-up, moved by (212, 122); the gradient's top row is its top colour.
     Check({{"the shed's back wall", dx + 4, dy + 1, 0xFF5A4A3A},
            {"the shelf at -100", dx + 60, dy + 110, 0xFF8A6A4A},
@@ -136,4 +140,69 @@ TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
     // The find-the-objects pick: the key through its uncovered ring, not through the crate.
     EXPECT_EQ(shed.PickItem(dx + 494, dy + 274), shed.FindObject("key", 0, kTagITEM));
     EXPECT_EQ(shed.PickItem(dx + 494, dy + 312), nullptr);
+}
+
+// The square's two animations: the flag waves from the start and wraps around; the
+// bell swings out and back when clicked, and a script's "play" of it waits for that.
+TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
+{
+    CScene square;
+    Open(square, "town_square", 0);
+    // Only the current scene steps its objects.
+    struct Current {
+        explicit Current(CScene* scene) { g_CurrentScene = scene; }
+        ~Current() { g_CurrentScene = nullptr; }
+    } current(&square);
+    auto* flag = dynamic_cast<CObjAnim*>(square.FindObject("village_flag", 0, kTag2DAN));
+    auto* bell = dynamic_cast<CObjAnim*>(square.FindObject("village_bell", 0, kTag2DAN));
+    ASSERT_NE(flag, nullptr);
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(flag->FrameCount(), 3);
+    EXPECT_EQ(bell->FrameCount(), 4);
+    const Probe flagAt = kSquare[7], bellAt = kSquare[8];
+    const uint32_t flagFrames[] = {0xFFD04040, 0xFFD08040, 0xFFD0C040};
+    const uint32_t bellFrames[] = {0xFFB08A30, 0xFFC89C38, 0xFFE0B040, 0xFFF8D060};
+
+    // At 4 frames a second the flag shows frames 1, 2, 0, 1 a quarter second apart;
+    // the bell waits for a click.
+    std::string flagSeen, bellSeen;
+    auto look = [&](const char* tag) {
+        m_headless.Get()->Clear(0xFF000000);
+        square.Render();
+        BackBuffer frame(m_headless.Get());
+        for (int i = 0; i < 3; ++i)
+            flagSeen += Near(frame.At(flagAt.x, flagAt.y), flagFrames[i], 3) ? std::to_string(i) : "";
+        for (int i = 0; i < 4; ++i)
+            bellSeen += Near(frame.At(bellAt.x, bellAt.y), bellFrames[i], 3) ? std::to_string(i) : "";
+        flagSeen += tag;
+        bellSeen += tag;
+    };
+    for (int i = 0; i < 4; ++i) {
+        square.Update(0.25f);
+        look(" ");
+    }
+    EXPECT_EQ(flagSeen, "1 2 0 1 ");
+    EXPECT_EQ(bellSeen, "0 0 0 0 ");
+
+    // A click swings the bell out to its last frame and back to the first, at 8 frames
+    // a second.
+    bellSeen.clear();
+    bell->OnClick();
+    for (int i = 0; i < 8; ++i) {
+        square.Update(0.125f);
+        look(" ");
+    }
+    EXPECT_EQ(bellSeen, "1 2 3 2 1 0 0 0 ");
+    EXPECT_EQ(bell->m_state, kAnimFinished);
+
+    // The script's "play" of the bell ends when the swing does.
+    CEventLoop loop;
+    loop.AddEvents("play village_bell", nullptr);
+    int steps = 0;
+    for (loop.Update(0.125f); loop.IsBusy() && steps < 20; ++steps) {
+        square.Update(0.125f);
+        loop.Update(0.125f);
+    }
+    EXPECT_FALSE(loop.IsBusy());
+    EXPECT_EQ(steps, 7);
 }

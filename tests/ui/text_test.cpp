@@ -4,6 +4,7 @@
 // again after a device reset).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -437,6 +438,48 @@ TEST(SampleFonts, ThirteenFonts)
         ui.MeasureText(3, "Village", &w, &h);
         EXPECT_GT(w, 30);
         EXPECT_GT(h, 10);
+    }
+    gfx::ClearRegisteredFonts();
+}
+
+// A size in the font table above what the glyph atlas holds is taken at the most it
+// holds, told with its row, and the font draws; nothing asks for memory by the size.
+TEST(FontTableSizes, HugeSizesAreTakenAtTheLargestTheAtlasHolds)
+{
+    gfx::ClearRegisteredFonts();
+    TempDir dir;
+    WriteFile(dir / "interface/fonts/DejaVuSans.ttf", ReadFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+    WriteFile(dir / "text/font.txt", "face\tsize\tstyle\teffects\n"
+                                     "DejaVu Sans\t12\tregular\tnone\n"
+                                     "DejaVu Sans\t2000000000\tregular\tnone\n"
+                                     "DejaVu Sans\t96\tregular\tnone\n");
+    {
+        ScopedGameFolder here(dir.Path());
+        ASSERT_TRUE(PackArchives());
+        testing_support::CHeadlessDevice headless;
+        Device = headless.Get();
+        Device->Clear(0xFF000000);
+        Installed<CFileCache> cache;
+        testing::internal::CaptureStderr();
+        std::unique_ptr<CInterface> ui = MakeInstalled<CInterface>();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("font row 1 asks for 2000000000 points; 96 taken"), std::string::npos) << told;
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        ASSERT_TRUE(ui->GetFont(1) && ui->GetFont(1)->HasFont());
+        int hugeHeight = 0, largestHeight = 0, w = 0;
+        ui->MeasureText(1, "Hall", &w, &hugeHeight);
+        ui->MeasureText(2, "Hall", &w, &largestHeight);
+        EXPECT_EQ(hugeHeight, largestHeight);
+        EXPECT_GT(hugeHeight, 100);
+
+        ui->BeginText(1);
+        ui->DrawTextBox(1, Rect{0, 0, 1024, 768}, 0xFFFFFFFF, "Hall", 255, 0);
+        ui->EndText(1);
+        std::vector<uint32_t> pixels;
+        Device->ReadBackBuffer(&pixels);
+        EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) > 0x80; }), 1000);
+        ui.reset();
+        Device = nullptr;
     }
     gfx::ClearRegisteredFonts();
 }

@@ -6,9 +6,10 @@
 //
 // RECIPE holds one picture a line, cells separated by tabs ('#' starts a comment):
 //   path  width  height  kind  colour  [colour2]  [label]
-// path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG
-// or, for a path ending in ".jpg", as a JPEG (opaque: its alpha is dropped); colours
-// are RRGGBB or AARRGGBB in hex. Kinds:
+// path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG,
+// for a path ending in ".jpg" as a JPEG (opaque: its alpha is dropped), for ".tga" as
+// an uncompressed 32-bit TGA (the particle textures); colours are RRGGBB or AARRGGBB
+// in hex. Kinds:
 //   gradient  opaque, colour at the top to colour2 at the bottom
 //   bands     opaque vertical bands alternating colour and colour2 every 128 pixels
 //   box       an opaque rectangle of colour with a border of colour2
@@ -164,8 +165,40 @@ bool IsJpeg(const std::string& file)
     return file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
 }
 
+bool IsTga(const std::string& file)
+{
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".tga") == 0;
+}
+
+// Type 2 (true colour, no compression), 32 bits with 8 of alpha, rows from the top.
+bool WriteTga(const std::string& file, int width, int height, const std::vector<uint32_t>& pixels)
+{
+    unsigned char header[18] = {};
+    header[2] = 2;
+    header[12] = static_cast<unsigned char>(width & 0xFF);
+    header[13] = static_cast<unsigned char>(width >> 8);
+    header[14] = static_cast<unsigned char>(height & 0xFF);
+    header[15] = static_cast<unsigned char>(height >> 8);
+    header[16] = 32;
+    header[17] = 0x28; // 8 alpha bits, top-left origin
+    std::vector<unsigned char> bytes(header, header + sizeof header);
+    for (uint32_t p : pixels) {
+        bytes.push_back(static_cast<unsigned char>(p));       // blue
+        bytes.push_back(static_cast<unsigned char>(p >> 8));  // green
+        bytes.push_back(static_cast<unsigned char>(p >> 16)); // red
+        bytes.push_back(static_cast<unsigned char>(p >> 24)); // alpha
+    }
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 bool WriteImage(const std::string& file, int width, int height, std::vector<uint32_t>& pixels)
 {
+    if (IsTga(file))
+        return WriteTga(file, width, height, pixels);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
     if (!surface)

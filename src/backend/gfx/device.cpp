@@ -456,8 +456,10 @@ Result CDevice::GetViewport(Viewport* viewport) const
 
 Result CDevice::SetViewport(const Viewport* viewport)
 {
-    if (!viewport || viewport->width == 0 || viewport->height == 0 ||
-        viewport->x + viewport->width > kBackBufferWidth || viewport->y + viewport->height > kBackBufferHeight)
+    // Each side is compared with the room its corner leaves, so no sum can wrap.
+    if (!viewport || viewport->width == 0 || viewport->height == 0 || viewport->x > kBackBufferWidth ||
+        viewport->width > kBackBufferWidth - viewport->x || viewport->y > kBackBufferHeight ||
+        viewport->height > kBackBufferHeight - viewport->y)
         return Result::InvalidCall;
     m_viewport = *viewport;
     ApplyViewport();

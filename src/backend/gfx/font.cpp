@@ -6,7 +6,10 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "backend/gfx/fontfile.h"
 #include "backend/sys/encoding.h"
@@ -15,7 +18,6 @@ namespace gfx {
 
 namespace {
 
-constexpr int kAtlasWidth = 1024;
 constexpr int kFirstGlyph = 0x20;
 
 TextDrawObserver g_TextDrawObserver = nullptr;
@@ -68,6 +70,8 @@ std::unique_ptr<CFont> CFont::Create(CDevice* device, const std::string& family,
 {
     if (pixelHeight <= 0 || !EnsureTtf())
         return nullptr;
+    if (pixelHeight > kMaxFontPixelHeight)
+        pixelHeight = kMaxFontPixelHeight;
     bool matched = false;
     const RegisteredFont* file = ChooseRegisteredFont(family, weight, italic, &matched);
     if (!file)
@@ -94,6 +98,8 @@ std::unique_ptr<CFont> CFont::Create(CDevice* device, const std::string& family,
 
     std::unique_ptr<CFont> font(new CFont(device));
     font->m_font = ttf;
+    font->m_family = family;
+    font->m_pixelHeight = pixelHeight;
     font->m_height = TTF_FontHeight(ttf);
     font->LoadMetrics();
     font->OnResetDevice();
@@ -115,16 +121,23 @@ void CFont::LoadMetrics()
 bool CFont::BuildAtlas()
 {
     m_atlasBuilt = true;
+    // The atlas is one texture: it keeps within the device's largest one.
+    int width = kMaxAtlasWidth, limit = kMaxAtlasHeight;
+    if (m_device) {
+        Caps caps;
+        m_device->GetDeviceCaps(&caps);
+        width = static_cast<int>(std::min<uint32_t>(kMaxAtlasWidth, caps.maxTextureWidth));
+        limit = static_cast<int>(std::min<uint32_t>(kMaxAtlasHeight, caps.maxTextureHeight));
+    }
+    if (width <= 0 || limit <= 0)
+        return false;
+
     const SDL_Color white = {255, 255, 255, 255};
     const int ascent = TTF_FontAscent(m_font);
-
-    struct Rendered {
-        int byte;
-        SDL_Surface* surface;
-        SDL_Rect ink;
-    };
-    std::vector<Rendered> rendered;
-    int x = 0, y = 0, rowHeight = 0;
+    // Rows of glyph cells, shelf by shelf; each glyph is copied in as soon as it is
+    // rendered, so only one glyph surface exists at a time.
+    std::vector<uint32_t> pixels;
+    int x = 0, y = 0, rowHeight = 0, skipped = 0;
     for (int b = kFirstGlyph; b < 256; ++b) {
         Glyph& g = m_glyphs[b];
         if (!g.present)
@@ -142,6 +155,21 @@ bool CFont::BuildAtlas()
             SDL_FreeSurface(s);
             continue;
         }
+        int cellX = x, cellY = y;
+        if (cellX + ink.w > width) {
+            cellX = 0;
+            cellY = y + rowHeight + 1;
+        }
+        if (ink.w > width || cellY + ink.h > limit) {
+            // No room: the glyph keeps its advance and draws nothing.
+            SDL_FreeSurface(s);
+            ++skipped;
+            continue;
+        }
+        if (cellY != y) {
+            y = cellY;
+            rowHeight = 0;
+        }
         // A rendered line starts its pen at -minx when a glyph reaches left of it,
         // and its top above the ascent when a glyph rises above it.
         int minx, maxx, miny, maxy, advance;
@@ -150,39 +178,38 @@ bool CFont::BuildAtlas()
         const int top = maxy > ascent ? maxy - ascent : 0;
         g.offsetX = ink.x - penX;
         g.offsetY = ink.y - top;
-
-        if (x + ink.w > kAtlasWidth) {
-            x = 0;
-            y += rowHeight + 1;
-            rowHeight = 0;
-        }
-        g.cell = {x, y, ink.w, ink.h};
-        x += ink.w + 1;
+        g.cell = {cellX, cellY, ink.w, ink.h};
+        x = cellX + ink.w + 1;
         if (ink.h > rowHeight)
             rowHeight = ink.h;
-        rendered.push_back({b, s, ink});
+
+        const size_t needed = static_cast<size_t>(width) * (cellY + ink.h);
+        if (pixels.size() < needed)
+            pixels.resize(needed, 0);
+        for (int row = 0; row < ink.h; ++row) {
+            const uint32_t* src = reinterpret_cast<const uint32_t*>(
+                static_cast<const uint8_t*>(s->pixels) + (ink.y + row) * s->pitch);
+            uint32_t* dst = &pixels[static_cast<size_t>(cellY + row) * width + cellX];
+            for (int col = 0; col < ink.w; ++col)
+                dst[col] = (src[ink.x + col] & 0xFF000000u) | 0x00FFFFFFu;
+        }
+        SDL_FreeSurface(s);
     }
+    if (skipped > 0)
+        std::fprintf(stderr, "warning: %d glyphs of the font \"%s\" at %d pixels do not fit its %dx%d atlas; "
+                             "they are not drawn\n",
+                     skipped, m_family.c_str(), m_pixelHeight, width, limit);
+    const int used = y + rowHeight;
+    if (used <= 0)
+        return false;
     // A power of two, like the width, so that texture coordinates are exact in floats.
     int atlasHeight = 1;
-    while (atlasHeight < y + rowHeight)
+    while (atlasHeight < used)
         atlasHeight *= 2;
-    if (y + rowHeight <= 0)
-        return false;
-
-    std::vector<uint32_t> pixels(static_cast<size_t>(kAtlasWidth) * atlasHeight, 0);
-    for (const Rendered& r : rendered) {
-        const TexRect& cell = m_glyphs[r.byte].cell;
-        for (int row = 0; row < r.ink.h; ++row) {
-            const uint32_t* src = reinterpret_cast<const uint32_t*>(
-                static_cast<const uint8_t*>(r.surface->pixels) + (r.ink.y + row) * r.surface->pitch);
-            uint32_t* dst = &pixels[static_cast<size_t>(cell.y + row) * kAtlasWidth + cell.x];
-            for (int col = 0; col < r.ink.w; ++col)
-                dst[col] = (src[r.ink.x + col] & 0xFF000000u) | 0x00FFFFFFu;
-        }
-        SDL_FreeSurface(r.surface);
-    }
-    m_atlas = CTexture::CreateFromPixels(m_device, kAtlasWidth, atlasHeight, pixels.data(),
-                                         kAtlasWidth);
+    if (atlasHeight > limit)
+        atlasHeight = limit;
+    pixels.resize(static_cast<size_t>(width) * atlasHeight, 0);
+    m_atlas = CTexture::CreateTakingPixels(m_device, width, atlasHeight, std::move(pixels));
     return m_atlas != nullptr;
 }
 

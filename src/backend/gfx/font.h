@@ -16,6 +16,13 @@ struct _TTF_Font;
 
 namespace gfx {
 
+// The largest em height a font is made at: the glyphs of the 8-bit text of a usual
+// face at this size fill about three quarters of the largest atlas, so a font table
+// cannot make the atlas, or the glyphs rendered for it, grow without bound.
+constexpr int kMaxFontPixelHeight = 128;
+constexpr int kMaxAtlasWidth = 1024;
+constexpr int kMaxAtlasHeight = 4096;
+
 class CFont {
 public:
     ~CFont();
@@ -24,7 +31,8 @@ public:
 
     // The registered face nearest the family, weight and slant (Windows weights:
     // 400 regular, 700 bold; a regular face is emboldened or slanted when the family
-    // lacks the asked-for one). Null when no font file is registered.
+    // lacks the asked-for one). Null when no font file is registered. A height above
+    // kMaxFontPixelHeight is made at that height.
     // Like D3DX's fonts it is a default-pool object of the device until OnLostDevice
     // and again from OnResetDevice. Measuring needs no device.
     static std::unique_ptr<CFont> Create(CDevice* device, const std::string& family,
@@ -41,7 +49,9 @@ public:
     // Where a character's glyph lies: its atlas cell, the cell's offset from the pen
     // and the line top, and its advance; false for a character without ink.
     bool GlyphCell(unsigned char c, TexRect* cell, int* offsetX, int* offsetY, int* advance);
-    // The atlas (made on first use); null when no glyph could be rendered.
+    // The atlas (made on first use, at most the device's largest texture and
+    // kMaxAtlasWidth x kMaxAtlasHeight); null when no glyph could be rendered. A glyph
+    // that does not fit it has no cell and draws nothing (its advance still counts).
     CTexture* Atlas();
 
     // The glyph atlas's device texture is dropped with the device and made again on use.
@@ -64,6 +74,8 @@ private:
     CDevice* m_device;
     bool m_counted = false;
     _TTF_Font* m_font = nullptr;
+    std::string m_family;   // as asked for, for warnings
+    int m_pixelHeight = 0;
     int m_height = 0;
     Glyph m_glyphs[256];
     std::unique_ptr<CTexture> m_atlas;

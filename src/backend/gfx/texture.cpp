@@ -290,13 +290,23 @@ void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pi
 SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
 {
     SDL_Renderer* renderer = m_device ? m_device->GetRenderer() : nullptr;
-    if (!renderer)
+    if (!renderer || m_cannotMake)
         return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                       m_width, m_height);
+    // A texture above the device's caps cannot be made, as on a real device, even
+    // where the renderer (the software one) would make it.
+    Caps caps;
+    m_device->GetDeviceCaps(&caps);
+    SDL_Texture* t = nullptr;
+    if (static_cast<uint32_t>(m_width) > caps.maxTextureWidth ||
+        static_cast<uint32_t>(m_height) > caps.maxTextureHeight)
+        SDL_SetError("the device's textures are at most %ux%u", caps.maxTextureWidth, caps.maxTextureHeight);
+    else
+        t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!t) {
+        // Told once: drawing asks again every frame, and this renderer will not change its mind.
         std::fprintf(stderr, "warning: a %dx%d texture cannot be made: %s\n", m_width, m_height,
                      SDL_GetError());
+        m_cannotMake = true;
         return nullptr;
     }
     SDL_UpdateTexture(t, nullptr, pixels, m_width * 4);
@@ -350,7 +360,9 @@ void CTexture::OnRendererLost()
 
 void CTexture::OnRendererRestored()
 {
-    // Made again from the CPU copy when next drawn.
+    // Made again from the CPU copy when next drawn; a new renderer may make what the
+    // old one could not.
+    m_cannotMake = false;
 }
 
 } // namespace gfx

@@ -68,7 +68,8 @@ public:
     // Replaces a block of pixels (the whole texture when w or h is 0 or less).
     void Update(int x, int y, int w, int h, const uint32_t* pixels, int pitch);
 
-    // The device texture, made from the CPU copy when missing; null without a device.
+    // The device texture, made from the CPU copy when missing; null without a device,
+    // and null (told once) when the device cannot make a texture of this size.
     SDL_Texture* Native();
     // The picture that an additive one-one blend adds: every texel opaque, and with
     // alphaTest the texels of alpha 0 black (they fail the alpha test and add nothing).
@@ -93,6 +94,7 @@ private:
     std::vector<uint32_t> m_pixels;
     SDL_Texture* m_native = nullptr;
     SDL_Texture* m_additive[2] = {nullptr, nullptr};
+    bool m_cannotMake = false; // the renderer refused it: not asked again until a new one
 };
 
 } // namespace gfx

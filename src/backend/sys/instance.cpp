@@ -1,7 +1,8 @@
 // The guard is a Unix socket bound in the abstract namespace: no file is left
 // behind, the kernel frees the name with the process, and a second bind of the
-// same name fails, also within one process. The name holds the user id and the
-// hex bytes of the guard's name, so no byte of a title can change its meaning.
+// same name fails, also within one process. The name holds the user id and a
+// 64-bit hash of every byte of the guard's name: a title of any length or bytes
+// fits the socket name, and titles that share a long beginning stay apart.
 #include "backend/sys/instance.h"
 
 #include <sys/socket.h>
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -27,18 +29,16 @@ std::string AbstractName(const char* name)
 {
     char prefix[48];
     std::snprintf(prefix, sizeof prefix, "Quenbury-%u-", static_cast<unsigned>(getuid()));
-    std::string result = prefix;
-    result += g_Scope;
-    static const char kHex[] = "0123456789abcdef";
+    // FNV-1a over the whole name; the 108 bytes of sun_path could not hold a long
+    // title, and a cut one would make titles with the same beginning one name.
+    uint64_t hash = 14695981039346656037ull;
     for (const char* p = name; *p; ++p) {
-        const unsigned char byte = static_cast<unsigned char>(*p);
-        result += kHex[byte >> 4];
-        result += kHex[byte & 15];
+        hash ^= static_cast<unsigned char>(*p);
+        hash *= 1099511628211ull;
     }
-    // sun_path holds 108 bytes, the leading zero of the abstract namespace included.
-    if (result.size() > sizeof(sockaddr_un::sun_path) - 1)
-        result.resize(sizeof(sockaddr_un::sun_path) - 1);
-    return result;
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(prefix) + g_Scope + digits;
 }
 
 } // namespace
