@@ -1,6 +1,7 @@
 // Present's stand-in for the vertical blank: the software renderer of the headless
-// drivers cannot wait for it, so with the default interval Present itself keeps
-// presents a refresh apart; the immediate interval runs free. Read on the fake
+// drivers cannot wait for it, so Present itself keeps presents a refresh apart, with
+// the immediate interval of full screen as well (a desktop window shows no more
+// frames than the display refreshes). Read on the fake
 // clock, which a wait moves on instead of sleeping.
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ protected:
 
 class GfxPacing : public GfxPacingClock, public ::testing::WithParamInterface<PacingCase> {};
 
-TEST_P(GfxPacing, PresentsWithTheDefaultIntervalAreARefreshApart)
+TEST_P(GfxPacing, PresentsAreARefreshApart)
 {
     const PacingCase& c = GetParam();
     testing_support::CHeadlessDevice headless(c.fullScreen);
@@ -54,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PacingCase{"WindowWithNothingToDrawWaits", false, 0, 14, 17},
                       PacingCase{"WindowWaitsOnlyForTheRest", false, 10, 14, 17},
                       PacingCase{"SlowFramesAreNotHeldFurther", false, 40, 40, 40},
-                      PacingCase{"FullScreenRunsFree", true, 0, 0, 0}),
+                      PacingCase{"FullScreenIsPacedToo", true, 0, 14, 17}),
     [](const ::testing::TestParamInfo<PacingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GfxPacingClock, AClockSetBackIsNoReasonToWait)

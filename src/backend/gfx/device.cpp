@@ -395,9 +395,10 @@ Result CDevice::Present()
         result = Result::Ok;
     }
     // A lost device is waited for as well: the frame loop tries to recover it each
-    // frame and must not spin meanwhile.
-    if (m_parameters.presentationInterval == PresentInterval::Default)
-        WaitForVerticalBlank();
+    // frame and must not spin meanwhile. The immediate interval is paced too: our full
+    // screen is a desktop window, where a present faster than the display refreshes
+    // shows nothing and only burns a core.
+    WaitForVerticalBlank();
     return result;
 }
 
