@@ -16,7 +16,7 @@ namespace {
 // steps of exactly one frame period does not show each frame a step late.
 constexpr double kDueTolerance = 0.0005;
 // Decoded frames held per clip: as many as fit in this many bytes, within bounds.
-constexpr size_t kQueueBytes = 32u << 20;
+constexpr size_t kQueueBytes = 12u << 20;
 constexpr size_t kMinQueued = 2;
 constexpr size_t kMaxQueued = 8;
 
@@ -57,6 +57,11 @@ void CVideoClip::EmptyQueue()
     for (CVideoFrame* frame : m_queue)
         Recycle(frame);
     m_queue.clear();
+    for (const auto& parked : m_parked)
+        Recycle(parked.second);
+    m_parked.clear();
+    m_nextSequence = 0;
+    m_nextDelivery = 0;
 }
 
 void CVideoClip::DropOvertaken()
@@ -72,9 +77,27 @@ double CVideoClip::PassLength() const
     return m_info.FrameTime(std::max(m_info.frameCount, m_passLast + 1));
 }
 
+void CVideoClip::StartNextPass()
+{
+    // The next pass follows the last frame's time; passes the clock has already left
+    // behind are skipped whole.
+    const double length = PassLength();
+    const double behind = std::floor((m_clock - m_passStart) / length);
+    m_passStart += length * std::max(1.0, behind);
+    m_passFrames = 0;
+    m_passLast = -1;
+    m_ended = false;
+    m_rewind = true;
+}
+
 bool CVideoClip::WantsDecoding() const
 {
-    return !m_busy && !m_dying && !m_ended && m_queue.size() < m_capacity;
+    return !m_busy && !m_dying && !m_ended && m_queue.size() + m_parked.size() + m_converting < m_capacity;
+}
+
+bool CVideoClip::IsSettled() const
+{
+    return !m_busy && m_converting == 0;
 }
 
 void CVideoClip::Advance(double dt)
@@ -85,6 +108,20 @@ void CVideoClip::Advance(double dt)
     DropOvertaken();
 }
 
+void CVideoClip::Deliver(uint64_t sequence, CVideoFrame* frame)
+{
+    m_parked.emplace_back(sequence, frame);
+    for (;;) {
+        const auto next = std::find_if(m_parked.begin(), m_parked.end(),
+                                       [this](const auto& parked) { return parked.first == m_nextDelivery; });
+        if (next == m_parked.end())
+            return;
+        m_queue.push_back(next->second);
+        m_parked.erase(next);
+        ++m_nextDelivery;
+    }
+}
+
 void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
 {
     m_busy = true;
@@ -92,6 +129,9 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     const uint64_t generation = m_generation;
     const double passStart = m_passStart;
     const double passClock = m_clock - m_passStart + kDueTolerance;
+    // With another worker about, the planes are copied out and the decoder handed on
+    // before converting, so the next frame decodes while this one converts.
+    const bool handOn = m_manager->GetWorkerThreads() > 1;
     CVideoFrame* target = nullptr;
     if (!m_free.empty()) {
         target = m_free.back();
@@ -112,9 +152,12 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
             made = std::make_unique<CVideoFrame>(m_info.width, m_info.height);
             target = made.get();
         }
-        m_stream->ConvertFrame(m_mode, target->m_pixels.data());
         target->m_index = index;
         target->m_time = passStart + m_info.FrameTime(index);
+        if (handOn)
+            m_stream->CopyFrame(&target->m_copy);
+        else
+            m_stream->ConvertFrame(m_mode, target->m_pixels.data());
     }
 
     lock.lock();
@@ -127,31 +170,36 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
             Recycle(target);
         return;
     }
-    if (decoded) {
-        ++m_passFrames;
-        m_passLast = std::max(m_passLast, index);
-        if (late) {
-            if (target)
-                Recycle(target);
-        } else {
-            m_queue.push_back(target);
-        }
+    if (!decoded) {
+        if (target)
+            Recycle(target);
+        if (m_autoRestart && m_passFrames > 0)
+            StartNextPass();
+        else
+            m_ended = true;
         return;
     }
-    if (target)
-        Recycle(target);
-    if (m_autoRestart && m_passFrames > 0) {
-        // The next pass follows the last frame's time; passes the clock has already
-        // left behind are skipped whole.
-        const double length = PassLength();
-        const double behind = std::floor((m_clock - m_passStart) / length);
-        m_passStart += length * std::max(1.0, behind);
-        m_passFrames = 0;
-        m_passLast = -1;
-        m_rewind = true;
-    } else {
-        m_ended = true;
+    ++m_passFrames;
+    m_passLast = std::max(m_passLast, index);
+    if (late) {
+        if (target)
+            Recycle(target);
+        return;
     }
+    const uint64_t sequence = m_nextSequence++;
+    if (handOn) {
+        ++m_converting;
+        m_manager->WakeWorkers();
+        lock.unlock();
+        target->m_copy.Convert(m_mode, target->m_pixels.data());
+        lock.lock();
+        --m_converting;
+        if (generation != m_generation) {
+            Recycle(target);
+            return;
+        }
+    }
+    Deliver(sequence, target);
 }
 
 CVideoFrame* CVideoClip::GetNextFrame()
@@ -179,7 +227,8 @@ void CVideoClip::PopFrame()
 bool CVideoClip::IsDone() const
 {
     std::lock_guard<std::mutex> lock(m_manager->m_mutex);
-    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + m_info.Duration());
+    return !m_autoRestart && m_ended && IsSettled() && m_queue.empty() && m_parked.empty() &&
+           IsDue(m_passStart + m_info.Duration());
 }
 
 void CVideoClip::Restart()
@@ -220,11 +269,7 @@ void CVideoClip::SetAutoRestart(bool autoRestart)
     m_autoRestart = autoRestart;
     if (autoRestart && m_ended && m_passFrames > 0) {
         // It had ended: it plays on with the next pass.
-        m_passStart += PassLength();
-        m_passFrames = 0;
-        m_passLast = -1;
-        m_ended = false;
-        m_rewind = true;
+        StartNextPass();
         m_manager->DecodeAhead(this, lock);
     }
 }

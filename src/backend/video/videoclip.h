@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backend/video/theorastream.h"
@@ -40,6 +41,7 @@ private:
     std::vector<uint8_t> m_pixels;
     int64_t m_index = 0;
     double m_time = 0.0;
+    CPlaneCopy m_copy; // the decoded planes, while another thread converts them
 };
 
 class CVideoClip {
@@ -85,8 +87,13 @@ private:
 
     // These run with the manager's lock held.
     bool WantsDecoding() const;
-    // Decodes one frame: the lock is released while the decoder runs.
+    // Decodes one frame: the lock is released while the decoder runs. With more than
+    // one worker, the decoder is handed on before the frame is converted.
     void DecodeOne(std::unique_lock<std::mutex>& lock);
+    // Queues a converted frame in decoding order; frames converted early wait.
+    void Deliver(uint64_t sequence, CVideoFrame* frame);
+    // Nothing decoded or converted is on its way to the queue.
+    bool IsSettled() const;
     void Advance(double dt);
     void DropOvertaken();
     bool IsDue(double time) const;
@@ -94,6 +101,8 @@ private:
     void EmptyQueue();
     // The time a pass of the clip takes, for one that restarts by itself.
     double PassLength() const;
+    // A clip that restarts by itself goes back to its start after its last frame.
+    void StartNextPass();
 
     CVideoManager* m_manager;
     std::unique_ptr<CTheoraStream> m_stream; // touched only by the one decoding it
@@ -114,6 +123,10 @@ private:
     uint64_t m_generation = 0;  // counts restarts, so a frame decoded across one is dropped
     int64_t m_passFrames = 0;   // frames decoded in this pass
     int64_t m_passLast = -1;    // the last frame index of this pass
+    size_t m_converting = 0;    // frames being converted outside the lock
+    uint64_t m_nextSequence = 0;  // decoding order of the frames to queue
+    uint64_t m_nextDelivery = 0;  // the next of them the queue takes
+    std::vector<std::pair<uint64_t, CVideoFrame*>> m_parked; // converted ahead of their turn
     std::deque<CVideoFrame*> m_queue;
     std::vector<CVideoFrame*> m_free;
     std::vector<std::unique_ptr<CVideoFrame>> m_frames;

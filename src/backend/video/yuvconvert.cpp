@@ -1,80 +1,242 @@
-// Y'CbCr to RGB (see yuvconvert.h). Each row first spreads its chroma terms over the
-// row's luma samples, so the inner loop is plain arithmetic on three arrays that the
-// compiler vectorises; rows that share a chroma row (4:2:0) reuse the spread terms.
+// Y'CbCr to RGB (see yuvconvert.h). The arithmetic is 16-bit fixed point with six
+// fraction bits, so that sixteen pixels go through SSE2 registers at a time; the
+// scalar path (row tails, other processors) computes exactly the same numbers.
+// Chroma at half width is widened inside the loop when the picture starts on an even
+// column; an odd start widens the row into a scratch row first.
 #include "backend/video/yuvconvert.h"
 
-#include <bit>
+#include <algorithm>
 #include <cstddef>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace video {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian words");
+// Luma: Y * 257 * kLumaScale >> 16 is Y * 1.164 * 64; kLumaOffset removes 16 * 1.164 * 64
+// and adds half of the last step, for rounding.
+constexpr int kLumaScale = 19003;
+constexpr int kLumaOffset = 1192 - 32;
+// Chroma, times 64: R += 1.596 Cr, G -= 0.391 Cb + 0.813 Cr, B += 2.018 Cb.
+constexpr int kCrToRed = 102;
+constexpr int kCbToGreen = 25;
+constexpr int kCrToGreen = 52;
+constexpr int kCbToBlue = 129;
 
-// BT.601, video range, in 8.8 fixed point.
-constexpr int kLumaScale = 298;
-constexpr int kCrToRed = 409;
-constexpr int kCbToGreen = -100;
-constexpr int kCrToGreen = -208;
-constexpr int kCbToBlue = 516;
-
-inline uint32_t Clamp255(int value)
-{
-    return static_cast<uint32_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
-}
-
-// The chroma terms of one picture row, per luma sample.
-struct ChromaTerms {
-    std::vector<int> red, green, blue;
-    int chromaRow = -1;
+// Where each channel goes in a pixel's four bytes.
+struct ByteOrder {
+    int red, green, blue, alpha;
 };
+constexpr ByteOrder kRgba{0, 1, 2, 3};
+constexpr ByteOrder kArgb{1, 2, 3, 0};
 
-void SpreadChroma(const uint8_t* cb, const uint8_t* cr, int firstX, int width, int shiftX, ChromaTerms& terms)
+inline int Saturate16(int v)
 {
-    for (int i = 0; i < width; ++i) {
-        const int at = (firstX + i) >> shiftX;
-        const int d = static_cast<int>(cb[at]) - 128;
-        const int e = static_cast<int>(cr[at]) - 128;
-        terms.red[i] = kCrToRed * e + 128;
-        terms.green[i] = kCbToGreen * d + kCrToGreen * e + 128;
-        terms.blue[i] = kCbToBlue * d + 128;
-    }
+    return std::clamp(v, -32768, 32767);
 }
 
-template <int RedShift, int GreenShift, int BlueShift, int AlphaShift>
-void ConvertRow(const uint8_t* luma, const ChromaTerms& terms, int width, uint32_t* out)
+inline uint8_t ToByte(int v)
 {
-    const int* red = terms.red.data();
-    const int* green = terms.green.data();
-    const int* blue = terms.blue.data();
-    for (int i = 0; i < width; ++i) {
-        const int y = kLumaScale * (static_cast<int>(luma[i]) - 16);
-        out[i] = (Clamp255((y + red[i]) >> 8) << RedShift) | (Clamp255((y + green[i]) >> 8) << GreenShift) |
-                 (Clamp255((y + blue[i]) >> 8) << BlueShift) | (255u << AlphaShift);
-    }
+    return static_cast<uint8_t>(std::clamp(Saturate16(v) >> 6, 0, 255));
 }
 
-template <int RedShift, int GreenShift, int BlueShift, int AlphaShift>
+template <const ByteOrder& Order>
+inline void ConvertPixel(int y, int cb, int cr, uint8_t* out)
+{
+    const int luma = ((y * 257 * kLumaScale) >> 16) - kLumaOffset;
+    const int d = cb - 128, e = cr - 128;
+    out[Order.red] = ToByte(luma + kCrToRed * e);
+    out[Order.green] = ToByte(luma + Saturate16(-kCbToGreen * d - kCrToGreen * e));
+    out[Order.blue] = ToByte(luma + kCbToBlue * d);
+    out[Order.alpha] = 255;
+}
+
+// Chroma samples for pixel i: cb[i >> Shift].
+template <const ByteOrder& Order, int Shift>
+void ConvertRowScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int from, int width, uint8_t* out)
+{
+    for (int i = from; i < width; ++i)
+        ConvertPixel<Order>(y[i], cb[i >> Shift], cr[i >> Shift], out + static_cast<size_t>(i) * 4);
+}
+
+#if defined(__SSE2__)
+
+// Eight pixels' channels, as 16-bit lanes with six fraction bits.
+inline void Channels(__m128i y8, __m128i cb16, __m128i cr16, __m128i* r, __m128i* g, __m128i* b)
+{
+    const __m128i y16 = _mm_unpacklo_epi8(y8, y8); // Y * 257
+    const __m128i luma = _mm_sub_epi16(_mm_mulhi_epu16(y16, _mm_set1_epi16(kLumaScale)), _mm_set1_epi16(kLumaOffset));
+    const __m128i d = _mm_sub_epi16(cb16, _mm_set1_epi16(128));
+    const __m128i e = _mm_sub_epi16(cr16, _mm_set1_epi16(128));
+    *r = _mm_srai_epi16(_mm_adds_epi16(luma, _mm_mullo_epi16(e, _mm_set1_epi16(kCrToRed))), 6);
+    const __m128i gc = _mm_adds_epi16(_mm_mullo_epi16(d, _mm_set1_epi16(-kCbToGreen)),
+                                      _mm_mullo_epi16(e, _mm_set1_epi16(-kCrToGreen)));
+    *g = _mm_srai_epi16(_mm_adds_epi16(luma, gc), 6);
+    *b = _mm_srai_epi16(_mm_adds_epi16(luma, _mm_mullo_epi16(d, _mm_set1_epi16(kCbToBlue))), 6);
+}
+
+// Sixteen pixels of four bytes from four planes of bytes in pixel order.
+inline void Store(__m128i c0, __m128i c1, __m128i c2, __m128i c3, uint8_t* out)
+{
+    const __m128i lo01 = _mm_unpacklo_epi8(c0, c1), hi01 = _mm_unpackhi_epi8(c0, c1);
+    const __m128i lo23 = _mm_unpacklo_epi8(c2, c3), hi23 = _mm_unpackhi_epi8(c2, c3);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(lo01, lo23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(lo01, lo23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(hi01, hi23));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(hi01, hi23));
+}
+
+template <const ByteOrder& Order, int Shift>
+void ConvertRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = _mm_set1_epi8(static_cast<char>(0xFF));
+    int i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
+        __m128i cb8, cr8;
+        if constexpr (Shift == 1) {
+            const __m128i cbHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
+            const __m128i crHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i / 2));
+            cb8 = _mm_unpacklo_epi8(cbHalf, cbHalf);
+            cr8 = _mm_unpacklo_epi8(crHalf, crHalf);
+        } else {
+            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
+            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
+        }
+        __m128i r0, g0, b0, r1, g1, b1;
+        Channels(y8, _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), &r0, &g0, &b0);
+        Channels(_mm_srli_si128(y8, 8), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), &r1, &g1, &b1);
+        const __m128i planes[4] = {_mm_packus_epi16(r0, r1), _mm_packus_epi16(g0, g1), _mm_packus_epi16(b0, b1), alpha};
+        // planes[] is indexed by channel (red, green, blue, alpha); Store wants byte order.
+        __m128i ordered[4];
+        ordered[Order.red] = planes[0];
+        ordered[Order.green] = planes[1];
+        ordered[Order.blue] = planes[2];
+        ordered[Order.alpha] = planes[3];
+        Store(ordered[0], ordered[1], ordered[2], ordered[3], out + static_cast<size_t>(i) * 4);
+    }
+    ConvertRowScalar<Order, Shift>(y, cb, cr, i, width, out);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+#define MARROWICK_VIDEO_AVX2 1
+
+// The same sixteen pixels a step at twice the register width, for processors with AVX2.
+__attribute__((target("avx2"))) inline __m256i Wide16(__m128i bytes)
+{
+    return _mm256_cvtepu8_epi16(bytes);
+}
+
+template <const ByteOrder& Order, int Shift>
+__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
+                                                     int width, uint8_t* out)
+{
+    const __m256i lumaScale = _mm256_set1_epi16(kLumaScale);
+    const __m256i lumaOffset = _mm256_set1_epi16(kLumaOffset);
+    const __m256i half = _mm256_set1_epi16(128);
+    const __m256i alpha = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 16 <= width; i += 16) {
+        const __m256i y16 = Wide16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)));
+        __m128i cb8, cr8;
+        if constexpr (Shift == 1) {
+            const __m128i cbHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
+            const __m128i crHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i / 2));
+            cb8 = _mm_unpacklo_epi8(cbHalf, cbHalf);
+            cr8 = _mm_unpacklo_epi8(crHalf, crHalf);
+        } else {
+            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
+            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
+        }
+        const __m256i luma = _mm256_sub_epi16(
+            _mm256_mulhi_epu16(_mm256_or_si256(y16, _mm256_slli_epi16(y16, 8)), lumaScale), lumaOffset);
+        const __m256i d = _mm256_sub_epi16(Wide16(cb8), half);
+        const __m256i e = _mm256_sub_epi16(Wide16(cr8), half);
+        __m256i channel[4];
+        channel[Order.red] = _mm256_srai_epi16(
+            _mm256_adds_epi16(luma, _mm256_mullo_epi16(e, _mm256_set1_epi16(kCrToRed))), 6);
+        const __m256i gc = _mm256_adds_epi16(_mm256_mullo_epi16(d, _mm256_set1_epi16(-kCbToGreen)),
+                                             _mm256_mullo_epi16(e, _mm256_set1_epi16(-kCrToGreen)));
+        channel[Order.green] = _mm256_srai_epi16(_mm256_adds_epi16(luma, gc), 6);
+        channel[Order.blue] = _mm256_srai_epi16(
+            _mm256_adds_epi16(luma, _mm256_mullo_epi16(d, _mm256_set1_epi16(kCbToBlue))), 6);
+        channel[Order.alpha] = alpha;
+        // Per 128-bit half: bytes 0 and 2 of each pixel, then 1 and 3, then interleaved.
+        const __m256i p = _mm256_packus_epi16(channel[0], channel[2]);
+        const __m256i q = _mm256_packus_epi16(channel[1], channel[3]);
+        const __m256i x = _mm256_unpacklo_epi8(p, q), z = _mm256_unpackhi_epi8(p, q);
+        const __m256i lo = _mm256_unpacklo_epi16(x, z), hi = _mm256_unpackhi_epi16(x, z);
+        uint8_t* target = out + static_cast<size_t>(i) * 4;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    ConvertRowScalar<Order, Shift>(y, cb, cr, i, width, out);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+#else
+
+template <const ByteOrder& Order, int Shift>
+void ConvertRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out)
+{
+    ConvertRowScalar<Order, Shift>(y, cb, cr, 0, width, out);
+}
+
+#endif
+
+#if defined(__SSE2__)
+template <const ByteOrder& Order, int Shift>
+void ConvertRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out)
+{
+#if defined(MARROWICK_VIDEO_AVX2)
+    if (HasAvx2()) {
+        ConvertRowAvx2<Order, Shift>(y, cb, cr, width, out);
+        return;
+    }
+#endif
+    ConvertRowSse2<Order, Shift>(y, cb, cr, width, out);
+}
+#endif
+
+template <const ByteOrder& Order>
 void ConvertRows(const Plane planes[3], const PictureLayout& layout, uint8_t* out)
 {
-    ChromaTerms terms;
-    terms.red.resize(layout.width);
-    terms.green.resize(layout.width);
-    terms.blue.resize(layout.width);
-    uint32_t* pixels = reinterpret_cast<uint32_t*>(out);
+    const int width = layout.width;
+    // An odd start under half-width chroma: each chroma row widened to one sample a pixel.
+    const bool widen = layout.chromaShiftX == 1 && (layout.x & 1);
+    std::vector<uint8_t> wideCb(widen ? width : 0), wideCr(widen ? width : 0);
+    int widenedRow = -1;
     for (int row = 0; row < layout.height; ++row) {
         const int frameRow = layout.y + row;
         const int chromaRow = frameRow >> layout.chromaShiftY;
-        if (chromaRow != terms.chromaRow) {
-            const uint8_t* cb = planes[1].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[1].stride;
-            const uint8_t* cr = planes[2].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[2].stride;
-            SpreadChroma(cb, cr, layout.x, layout.width, layout.chromaShiftX, terms);
-            terms.chromaRow = chromaRow;
+        const uint8_t* y = planes[0].data + static_cast<std::ptrdiff_t>(frameRow) * planes[0].stride + layout.x;
+        const uint8_t* cb = planes[1].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[1].stride;
+        const uint8_t* cr = planes[2].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[2].stride;
+        uint8_t* target = out + static_cast<size_t>(row) * width * 4;
+        if (layout.chromaShiftX == 0) {
+            ConvertRow<Order, 0>(y, cb + layout.x, cr + layout.x, width, target);
+        } else if (!widen) {
+            ConvertRow<Order, 1>(y, cb + layout.x / 2, cr + layout.x / 2, width, target);
+        } else {
+            if (chromaRow != widenedRow) {
+                for (int i = 0; i < width; ++i) {
+                    wideCb[i] = cb[(layout.x + i) >> 1];
+                    wideCr[i] = cr[(layout.x + i) >> 1];
+                }
+                widenedRow = chromaRow;
+            }
+            ConvertRow<Order, 0>(y, wideCb.data(), wideCr.data(), width, target);
         }
-        const uint8_t* luma = planes[0].data + static_cast<std::ptrdiff_t>(frameRow) * planes[0].stride + layout.x;
-        ConvertRow<RedShift, GreenShift, BlueShift, AlphaShift>(luma, terms,
-                                                               layout.width, pixels + static_cast<std::size_t>(row) * layout.width);
     }
 }
 
@@ -84,11 +246,10 @@ void ConvertPicture(const Plane planes[3], const PictureLayout& layout, OutputMo
 {
     if (layout.width <= 0 || layout.height <= 0)
         return;
-    // Shifts of each channel within a little-endian word: byte 0 is bits 0-7.
     if (mode == OutputMode::Argb)
-        ConvertRows<8, 16, 24, 0>(planes, layout, out);
+        ConvertRows<kArgb>(planes, layout, out);
     else
-        ConvertRows<0, 8, 16, 24>(planes, layout, out);
+        ConvertRows<kRgba>(planes, layout, out);
 }
 
 } // namespace video
