@@ -3,13 +3,15 @@
 // and handed out, against libtheora decoding the same packets alone, in the same run:
 // with two worker threads as the game has them (target: at most 1.2 times the decode
 // alone), and in the synchronous mode, which shows the conversion's cost on one
-// thread. Then the frame rate the two workers keep up, against the movie's own. Each
-// keeps its best of several rounds, as other work on the machine only slows.
+// thread. Then the frame rate the two workers keep up, against the movie's own. The
+// three run in turn in every round, and the ratios are the medians of the rounds'
+// ratios, so that other work on the machine, which comes and goes, weighs on each alike.
 #include "backend/video/videomanager.h"
 
 #include <benchmark/benchmark.h>
 #include <theora/theoradec.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,23 +21,34 @@
 #include <unistd.h>
 #include <vector>
 
-
 namespace {
 
 const char* const kMovie = "movies/outro.ogg";
-constexpr int kRuns = 8;
+constexpr int kRounds = 15;
 
-double g_bestDecode = 0.0;
-double g_bestManager = 0.0;
-double g_bestThreaded = 0.0;
+// Seconds of each round.
+std::vector<double> g_decode, g_manager, g_twoWorkers;
 long g_frames = 0;
 float g_movieFps = 0.0f;
 
-void KeepBest(double& best, std::chrono::steady_clock::time_point start)
+double Since(std::chrono::steady_clock::time_point start)
 {
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (best == 0.0 || seconds < best)
-        best = seconds;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The median over the rounds of one path's time over libtheora's.
+double MedianRatio(const std::vector<double>& times)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < g_decode.size(); ++i)
+        ratios.push_back(times[i] / g_decode[i]);
+    return Median(ratios);
 }
 
 std::vector<uint8_t> ReadMovie()
@@ -130,7 +143,7 @@ void DecodeAlone(TheoraPackets& packets)
 
 // Every frame in turn, taken and popped as soon as it is there; the clock moves one
 // frame period after each, so no frame is ever late or dropped. While the workers
-// are behind, the main thread waits for them.
+// are behind, the main thread waits for them without holding their lock.
 long PlayThrough(video::CVideoManager& manager, const std::vector<uint8_t>& bytes)
 {
     video::CVideoClip* clip = manager.CreateVideoClipFromMemory(bytes, video::OutputMode::Argb, kMovie);
@@ -147,7 +160,7 @@ long PlayThrough(video::CVideoManager& manager, const std::vector<uint8_t>& byte
                 std::fprintf(stderr, "bench: no frame after %ld\n", frames);
                 std::exit(1);
             }
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
             continue;
         }
         benchmark::DoNotOptimize(frame->GetPixels()[0]);
@@ -159,9 +172,9 @@ long PlayThrough(video::CVideoManager& manager, const std::vector<uint8_t>& byte
     return frames;
 }
 
-// Each round runs the three in turn, so that other work on the machine weighs on
-// each alike: libtheora alone, the synchronous manager (the cost on one thread), and
-// the manager with two workers as the game makes it (the time the movie waits).
+// Each round runs the three in turn: libtheora alone, the synchronous manager (the
+// cost on one thread), and the manager with two workers as the game makes it (the
+// time the movie waits).
 void MovieThroughTheManager(benchmark::State& state)
 {
     const std::vector<uint8_t> bytes = ReadMovie();
@@ -171,23 +184,23 @@ void MovieThroughTheManager(benchmark::State& state)
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         DecodeAlone(packets);
-        KeepBest(g_bestDecode, start);
+        g_decode.push_back(Since(start));
         start = std::chrono::steady_clock::now();
         g_frames = PlayThrough(synchronous, bytes);
-        KeepBest(g_bestManager, start);
+        g_manager.push_back(Since(start));
         start = std::chrono::steady_clock::now();
         PlayThrough(twoWorkers, bytes);
-        KeepBest(g_bestThreaded, start);
+        g_twoWorkers.push_back(Since(start));
     }
     state.counters["frames"] = static_cast<double>(g_frames);
-    state.counters["decode_ms"] = g_bestDecode * 1000;
-    state.counters["manager_ms"] = g_bestManager * 1000;
-    state.counters["two_workers_ms"] = g_bestThreaded * 1000;
+    state.counters["decode_ms"] = Median(g_decode) * 1000;
+    state.counters["manager_ms"] = Median(g_manager) * 1000;
+    state.counters["two_workers_ms"] = Median(g_twoWorkers) * 1000;
     th_setup_free(packets.setup);
     th_info_clear(&packets.info);
 }
 
-BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRuns)->UseRealTime();
+BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
 
 } // namespace
 
@@ -200,14 +213,15 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (g_bestDecode > 0.0 && g_bestManager > 0.0 && g_bestThreaded > 0.0) {
-        const double threaded = g_bestThreaded / g_bestDecode;
-        std::printf("%ld frames of %s; libtheora's decode alone %.1f ms\n", g_frames, kMovie, g_bestDecode * 1000);
+    if (!g_decode.empty()) {
+        const double twoWorkers = MedianRatio(g_twoWorkers);
+        std::printf("%ld frames of %s, median of %zu rounds; libtheora's decode alone %.1f ms\n", g_frames, kMovie,
+                    g_decode.size(), Median(g_decode) * 1000);
         std::printf("through the manager on two workers %.1f ms: ratio %.2f (target <= 1.2) %s\n",
-                    g_bestThreaded * 1000, threaded, threaded <= 1.2 ? "ok" : "ABOVE TARGET");
-        std::printf("through the manager on one thread (synchronous) %.1f ms: ratio %.2f\n", g_bestManager * 1000,
-                    g_bestManager / g_bestDecode);
-        const double fps = g_frames / g_bestThreaded;
+                    Median(g_twoWorkers) * 1000, twoWorkers, twoWorkers <= 1.2 ? "ok" : "ABOVE TARGET");
+        std::printf("through the manager on one thread (synchronous) %.1f ms: ratio %.2f\n",
+                    Median(g_manager) * 1000, MedianRatio(g_manager));
+        const double fps = g_frames / Median(g_twoWorkers);
         std::printf("two workers deliver %.0f frames a second; the movie plays %.0f: %s\n", fps, g_movieFps,
                     fps >= g_movieFps ? "ok" : "TOO SLOW");
     }

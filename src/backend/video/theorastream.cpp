@@ -8,7 +8,6 @@
 #include <theora/theoradec.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 
 namespace video {
@@ -383,53 +382,6 @@ void CTheoraStream::ConvertFrame(OutputMode mode, uint8_t* out)
     Plane planes[3];
     if (DecodedPlanes(planes))
         ConvertPicture(planes, Layout(), mode, out);
-}
-
-void CTheoraStream::CopyFrame(CPlaneCopy* copy)
-{
-    Plane planes[3];
-    if (!DecodedPlanes(planes))
-        return;
-    // The copy starts on the chroma grid, so each pixel keeps its own chroma sample.
-    const PictureLayout layout = Layout();
-    const int left = (layout.x >> layout.chromaShiftX) << layout.chromaShiftX;
-    const int top = (layout.y >> layout.chromaShiftY) << layout.chromaShiftY;
-    const int right = layout.x + layout.width, bottom = layout.y + layout.height;
-    struct Area {
-        int x, y, width, height;
-    } areas[3];
-    areas[0] = {left, top, right - left, bottom - top};
-    for (int p = 1; p < 3; ++p) {
-        const int x = left >> layout.chromaShiftX, y = top >> layout.chromaShiftY;
-        areas[p] = {x, y, ((right - 1) >> layout.chromaShiftX) + 1 - x, ((bottom - 1) >> layout.chromaShiftY) + 1 - y};
-    }
-    size_t size = 0;
-    for (int p = 0; p < 3; ++p) {
-        copy->m_offsets[p] = size;
-        copy->m_strides[p] = areas[p].width;
-        size += static_cast<size_t>(areas[p].width) * areas[p].height;
-    }
-    copy->m_bytes.resize(size);
-    for (int p = 0; p < 3; ++p) {
-        const Area& area = areas[p];
-        for (int row = 0; row < area.height; ++row)
-            std::memcpy(copy->m_bytes.data() + copy->m_offsets[p] + static_cast<size_t>(row) * area.width,
-                        planes[p].data + static_cast<std::ptrdiff_t>(area.y + row) * planes[p].stride + area.x,
-                        static_cast<size_t>(area.width));
-    }
-    copy->m_layout = layout;
-    copy->m_layout.x -= left;
-    copy->m_layout.y -= top;
-}
-
-void CPlaneCopy::Convert(OutputMode mode, uint8_t* out) const
-{
-    if (m_bytes.empty())
-        return;
-    const Plane planes[3] = {{m_bytes.data() + m_offsets[0], m_strides[0]},
-                             {m_bytes.data() + m_offsets[1], m_strides[1]},
-                             {m_bytes.data() + m_offsets[2], m_strides[2]}};
-    ConvertPicture(planes, m_layout, mode, out);
 }
 
 void CTheoraStream::Rewind()

@@ -58,21 +58,6 @@ struct VideoInfo {
     double Duration() const { return FrameTime(frameCount); }
 };
 
-// A decoded frame's planes copied out of the decoder (the rows and columns around the
-// picture), so that one thread converts them while another decodes the next frame.
-class CPlaneCopy {
-public:
-    // Converts the picture into width x height x 4 bytes.
-    void Convert(OutputMode mode, uint8_t* out) const;
-
-private:
-    friend class CTheoraStream;
-    std::vector<uint8_t> m_bytes;
-    size_t m_offsets[3] = {};
-    int m_strides[3] = {};
-    PictureLayout m_layout;
-};
-
 class CTheoraStream {
 public:
     // Null, after one warning line naming the video, when the bytes are not an Ogg
@@ -88,8 +73,6 @@ public:
     bool NextFrame(int64_t* index);
     // Converts the frame last decoded into width x height x 4 bytes.
     void ConvertFrame(OutputMode mode, uint8_t* out);
-    // Copies the frame last decoded, to be converted later.
-    void CopyFrame(CPlaneCopy* copy);
     // Back to the first frame.
     void Rewind();
 

@@ -29,7 +29,8 @@ size_t QueueCapacity(const VideoInfo& info)
 } // namespace
 
 CVideoFrame::CVideoFrame(int width, int height)
-    : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * height * 4)
+    : m_width(width), m_height(height), m_size(static_cast<size_t>(width) * height * 4),
+      m_pixels(static_cast<uint8_t*>(::operator new[](m_size, kAlignment)))
 {
 }
 
@@ -57,11 +58,6 @@ void CVideoClip::EmptyQueue()
     for (CVideoFrame* frame : m_queue)
         Recycle(frame);
     m_queue.clear();
-    for (const auto& parked : m_parked)
-        Recycle(parked.second);
-    m_parked.clear();
-    m_nextSequence = 0;
-    m_nextDelivery = 0;
 }
 
 void CVideoClip::DropOvertaken()
@@ -92,12 +88,7 @@ void CVideoClip::StartNextPass()
 
 bool CVideoClip::WantsDecoding() const
 {
-    return !m_busy && !m_dying && !m_ended && m_queue.size() + m_parked.size() + m_converting < m_capacity;
-}
-
-bool CVideoClip::IsSettled() const
-{
-    return !m_busy && m_converting == 0;
+    return !m_busy && !m_dying && !m_ended && m_queue.size() < m_capacity;
 }
 
 void CVideoClip::Advance(double dt)
@@ -108,20 +99,6 @@ void CVideoClip::Advance(double dt)
     DropOvertaken();
 }
 
-void CVideoClip::Deliver(uint64_t sequence, CVideoFrame* frame)
-{
-    m_parked.emplace_back(sequence, frame);
-    for (;;) {
-        const auto next = std::find_if(m_parked.begin(), m_parked.end(),
-                                       [this](const auto& parked) { return parked.first == m_nextDelivery; });
-        if (next == m_parked.end())
-            return;
-        m_queue.push_back(next->second);
-        m_parked.erase(next);
-        ++m_nextDelivery;
-    }
-}
-
 void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
 {
     m_busy = true;
@@ -129,9 +106,6 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     const uint64_t generation = m_generation;
     const double passStart = m_passStart;
     const double passClock = m_clock - m_passStart + kDueTolerance;
-    // With another worker about, the planes are copied out and the decoder handed on
-    // before converting, so the next frame decodes while this one converts.
-    const bool handOn = m_manager->GetWorkerThreads() > 1;
     CVideoFrame* target = nullptr;
     if (!m_free.empty()) {
         target = m_free.back();
@@ -152,12 +126,9 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
             made = std::make_unique<CVideoFrame>(m_info.width, m_info.height);
             target = made.get();
         }
+        m_stream->ConvertFrame(m_mode, target->m_pixels.get());
         target->m_index = index;
         target->m_time = passStart + m_info.FrameTime(index);
-        if (handOn)
-            m_stream->CopyFrame(&target->m_copy);
-        else
-            m_stream->ConvertFrame(m_mode, target->m_pixels.data());
     }
 
     lock.lock();
@@ -170,36 +141,23 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
             Recycle(target);
         return;
     }
-    if (!decoded) {
-        if (target)
-            Recycle(target);
-        if (m_autoRestart && m_passFrames > 0)
-            StartNextPass();
-        else
-            m_ended = true;
-        return;
-    }
-    ++m_passFrames;
-    m_passLast = std::max(m_passLast, index);
-    if (late) {
-        if (target)
-            Recycle(target);
-        return;
-    }
-    const uint64_t sequence = m_nextSequence++;
-    if (handOn) {
-        ++m_converting;
-        m_manager->WakeWorkers();
-        lock.unlock();
-        target->m_copy.Convert(m_mode, target->m_pixels.data());
-        lock.lock();
-        --m_converting;
-        if (generation != m_generation) {
-            Recycle(target);
-            return;
+    if (decoded) {
+        ++m_passFrames;
+        m_passLast = std::max(m_passLast, index);
+        if (late) {
+            if (target)
+                Recycle(target);
+        } else {
+            m_queue.push_back(target);
         }
+        return;
     }
-    Deliver(sequence, target);
+    if (target)
+        Recycle(target);
+    if (m_autoRestart && m_passFrames > 0)
+        StartNextPass();
+    else
+        m_ended = true;
 }
 
 CVideoFrame* CVideoClip::GetNextFrame()
@@ -227,8 +185,7 @@ void CVideoClip::PopFrame()
 bool CVideoClip::IsDone() const
 {
     std::lock_guard<std::mutex> lock(m_manager->m_mutex);
-    return !m_autoRestart && m_ended && IsSettled() && m_queue.empty() && m_parked.empty() &&
-           IsDue(m_passStart + m_info.Duration());
+    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + m_info.Duration());
 }
 
 void CVideoClip::Restart()

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "backend/video/theorastream.h"
@@ -26,8 +26,8 @@ public:
     CVideoFrame(int width, int height);
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
-    const uint8_t* GetPixels() const { return m_pixels.data(); }
-    size_t GetSize() const { return m_pixels.size(); }
+    const uint8_t* GetPixels() const { return m_pixels.get(); }
+    size_t GetSize() const { return m_size; }
     // The frame's number in the file, from 0.
     int64_t GetIndex() const { return m_index; }
     // When it is due on the clip's clock, in seconds (past the first pass of a clip
@@ -38,10 +38,16 @@ private:
     friend class CVideoClip;
     int m_width;
     int m_height;
-    std::vector<uint8_t> m_pixels;
+    // Rows start on whole cache lines where the width allows, so the converter can
+    // write them past the cache (the decoder's own frames stay there).
+    static constexpr std::align_val_t kAlignment{64};
+    struct Free {
+        void operator()(uint8_t* p) const { ::operator delete[](p, kAlignment); }
+    };
+    size_t m_size;
+    std::unique_ptr<uint8_t[], Free> m_pixels;
     int64_t m_index = 0;
     double m_time = 0.0;
-    CPlaneCopy m_copy; // the decoded planes, while another thread converts them
 };
 
 class CVideoClip {
@@ -87,13 +93,8 @@ private:
 
     // These run with the manager's lock held.
     bool WantsDecoding() const;
-    // Decodes one frame: the lock is released while the decoder runs. With more than
-    // one worker, the decoder is handed on before the frame is converted.
+    // Decodes one frame: the lock is released while the decoder runs.
     void DecodeOne(std::unique_lock<std::mutex>& lock);
-    // Queues a converted frame in decoding order; frames converted early wait.
-    void Deliver(uint64_t sequence, CVideoFrame* frame);
-    // Nothing decoded or converted is on its way to the queue.
-    bool IsSettled() const;
     void Advance(double dt);
     void DropOvertaken();
     bool IsDue(double time) const;
@@ -123,10 +124,6 @@ private:
     uint64_t m_generation = 0;  // counts restarts, so a frame decoded across one is dropped
     int64_t m_passFrames = 0;   // frames decoded in this pass
     int64_t m_passLast = -1;    // the last frame index of this pass
-    size_t m_converting = 0;    // frames being converted outside the lock
-    uint64_t m_nextSequence = 0;  // decoding order of the frames to queue
-    uint64_t m_nextDelivery = 0;  // the next of them the queue takes
-    std::vector<std::pair<uint64_t, CVideoFrame*>> m_parked; // converted ahead of their turn
     std::deque<CVideoFrame*> m_queue;
     std::vector<CVideoFrame*> m_free;
     std::vector<std::unique_ptr<CVideoFrame>> m_frames;

@@ -85,7 +85,7 @@ void CVideoManager::DestroyVideoClip(CVideoClip* clip)
         if (found == m_clips.end())
             return;
         clip->m_dying = true;
-        m_idle.wait(lock, [clip] { return clip->IsSettled(); });
+        m_idle.wait(lock, [clip] { return !clip->m_busy; });
         owned = std::move(*found);
         m_clips.erase(found);
     }
@@ -109,7 +109,7 @@ void CVideoManager::WaitForDecoding()
     std::unique_lock<std::mutex> lock(m_mutex);
     m_idle.wait(lock, [this] {
         return std::none_of(m_clips.begin(), m_clips.end(), [](const std::unique_ptr<CVideoClip>& clip) {
-            return !clip->IsSettled() || clip->WantsDecoding();
+            return clip->m_busy || clip->WantsDecoding();
         });
     });
 }

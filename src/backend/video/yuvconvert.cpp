@@ -1,12 +1,16 @@
 // Y'CbCr to RGB (see yuvconvert.h). The arithmetic is 16-bit fixed point with six
-// fraction bits, so that sixteen pixels go through SSE2 registers at a time; the
-// scalar path (row tails, other processors) computes exactly the same numbers.
-// Chroma at half width is widened inside the loop when the picture starts on an even
-// column; an odd start widens the row into a scratch row first.
+// fraction bits, so that sixteen pixels go through SSE2 or AVX2 registers at a time
+// (AVX2 when the processor has it, converting both rows of a 4:2:0 pair from one
+// pass over their chroma); the scalar path (row tails, other processors) computes
+// exactly the same numbers. Chroma at half width is widened inside the loop when the
+// picture starts on an even column; an odd start widens the row into a scratch row.
+// Aligned rows are written past the cache: the frame is read once, later, while the
+// decoder's reference frames are needed again at once.
 #include "backend/video/yuvconvert.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -79,14 +83,24 @@ inline void Channels(__m128i y8, __m128i cb16, __m128i cr16, __m128i* r, __m128i
 }
 
 // Sixteen pixels of four bytes from four planes of bytes in pixel order.
+// Aligned output is streamed past the cache, which the decoder needs for its frames.
+inline void Put(__m128i* target, __m128i value)
+{
+    if ((reinterpret_cast<uintptr_t>(target) & 15) == 0)
+        _mm_stream_si128(target, value);
+    else
+        _mm_storeu_si128(target, value);
+}
+
 inline void Store(__m128i c0, __m128i c1, __m128i c2, __m128i c3, uint8_t* out)
 {
     const __m128i lo01 = _mm_unpacklo_epi8(c0, c1), hi01 = _mm_unpackhi_epi8(c0, c1);
     const __m128i lo23 = _mm_unpacklo_epi8(c2, c3), hi23 = _mm_unpackhi_epi8(c2, c3);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi16(lo01, lo23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16), _mm_unpackhi_epi16(lo01, lo23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 32), _mm_unpacklo_epi16(hi01, hi23));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 48), _mm_unpackhi_epi16(hi01, hi23));
+    __m128i* target = reinterpret_cast<__m128i*>(out);
+    Put(target, _mm_unpacklo_epi16(lo01, lo23));
+    Put(target + 1, _mm_unpackhi_epi16(lo01, lo23));
+    Put(target + 2, _mm_unpacklo_epi16(hi01, hi23));
+    Put(target + 3, _mm_unpackhi_epi16(hi01, hi23));
 }
 
 template <const ByteOrder& Order, int Shift>
@@ -131,9 +145,11 @@ __attribute__((target("avx2"))) inline __m256i Wide16(__m128i bytes)
     return _mm256_cvtepu8_epi16(bytes);
 }
 
-template <const ByteOrder& Order, int Shift>
-__attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr,
-                                                     int width, uint8_t* out)
+// Rows luma rows that share one chroma row (the two rows of a 4:2:0 pair): the
+// chroma terms are worked out once for both.
+template <const ByteOrder& Order, int Shift, int Rows>
+__attribute__((target("avx2"))) void ConvertRowsAvx2(const uint8_t* const y[], const uint8_t* cb, const uint8_t* cr,
+                                                      int width, uint8_t* const out[])
 {
     const __m256i lumaScale = _mm256_set1_epi16(kLumaScale);
     const __m256i lumaOffset = _mm256_set1_epi16(kLumaOffset);
@@ -141,7 +157,6 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* y, const uint
     const __m256i alpha = _mm256_set1_epi16(255);
     int i = 0;
     for (; i + 16 <= width; i += 16) {
-        const __m256i y16 = Wide16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i)));
         __m128i cb8, cr8;
         if constexpr (Shift == 1) {
             const __m128i cbHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
@@ -152,29 +167,38 @@ __attribute__((target("avx2"))) void ConvertRowAvx2(const uint8_t* y, const uint
             cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
             cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
         }
-        const __m256i luma = _mm256_sub_epi16(
-            _mm256_mulhi_epu16(_mm256_or_si256(y16, _mm256_slli_epi16(y16, 8)), lumaScale), lumaOffset);
         const __m256i d = _mm256_sub_epi16(Wide16(cb8), half);
         const __m256i e = _mm256_sub_epi16(Wide16(cr8), half);
-        __m256i channel[4];
-        channel[Order.red] = _mm256_srai_epi16(
-            _mm256_adds_epi16(luma, _mm256_mullo_epi16(e, _mm256_set1_epi16(kCrToRed))), 6);
-        const __m256i gc = _mm256_adds_epi16(_mm256_mullo_epi16(d, _mm256_set1_epi16(-kCbToGreen)),
-                                             _mm256_mullo_epi16(e, _mm256_set1_epi16(-kCrToGreen)));
-        channel[Order.green] = _mm256_srai_epi16(_mm256_adds_epi16(luma, gc), 6);
-        channel[Order.blue] = _mm256_srai_epi16(
-            _mm256_adds_epi16(luma, _mm256_mullo_epi16(d, _mm256_set1_epi16(kCbToBlue))), 6);
-        channel[Order.alpha] = alpha;
-        // Per 128-bit half: bytes 0 and 2 of each pixel, then 1 and 3, then interleaved.
-        const __m256i p = _mm256_packus_epi16(channel[0], channel[2]);
-        const __m256i q = _mm256_packus_epi16(channel[1], channel[3]);
-        const __m256i x = _mm256_unpacklo_epi8(p, q), z = _mm256_unpackhi_epi8(p, q);
-        const __m256i lo = _mm256_unpacklo_epi16(x, z), hi = _mm256_unpackhi_epi16(x, z);
-        uint8_t* target = out + static_cast<size_t>(i) * 4;
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target), _mm256_permute2x128_si256(lo, hi, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(target + 32), _mm256_permute2x128_si256(lo, hi, 0x31));
+        const __m256i redTerm = _mm256_mullo_epi16(e, _mm256_set1_epi16(kCrToRed));
+        const __m256i greenTerm = _mm256_adds_epi16(_mm256_mullo_epi16(d, _mm256_set1_epi16(-kCbToGreen)),
+                                                    _mm256_mullo_epi16(e, _mm256_set1_epi16(-kCrToGreen)));
+        const __m256i blueTerm = _mm256_mullo_epi16(d, _mm256_set1_epi16(kCbToBlue));
+        for (int row = 0; row < Rows; ++row) {
+            const __m256i y16 = Wide16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y[row] + i)));
+            const __m256i luma = _mm256_sub_epi16(
+                _mm256_mulhi_epu16(_mm256_or_si256(y16, _mm256_slli_epi16(y16, 8)), lumaScale), lumaOffset);
+            __m256i channel[4];
+            channel[Order.red] = _mm256_srai_epi16(_mm256_adds_epi16(luma, redTerm), 6);
+            channel[Order.green] = _mm256_srai_epi16(_mm256_adds_epi16(luma, greenTerm), 6);
+            channel[Order.blue] = _mm256_srai_epi16(_mm256_adds_epi16(luma, blueTerm), 6);
+            channel[Order.alpha] = alpha;
+            // Per 128-bit half: bytes 0 and 2 of each pixel, then 1 and 3, then interleaved.
+            const __m256i p = _mm256_packus_epi16(channel[0], channel[2]);
+            const __m256i q = _mm256_packus_epi16(channel[1], channel[3]);
+            const __m256i x = _mm256_unpacklo_epi8(p, q), z = _mm256_unpackhi_epi8(p, q);
+            const __m256i lo = _mm256_unpacklo_epi16(x, z), hi = _mm256_unpackhi_epi16(x, z);
+            __m256i* target = reinterpret_cast<__m256i*>(out[row] + static_cast<size_t>(i) * 4);
+            if ((reinterpret_cast<uintptr_t>(target) & 31) == 0) {
+                _mm256_stream_si256(target, _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_stream_si256(target + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+            } else {
+                _mm256_storeu_si256(target, _mm256_permute2x128_si256(lo, hi, 0x20));
+                _mm256_storeu_si256(target + 1, _mm256_permute2x128_si256(lo, hi, 0x31));
+            }
+        }
     }
-    ConvertRowScalar<Order, Shift>(y, cb, cr, i, width, out);
+    for (int row = 0; row < Rows; ++row)
+        ConvertRowScalar<Order, Shift>(y[row], cb, cr, i, width, out[row]);
 }
 
 bool HasAvx2()
@@ -184,29 +208,36 @@ bool HasAvx2()
 }
 #endif
 
-#else
-
-template <const ByteOrder& Order, int Shift>
-void ConvertRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out)
-{
-    ConvertRowScalar<Order, Shift>(y, cb, cr, 0, width, out);
-}
-
 #endif
 
-#if defined(__SSE2__)
-template <const ByteOrder& Order, int Shift>
-void ConvertRow(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* out)
+// Converts Rows luma rows that share one chroma row.
+template <const ByteOrder& Order, int Shift, int Rows>
+void ConvertRow(const uint8_t* const y[], const uint8_t* cb, const uint8_t* cr, int width, uint8_t* const out[])
 {
 #if defined(MARROWICK_VIDEO_AVX2)
     if (HasAvx2()) {
-        ConvertRowAvx2<Order, Shift>(y, cb, cr, width, out);
+        ConvertRowsAvx2<Order, Shift, Rows>(y, cb, cr, width, out);
         return;
     }
 #endif
-    ConvertRowSse2<Order, Shift>(y, cb, cr, width, out);
-}
+    for (int row = 0; row < Rows; ++row) {
+#if defined(__SSE2__)
+        ConvertRowSse2<Order, Shift>(y[row], cb, cr, width, out[row]);
+#else
+        ConvertRowScalar<Order, Shift>(y[row], cb, cr, 0, width, out[row]);
 #endif
+    }
+}
+
+template <const ByteOrder& Order, int Shift>
+void ConvertRowGroup(const uint8_t* const y[], const uint8_t* cb, const uint8_t* cr, int rows, int width,
+                     uint8_t* const out[])
+{
+    if (rows == 2)
+        ConvertRow<Order, Shift, 2>(y, cb, cr, width, out);
+    else
+        ConvertRow<Order, Shift, 1>(y, cb, cr, width, out);
+}
 
 template <const ByteOrder& Order>
 void ConvertRows(const Plane planes[3], const PictureLayout& layout, uint8_t* out)
@@ -215,28 +246,32 @@ void ConvertRows(const Plane planes[3], const PictureLayout& layout, uint8_t* ou
     // An odd start under half-width chroma: each chroma row widened to one sample a pixel.
     const bool widen = layout.chromaShiftX == 1 && (layout.x & 1);
     std::vector<uint8_t> wideCb(widen ? width : 0), wideCr(widen ? width : 0);
-    int widenedRow = -1;
-    for (int row = 0; row < layout.height; ++row) {
+    int row = 0;
+    while (row < layout.height) {
         const int frameRow = layout.y + row;
         const int chromaRow = frameRow >> layout.chromaShiftY;
-        const uint8_t* y = planes[0].data + static_cast<std::ptrdiff_t>(frameRow) * planes[0].stride + layout.x;
+        // The next picture row shares this chroma row too (4:2:0, the first of a pair).
+        const int rows = row + 1 < layout.height && ((frameRow + 1) >> layout.chromaShiftY) == chromaRow ? 2 : 1;
+        const uint8_t* y[2];
+        uint8_t* target[2];
+        for (int r = 0; r < rows; ++r) {
+            y[r] = planes[0].data + static_cast<std::ptrdiff_t>(frameRow + r) * planes[0].stride + layout.x;
+            target[r] = out + static_cast<size_t>(row + r) * width * 4;
+        }
         const uint8_t* cb = planes[1].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[1].stride;
         const uint8_t* cr = planes[2].data + static_cast<std::ptrdiff_t>(chromaRow) * planes[2].stride;
-        uint8_t* target = out + static_cast<size_t>(row) * width * 4;
         if (layout.chromaShiftX == 0) {
-            ConvertRow<Order, 0>(y, cb + layout.x, cr + layout.x, width, target);
+            ConvertRowGroup<Order, 0>(y, cb + layout.x, cr + layout.x, rows, width, target);
         } else if (!widen) {
-            ConvertRow<Order, 1>(y, cb + layout.x / 2, cr + layout.x / 2, width, target);
+            ConvertRowGroup<Order, 1>(y, cb + layout.x / 2, cr + layout.x / 2, rows, width, target);
         } else {
-            if (chromaRow != widenedRow) {
-                for (int i = 0; i < width; ++i) {
-                    wideCb[i] = cb[(layout.x + i) >> 1];
-                    wideCr[i] = cr[(layout.x + i) >> 1];
-                }
-                widenedRow = chromaRow;
+            for (int i = 0; i < width; ++i) {
+                wideCb[i] = cb[(layout.x + i) >> 1];
+                wideCr[i] = cr[(layout.x + i) >> 1];
             }
-            ConvertRow<Order, 0>(y, wideCb.data(), wideCr.data(), width, target);
+            ConvertRowGroup<Order, 0>(y, wideCb.data(), wideCr.data(), rows, width, target);
         }
+        row += rows;
     }
 }
 
@@ -250,6 +285,10 @@ void ConvertPicture(const Plane planes[3], const PictureLayout& layout, OutputMo
         ConvertRows<kArgb>(planes, layout, out);
     else
         ConvertRows<kRgba>(planes, layout, out);
+#if defined(__SSE2__)
+    // Streamed stores are ordered with the lock that hands the frame over only after this.
+    _mm_sfence();
+#endif
 }
 
 } // namespace video
