@@ -1,5 +1,6 @@
 // Runs the registered benchmarks and then prints, for each pair, the time of the
-// engine's path over the time of its raw baseline measured in the same run.
+// engine's path over the time of its raw baseline measured in the same run; and the
+// step that benchmarks reading the sample game take first.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <unistd.h>
 #include <vector>
 
 class CRatioReporter : public benchmark::ConsoleReporter {
@@ -49,4 +51,25 @@ inline int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std:
         reporter.PrintRatio(engine, baseline, target);
     benchmark::Shutdown();
     return 0;
+}
+
+// Benchmarks that read the sample game work in its folder; false, after a message,
+// when it has not been built.
+inline bool EnterGameFolder()
+{
+    if (chdir(MARROWICK_GAME_DIR) == 0)
+        return true;
+    std::fprintf(stderr, "bench: no game folder %s (build the sample game first)\n", MARROWICK_GAME_DIR);
+    return false;
+}
+
+// main's usual start for them: the game folder, then every registered benchmark.
+inline bool RunInGameFolder(int argc, char** argv)
+{
+    if (!EnterGameFolder())
+        return false;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return true;
 }

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench_device.h"
@@ -140,10 +139,8 @@ BENCHMARK(BM_SdlCopies)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no game folder %s (build the sample game first)\n", MARROWICK_GAME_DIR);
+    if (!EnterGameFolder())
         return 1;
-    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -13,8 +13,9 @@
 #include <memory>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -131,13 +132,8 @@ BENCHMARK(MixerAlone)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no sample game at %s\n", MARROWICK_GAME_DIR);
+    if (!RunInGameFolder(argc, argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (g_bestDecode > 0.0 && g_bestMix > 0.0)
         std::printf("ten streams for %d s: mixed %.1f ms, decoded alone %.1f ms, ratio %.2f (target <= 1.25)\n",
                     kSeconds, g_bestMix * 1000, g_bestDecode * 1000, g_bestMix / g_bestDecode);

@@ -18,8 +18,9 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
-#include <unistd.h>
 #include <vector>
+
+#include "bench_ratio.h"
 
 namespace {
 
@@ -206,13 +207,8 @@ BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRo
 
 int main(int argc, char** argv)
 {
-    if (chdir(MARROWICK_GAME_DIR) != 0) {
-        std::fprintf(stderr, "bench: no sample game at %s\n", MARROWICK_GAME_DIR);
+    if (!RunInGameFolder(argc, argv))
         return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     if (!g_decode.empty()) {
         const double twoWorkers = MedianRatio(g_twoWorkers);
         std::printf("%ld frames of %s, median of %zu rounds; libtheora's decode alone %.1f ms\n", g_frames, kMovie,

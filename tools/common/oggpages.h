@@ -1,15 +1,19 @@
 // Ogg pages as the generators make them: a logical stream's pages kept in order with
 // their granule positions (so streams can be interleaved by time), the Vorbis
-// encoder the sound and video generators share, and writing pages to a file.
+// encoder the sound and video generators share, and writing pages as a file.
 #pragma once
 
 #include <ogg/ogg.h>
 #include <vorbis/vorbisenc.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "common/generated.h"
 
 struct OggPage {
     std::vector<unsigned char> bytes;
@@ -31,13 +35,24 @@ inline void TakePages(ogg_stream_state* stream, bool flush, bool header, std::ve
     }
 }
 
-inline bool WritePages(FILE* file, const std::vector<OggPage>& pages)
+// Writes the pages as the file at path, making its folders; false after a message.
+inline bool WritePageFile(const std::string& path, const std::vector<OggPage>& pages, const char* tool)
 {
-    for (const OggPage& page : pages) {
-        if (std::fwrite(page.bytes.data(), 1, page.bytes.size(), file) != page.bytes.size())
-            return false;
+    if (!MakeParentFolders(path, tool))
+        return false;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        std::fprintf(stderr, "%s: cannot write %s: %s\n", tool, path.c_str(), std::strerror(errno));
+        return false;
     }
-    return true;
+    bool ok = true;
+    for (const OggPage& page : pages)
+        ok = ok && std::fwrite(page.bytes.data(), 1, page.bytes.size(), file) == page.bytes.size();
+    if (std::fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        std::fprintf(stderr, "%s: writing %s failed\n", tool, path.c_str());
+    return ok;
 }
 
 // Encodes interleaved samples in -1..1 as one Vorbis stream of the given serial

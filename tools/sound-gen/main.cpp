@@ -17,14 +17,11 @@
 //   music SEED          a small melody over a bass line, in stereo
 // Everything is generated from fixed seeds, so a build gives the same files every time.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -60,34 +57,12 @@ private:
     uint32_t m_state;
 };
 
-bool MakeParentFolders(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error)
-        std::fprintf(stderr, "sound-gen: cannot make the folders of %s: %s\n", path.c_str(), error.message().c_str());
-    return !error;
-}
-
 // Encodes the sound as one Ogg Vorbis stream; the decoder gets back exactly its frame count.
 bool WriteVorbis(const std::string& path, const Sound& sound, float quality = 0.3f)
 {
-    if (!MakeParentFolders(path))
-        return false;
     std::vector<OggPage> pages;
-    if (!EncodeVorbis(sound.channels, sound.rate, quality, "sound-gen", 0x5eed, sound.samples, pages))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "sound-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = WritePages(file, pages);
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (!ok)
-        std::fprintf(stderr, "sound-gen: writing %s failed\n", path.c_str());
-    return ok;
+    return EncodeVorbis(sound.channels, sound.rate, quality, "sound-gen", 0x5eed, sound.samples, pages) &&
+           WritePageFile(path, pages, "sound-gen");
 }
 
 Sound Blank(int channels, int rate, double seconds)
@@ -322,24 +297,8 @@ bool MakeRecipe(const std::string& line, const std::string& outDir, int lineNumb
 
 int MakeSample(const char* recipes, const char* outDir)
 {
-    std::ifstream in(recipes);
-    if (!in) {
-        std::fprintf(stderr, "sound-gen: cannot read %s\n", recipes);
-        return 1;
-    }
-    std::string line;
-    int lineNumber = 0;
-    bool ok = true;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        ok = MakeRecipe(line, outDir, lineNumber) && ok;
-    }
-    return ok ? 0 : 1;
+    return MakeRecipes(recipes, "sound-gen",
+                       [outDir](const std::string& line, int lineNumber) { return MakeRecipe(line, outDir, lineNumber); });
 }
 
 int MakeTestTone(const char* out, int rate, int channels, long frames, double hz, double noise)

@@ -28,14 +28,11 @@
 #include <theora/theoraenc.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -266,15 +263,6 @@ std::vector<OggPage> Multiplex(EncodedStream& video, std::vector<OggPage>* audio
     return out;
 }
 
-bool MakeParentFolders(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error)
-        std::fprintf(stderr, "video-gen: cannot make the folders of %s: %s\n", path.c_str(), error.message().c_str());
-    return !error;
-}
-
 // Encodes and writes one video, with an optional soundtrack (interleaved stereo samples).
 bool WriteVideo(const std::string& path, const ClipSpec& spec, const Painter& paint, const std::vector<float>* sound)
 {
@@ -284,20 +272,7 @@ bool WriteVideo(const std::string& path, const ClipSpec& spec, const Painter& pa
     std::vector<OggPage> audio;
     if (sound && !EncodeVorbis(2, kAudioRate, 0.3f, "video-gen", kVorbisSerial, *sound, audio))
         return false;
-    const std::vector<OggPage> pages = Multiplex(video, sound ? &audio : nullptr);
-    if (!MakeParentFolders(path))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "video-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = WritePages(file, pages);
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (!ok)
-        std::fprintf(stderr, "video-gen: writing %s failed\n", path.c_str());
-    return ok;
+    return WritePageFile(path, Multiplex(video, sound ? &audio : nullptr), "video-gen");
 }
 
 // --- The sample's pictures -------------------------------------------------------
@@ -529,24 +504,8 @@ bool MakeRecipe(const std::string& line, const std::string& outDir, int lineNumb
 
 int MakeSample(const char* recipes, const char* outDir)
 {
-    std::ifstream in(recipes);
-    if (!in) {
-        std::fprintf(stderr, "video-gen: cannot read %s\n", recipes);
-        return 1;
-    }
-    std::string line;
-    int lineNumber = 0;
-    bool ok = true;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        ok = MakeRecipe(line, outDir, lineNumber) && ok;
-    }
-    return ok ? 0 : 1;
+    return MakeRecipes(recipes, "video-gen",
+                       [outDir](const std::string& line, int lineNumber) { return MakeRecipe(line, outDir, lineNumber); });
 }
 
 // --- Test clips ------------------------------------------------------------------

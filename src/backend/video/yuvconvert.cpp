@@ -68,6 +68,18 @@ void ConvertRowScalar(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, in
 
 #if defined(__SSE2__)
 
+// The chroma samples of pixels i to i + 15, one byte each (half-width rows widened).
+template <int Shift>
+inline __m128i LoadChroma(const uint8_t* row, int i)
+{
+    if constexpr (Shift == 1) {
+        const __m128i half = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i / 2));
+        return _mm_unpacklo_epi8(half, half);
+    } else {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    }
+}
+
 // Eight pixels' channels, as 16-bit lanes with six fraction bits.
 inline void Channels(__m128i y8, __m128i cb16, __m128i cr16, __m128i* r, __m128i* g, __m128i* b)
 {
@@ -111,16 +123,7 @@ void ConvertRowSse2(const uint8_t* y, const uint8_t* cb, const uint8_t* cr, int 
     int i = 0;
     for (; i + 16 <= width; i += 16) {
         const __m128i y8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + i));
-        __m128i cb8, cr8;
-        if constexpr (Shift == 1) {
-            const __m128i cbHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
-            const __m128i crHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i / 2));
-            cb8 = _mm_unpacklo_epi8(cbHalf, cbHalf);
-            cr8 = _mm_unpacklo_epi8(crHalf, crHalf);
-        } else {
-            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
-            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
-        }
+        const __m128i cb8 = LoadChroma<Shift>(cb, i), cr8 = LoadChroma<Shift>(cr, i);
         __m128i r0, g0, b0, r1, g1, b1;
         Channels(y8, _mm_unpacklo_epi8(cb8, zero), _mm_unpacklo_epi8(cr8, zero), &r0, &g0, &b0);
         Channels(_mm_srli_si128(y8, 8), _mm_unpackhi_epi8(cb8, zero), _mm_unpackhi_epi8(cr8, zero), &r1, &g1, &b1);
@@ -157,16 +160,7 @@ __attribute__((target("avx2"))) void ConvertRowsAvx2(const uint8_t* const y[], c
     const __m256i alpha = _mm256_set1_epi16(255);
     int i = 0;
     for (; i + 16 <= width; i += 16) {
-        __m128i cb8, cr8;
-        if constexpr (Shift == 1) {
-            const __m128i cbHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + i / 2));
-            const __m128i crHalf = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + i / 2));
-            cb8 = _mm_unpacklo_epi8(cbHalf, cbHalf);
-            cr8 = _mm_unpacklo_epi8(crHalf, crHalf);
-        } else {
-            cb8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cb + i));
-            cr8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cr + i));
-        }
+        const __m128i cb8 = LoadChroma<Shift>(cb, i), cr8 = LoadChroma<Shift>(cr, i);
         const __m256i d = _mm256_sub_epi16(Wide16(cb8), half);
         const __m256i e = _mm256_sub_epi16(Wide16(cr8), half);
         const __m256i redTerm = _mm256_mullo_epi16(e, _mm256_set1_epi16(kCrToRed));
