@@ -159,19 +159,21 @@ std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, uint3
     if (size == 0 || size > kMaxBufferBytes || size < static_cast<uint32_t>(format.BlockAlign()))
         return nullptr;
     std::unique_ptr<CBuffer> buffer(new CBuffer(this, format, size));
+    // Not mixed before it is in the list, so its cursor is set up outside the mix.
+    std::lock_guard<std::mutex> filters(m_filterMutex);
+    buffer->m_cursor.SetFilter(FilterFor(format.rate, m_mixRate));
     std::lock_guard<std::mutex> lock(m_mutex);
-    buffer->m_cursor.SetFilter(FilterFor(format.rate));
     m_buffers.push_back(buffer.get());
     return buffer;
 }
 
-std::shared_ptr<const CResampleFilter> CDevice::FilterFor(int rate)
+std::shared_ptr<const CResampleFilter> CDevice::FilterFor(int rate, int mixRate)
 {
     for (const auto& filter : m_filters) {
         if (filter->GetRate() == rate)
             return filter;
     }
-    m_filters.push_back(std::make_shared<const CResampleFilter>(rate, m_mixRate));
+    m_filters.push_back(std::make_shared<const CResampleFilter>(rate, mixRate));
     return m_filters.back();
 }
 
@@ -184,13 +186,23 @@ int CDevice::GetMixRate() const
 void CDevice::SetMixRate(int rate)
 {
     rate = std::clamp(rate, kMinMixRate, kMaxRate);
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::mutex> filters(m_filterMutex);
     if (rate == m_mixRate)
         return;
-    m_mixRate = rate;
+    // The new filters are made first, outside the mix; no buffer is created meanwhile.
+    std::vector<int> rates;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (CBuffer* buffer : m_buffers)
+            rates.push_back(buffer->m_format.rate);
+    }
     m_filters.clear();
+    for (int source : rates)
+        FilterFor(source, rate);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mixRate = rate;
     for (CBuffer* buffer : m_buffers)
-        buffer->m_cursor.SetFilter(FilterFor(buffer->m_format.rate));
+        buffer->m_cursor.SetFilter(FilterFor(buffer->m_format.rate, rate));
 }
 
 void CDevice::Remove(CBuffer* buffer)

@@ -131,15 +131,17 @@ public:
 private:
     friend class CBuffer;
     void Remove(CBuffer* buffer);
-    // The filter from rate to the mix rate, shared by the buffers of that rate; called
-    // with the mutex held.
-    std::shared_ptr<const CResampleFilter> FilterFor(int rate);
+    // The filter from rate to mixRate, shared by the buffers of that rate; called with
+    // m_filterMutex held. Filters are made without the mix mutex, so that the output
+    // thread never waits for their design.
+    std::shared_ptr<const CResampleFilter> FilterFor(int rate, int mixRate);
 
     mutable std::mutex m_mutex;
-    int m_mixRate;
+    int m_mixRate; // changed with both mutexes held
     std::vector<CBuffer*> m_buffers; // every live buffer, in creation order
-    std::vector<std::shared_ptr<const CResampleFilter>> m_filters; // one per source rate
     std::vector<float> m_accumulator;
+    std::mutex m_filterMutex; // taken before m_mutex
+    std::vector<std::shared_ptr<const CResampleFilter>> m_filters; // for m_mixRate, one per source rate
 };
 
 } // namespace audio

@@ -25,6 +25,9 @@ constexpr double kAudibleLimit = 20000.0;
 // Bounds for extreme ratios: past them the pass band narrows instead.
 constexpr int kMaxTaps = 1024;
 constexpr size_t kMaxTableFloats = size_t(1) << 18;
+// Rows stored for a ratio with more phases than fit: linear interpolation between them
+// errs by less than -90 dB.
+constexpr uint32_t kInterpolatedSteps = 256;
 // Source frames one pass of the cursor may advance; bounds the window.
 constexpr uint64_t kSpan = 2048;
 
@@ -172,14 +175,21 @@ __attribute__((target("avx2,fma"))) void MixWide(const CResampleFilter& filter, 
     MixRun<Vec8>(filter, window, phase, count, gain, accumulator, scratch);
 }
 
-const bool g_wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+bool HasWideVectors()
+{
+    static const bool wide = [] {
+        __builtin_cpu_init(); // may run before the runtime's own initialisation
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    }();
+    return wide;
+}
 #endif
 
 void MixWindow(const CResampleFilter& filter, const float* window, uint32_t phase, int count, float gain,
                float* accumulator, float* scratch)
 {
 #if defined(__x86_64__)
-    if (g_wide)
+    if (HasWideVectors())
         return MixWide(filter, window, phase, count, gain, accumulator, scratch);
 #endif
     MixPortable(filter, window, phase, count, gain, accumulator, scratch);
@@ -233,7 +243,7 @@ CResampleFilter::CResampleFilter(int rate, int mixRate) : m_rate(rate)
             FillRow(design, static_cast<double>(phase) / m_phases, m_table.data() + phase * width);
     } else {
         // Too many phases to store: rows at even steps, the last one a whole frame on.
-        const uint32_t steps = static_cast<uint32_t>(std::max<size_t>(16, kMaxTableFloats / width - 1));
+        const uint32_t steps = kInterpolatedSteps;
         m_storedRows = steps + 1;
         m_table.resize(m_storedRows * width);
         for (uint32_t row = 0; row <= steps; ++row)

@@ -99,6 +99,10 @@ std::vector<ToneCase> ToneCases()
             }
         }
     }
+    // A rate with too many phases to store, whose coefficients are interpolated.
+    cases.push_back({32001, 48000, 1000.0, true});
+    cases.push_back({32001, 48000, 12800.0, true});
+    cases.push_back({48000, 32001, 17000.0, false});
     return cases;
 }
 
