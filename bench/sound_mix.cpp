@@ -90,39 +90,46 @@ void DecodeFor(const std::string& path, std::vector<char>& buffer)
     }
 }
 
-void DecodeOnly(benchmark::State& state)
+double DecodeOnce(std::vector<char>& buffer)
 {
-    std::vector<char> buffer(262144);
-    for (auto _ : state) {
-        const double start = ThreadSeconds();
-        for (const char* path : kStreams)
-            DecodeFor(HostPath(path), buffer);
-        KeepBest(g_bestDecode, ThreadSeconds() - start);
-    }
+    const double start = ThreadSeconds();
+    for (const char* path : kStreams)
+        DecodeFor(HostPath(path), buffer);
+    return ThreadSeconds() - start;
 }
 
-void MixTenStreams(benchmark::State& state)
+double MixOnce(std::vector<int16_t>& out)
+{
+    const double start = ThreadSeconds();
+    CSoundManager manager;
+    if (!manager.Init())
+        std::exit(1);
+    for (const char* path : kStreams) {
+        if (!manager.Play(path, 4, true, true, true)) {
+            std::fprintf(stderr, "bench: cannot play %s\n", path);
+            std::exit(1);
+        }
+    }
+    for (long frames = 0; frames < static_cast<long>(kMixRate) * kSeconds; frames += kFrameBlock) {
+        manager.GetDevice()->Render(out.data(), kFrameBlock);
+        manager.Update();
+    }
+    benchmark::DoNotOptimize(out.data());
+    return ThreadSeconds() - start;
+}
+
+// The two in turn, so that both see the same load on a busy machine.
+void DecodeThenMix(benchmark::State& state)
 {
     audio::SetOfflineMode(true, kMixRate);
+    std::vector<char> buffer(262144);
     std::vector<int16_t> out(kFrameBlock * 2);
     for (auto _ : state) {
-        const double start = ThreadSeconds();
-        CSoundManager manager;
-        if (!manager.Init())
-            std::exit(1);
-        for (const char* path : kStreams) {
-            if (!manager.Play(path, 4, true, true, true)) {
-                std::fprintf(stderr, "bench: cannot play %s\n", path);
-                std::exit(1);
-            }
-        }
-        for (long frames = 0; frames < static_cast<long>(kMixRate) * kSeconds; frames += kFrameBlock) {
-            manager.GetDevice()->Render(out.data(), kFrameBlock);
-            manager.Update();
-        }
-        benchmark::DoNotOptimize(out.data());
-        KeepBest(g_bestMix, ThreadSeconds() - start);
+        KeepBest(g_bestDecode, DecodeOnce(buffer));
+        KeepBest(g_bestMix, MixOnce(out));
     }
+    state.counters["decode_ms"] = g_bestDecode * 1000;
+    state.counters["mixed_ms"] = g_bestMix * 1000;
 }
 
 // The mixer's own share: ten looping buffers of streamed size, nothing decoded.
@@ -146,8 +153,7 @@ void MixerAlone(benchmark::State& state)
     }
 }
 
-BENCHMARK(DecodeOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(MixTenStreams)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(DecodeThenMix)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(MixerAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Makes the streams with the project's generator in a fresh folder and enters it.

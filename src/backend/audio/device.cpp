@@ -44,10 +44,8 @@ bool CBuffer::Lock(uint32_t offset, uint32_t length, void** data)
     {
         std::lock_guard<std::mutex> lock(m_device->m_mutex);
         m_lockedInPlace = !m_playing;
-        if (!m_lockedInPlace) {
-            m_lockArea.resize(length);
-            std::memcpy(m_lockArea.data(), bytes, length);
-        }
+        if (!m_lockedInPlace)
+            m_lockArea.assign(bytes, bytes + length);
     }
     m_lockOffset = offset;
     m_lockLength = length;

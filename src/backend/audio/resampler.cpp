@@ -96,24 +96,13 @@ void FillRow(const Design& design, double fraction, float* row)
 typedef float Vec4 __attribute__((vector_size(16)));
 typedef float Vec8 __attribute__((vector_size(32)));
 
-// The sums of one output frame's taps: a vector whose lanes alternate left and right.
+// Folds a vector of sums whose lanes alternate left and right to four lanes.
 template <typename V>
-__attribute__((always_inline)) inline Vec4 DotFrame(const float* row, const float* frames, int width)
+__attribute__((always_inline)) inline Vec4 Fold(const V& v)
 {
     constexpr int kLanes = sizeof(V) / sizeof(float);
-    V a = {}, b = {};
-    for (int j = 0; j < width; j += 2 * kLanes) {
-        V c, x;
-        std::memcpy(&c, row + j, sizeof c);
-        std::memcpy(&x, frames + j, sizeof x);
-        a += c * x;
-        std::memcpy(&c, row + j + kLanes, sizeof c);
-        std::memcpy(&x, frames + j + kLanes, sizeof x);
-        b += c * x;
-    }
-    a += b;
     Vec4 halves[kLanes / 4];
-    std::memcpy(halves, &a, sizeof a);
+    std::memcpy(halves, &v, sizeof v);
     Vec4 sum = halves[0];
     for (int h = 1; h < kLanes / 4; ++h)
         sum += halves[h];
@@ -124,10 +113,12 @@ __attribute__((always_inline)) inline Vec4 DotFrame(const float* row, const floa
 // takes the taps starting at frame (phase + k * advance) / phases of the window. The
 // dot products are the mixer's hot loop, written for vectors of type V; no vector
 // crosses a call, so builds with and without AVX agree on how functions are called.
-template <typename V>
-__attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter, const float* window, uint32_t phase,
-                                                  int count, float gain, float* accumulator, float* scratch)
+template <typename V, typename Rows>
+__attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter, const Rows& rowFor,
+                                                  const float* window, uint32_t phase, int count, float gain,
+                                                  float* accumulator, float* scratch)
 {
+    constexpr int kLanes = sizeof(V) / sizeof(float);
     const int width = 2 * filter.GetTaps(); // a multiple of 16
     const uint32_t phases = filter.GetPhaseCount();
     const size_t whole = 2 * (filter.GetAdvance() / phases);
@@ -140,13 +131,33 @@ __attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter,
         phase -= wrapped ? phases : 0;
         frames += wrapped ? 2 : 0;
     };
-    // Two output frames at a time share the folding of their sums and one store.
+    // Two output frames at a time, in one pass over the taps: their sums are folded
+    // together and stored at once.
     int k = 0;
     for (; k + 1 < count; k += 2) {
-        const Vec4 first = DotFrame<V>(filter.Row(phase, scratch), frames, width);
+        const float* row1 = rowFor(phase, scratch);
+        const float* frames1 = frames;
         step();
-        const Vec4 second = DotFrame<V>(filter.Row(phase, scratch), frames, width);
+        const float* row2 = rowFor(phase, scratch + width);
+        const float* frames2 = frames;
         step();
+        V a1 = {}, b1 = {}, a2 = {}, b2 = {};
+        for (int j = 0; j < width; j += 2 * kLanes) {
+            V c, x;
+            std::memcpy(&c, row1 + j, sizeof c);
+            std::memcpy(&x, frames1 + j, sizeof x);
+            a1 += c * x;
+            std::memcpy(&c, row1 + j + kLanes, sizeof c);
+            std::memcpy(&x, frames1 + j + kLanes, sizeof x);
+            b1 += c * x;
+            std::memcpy(&c, row2 + j, sizeof c);
+            std::memcpy(&x, frames2 + j, sizeof x);
+            a2 += c * x;
+            std::memcpy(&c, row2 + j + kLanes, sizeof c);
+            std::memcpy(&x, frames2 + j + kLanes, sizeof x);
+            b2 += c * x;
+        }
+        const Vec4 first = Fold(a1 + b1), second = Fold(a2 + b2);
         const Vec4 pairs = __builtin_shufflevector(first, second, 0, 1, 4, 5) +
                            __builtin_shufflevector(first, second, 2, 3, 6, 7);
         Vec4 target;
@@ -154,17 +165,46 @@ __attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter,
         target += pairs * gain;
         std::memcpy(accumulator + 2 * k, &target, sizeof target);
     }
+    // A last frame alone, summed in the same order, so that how the output is cut into
+    // blocks never changes a sample.
     if (k < count) {
-        const Vec4 sum = DotFrame<V>(filter.Row(phase, scratch), frames, width);
+        const float* row = rowFor(phase, scratch);
+        V a = {}, b = {};
+        for (int j = 0; j < width; j += 2 * kLanes) {
+            V c, x;
+            std::memcpy(&c, row + j, sizeof c);
+            std::memcpy(&x, frames + j, sizeof x);
+            a += c * x;
+            std::memcpy(&c, row + j + kLanes, sizeof c);
+            std::memcpy(&x, frames + j + kLanes, sizeof x);
+            b += c * x;
+        }
+        const Vec4 sum = Fold(a + b);
         accumulator[2 * k] += (sum[0] + sum[2]) * gain;
         accumulator[2 * k + 1] += (sum[1] + sum[3]) * gain;
+    }
+}
+
+// The stored rows are looked up directly (kept in registers through the loop); only
+// interpolated ones go through the filter.
+template <typename V>
+__attribute__((always_inline)) inline void MixRows(const CResampleFilter& filter, const float* window, uint32_t phase,
+                                                   int count, float gain, float* accumulator, float* scratch)
+{
+    if (const float* table = filter.StoredRows()) {
+        const size_t width = 2 * static_cast<size_t>(filter.GetTaps());
+        const auto stored = [table, width](uint32_t at, float*) { return table + at * width; };
+        MixRun<V>(filter, stored, window, phase, count, gain, accumulator, scratch);
+    } else {
+        const auto interpolated = [&filter](uint32_t at, float* rowScratch) { return filter.Row(at, rowScratch); };
+        MixRun<V>(filter, interpolated, window, phase, count, gain, accumulator, scratch);
     }
 }
 
 void MixPortable(const CResampleFilter& filter, const float* window, uint32_t phase, int count, float gain,
                  float* accumulator, float* scratch)
 {
-    MixRun<Vec4>(filter, window, phase, count, gain, accumulator, scratch);
+    MixRows<Vec4>(filter, window, phase, count, gain, accumulator, scratch);
 }
 
 #if defined(__x86_64__)
@@ -172,7 +212,7 @@ void MixPortable(const CResampleFilter& filter, const float* window, uint32_t ph
 __attribute__((target("avx2,fma"))) void MixWide(const CResampleFilter& filter, const float* window, uint32_t phase,
                                                  int count, float gain, float* accumulator, float* scratch)
 {
-    MixRun<Vec8>(filter, window, phase, count, gain, accumulator, scratch);
+    MixRows<Vec8>(filter, window, phase, count, gain, accumulator, scratch);
 }
 
 bool HasWideVectors()
@@ -272,7 +312,7 @@ void CResampler::SetFilter(std::shared_ptr<const CResampleFilter> filter)
     m_primed = false;
     const size_t taps = static_cast<size_t>(m_filter->GetTaps());
     m_window.assign(taps == 0 ? 0 : 2 * (kSpan + taps + 8), 0.0f);
-    m_scratch.assign(2 * taps, 0.0f);
+    m_scratch.assign(4 * taps, 0.0f); // two interpolated rows
 }
 
 void CResampler::SetFrame(uint32_t frame)

@@ -36,10 +36,12 @@ public:
     // interpolated between stored ones.
     const float* Row(uint32_t phase, float* scratch) const
     {
-        if (m_storedRows == m_phases)
-            return m_table.data() + static_cast<size_t>(phase) * 2 * static_cast<size_t>(m_taps);
+        if (const float* rows = StoredRows())
+            return rows + static_cast<size_t>(phase) * 2 * static_cast<size_t>(m_taps);
         return Interpolate(phase, scratch);
     }
+    // The rows of every phase one after another, or null when rows are interpolated.
+    const float* StoredRows() const { return m_storedRows == m_phases ? m_table.data() : nullptr; }
 
 private:
     const float* Interpolate(uint32_t phase, float* scratch) const;
