@@ -96,6 +96,20 @@ void FillRow(const Design& design, double fraction, float* row)
 typedef float Vec4 __attribute__((vector_size(16)));
 typedef float Vec8 __attribute__((vector_size(32)));
 
+// Adds the products of two vectors' worth of taps to the sums a and b.
+template <typename V>
+__attribute__((always_inline)) inline void MultiplyAdd(V& a, V& b, const float* row, const float* frames)
+{
+    constexpr int kLanes = sizeof(V) / sizeof(float);
+    V c, x;
+    std::memcpy(&c, row, sizeof c);
+    std::memcpy(&x, frames, sizeof x);
+    a += c * x;
+    std::memcpy(&c, row + kLanes, sizeof c);
+    std::memcpy(&x, frames + kLanes, sizeof x);
+    b += c * x;
+}
+
 // Folds a vector of sums whose lanes alternate left and right to four lanes.
 template <typename V>
 __attribute__((always_inline)) inline Vec4 Fold(const V& v)
@@ -143,19 +157,8 @@ __attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter,
         step();
         V a1 = {}, b1 = {}, a2 = {}, b2 = {};
         for (int j = 0; j < width; j += 2 * kLanes) {
-            V c, x;
-            std::memcpy(&c, row1 + j, sizeof c);
-            std::memcpy(&x, frames1 + j, sizeof x);
-            a1 += c * x;
-            std::memcpy(&c, row1 + j + kLanes, sizeof c);
-            std::memcpy(&x, frames1 + j + kLanes, sizeof x);
-            b1 += c * x;
-            std::memcpy(&c, row2 + j, sizeof c);
-            std::memcpy(&x, frames2 + j, sizeof x);
-            a2 += c * x;
-            std::memcpy(&c, row2 + j + kLanes, sizeof c);
-            std::memcpy(&x, frames2 + j + kLanes, sizeof x);
-            b2 += c * x;
+            MultiplyAdd(a1, b1, row1 + j, frames1 + j);
+            MultiplyAdd(a2, b2, row2 + j, frames2 + j);
         }
         const Vec4 first = Fold(a1 + b1), second = Fold(a2 + b2);
         const Vec4 pairs = __builtin_shufflevector(first, second, 0, 1, 4, 5) +
@@ -170,15 +173,8 @@ __attribute__((always_inline)) inline void MixRun(const CResampleFilter& filter,
     if (k < count) {
         const float* row = rowFor(phase, scratch);
         V a = {}, b = {};
-        for (int j = 0; j < width; j += 2 * kLanes) {
-            V c, x;
-            std::memcpy(&c, row + j, sizeof c);
-            std::memcpy(&x, frames + j, sizeof x);
-            a += c * x;
-            std::memcpy(&c, row + j + kLanes, sizeof c);
-            std::memcpy(&x, frames + j + kLanes, sizeof x);
-            b += c * x;
-        }
+        for (int j = 0; j < width; j += 2 * kLanes)
+            MultiplyAdd(a, b, row + j, frames + j);
         const Vec4 sum = Fold(a + b);
         accumulator[2 * k] += (sum[0] + sum[2]) * gain;
         accumulator[2 * k + 1] += (sum[1] + sum[3]) * gain;
