@@ -32,7 +32,7 @@ public:
     uint32_t GetAdvance() const { return m_advance; }
     // The coefficients for an output frame that lies phase / GetPhaseCount() after a
     // source frame, each twice (for the left and right sides); tap 0 weighs the frame
-    // GetTaps() / 2 - 1 before it. Uses scratch (2 * GetTaps() floats) when the row is
+    // GetTaps() / 2 - 1 before it. Fills scratch (2 * GetTaps() floats) when the row is
     // interpolated between stored ones.
     const float* Row(uint32_t phase, float* scratch) const
     {
@@ -64,10 +64,12 @@ struct SourceFrames {
 
 class CResampler {
 public:
-    // Takes the filter for the buffer's rate; the position is kept, its phase cleared.
+    // Takes the filter for the buffer's rate; the frame is kept, its phase cleared and
+    // the history read anew.
     void SetFilter(std::shared_ptr<const CResampleFilter> filter);
     uint32_t GetFrame() const { return m_frame; }
-    // Jumps to a frame: the history is read anew from what precedes it in the buffer.
+    // Jumps to a frame: the history is read anew from what precedes it in the buffer
+    // (silence before frame 0).
     void SetFrame(uint32_t frame);
     // Adds up to count output frames, scaled by gain, to the interleaved stereo
     // accumulator (mono on both sides). A looping source wraps its position; a
