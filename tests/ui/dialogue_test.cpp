@@ -167,7 +167,7 @@ protected:
     // box, the event loop and the sounds are stepped.
     void Frame(float dt = kStep)
     {
-        const int frames = static_cast<int>(std::lround(dt * audio::kMixRate));
+        const int frames = static_cast<int>(std::lround(dt * audio::kDefaultMixRate));
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
         m_sound->GetDevice()->Render(out.data(), frames);
         double sum = 0.0;
