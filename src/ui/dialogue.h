@@ -24,6 +24,7 @@ public:
 
     const ConvLine* line = nullptr; // the row being shown, null when idle
     bool showing = false;           // a conversation is on
+    bool portraitMode = false;      // its first speaker is not the narrator
 };
 
 extern CDialogue* g_Dialogue;
