@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/shell.h"
+#include "backend/audio/output.h"
 #include "backend/gfx/screen.h"
 #include "files/filecache.h"
 #include "scene/puzzle.h"
@@ -20,6 +22,7 @@
 #include "script/eventloop.h"
 #include "script/node_fixture.h"
 #include "script/nodedata.h"
+#include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "support/drawing.h"
 #include "support/managers.h"
@@ -34,6 +37,42 @@ constexpr int kItemsAt = 160; // the profile's item states
 constexpr int kTagsAt = 32;
 constexpr int kHintAt = 290;
 constexpr int kSkipAt = 291;
+
+// An offline sound manager over the sample's sounds, for the life of the object.
+class OfflineSound {
+public:
+    OfflineSound()
+    {
+        audio::SetOfflineMode(true);
+        m_manager = testing_support::MakeInstalled<CSoundManager>();
+        m_manager->Init();
+    }
+    ~OfflineSound()
+    {
+        m_manager.reset();
+        audio::SetOfflineMode(false);
+    }
+    CSoundManager* operator->() { return m_manager.get(); }
+    void StopAll()
+    {
+        for (int i = 0; i < 10; ++i)
+            m_manager->StopByName("sounds");
+    }
+    // Whether the next output frames hold any sound.
+    bool Audible(int frames = 2048)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        m_manager->GetDevice()->Render(out.data(), frames);
+        for (int16_t sample : out) {
+            if (sample != 0)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    std::unique_ptr<CSoundManager> m_manager;
+};
 
 // A screen whose find-the-objects flag and skip block a test sets.
 class CTestScreen : public CPuzzle {
@@ -96,10 +135,17 @@ protected:
         MouseY = y;
     }
 
-    // One frame of what the game steps: the script, then the bar with the current scene.
+    // One frame of what the game steps: the script, then the bar with the current scene;
+    // with a scene manager installed, first its scenes and, after the script, the
+    // interface's screen fade, as the frame loop has them. (The interface does not yet
+    // step the bar itself; once it does, the bar's line here goes.)
     bool Step(float dt = kStep)
     {
+        if (g_SceneManager)
+            g_SceneManager->Update(dt);
         m_loop.Update(dt);
+        if (g_SceneManager)
+            m_interface.Update(dt);
         return g_CurrentScene ? m_bar->Update(dt, g_CurrentScene) : false;
     }
     void Run(float seconds, float dt = kStep)
@@ -148,6 +194,15 @@ protected:
         const Point16 corner = m_bar->CellCorner(slot);
         *x = corner.x + 37;
         *y = corner.y + 37;
+    }
+
+    // With MARROWICK_SCREENSHOTS set to a folder, the frame is saved there for a look.
+    void SaveFrame(const char* name)
+    {
+        const char* folder = std::getenv("MARROWICK_SCREENSHOTS");
+        std::vector<uint32_t> pixels;
+        if (folder && *folder && m_headless.Get()->ReadBackBuffer(&pixels))
+            testing_support::SavePng(std::string(folder) + "/" + name + ".png", 1024, 768, pixels, false);
     }
 
     std::string SavedProfile() const { return testing_support::ReadFile(m_state.GetSlotPath(0)); }

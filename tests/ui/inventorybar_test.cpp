@@ -11,52 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "backend/audio/output.h"
 #include "bar_fixture.h"
-#include "sound/soundmanager.h"
 #include "ui/dialogue.h"
 
 using namespace bar_fixture;
 using namespace testing_support;
 
 namespace {
-
-// An offline sound manager over the sample's sounds, for the life of the object.
-class OfflineSound {
-public:
-    OfflineSound()
-    {
-        audio::SetOfflineMode(true);
-        m_manager = MakeInstalled<CSoundManager>();
-        m_manager->Init();
-    }
-    ~OfflineSound()
-    {
-        m_manager.reset();
-        audio::SetOfflineMode(false);
-    }
-    CSoundManager& operator*() { return *m_manager; }
-    CSoundManager* operator->() { return m_manager.get(); }
-    void StopAll()
-    {
-        for (int i = 0; i < 10; ++i)
-            m_manager->StopByName("sounds");
-    }
-    // Whether the next output frames hold any sound.
-    bool Audible(int frames = 2048)
-    {
-        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
-        m_manager->GetDevice()->Render(out.data(), frames);
-        for (int16_t sample : out) {
-            if (sample != 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    std::unique_ptr<CSoundManager> m_manager;
-};
 
 enum class Kind { Plain, Puzzle, BlockedPuzzle, PuzzleWithoutSkip, Find, Journal };
 
@@ -628,20 +589,14 @@ TEST_F(InventoryBar, AHeldItemGoesBackToThePanelWhenItsSceneCloses)
     g_CurrentScene = nullptr;
     m_state.SetItemState(0, 1);
     LoadNodeData();
-    auto frame = [&] {
-        manager.Update(kStep);
-        m_loop.Update(kStep);
-        if (g_CurrentScene)
-            Bar().Update(kStep, g_CurrentScene);
-    };
     ASSERT_TRUE(manager.Change("town_square", nullptr));
     ASSERT_TRUE(manager.Open("town_hall", nullptr));
     for (int i = 0; i < 300 && (m_loop.IsBusy() || g_CurrentScene->fadingIn); ++i)
-        frame();
+        Step();
     ASSERT_EQ(g_CurrentScene->depth, 1);
     Mouse(530, static_cast<float>(Bar().panelClosedY + 30));
     for (int i = 0; i < 100 && Bar().panelState != kPanelOpen; ++i)
-        frame();
+        Step();
     int x, y;
     CellCentre(1, &x, &y);
     ASSERT_TRUE(Bar().OnMouseDown(x, y, g_CurrentScene));
@@ -649,8 +604,8 @@ TEST_F(InventoryBar, AHeldItemGoesBackToThePanelWhenItsSceneCloses)
 
     m_loop.AddEvents("scene close", nullptr);
     for (int i = 0; i < 300 && manager.Scenes().size() > 1; ++i)
-        frame();
-    frame();
+        Step();
+    Step();
     EXPECT_EQ(g_CurrentScene->depth, 0);
     EXPECT_EQ(Bar().heldItem, nullptr);
     EXPECT_EQ(Bar().FindItem("key")->state, 1);
@@ -770,6 +725,7 @@ TEST_F(InventoryBar, TheHeldItemIsFaintInItsCellAndWholeOnTheCursor)
     m_headless.Get()->Clear(0xFF000000);
     Bar().Render(&m_location);
     Bar().DrawHeldItem(700, 300, 1.0f);
+    SaveFrame("bar_held_item");
     BackBuffer frame(m_headless.Get());
     EXPECT_TRUE(Near(ring(frame, x, y), 0xFFAF9550, 4)) << "half over the panel";
     EXPECT_TRUE(Near(ring(frame, 700, 300), 0xFFD4B040)) << "in full at the cursor";
