@@ -137,8 +137,9 @@ protected:
 
     // One frame of what the game steps: the script, then the bar with the current scene;
     // with a scene manager installed, first its scenes and, after the script, the
-    // interface's screen fade, as the frame loop has them. (The interface does not yet
-    // step the bar itself; once it does, the bar's line here goes.)
+    // interface (for its screen fade), as the frame loop has them. The interface here
+    // does not step the bar; where it does, the bar's own line runs only without a
+    // scene manager.
     bool Step(float dt = kStep)
     {
         if (g_SceneManager)
@@ -148,6 +149,7 @@ protected:
             m_interface.Update(dt);
         return g_CurrentScene ? m_bar->Update(dt, g_CurrentScene) : false;
     }
+
     void Run(float seconds, float dt = kStep)
     {
         for (float t = 0.0f; t < seconds - dt / 2; t += dt)
