@@ -317,7 +317,7 @@ bool CInventoryBar::Update(float dt, CScene* scene)
         if (journalNotice < 0.0f)
             journalNotice = 0.0f;
     }
-    if (g_Dialogue && g_Dialogue->showing && g_Dialogue->portraitMode)
+    if (g_Dialogue && g_Dialogue->IsShownWithPortrait())
         return false;
     UpdatePanel(dt);
     if (!scene || !scene->showsBar)

@@ -71,7 +71,7 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         {"events.txt", "game_start", "game_begin", "no event \"game_start\""},
         {"events.txt", "event end_game", "event end_gam", "no event \"end_gam\""},
         {"events.txt", "conv keeper,", "conv keepr,", "no conversation \"keepr\""},
-        {"gen.txt", "gen_wrong\t3\thero\tNothing happens.\t0\n", "", "\"gen_wrong\" needs at least 3 rows"},
+        {"gen.txt", "gen_wrong\t3\tconstable\tNothing happens.\t0\n", "", "\"gen_wrong\" needs at least 3 rows"},
         {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\t0\t0", "has 3 cells"},
         {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\thog\t0\t16", "is not 0 to 15"},
         {"puzzles.txt", "shed_list\thog\t0\t0", "shed_list\thog\t0\t0\nwell_list\thog\t0\t0", "save slot 0 is used twice"},

@@ -627,9 +627,9 @@ TEST_F(InventoryBar, TheJournalNoticeCountsDownOnlyInALocation)
 
 TEST_F(InventoryBar, AConversationWithPortraitsHoldsTheBarStill)
 {
-    Installed<CDialogue> dialogue(0);
-    dialogue.showing = true;
-    dialogue.portraitMode = true;
+    Installed<CDialogue> dialogue(false);
+    ASSERT_TRUE(dialogue.StartConversation("keeper", -1));
+    ASSERT_TRUE(dialogue.IsShownWithPortrait());
     Make(Kind::Puzzle);
     Mouse(530, static_cast<float>(Bar().panelClosedY + 30));
     m_loop.AddEvents("take key", nullptr);
@@ -641,7 +641,9 @@ TEST_F(InventoryBar, AConversationWithPortraitsHoldsTheBarStill)
     EXPECT_EQ(Bar().PanelY(), y);
     EXPECT_EQ(Bar().skipCharge, 0.0f);
 
-    dialogue.portraitMode = false; // a narrator's box holds nothing
+    // A narrator's box holds nothing.
+    ASSERT_TRUE(dialogue.StartConversation("intro", -1));
+    ASSERT_FALSE(dialogue.IsShownWithPortrait());
     Run(0.1f);
     EXPECT_GT(Bar().takeTimer, 0.25f);
     m_loop.ClearEvents();
