@@ -3,6 +3,9 @@
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "base/eventlistener.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
 
 CInterface* g_Interface = nullptr;
 
@@ -101,6 +104,20 @@ void CInterface::StartScreenFade(int16_t mode, CEventListener* listener, float s
     screenFadeSpeed = speed;
     screenFadeAlpha = mode == 1 ? 0.0f : 255.0f;
     fadeListener = listener ? listener : GameEventListener();
+}
+
+bool CInterface::IsInputAllowed() const
+{
+    if (!g_CurrentScene || screenFadeMode != 0 || g_CurrentScene->fadingIn || g_CurrentScene->fadingOut)
+        return false;
+    return !(g_EventLoop && g_EventLoop->IsBusy());
+}
+
+bool CInterface::GetInterfaceText(const char* key, std::string* out) const
+{
+    if (out)
+        *out = "Interface Text Not Found";
+    return false;
 }
 
 void CInterface::DrawShade(int alpha, const Rect* rect)
