@@ -101,7 +101,7 @@ double Pitch(const std::vector<int16_t>& out, long from, long to)
         if ((out[2 * (i - 1)] < 0) != (out[2 * i] < 0))
             ++crossings;
     }
-    return crossings / 2.0 * audio::kMixRate / static_cast<double>(to - from);
+    return crossings / 2.0 * sound_test::kMixRate / static_cast<double>(to - from);
 }
 
 class HotSpots : public sound_test::SoundFixture {

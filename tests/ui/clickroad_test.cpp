@@ -171,10 +171,16 @@ protected:
 TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
 {
     const ClickCase& c = GetParam();
-    CScene* scene = Enter(c.scene, c.depth);
+    // An item is taken up from the panel in the square, as the player does it.
+    CScene* square = Enter("test_square");
+    InventoryItem* key = Item("key");
+    InventoryItem* crowbar = Item("crowbar");
+    if (c.before == Before::HoldKey)
+        Hold(key);
+    if (c.before == Before::HoldCrowbar)
+        Hold(crowbar);
+    CScene* scene = std::string(c.scene) == "test_square" && c.depth == 0 ? square : Enter(c.scene, c.depth);
     scene->screen = std::make_unique<CNotingScreen>(&m_log);
-    Item("key", c.before == Before::HoldKey);
-    Item("crowbar", c.before == Before::HoldCrowbar);
     switch (c.before) {
     case Before::Busy: m_loop->AddEvents("wait 5", nullptr); break;
     case Before::BusyForAClick: m_loop->AddEvents("wait 5 click", nullptr); break;
@@ -183,7 +189,7 @@ TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
     case Before::NoScene: g_CurrentScene = nullptr; break;
     default: break;
     }
-    Step(0.0f); // a running command starts
+    m_loop->Update(0.0f); // a queued command starts
     const InventoryItem* heldBefore = m_bar->heldItem;
 
     Click(c.x, c.y);
@@ -196,15 +202,35 @@ TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
         EXPECT_EQ(m_bar->heldItem, c.heldAfter ? heldBefore : nullptr);
     }
     EXPECT_EQ(m_sound->IsPlaying("sounds\\gate.ogg"), c.clickSound);
-    if (CScene* square = g_CurrentScene; square && square->identifier == ScenePath("test_square")) {
-        auto* bell = dynamic_cast<CObjAnim*>(square->FindObject("test_bell", 0, kTag2DAN));
-        ASSERT_NE(bell, nullptr);
-        EXPECT_EQ(bell->m_state != kAnimStopped, c.bellSwings);
-    }
+    auto* bell = dynamic_cast<CObjAnim*>(square->FindObject("test_bell", 0, kTag2DAN));
+    ASSERT_NE(bell, nullptr);
+    EXPECT_EQ(bell->m_state != kAnimStopped, c.bellSwings);
     if (c.before == Before::BusyForAClick) {
         Step(0.01f);
         EXPECT_FALSE(m_loop->IsBusy()) << "the click ended the wait";
     }
+}
+
+// The bar first: a click on an item in the open panel takes it up, one on the panel
+// elsewhere or on a button is the bar's, and the held item clicked on the panel goes
+// back; the scene, its objects and its screen see none of them.
+TEST_F(ClickRoad, TheBarTakesItsClicksFirst)
+{
+    CScene* square = Enter("test_square");
+    square->screen = std::make_unique<CNotingScreen>(&m_log);
+    InventoryItem* key = Item("key");
+    OpenPanel();
+    int x = 0, y = 0;
+    CellOf(key, &x, &y);
+    Click(x, y);
+    EXPECT_EQ(m_bar->heldItem, key);
+    Click(x + 200, y); // the panel, beside the cell
+    EXPECT_EQ(m_bar->heldItem, nullptr) << "put back over the panel";
+    EXPECT_EQ(key->state, 1);
+    Click(x + 200, y);
+    EXPECT_EQ(m_bar->heldItem, nullptr);
+    EXPECT_TRUE(m_loop->GetQueue().empty());
+    EXPECT_EQ(m_log, "");
 }
 
 // The popup close-up lies at (312, 172) to (712, 472), its frame 20 pixels around it.

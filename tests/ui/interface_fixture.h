@@ -34,6 +34,10 @@ inline constexpr uint32_t kCursorColours[kCursorCount] = {
     0xFF1010F0u, 0xFFF01010u, 0xFF10F010u, 0xFFF0F010u, 0xFF10F0F0u, 0xFFF010F0u, 0xFF808010u,
     0xFF108080u, 0xFF801080u, 0xFFF08040u, 0xFF40F080u, 0xFF8040F0u, 0xFFC0C0C0u, 0xFF604020u,
 };
+// The items' icons, each of one colour.
+inline const std::vector<std::pair<std::string, uint32_t>> kItemIcons = {{"key", 0xFF30C0A0u},
+                                                                         {"crowbar", 0xFFA03070u}};
+
 inline const char* const kCursorFiles[kCursorCount] = {
     "interface\\cursor01.png",       "interface\\cursor_look.png",   "interface\\cursor_take.png",
     "interface\\cursor_forward.png", "interface\\cursor_back.png",   "interface\\cursor_left.png",
@@ -98,12 +102,22 @@ protected:
         ASSERT_EQ(testing_support::RunCommand(command), 0) << command;
     }
 
-    // Writes the cursors and the grey room's picture, compiles the scenes (name,
-    // source), packs and opens the tree, then makes the managers.
+    // Writes the cursors, the sample's bar pictures, the items' icons and the grey
+    // room's picture, compiles the scenes (name, source), packs and opens the tree,
+    // then makes the managers.
     void Build(const std::vector<std::pair<std::string, std::string>>& scenes)
     {
         for (int i = 0; i < kCursorCount; ++i)
             m_tree.Image(kCursorFiles[i], kCursorSide, kCursorSide, kCursorColours[i]);
+        for (const char* picture : {"uibar.png", "uibar2.png", "uibar_inv.png", "uibar_list.png", "inv_box.png",
+                                    "inv_circle.png", "uibar_hint.png", "uibar_hint_charge.png", "uibar_skip.png",
+                                    "uibar_skip_charge.png"}) {
+            const std::string from = testing_support::GameDir() + "/interface/" + picture;
+            testing_support::WriteFile(m_tree.HostPath(std::string("interface\\") + picture),
+                                       testing_support::ReadFile(from));
+        }
+        for (const auto& [name, colour] : kItemIcons)
+            m_tree.Image("inventory\\" + name + "_ico.png", 75, 75, colour);
         m_tree.Image("scenes\\test\\test_back.png", 1024, 768, kBackground, false);
         for (const auto& [name, source] : scenes) {
             std::string output;
@@ -152,17 +166,47 @@ protected:
         return testing_support::BackBuffer(Device);
     }
 
-    // An item of the bar's list, owned, held when asked.
-    InventoryItem* Item(const char* name, bool held)
+    // An item of the bar's list, owned, in the next slot.
+    InventoryItem* Item(const char* name)
     {
         auto* item = new InventoryItem;
         item->name = name;
-        item->state = 1;
+        item->displayText = name;
         item->index = static_cast<int16_t>(m_items++);
+        item->state = static_cast<int16_t>(m_items);
         m_bar->AddItem(item);
-        if (held)
-            m_bar->heldItem = item;
         return item;
+    }
+
+    // The mouse on the panel's handle until the panel stands open.
+    void OpenPanel()
+    {
+        MouseX = 530.0f;
+        MouseY = static_cast<float>(m_bar->panelClosedY + 30);
+        for (int i = 0; i < 200 && m_bar->panelState != kPanelOpen; ++i)
+            Step(0.01f);
+        ASSERT_EQ(m_bar->panelState, kPanelOpen);
+    }
+
+    // The middle of an item's cell in the open panel.
+    void CellOf(const InventoryItem* item, int* x, int* y) const
+    {
+        const Point16 corner = m_bar->CellCorner(item->state);
+        *x = corner.x + 37;
+        *y = corner.y + 37;
+    }
+
+    // Takes an item up from the panel with a click, as the player does: the bar takes
+    // that click before the scene sees it.
+    void Hold(const InventoryItem* item)
+    {
+        OpenPanel();
+        int x = 0, y = 0;
+        CellOf(item, &x, &y);
+        MouseX = static_cast<float>(x);
+        MouseY = static_cast<float>(y);
+        m_ui->OnLeftButtonDown(x, y);
+        ASSERT_EQ(m_bar->heldItem, item);
     }
 
     testing_support::CHeadlessDevice m_headless;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display.h"
 #include "app/shell.h"
 #include "interface_fixture.h"
 #include "objects/objsprite.h"
@@ -60,6 +61,14 @@ object SPOT
 end
 object SPOT
   file ""
+  name "lock"
+  rect 500 300 600 400
+  action "sound lock"
+  when "using key" "use key"
+  cursor 9
+end
+object SPOT
+  file ""
   name "hidden"
   rect 100 500 200 600
   action "sound hidden"
@@ -93,7 +102,7 @@ protected:
     std::string m_log;
 };
 
-enum class Setup { None, Busy, CustomCursorOff, Outside, ScreenHides, ItemHeld };
+enum class Setup { None, Busy, CustomCursorOff, Outside, ScreenHides };
 
 struct CursorCase {
     const char* name;
@@ -117,7 +126,6 @@ TEST_P(CursorShape, FollowsTheObjectUnderTheMouse)
     case Setup::CustomCursorOff: m_state->options.customCursor = 0; break;
     case Setup::Outside: IsCursorOutside = true; break;
     case Setup::ScreenHides: m_room->screen = std::make_unique<CNotingScreen>(&m_log, true); break;
-    case Setup::ItemHeld: Item("key", true); break;
     case Setup::None: break;
     }
     MouseAt(c.x, c.y);
@@ -140,8 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"WhileAScriptRuns", 150, 200, Setup::Busy, 0},
                       CursorCase{"SystemCursorOption", 150, 200, Setup::CustomCursorOff, -1},
                       CursorCase{"MouseOutsideTheWindow", 150, 200, Setup::Outside, -1},
-                      CursorCase{"ScreenThatHidesIt", 150, 200, Setup::ScreenHides, -1},
-                      CursorCase{"ItemHeldInItsPlace", 150, 200, Setup::ItemHeld, -1}),
+                      CursorCase{"ScreenThatHidesIt", 150, 200, Setup::ScreenHides, -1}),
     [](const ::testing::TestParamInfo<CursorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Interface, NoSceneNoCursor)
@@ -150,6 +157,31 @@ TEST_F(Interface, NoSceneNoCursor)
     MouseAt(150, 200);
     Step(0.0f);
     EXPECT_TRUE(ColourIs(Draw().At(160, 210), kBackground));
+}
+
+// A held item is drawn in the cursor's place, centred on the mouse, and swells with
+// the pulse over an object that has a use for it.
+TEST_F(Interface, AHeldItemTakesTheCursorsPlaceAndSwellsWhereItCanBeUsed)
+{
+    const uint32_t icon = kItemIcons[0].second;
+    Hold(Item("key"));
+    m_ui->pulse = kPulseHigh;
+
+    MouseAt(350, 150); // the sign: no use for the key
+    Step(0.0f);
+    testing_support::BackBuffer frame = Draw();
+    EXPECT_TRUE(ColourIs(frame.At(360, 160), icon)) << "no cursor of its own";
+    EXPECT_TRUE(ColourIs(frame.At(350 - 37, 150), icon)) << "75 pixels about the mouse";
+    EXPECT_TRUE(ColourIs(frame.At(350 - 40, 150), kBackground));
+
+    MouseAt(550, 350); // the lock takes the key
+    Step(0.0f);
+    frame = Draw();
+    EXPECT_TRUE(ColourIs(frame.At(550 - 40, 350), icon)) << "a quarter larger";
+    EXPECT_TRUE(ColourIs(frame.At(550 + 40, 350), icon));
+
+    m_state->options.customCursor = 0;
+    EXPECT_TRUE(ColourIs(Draw().At(550, 350), kBackground)) << "with the system's cursor nothing is drawn";
 }
 
 // The pulse swells every shape but the default one about its middle.
@@ -326,10 +358,12 @@ TEST_F(Interface, CursorsDrawAgainAfterADeviceReset)
     g_CurrentScene = nullptr;
     Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    m_bar->OnLostDevice();
     EXPECT_NE(Device->Reset(&m_headless.Parameters()), gfx::Result::Ok) << "the cursors hold the device";
-    m_ui->OnLostDevice();
+    // The shell's fan-out: the bar, then the interface, then the rest.
+    AppLostDevice();
     ASSERT_EQ(Device->Reset(&m_headless.Parameters()), gfx::Result::Ok) << "the cursors let the device go";
-    m_ui->OnResetDevice();
+    AppResetDevice();
     Enter("test_room");
     Step(0.0f);
     EXPECT_TRUE(ColourIs(Draw().At(160, 210), kCursorColours[3]));
