@@ -69,6 +69,13 @@ object SPOT
 end
 object SPOT
   file ""
+  name "floor"
+  rect 0 620 1024 768
+  action "sound floor"
+  cursor 12
+end
+object SPOT
+  file ""
   name "hidden"
   rect 100 500 200 600
   action "sound hidden"
@@ -144,7 +151,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CursorCase{"OverAnObjectWithoutAction", 350, 150, Setup::None, 0},
                       CursorCase{"OverAShapeNoPictureStandsFor", 550, 150, Setup::None, 0},
                       CursorCase{"OverAHiddenObject", 150, 550, Setup::None, 0},
-                      CursorCase{"OverNothing", 900, 650, Setup::None, 0},
+                      CursorCase{"OverNothing", 900, 560, Setup::None, 0},
+                      CursorCase{"OverTheBarsButtonAboveAnObject", 40, 720, Setup::None, 0},
+                      CursorCase{"BesideTheBarOverThatObject", 300, 640, Setup::None, 12},
                       CursorCase{"WhileAScriptRuns", 150, 200, Setup::Busy, 0},
                       CursorCase{"SystemCursorOption", 150, 200, Setup::CustomCursorOff, -1},
                       CursorCase{"MouseOutsideTheWindow", 150, 200, Setup::Outside, -1},
@@ -194,12 +203,12 @@ TEST_F(Interface, ShapesPulseTheDefaultArrowDoesNot)
     EXPECT_TRUE(ColourIs(frame.At(149, 210), kCursorColours[3])) << "25 pixels wide about the middle";
     EXPECT_TRUE(ColourIs(frame.At(170, 221), kCursorColours[3]));
 
-    MouseAt(900, 650);
+    MouseAt(900, 560);
     Step(0.0f);
     frame = Draw();
-    EXPECT_TRUE(ColourIs(frame.At(899, 660), kBackground));
-    EXPECT_TRUE(ColourIs(frame.At(900, 660), kCursorColours[0]));
-    EXPECT_TRUE(ColourIs(frame.At(920, 660), kBackground));
+    EXPECT_TRUE(ColourIs(frame.At(899, 570), kBackground));
+    EXPECT_TRUE(ColourIs(frame.At(900, 570), kCursorColours[0]));
+    EXPECT_TRUE(ColourIs(frame.At(920, 570), kBackground));
 }
 
 TEST_F(Interface, BlinkAndPulseTimers)
