@@ -329,8 +329,7 @@ void CEventLoop::OnMouseDown(int x, int y)
         const CMovie* movie = g_CurrentScene->movie.get();
         const int mouseX = static_cast<int>(MouseX);
         const int mouseY = static_cast<int>(MouseY);
-        if (movie && movie->subtitles && mouseX >= movie->skipLeft && mouseX < movie->skipRight &&
-            mouseY >= movie->skipTop && mouseY < movie->skipBottom)
+        if (movie && movie->subtitles && movie->skipRect.Contains(mouseX, mouseY))
             StartMovieSkip();
     }
     if (IsCurrentEvent("take") && g_InventoryBar)
