@@ -15,15 +15,6 @@
 
 namespace {
 
-uint8_t ClampByte(float value)
-{
-    if (value <= 0.0f)
-        return 0;
-    if (value >= 255.0f)
-        return 255;
-    return static_cast<uint8_t>(value);
-}
-
 // The mask of a video: its name with the last three letters replaced by "msk" (the
 // mask of fire.ogg is fire.msk), made in a copy.
 std::string MaskPath(const char* path)
@@ -201,8 +192,7 @@ void CObjBink::Draw()
         x += static_cast<float>(m_width / 2) - m_width * m_scale.x / 2.0f;
         y += static_cast<float>(m_height / 2) - m_height * m_scale.y / 2.0f;
     }
-    const uint32_t colour = uint32_t(ClampByte(m_alpha)) << 24 | uint32_t(ClampByte(m_tint.x * 255.0f)) << 16 |
-                            uint32_t(ClampByte(m_tint.y * 255.0f)) << 8 | uint32_t(ClampByte(m_tint.z * 255.0f));
+    const uint32_t colour = DrawColour();
     // Scaling, then the rotation about the picture's top-left corner, then the move
     // to the origin.
     const gfx::Rotation2D r = gfx::YawPitchRoll2D(m_rotation.x, m_rotation.y, m_rotation.z);

@@ -51,21 +51,12 @@ int IndexAt(const BackBuffer& frame, int x, int y)
     return (green - 10 + 4) / 9;
 }
 
-std::string HostSlashes(std::string path)
-{
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    return path;
-}
-
 class VideoObjectTest : public ::testing::Test {
 protected:
     // A clip made by "video-gen clip" with the keys, at a game path of the folder.
     void Clip(const std::string& gamePath, const std::string& keys)
     {
-        const std::string host = m_sprites.Folder() + "/" + HostSlashes(gamePath);
+        const std::string host = SceneTree::HostPathIn(m_sprites.Folder(), gamePath);
         MakeDirs(host.substr(0, host.rfind('/')));
         ASSERT_EQ(RunCommand(BinPath("video-gen") + " clip '" + host + "' " + keys), 0) << keys;
     }

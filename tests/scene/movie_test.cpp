@@ -33,8 +33,11 @@
 #include "support/managers.h"
 #include "support/support.h"
 #include "ui/interface.h"
+#include "outro_frames.h"
+#include "sound/sound_fixture.h"
 
 using namespace testing_support;
+using outro_frames::Probes;
 
 namespace {
 
@@ -44,11 +47,6 @@ constexpr uint32_t kSkipColour = 0xFF3A4A6Au;
 constexpr uint32_t kSkipHoverColour = 0xFF6A7AA0u;
 const char* const kFirstLine = "The hall is open again.";
 const char* const kSecondLine = "And Quenbury wakes.";
-
-// Points of the picture away from the bands, where frames are compared.
-constexpr std::array<std::array<int, 2>, 6> kProbes = {{{100, 200}, {512, 384}, {700, 500},
-                                                         {900, 650}, {300, 600}, {40, 90}}};
-using Probes = std::array<uint32_t, kProbes.size()>;
 
 std::vector<std::string> g_lines;
 
@@ -110,37 +108,13 @@ private:
     TempDir m_dir;
 };
 
-// The closing movie's probes, frame by frame, decoded on a manager of its own.
-std::vector<Probes> ReferenceProbes(const std::string& folder)
-{
-    ScopedGameFolder here(folder);
-    video::CVideoManager manager(0);
-    video::CVideoClip* clip = manager.CreateVideoClip("movies\\outro.ogg", video::OutputMode::Argb);
-    std::vector<Probes> frames;
-    if (!clip)
-        return frames;
-    const float period = 1.0f / clip->GetFps();
-    while (!clip->IsDone()) {
-        if (const video::CVideoFrame* frame = clip->GetNextFrame()) {
-            Probes probes;
-            for (size_t i = 0; i < kProbes.size(); ++i) {
-                const uint8_t* p = frame->GetPixels() + (size_t(kProbes[i][1]) * frame->GetWidth() + kProbes[i][0]) * 4;
-                probes[i] = uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            }
-            frames.push_back(probes);
-            clip->PopFrame();
-        }
-        manager.Update(period);
-    }
-    return frames;
-}
-
 class MoviePlayer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         s_game = new MovieGame();
-        s_reference = new std::vector<Probes>(ReferenceProbes(s_game->Path()));
+        ScopedGameFolder here(s_game->Path());
+        s_reference = new std::vector<Probes>(outro_frames::ReferenceProbes());
     }
     static void TearDownTestSuite()
     {
@@ -222,28 +196,15 @@ protected:
     }
     CMovie* Movie() const { return g_CurrentScene ? g_CurrentScene->movie.get() : nullptr; }
     bool Showing(const char* text) const { return std::count(g_lines.begin(), g_lines.end(), text) > 0; }
-    // The reference frame within one of the one due now whose probes the screen shows.
     ::testing::AssertionResult ShowsTheOutroFrame() const
     {
-        BackBuffer frame(Device);
-        const int due = static_cast<int>(m_time * 15.0f);
-        for (int index = std::max(0, due - 1); index <= due + 1 && index < int(s_reference->size()); ++index) {
-            bool all = true;
-            for (size_t i = 0; i < kProbes.size(); ++i)
-                all = all && ColourNear(frame.At(kProbes[i][0], kProbes[i][1]), (*s_reference)[index][i], 2);
-            if (all)
-                return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "no frame near " << due << " at " << m_time << " s; the middle is "
+        const BackBuffer frame(Device);
+        if (outro_frames::FrameShown(frame, *s_reference, m_time) >= 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "no frame of the movie near " << m_time << " s; the middle is "
                                              << Hex(frame.At(512, 384));
     }
-    double Rms(long from, long to) const
-    {
-        double sum = 0.0;
-        for (long i = from; i < to; ++i)
-            sum += double(m_heard[2 * i]) * m_heard[2 * i];
-        return to > from ? std::sqrt(sum / (to - from)) : 0.0;
-    }
+    double Rms(long from, long to) const { return sound_test::Rms(m_heard, from, to); }
 
     static MovieGame* s_game;
     static std::vector<Probes>* s_reference;

@@ -33,14 +33,14 @@
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "support/drawing.h"
+#include "scene/outro_frames.h"
+#include "sound/sound_fixture.h"
 
 namespace {
 
 constexpr float kStep = 1.0f / 30.0f;
 const char* const kFirstLine = "The hall is open again.";
 const char* const kSecondLine = "And Quenbury wakes.";
-constexpr std::array<std::array<int, 2>, 5> kProbes = {{{100, 200}, {512, 384}, {700, 500}, {900, 650}, {300, 600}}};
-using Probes = std::array<uint32_t, kProbes.size()>;
 
 std::vector<std::string> g_lines;
 
@@ -63,30 +63,6 @@ bool Drawn(const char* text)
             return true;
     }
     return false;
-}
-
-// The closing movie's probes for each frame, decoded apart.
-std::vector<Probes> ReferenceProbes()
-{
-    video::CVideoManager manager(0);
-    video::CVideoClip* clip = manager.CreateVideoClip("movies\\outro.ogg", video::OutputMode::Argb);
-    std::vector<Probes> frames;
-    if (!clip)
-        return frames;
-    while (!clip->IsDone()) {
-        if (const video::CVideoFrame* frame = clip->GetNextFrame()) {
-            Probes probes;
-            for (size_t i = 0; i < kProbes.size(); ++i) {
-                const uint8_t* p = frame->GetPixels() + (size_t(kProbes[i][1]) * frame->GetWidth() + kProbes[i][0]) * 4;
-                probes[i] = uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-            }
-            frames.push_back(probes);
-            clip->PopFrame();
-        }
-        manager.Update(1.0f / clip->GetFps());
-    }
-    manager.DestroyVideoClip(clip);
-    return frames;
 }
 
 // The window's client area as the X server holds it, 0xRRGGBB per pixel.
@@ -184,33 +160,12 @@ protected:
         while (m_time + kStep / 2 < time)
             Frame();
     }
-    double Rms(long from, long to) const
-    {
-        double sum = 0.0;
-        for (long i = from; i < to; ++i)
-            sum += double(m_heard[2 * i]) * m_heard[2 * i];
-        return to > from ? std::sqrt(sum / (to - from)) : 0.0;
-    }
+    double Rms(long from, long to) const { return sound_test::Rms(m_heard, from, to); }
 
     Display* m_display = nullptr;
     std::vector<int16_t> m_heard;
     float m_time = 0.0f;
 };
-
-// The frame within one of the one due whose probes the image shows; -1 when none.
-template <class Image>
-int FrameShown(const Image& image, const std::vector<Probes>& reference, float time)
-{
-    const int due = static_cast<int>(time * 15.0f);
-    for (int index = std::max(0, due - 1); index <= due + 1 && index < int(reference.size()); ++index) {
-        bool all = true;
-        for (size_t i = 0; i < kProbes.size(); ++i)
-            all = all && testing_support::ColourNear(image.At(kProbes[i][0], kProbes[i][1]), reference[index][i], 2);
-        if (all)
-            return index;
-    }
-    return -1;
-}
 
 } // namespace
 
@@ -219,7 +174,7 @@ TEST_F(MovieOnScreen, TheClosingMoviePlaysWithSoundAndSubtitlesAndTheCreditsFoll
     ASSERT_TRUE(Start());
     ASSERT_NE(VideoManager, nullptr);
     ASSERT_EQ(VideoManager->GetWorkerThreads(), 2);
-    const std::vector<Probes> reference = ReferenceProbes();
+    const std::vector<outro_frames::Probes> reference = outro_frames::ReferenceProbes();
     ASSERT_EQ(reference.size(), 98u);
 
     // The story's ending, as the last amulet piece starts it.
@@ -243,7 +198,7 @@ TEST_F(MovieOnScreen, TheClosingMoviePlaysWithSoundAndSubtitlesAndTheCreditsFoll
     testing_support::MakeDirs(saved.substr(0, saved.rfind('/')));
     EXPECT_TRUE(shot.Save(saved)) << saved;
     std::printf("screenshot: %s\n", saved.c_str());
-    EXPECT_GE(FrameShown(shot, reference, m_time), 0) << "the window shows the movie's frame; its middle is "
+    EXPECT_GE(outro_frames::FrameShown(shot, reference, m_time), 0) << "the window shows the movie's frame; its middle is "
                                                       << testing_support::Hex(shot.At(512, 384));
     // The subtitle's text lies in the bottom band, brighter than the shaded picture.
     int bright = 0;
@@ -256,27 +211,15 @@ TEST_F(MovieOnScreen, TheClosingMoviePlaysWithSoundAndSubtitlesAndTheCreditsFoll
     EXPECT_TRUE(Drawn(kSecondLine));
     EXPECT_FALSE(Drawn(kFirstLine));
     const WindowImage later(m_display);
-    EXPECT_GE(FrameShown(later, reference, m_time), 0);
+    EXPECT_GE(outro_frames::FrameShown(later, reference, m_time), 0);
 
     // The soundtrack at the sound volume (7 of 10), against the file decoded apart.
-    std::vector<int16_t> track;
-    {
-        OggVorbis_File file;
-        ASSERT_EQ(ov_fopen((testing_support::GameDir() + "/movies/outro.ogg").c_str(), &file), 0);
-        char buffer[8192];
-        int bitstream = 0;
-        for (long n; (n = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &bitstream)) != 0;) {
-            if (n > 0)
-                track.insert(track.end(), reinterpret_cast<int16_t*>(buffer), reinterpret_cast<int16_t*>(buffer + n));
-        }
-        ov_clear(&file);
-    }
+    int channels = 0;
+    const std::vector<int16_t> track = sound_test::DecodeAll("movies/outro.ogg", &channels);
+    ASSERT_EQ(channels, 2);
     const double gain = std::pow(10.0, CSound::VolumeFromFactor(0.7f) / 2000.0);
     const long rate = audio::kMixRate;
-    double sum = 0.0;
-    for (long i = rate; i < 4 * rate; ++i)
-        sum += double(track[2 * i]) * track[2 * i];
-    const double expected = std::sqrt(sum / (3 * rate)) * gain;
+    const double expected = sound_test::Rms(track, rate, 4 * rate) * gain;
     ASSERT_GT(expected, 100.0);
     EXPECT_NEAR(Rms(rate, 4 * rate), expected, expected * 0.1) << "heard between 1 and 4 seconds";
 
