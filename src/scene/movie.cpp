@@ -61,6 +61,7 @@ CMovie::~CMovie()
 bool CMovie::Play(const char* name, bool loop)
 {
     Stop();
+    m_failed = true; // until the clip is made
     m_loop = loop;
     m_soundManager = g_SoundManager;
     const std::string movie = name ? name : "";
@@ -80,6 +81,7 @@ bool CMovie::Play(const char* name, bool loop)
     if (!m_clip)
         return false;
     m_videoManager = manager;
+    m_failed = false;
     const int width = m_clip->GetWidth(), height = m_clip->GetHeight();
     m_texture = gfx::CTexture::Create(Device, width, height);
     m_sprite = std::make_unique<gfx::CSprite>(Device);

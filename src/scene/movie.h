@@ -52,6 +52,8 @@ public:
 
     // A clip plays (or played to its end): Play succeeded.
     bool IsStarted() const { return m_clip != nullptr; }
+    // Play was asked and could not start the movie.
+    bool HasFailed() const { return m_failed; }
     const std::string& GetPath() const { return m_path; }
     const gfx::CTexture* GetTexture() const { return m_texture.get(); }
 
@@ -68,6 +70,7 @@ private:
     bool m_paused = false;   // nothing in the game pauses a movie
     bool m_loop = false;     // the clip restarts at its end instead of ending
     bool m_soundtrack = false;
+    bool m_failed = false;
     std::vector<uint32_t> m_buffer; // one frame, width x height of the clip
     video::CVideoManager* m_videoManager = nullptr; // not owned; null until a clip is made
     video::CVideoClip* m_clip = nullptr;            // owned through the manager

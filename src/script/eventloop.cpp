@@ -738,10 +738,13 @@ bool CEventLoop::RunWaitFor(const EventRecord& record, bool)
     if (Is(what, "take"))
         return true;
     if (Is(what, "movie")) {
-        if (g_CurrentScene && g_CurrentScene->movie)
-            return false;
-        WarnAtOnce(record, "no movie plays");
-        return true;
+        const CMovie* movie = g_CurrentScene ? g_CurrentScene->movie.get() : nullptr;
+        if (!movie) {
+            WarnAtOnce(record, "no movie plays");
+            return true;
+        }
+        // A movie that could not start has said why; nothing is waited for.
+        return movie->HasFailed();
     }
     if (Is(what, "bink")) {
         for (int i = 0; g_CurrentScene; ++i) {

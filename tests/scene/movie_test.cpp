@@ -424,7 +424,7 @@ TEST_F(MoviePlayer, AnotherSizeIsDrawnAtItsOwnSizeAndAgainAfterADeviceReset)
     check();
 }
 
-TEST_F(MoviePlayer, AFileThatGivesNoMovieWarnsOnceAndTheWaitEndsAtOnce)
+TEST_F(MoviePlayer, AFileThatGivesNoMovieWarnsOnceAndItsWaitEndsAtOnce)
 {
     for (const char* name : {"missing", "text", "cut"}) {
         SCOPED_TRACE(name);
@@ -438,8 +438,9 @@ TEST_F(MoviePlayer, AFileThatGivesNoMovieWarnsOnceAndTheWaitEndsAtOnce)
         EXPECT_FALSE(Movie()->IsStarted());
         EXPECT_EQ(Movie()->subtitles, nullptr);
         EXPECT_EQ(m_sound->GetGroupCount(kMovieSoundGroup), 0) << "no soundtrack";
+        EXPECT_FALSE(m_loop->IsBusy()) << "the wait ends with the command";
         Frame();
-        EXPECT_FALSE(m_loop->IsBusy()) << "the wait ends in the next frame";
+        EXPECT_EQ(m_scenes->restartMusic, 1) << "the music comes back after it, too";
         EXPECT_EQ(BackBuffer(Device).At(512, 384), 0xFF000000u);
     }
 }
