@@ -16,6 +16,7 @@
 #include "scene/scene_fixture.h"
 #include "screens/menus/menumain.h"
 #include "script/eventloop.h"
+#include "script/node_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "support/managers.h"
@@ -23,25 +24,11 @@
 #include "ui/interface.h"
 
 using namespace testing_support;
+using node_fixture::QueueOf;
 
 namespace {
 
 constexpr size_t kNodeOffset = 288;
-
-std::vector<std::string> QueuedScripts(const CEventLoop& loop)
-{
-    std::vector<std::string> scripts;
-    for (const EventRecord& record : loop.GetQueue()) {
-        std::string words = record.command;
-        for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3,
-                                            &record.argument4}) {
-            if (!argument->empty())
-                words += ' ' + *argument;
-        }
-        scripts.push_back(words);
-    }
-    return scripts;
-}
 
 class ProfileCheck : public ::testing::Test {
 protected:
@@ -128,15 +115,15 @@ TEST_F(ProfileCheck, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
          {"Ada", "Bob", "", "", ""}, 1, true, {"Ada", "Bob", "", "", ""}, 1, false, {}},
         {"a damaged slot 2 is deleted and the gap closed; corrupt2 comes after nosound",
          {"Ada", "", "!node", "", "Cy"}, 0, false, {"Ada", "Cy", "", "", ""}, 0, false,
-         {"scene open ui_ok nosound", "scene open ui_ok corrupt2"}},
+         {"scene|open|ui_ok|nosound", "scene|open|ui_ok|corrupt2"}},
         {"the chosen slot was damaged: the first profile is chosen",
          {"", "Ada", "", "!node", "Bob"}, 3, true, {"Ada", "Bob", "", "", ""}, 0, true,
-         {"scene open ui_ok corrupt2"}},
+         {"scene|open|ui_ok|corrupt2"}},
         {"no profiles at all, slot 2 current: slot 0 and the first player's name",
-         {"", "", "", "", ""}, 2, true, {"", "", "", "", ""}, 0, true, {"scene open ui_name first"}},
+         {"", "", "", "", ""}, 2, true, {"", "", "", "", ""}, 0, true, {"scene|open|ui_name|first"}},
         {"only damaged profiles, a cut file among them",
          {"!short", "!node", "", "", ""}, 1, true, {"", "", "", "", ""}, 0, true,
-         {"scene open ui_name first", "scene open ui_ok corrupt2"}},
+         {"scene|open|ui_name|first", "scene|open|ui_ok|corrupt2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,7 +153,7 @@ TEST_F(ProfileCheck, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
         ASSERT_EQ(PathExists(m_state->GetOptionsPath()), c.optionsSaved);
         if (c.optionsSaved)
             EXPECT_EQ(ReadFile(m_state->GetOptionsPath()).at(0), c.chosen);
-        EXPECT_EQ(QueuedScripts(m_loop), c.queued);
+        EXPECT_EQ(QueueOf(m_loop), c.queued);
 
         m_loop.ClearEvents();
         m_sound.reset();
@@ -184,7 +171,7 @@ TEST_F(ProfileCheck, OtherWordsCheckNothing)
     menu.OnAction("profile", "");
     EXPECT_EQ(NameOnDisk(2), "Ada");
     EXPECT_EQ(m_state->options.currentProfile, 2);
-    EXPECT_TRUE(QueuedScripts(m_loop).empty());
+    EXPECT_TRUE(QueueOf(m_loop).empty());
     EXPECT_EQ(menu.winHoldState, 0);
 }
 

@@ -15,35 +15,20 @@
 #include "scene/scene_fixture.h"
 #include "screens/menus/menusplash.h"
 #include "script/eventloop.h"
+#include "script/node_fixture.h"
 #include "support/managers.h"
 #include "support/support.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
+using node_fixture::QueueOf;
 
 namespace {
 
 constexpr float kStep = 0.0625f; // exact in binary: 80 steps make a logo's five seconds
-constexpr const char* kNextLogo = "fade out|action splash|fade in";
-constexpr const char* kMainMenu = "fade out|scene change menu_main|fade in|action profiles";
-
-// The queued records, each as its words, separated by '|'.
-std::string QueueText(const CEventLoop& loop)
-{
-    std::string text;
-    for (const EventRecord& record : loop.GetQueue()) {
-        if (!text.empty())
-            text += '|';
-        std::string words = record.command;
-        for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3,
-                                            &record.argument4}) {
-            if (!argument->empty())
-                words += ' ' + *argument;
-        }
-        text += words;
-    }
-    return text;
-}
+using Queue = std::vector<std::string>;
+const Queue kNextLogo = {"fade|out", "action|splash", "fade|in"};
+const Queue kMainMenu = {"fade|out", "scene|change|menu_main", "fade|in", "action|profiles"};
 
 class Splash : public ::testing::Test {
 protected:
@@ -111,9 +96,9 @@ TEST_F(Splash, EachLogoStandsFiveSecondsAndIsSwappedWhileTheScreenIsBlack)
     // The first logo: nothing for 79 steps, the next logo's script on the 80th.
     for (int i = 0; i < 79; ++i)
         Screen().Update(kStep);
-    EXPECT_EQ(QueueText(m_loop), "");
+    EXPECT_EQ(QueueOf(m_loop), Queue{});
     Screen().Update(kStep);
-    EXPECT_EQ(QueueText(m_loop), kNextLogo);
+    EXPECT_EQ(QueueOf(m_loop), kNextLogo);
     EXPECT_EQ(Screen().logoNumber, 2);
 
     // The script runs: the screen goes black, the picture is swapped, the screen comes back.
@@ -137,9 +122,9 @@ TEST_F(Splash, EachLogoStandsFiveSecondsAndIsSwappedWhileTheScreenIsBlack)
     // there is no third logo, so the main menu follows.
     for (int i = frames; i < 79; ++i)
         Frame();
-    EXPECT_EQ(QueueText(m_loop), "");
+    EXPECT_EQ(QueueOf(m_loop), Queue{});
     Screen().Update(kStep);
-    EXPECT_EQ(QueueText(m_loop), kMainMenu);
+    EXPECT_EQ(QueueOf(m_loop), kMainMenu);
     EXPECT_EQ(Screen().logoNumber, 3);
 }
 
@@ -149,7 +134,7 @@ TEST_F(Splash, WithoutASecondLogoTheMainMenuFollowsTheFirst)
     OpenSplash();
     for (int i = 0; i < 80; ++i)
         Screen().Update(kStep);
-    EXPECT_EQ(QueueText(m_loop), kMainMenu);
+    EXPECT_EQ(QueueOf(m_loop), kMainMenu);
 }
 
 TEST_F(Splash, AClickOrAKeyCutsALogoShortUnlessTheScreenFades)
@@ -178,7 +163,7 @@ TEST_F(Splash, AClickOrAKeyCutsALogoShortUnlessTheScreenFades)
         else
             Screen().OnMouseDown(10, 10);
         Screen().Update(kStep);
-        EXPECT_EQ(QueueText(m_loop), c.skips ? kNextLogo : "");
+        EXPECT_EQ(QueueOf(m_loop), c.skips ? kNextLogo : Queue{});
         m_loop.ClearEvents();
         m_interface->screenFadeMode = 0;
         m_current.reset();
