@@ -13,7 +13,6 @@
 
 #include "app/display.h"
 #include "app/shell.h"
-#include "backend/audio/output.h"
 #include "backend/sys/clock.h"
 #include "objects/gameobject.h"
 #include "scene/puzzle.h"
@@ -29,22 +28,8 @@
 
 namespace {
 
-constexpr int kMixRate = 22050;
-constexpr int kMixBlock = kMixRate / 60;
-
-class MenusPlay : public shell_fixture::ShellTest {
+class MenusPlay : public shell_fixture::OfflineSoundShellTest<22050> {
 protected:
-    void SetUp() override
-    {
-        audio::SetOfflineMode(true, kMixRate);
-        ShellTest::SetUp();
-    }
-    void TearDown() override
-    {
-        sys::UseRealClock();
-        ShellTest::TearDown();
-        audio::SetOfflineMode(false);
-    }
 
     // A player saved before the game starts, in slot 0 of the sample's save folder.
     static void SaveProfile(const char* name)
