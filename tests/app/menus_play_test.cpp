@@ -1,10 +1,11 @@
 // The packed sample from its first frame through the real shell and frame loop on a
 // fake clock, with the sound mixed offline: the two logos five seconds each (read
 // back from the renderer), then the main menu, whose music is heard and whose profile
-// check loads the player saved in the test's save folder; "New game" leads into the
-// village square with the music going on.
+// check loads the player saved in the test's save folder; the credits scroll and lead
+// back; "New game" leads into the village square with the music going on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
+#include "objects/objsprite.h"
+#include "screens/menus/menucredits.h"
 #include "screens/menus/menumain.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
@@ -71,6 +74,17 @@ protected:
     }
     static uint32_t BottomPixel() { return testing_support::BackBuffer(Device).At(512, 767); }
 
+    // What the interface does for a clicked object with an action.
+    static void Press(const char* file)
+    {
+        CGameObject* button = g_CurrentScene->FindObject(file, 0, 0);
+        ASSERT_NE(button, nullptr) << file;
+        std::string action;
+        ASSERT_TRUE(button->GetAction(&action, false)) << file;
+        g_EventLoop->ClearEvents();
+        g_EventLoop->AddEvents(action.c_str(), button);
+    }
+
     // The loudest sample of the next frames of the mix, the game running between them.
     int Loudest(int frames)
     {
@@ -123,13 +137,24 @@ TEST_F(MenusPlay, SplashThenTheMainMenuWithMusicThenANewGame)
     EXPECT_TRUE(g_SoundManager->IsPlaying(track.c_str()));
     EXPECT_GT(Loudest(30), 1000);
 
-    // "New game", as the interface runs the action of a clicked object.
-    CGameObject* newGame = g_CurrentScene->FindObject("menu_new", 0, 0);
-    ASSERT_NE(newGame, nullptr);
-    std::string action;
-    ASSERT_TRUE(newGame->GetAction(&action, false));
-    g_EventLoop->ClearEvents();
-    g_EventLoop->AddEvents(action.c_str(), newGame);
+    // The credits and back, then "New game".
+    Press("menu_credits");
+    ASSERT_TRUE(RunUntil([&] { return Current() == "scenes\\menu\\menu_credits.slm" && Idle(); }, 3.0f));
+    const auto* credits = dynamic_cast<const CMenuCredits*>(g_CurrentScene->screen.get());
+    ASSERT_NE(credits, nullptr);
+    ASSERT_GT(credits->lines.size(), 3u);
+    EXPECT_EQ(credits->lines.front().text, "Marrowick");
+    EXPECT_EQ(credits->lines.front().style, kCreditAlone);
+    const auto picture = std::find_if(credits->lines.begin(), credits->lines.end(),
+                                      [](const CreditLine& line) { return line.picture != nullptr; });
+    ASSERT_NE(picture, credits->lines.end());
+    EXPECT_TRUE(picture->picture->HasImage()) << picture->text;
+    EXPECT_LT(credits->scrollPosition, 768.0f) << "the credits scroll";
+    Press("menu_return");
+    ASSERT_TRUE(RunUntil([&] { return Current() == "scenes\\menu\\menu_main.slm" && Idle(); }, 3.0f));
+    EXPECT_EQ(g_SoundManager->GetGroupCount(1), 1) << "the music did not start twice";
+
+    Press("menu_new");
     ASSERT_TRUE(RunUntil([&] { return Current() == "scenes\\town\\town_square.slm"; }, 3.0f)) << Current();
     EXPECT_EQ(g_GameState->GetNode(), 1);
     EXPECT_EQ(g_GameState->GetLastLocation(), "town_square");
