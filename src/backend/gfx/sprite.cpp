@@ -47,17 +47,17 @@ uint32_t BlendColour(uint32_t argb, Blend blend)
     return blend == Blend::Alpha ? argb : (argb | 0xFF000000u);
 }
 
-// The software renderer's rasteriser overflows, and crashes, on coordinates some
-// ten thousand pixels off the screen, where a GPU clips. Triangles reaching beyond
-// this band around the screen are clipped to it, and those wholly off the screen
-// (or with a coordinate that is no number) are dropped.
-constexpr double kGuardBand = 4096.0;
-constexpr double kGuardLeft = -kGuardBand, kGuardTop = -kGuardBand;
-constexpr double kGuardRight = kBackBufferWidth + kGuardBand, kGuardBottom = kBackBufferHeight + kGuardBand;
+// The software renderer's rasteriser overflows on large triangles: from a few
+// thousand pixels across its interpolation goes wrong, and some ten thousand pixels
+// off the screen it crashes, where a GPU clips. So every triangle that reaches
+// beyond the screen is clipped to it first, and those wholly off the screen (or
+// with a coordinate that is no number) are dropped.
+constexpr double kScreenLeft = 0.0, kScreenTop = 0.0;
+constexpr double kScreenRight = kBackBufferWidth, kScreenBottom = kBackBufferHeight;
 
-bool InGuardBand(const SDL_FPoint& p)
+bool OnScreen(const SDL_FPoint& p)
 {
-    return p.x >= kGuardLeft && p.x <= kGuardRight && p.y >= kGuardTop && p.y <= kGuardBottom;
+    return p.x >= kScreenLeft && p.x <= kScreenRight && p.y >= kScreenTop && p.y <= kScreenBottom;
 }
 
 // A vertex being clipped, in double so that far-off points cannot overflow.
@@ -75,14 +75,14 @@ SDL_Vertex FromClip(const ClipVertex& c)
 {
     auto channel = [](double value) { return static_cast<Uint8>(std::clamp(value + 0.5, 0.0, 255.0)); };
     SDL_Vertex v;
-    v.position = {static_cast<float>(std::clamp(c.x, kGuardLeft, kGuardRight)),
-                  static_cast<float>(std::clamp(c.y, kGuardTop, kGuardBottom))};
+    v.position = {static_cast<float>(std::clamp(c.x, kScreenLeft, kScreenRight)),
+                  static_cast<float>(std::clamp(c.y, kScreenTop, kScreenBottom))};
     v.color = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
     v.tex_coord = {static_cast<float>(c.u), static_cast<float>(c.v)};
     return v;
 }
 
-// Keeps the part of a polygon on the inner side of one edge of the band (axis 0: x,
+// Keeps the part of a polygon on the inner side of one edge of the screen (axis 0: x,
 // 1: y; keepBelow: coordinates up to the limit stay).
 int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, double limit, bool keepBelow)
 {
@@ -104,7 +104,7 @@ int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, doub
     return written;
 }
 
-// Appends one triangle in screen pixels, clipped to the guard band as above.
+// Appends one triangle in screen pixels, clipped to the screen as above.
 void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
 {
     const float minX = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
@@ -113,7 +113,7 @@ void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
     const float maxY = std::max({t[0].position.y, t[1].position.y, t[2].position.y});
     if (!(minX < kBackBufferWidth && maxX > 0.0f && minY < kBackBufferHeight && maxY > 0.0f))
         return; // off the screen, or not a number
-    if (InGuardBand(t[0].position) && InGuardBand(t[1].position) && InGuardBand(t[2].position)) {
+    if (OnScreen(t[0].position) && OnScreen(t[1].position) && OnScreen(t[2].position)) {
         out->insert(out->end(), t, t + 3);
         return;
     }
@@ -121,14 +121,14 @@ void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
         if (!std::isfinite(t[k].position.x) || !std::isfinite(t[k].position.y))
             return;
     }
-    // Each edge of the band adds at most one corner: 3 + 4.
+    // Each edge of the screen adds at most one corner: 3 + 4.
     ClipVertex a[7], b[7];
     for (int k = 0; k < 3; ++k)
         a[k] = ToClip(t[k]);
-    int n = ClipPolygon(a, 3, b, 0, kGuardLeft, false);
-    n = ClipPolygon(b, n, a, 0, kGuardRight, true);
-    n = ClipPolygon(a, n, b, 1, kGuardTop, false);
-    n = ClipPolygon(b, n, a, 1, kGuardBottom, true);
+    int n = ClipPolygon(a, 3, b, 0, kScreenLeft, false);
+    n = ClipPolygon(b, n, a, 0, kScreenRight, true);
+    n = ClipPolygon(a, n, b, 1, kScreenTop, false);
+    n = ClipPolygon(b, n, a, 1, kScreenBottom, true);
     for (int k = 1; k + 1 < n; ++k) {
         out->push_back(FromClip(a[0]));
         out->push_back(FromClip(a[k]));

@@ -87,8 +87,8 @@ struct ColourVertex {
 };
 
 // A triangle list (three vertices a triangle), textured when texture is not null.
-// Triangles wholly off the screen are dropped, and those reaching far beyond it are
-// clipped first (the software renderer cannot take them whole).
+// Triangles wholly off the screen are dropped, and those reaching beyond it are
+// clipped to it first (the software renderer cannot take large ones whole).
 void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* vertices, int count, Blend blend);
 // The first triangleCount triangles of the buffer (no more than it holds) through the
 // projection, as DrawTriangles draws its screen triangles; with Blend::Additive the
