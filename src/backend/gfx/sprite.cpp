@@ -104,8 +104,47 @@ int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, doub
     return written;
 }
 
+// SDL's software renderer draws two triangles in a row that make an upright
+// rectangle of one colour as a copy of the texture between the coordinates of the
+// rectangle's diagonal, which is right only while u grows with x and v with y. The
+// right-angle corner of a turned or mirrored textured triangle is moved by the least
+// float step, so that its rectangle is not recognised and the triangles are drawn.
+void KeepOffRectanglePath(SDL_Vertex* t)
+{
+    for (int r = 0; r < 3; ++r) {
+        SDL_Vertex& corner = t[r];
+        const SDL_Vertex& a = t[(r + 1) % 3];
+        const SDL_Vertex& b = t[(r + 2) % 3];
+        const SDL_Vertex *across = nullptr, *down = nullptr;
+        if (a.position.y == corner.position.y && b.position.x == corner.position.x) {
+            across = &a;
+            down = &b;
+        } else if (b.position.y == corner.position.y && a.position.x == corner.position.x) {
+            across = &b;
+            down = &a;
+        } else {
+            continue;
+        }
+        const float dx = across->position.x - corner.position.x, dy = down->position.y - corner.position.y;
+        const bool upright = across->tex_coord.y == corner.tex_coord.y && down->tex_coord.x == corner.tex_coord.x &&
+                             (across->tex_coord.x - corner.tex_coord.x) * dx > 0.0f &&
+                             (down->tex_coord.y - corner.tex_coord.y) * dy > 0.0f;
+        if (!upright && dx != 0.0f && dy != 0.0f)
+            corner.position.x = std::nextafter(corner.position.x, kBackBufferWidth * 2.0f);
+        return;
+    }
+}
+
+void PushTriangle(std::vector<SDL_Vertex>* out, SDL_Vertex a, SDL_Vertex b, SDL_Vertex c, bool textured)
+{
+    SDL_Vertex t[3] = {a, b, c};
+    if (textured)
+        KeepOffRectanglePath(t);
+    out->insert(out->end(), t, t + 3);
+}
+
 // Appends one triangle in screen pixels, clipped to the screen as above.
-void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
+void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t, bool textured)
 {
     const float minX = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
     const float maxX = std::max({t[0].position.x, t[1].position.x, t[2].position.x});
@@ -114,7 +153,7 @@ void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
     if (!(minX < kBackBufferWidth && maxX > 0.0f && minY < kBackBufferHeight && maxY > 0.0f))
         return; // off the screen, or not a number
     if (OnScreen(t[0].position) && OnScreen(t[1].position) && OnScreen(t[2].position)) {
-        out->insert(out->end(), t, t + 3);
+        PushTriangle(out, t[0], t[1], t[2], textured);
         return;
     }
     for (int k = 0; k < 3; ++k) {
@@ -129,11 +168,8 @@ void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t)
     n = ClipPolygon(b, n, a, 0, kScreenRight, true);
     n = ClipPolygon(a, n, b, 1, kScreenTop, false);
     n = ClipPolygon(b, n, a, 1, kScreenBottom, true);
-    for (int k = 1; k + 1 < n; ++k) {
-        out->push_back(FromClip(a[0]));
-        out->push_back(FromClip(a[k]));
-        out->push_back(FromClip(a[k + 1]));
-    }
+    for (int k = 1; k + 1 < n; ++k)
+        PushTriangle(out, FromClip(a[0]), FromClip(a[k]), FromClip(a[k + 1]), textured);
 }
 
 // Reused: particles draw every frame.
@@ -340,7 +376,7 @@ void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* verti
             triangle[k].color = ToColour(BlendColour(in.argb, blend));
             triangle[k].tex_coord = {in.u, in.v};
         }
-        AddTriangle(&out, triangle);
+        AddTriangle(&out, triangle, texture != nullptr);
     }
     SubmitTriangles(renderer, texture, blend, out);
 }
@@ -365,7 +401,7 @@ void DrawTriangleList(CDevice* device, CTexture* texture, const CVertexBuffer& b
             triangle[k].color = ToColour(BlendColour(v.diffuse, blend));
             triangle[k].tex_coord = {v.u, v.v};
         }
-        AddTriangle(&out, triangle);
+        AddTriangle(&out, triangle, texture != nullptr);
     }
     SubmitTriangles(renderer, texture, blend, out);
 }
