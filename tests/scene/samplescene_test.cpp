@@ -3,11 +3,13 @@
 // the bar and dims the square.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backend/gfx/screen.h"
 #include "objects/objanim.h"
 #include "objects/objitem.h"
+#include "objects/objparticles.h"
 #include "files/filecache.h"
 #include "scene_fixture.h"
 #include "scene/scenemanager.h"
@@ -205,4 +207,63 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     }
     EXPECT_FALSE(loop.IsBusy());
     EXPECT_EQ(steps, 7);
+}
+
+// The hall's fire and dust are preloaded when the hall opens and drawn at their
+// depths: the flames are added over the fireplace (they brighten it), the motes
+// lighten the window's light.
+TEST_F(SampleScenes, TheHallsFireBurnsAndItsDustFloats)
+{
+    CScene hall;
+    Open(hall, "town_hall", 0);
+    auto* fire = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_fire", 0));
+    auto* dust = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_dust", 0));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_GT(fire->m_liveCount, 10) << "preloaded";
+    EXPECT_GT(dust->m_liveCount, 10) << "preloaded";
+    {
+        CurrentScene current(&hall);
+        for (int i = 0; i < 300; ++i)
+            hall.Update(1.0f / 60.0f);
+    }
+    auto frame = [&] {
+        m_headless.Get()->Clear(0xFF000000);
+        hall.Render();
+        std::vector<uint32_t> pixels;
+        m_headless.Get()->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> both = frame();
+    Save("town_hall");
+    fire->Hide();
+    const std::vector<uint32_t> noFire = frame();
+    fire->Show();
+    dust->Hide();
+    const std::vector<uint32_t> noDust = frame();
+    // Pixels of a box that the system makes brighter (by 2 or more in some channel);
+    // one that it makes darker (by more than the renderer's rounding) counts against.
+    auto brightened = [](const std::vector<uint32_t>& with, const std::vector<uint32_t>& without, int left, int top,
+                         int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const uint32_t a = with[y * 1024 + x], b = without[y * 1024 + x];
+                int most = 0, least = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int change = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                    most = std::max(most, change);
+                    least = std::min(least, change);
+                }
+                if (least < -1)
+                    count -= 1000;
+                else if (most >= 2)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(brightened(both, noFire, 700, 420, 940, 610), 2000) << "the flames over the fireplace";
+    EXPECT_GT(brightened(both, noDust, 140, 90, 420, 490), 200) << "the motes in the light";
+    EXPECT_EQ(brightened(both, noFire, 0, 0, 640, 768), 0) << "nothing of the fire beyond its hearth";
 }

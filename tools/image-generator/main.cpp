@@ -16,11 +16,14 @@
 //   disc      a disc of colour on transparency, edge smoothed over one pixel
 //   ring      a ring of colour around a transparent hole, on transparency
 //   glow      a soft disc whose alpha falls from the centre to the edge
+//   spark     a glow whose colour falls to black with its alpha, so that added
+//             (additive particles add the colour and ignore alpha) it stays soft
 // The label is centred in dark grey, on the opaque pixels only, with the font FONT.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -125,6 +128,9 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
                 p = WithCoverage(r.colour, outer < inner ? outer : inner);
             } else if (r.kind == "glow") {
                 p = WithCoverage(r.colour, 1.0f - d / (radius + 1.0f));
+            } else if (r.kind == "spark") {
+                const float coverage = std::max(0.0f, 1.0f - d / (radius + 1.0f));
+                p = WithCoverage(Lerp(0xFF000000u | (r.colour & 0x00FFFFFFu), 0xFF000000u, 1.0f - coverage), coverage);
             }
         }
     }
@@ -225,7 +231,7 @@ bool ParseLine(const std::string& line, Recipe* r)
     if (cells.size() > next)
         r->label = cells[next];
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
-           r->kind == "ring" || r->kind == "glow";
+           r->kind == "ring" || r->kind == "glow" || r->kind == "spark";
 }
 
 } // namespace
