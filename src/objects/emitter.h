@@ -90,7 +90,8 @@ public:
 
     int LiveCount() const { return liveCount; }
     const std::vector<EmitterParticle>& Particles() const { return m_particles; }
-    bool HasVertexBuffer() const { return m_vertexBuffer != nullptr; }
+    // What the last Draw wrote; null while there is none.
+    const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
 
     Vec3 position;
     Vec3 acceleration;

@@ -56,7 +56,8 @@ public:
     // Runs the system ahead by 31 steps of 0.1 s, visible or not.
     void Preload();
 
-    bool HasVertexBuffer() const { return m_vertexBuffer != nullptr; }
+    // What the last Draw wrote; null while there is none.
+    const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
 
     int32_t m_liveCount = 0;
     int32_t m_maximum = kMaxSystemParticles;

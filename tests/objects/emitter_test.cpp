@@ -211,7 +211,7 @@ TEST_F(EmitterTree, BurstsAreCutToTheRoomLeft)
     EXPECT_EQ(missing.LiveCount(), 0);
     missing.SetEmitting(false);
     EXPECT_TRUE(missing.IsFinished());
-    EXPECT_FALSE(missing.HasVertexBuffer());
+    EXPECT_EQ(missing.VertexBuffer(), nullptr);
 }
 
 // When the kinds' clocks give a burst: the box and circle kinds once the timer has

@@ -127,7 +127,7 @@ TEST(ParticleSystem, DefaultsStandForEveryField)
     EXPECT_EQ(p.m_liveCount, 0);
     EXPECT_EQ(p.m_cycleCountdown, 0.0f);
     EXPECT_EQ(p.m_cyclePhase, 0);
-    EXPECT_FALSE(p.HasVertexBuffer());
+    EXPECT_EQ(p.VertexBuffer(), nullptr);
     EXPECT_EQ(p.GetTypeTag(), kTagPART);
 }
 
