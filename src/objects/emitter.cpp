@@ -278,10 +278,16 @@ void CBaseEmitter::Update(float dt)
         return;
     RemoveDead();
     MoveParticles(dt);
+    TickAtInterval(dt, true);
+}
+
+void CBaseEmitter::TickAtInterval(float dt, bool burst)
+{
     emissionTimer += dt;
     if (emissionTimer >= interval) {
         emissionTimer = 0.0f;
-        Emit();
+        if (burst)
+            Emit();
     }
 }
 
@@ -452,13 +458,8 @@ void CExplosionEmitter::Update(float dt)
         return;
     RemoveDead();
     MoveParticles(dt);
-    if (!emitting)
-        return;
-    emissionTimer += dt;
-    if (emissionTimer >= interval) {
-        emissionTimer = 0.0f;
-        Emit();
-    }
+    if (emitting)
+        TickAtInterval(dt, true);
 }
 
 void CExplosionEmitter::Emit()
@@ -494,12 +495,7 @@ void CPathEmitter::Update(float dt)
 {
     if (!enabled)
         return;
-    emissionTimer += dt;
-    if (emissionTimer >= interval) {
-        emissionTimer = 0.0f;
-        if (active)
-            Emit();
-    }
+    TickAtInterval(dt, active != 0);
     RemoveDead();
     MoveParticles(dt);
     progress += dt * progressSpeed;

@@ -135,6 +135,8 @@ protected:
     void UpdateEmitting(float dt);
     // The emission clock: once past the interval it restarts, with a burst if emitting.
     void TickEmission(float dt);
+    // The other kinds' clock: at the interval it restarts, with a burst if asked for.
+    void TickAtInterval(float dt, bool burst);
     void MakeVertexBuffer();
 
     std::vector<EmitterParticle> m_particles; // in birth order

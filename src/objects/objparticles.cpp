@@ -61,7 +61,6 @@ uint32_t ToByte(float value)
 CObjParticles::CObjParticles()
 {
     m_typeTag = kTagPART;
-    m_particles.reserve(kMaxSystemParticles);
 }
 
 CObjParticles::~CObjParticles()

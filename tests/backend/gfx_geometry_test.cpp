@@ -64,6 +64,33 @@ TEST_F(GfxGeometry, TheProjectionCentresTheBufferOnTheScreen)
     }
 }
 
+// A narrowed viewport cuts projected geometry without moving or squeezing it.
+TEST_F(GfxGeometry, TheViewportCutsProjectedGeometry)
+{
+    Device()->Clear(0xFF000000);
+    const gfx::Viewport narrow = {512, 300, 100, 100, 0.0f, 1.0f};
+    ASSERT_EQ(Device()->SetViewport(&narrow), gfx::Result::Ok);
+    std::unique_ptr<gfx::CVertexBuffer> buffer = gfx::CVertexBuffer::Create(Device(), 6 * 24);
+    // A square from the centre 200 pixels to the left and up.
+    Fill(buffer.get(), {{-200, 0}, {-200, 200}, {0, 200}, {-200, 0}, {0, 200}, {0, 0}}, 0xFF00FF00);
+    gfx::DrawTriangleList(Device(), nullptr, *buffer, 2, gfx::Blend::Alpha, gfx::OrthoProjection{});
+    const gfx::Viewport whole = {0, 0, 1024, 768, 0.0f, 1.0f};
+    Device()->SetViewport(&whole);
+    BackBuffer frame(Device());
+    EXPECT_EQ(frame.At(400, 300), 0xFF000000u) << "inside the square, outside the viewport";
+    EXPECT_EQ(frame.At(505, 380), 0xFF000000u);
+    // The viewport and the square overlap on x 512, where the square ends: nothing of
+    // it moved inside.
+    EXPECT_EQ(frame.At(520, 350), 0xFF000000u);
+    Fill(buffer.get(), {{0, 0}, {0, 200}, {200, 200}, {0, 0}, {200, 200}, {200, 0}}, 0xFF00FF00);
+    Device()->SetViewport(&narrow);
+    gfx::DrawTriangleList(Device(), nullptr, *buffer, 2, gfx::Blend::Alpha, gfx::OrthoProjection{});
+    Device()->SetViewport(&whole);
+    BackBuffer second(Device());
+    EXPECT_EQ(second.At(550, 350), 0xFF00FF00u) << "where the square lies, inside the viewport";
+    EXPECT_EQ(second.At(650, 350), 0xFF000000u) << "the square goes on, the viewport does not";
+}
+
 // Far-off corners are clipped before the renderer sees them: a triangle reaching a
 // million pixels away still covers its part of the screen, and corners that are no
 // number or lie far off altogether draw nothing and do not bring the renderer down.
