@@ -74,10 +74,10 @@ struct Shared {
         // idle sparkle picks.
         auto burning = std::make_unique<CObjHotSpot>();
         burning->m_mouseOverObject = "particles";
-        burning->m_hitRect = {730, 500, 910, 610};
+        burning->m_hitRect = {280, 500, 460, 610};
         hall.objects->Adopt(std::move(burning));
         auto look = std::make_unique<CGameObject>();
-        look->m_hitRect = {700, 420, 940, 610};
+        look->m_hitRect = {250, 430, 490, 620};
         look->m_defaultCursor = 1;
         CGameObject* fireplace = hall.objects->Adopt(std::move(look));
         g_CurrentScene = &hall;

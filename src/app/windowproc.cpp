@@ -157,16 +157,12 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
     case sys::WM_KEYDOWN:
         return 0;
     case sys::WM_KEYUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnKeyUp(static_cast<int>(wParam & 0xFF));
-            ShellTrace("Interface.OnKeyUp", static_cast<int>(wParam & 0xFF));
-        }
         return 0;
     case sys::WM_CHAR:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnChar(static_cast<int>(wParam & 0xFF));
-            ShellTrace("Interface.OnChar", static_cast<int>(wParam & 0xFF));
-        }
         return 0;
     case sys::WM_SYSKEYDOWN:
         if (wParam == sys::VK_F4)
@@ -183,29 +179,25 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
         return 0;
     case sys::WM_LBUTTONDOWN:
         if (IsAppActive && IsAppPaused) {
-            AppResume(); // the click that ends a pause does nothing else
+            // The click that ends a pause does nothing else. The clock starts again,
+            // so the first step does not span the pause and finish every wait at once.
+            AppResume();
+            ResetFrameClock();
         } else if (IsAppActive && g_Interface) {
             g_Interface->OnLeftButtonDown(x, y);
-            ShellTrace("Interface.OnLeftButtonDown", x, y);
         }
         return 0;
     case sys::WM_LBUTTONUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnLeftButtonUp(x, y);
-            ShellTrace("Interface.OnLeftButtonUp", x, y);
-        }
         return 0;
     case sys::WM_RBUTTONDOWN:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnRightButtonDown(x, y);
-            ShellTrace("Interface.OnRightButtonDown", x, y);
-        }
         return 0;
     case sys::WM_RBUTTONUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnRightButtonUp(x, y);
-            ShellTrace("Interface.OnRightButtonUp", x, y);
-        }
         return 0;
     case sys::WM_MBUTTONDOWN:
     case sys::WM_MBUTTONUP:

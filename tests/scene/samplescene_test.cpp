@@ -98,6 +98,7 @@ const std::vector<Probe> kSquare = {
     {"the fence at 200", 600, 540, 0xFFB89A6A},
     {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
     {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
+    {"the lantern at 150, not yet taken", 310, 550, 0xFFE0A040},
 };
 
 } // namespace
@@ -106,7 +107,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 16u);
+    EXPECT_EQ(square.Objects().size(), 17u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
@@ -263,7 +264,8 @@ TEST_F(SampleScenes, TheHallsFireBurnsAndItsDustFloats)
         }
         return count;
     };
-    EXPECT_GT(brightened(both, noFire, 700, 420, 940, 610), 2000) << "the flames over the fireplace";
-    EXPECT_GT(brightened(both, noDust, 140, 90, 420, 490), 200) << "the motes in the light";
-    EXPECT_EQ(brightened(both, noFire, 0, 0, 640, 768), 0) << "nothing of the fire beyond its hearth";
+    EXPECT_GT(brightened(both, noFire, 250, 430, 490, 620), 2000) << "the flames over the fireplace";
+    EXPECT_GT(brightened(both, noDust, 620, 40, 940, 440), 200) << "the motes in the light";
+    EXPECT_EQ(brightened(both, noFire, 500, 0, 1024, 768), 0) << "nothing of the fire beyond its hearth";
+    EXPECT_EQ(brightened(both, noDust, 0, 0, 600, 768), 0) << "nor of the dust beyond its light";
 }
