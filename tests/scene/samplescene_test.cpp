@@ -3,6 +3,7 @@
 // the bar and dims the square; its video objects play, the fire cut out by its mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backend/gfx/screen.h"
@@ -10,6 +11,7 @@
 #include "objects/objanim.h"
 #include "objects/objitem.h"
 #include "files/filecache.h"
+#include "objects/objparticles.h"
 #include "scene_fixture.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -245,4 +247,64 @@ TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
         }
     }
     EXPECT_GT(turned, 500) << "the spokes have moved";
+}
+
+// The hall's fire and dust are preloaded when the hall opens and drawn at their
+// depths: the flames are added over the fireplace (they brighten it), the motes
+// lighten the window's light.
+TEST_F(SampleScenes, TheHallsFireBurnsAndItsDustFloats)
+{
+    CScene hall;
+    Open(hall, "town_hall", 0);
+    auto* fire = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_fire", 0));
+    auto* dust = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_dust", 0));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_GT(fire->m_liveCount, 10) << "preloaded";
+    EXPECT_GT(dust->m_liveCount, 10) << "preloaded";
+    {
+        CurrentScene current(&hall);
+        for (int i = 0; i < 300; ++i)
+            hall.Update(1.0f / 60.0f);
+    }
+    auto frame = [&] {
+        m_headless.Get()->Clear(0xFF000000);
+        hall.Render();
+        std::vector<uint32_t> pixels;
+        m_headless.Get()->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> both = frame();
+    Save("town_hall");
+    fire->Hide();
+    const std::vector<uint32_t> noFire = frame();
+    fire->Show();
+    dust->Hide();
+    const std::vector<uint32_t> noDust = frame();
+    // Pixels of a box that the system makes brighter (by 2 or more in some channel);
+    // one that it makes darker (by more than the renderer's rounding) counts against.
+    auto brightened = [](const std::vector<uint32_t>& with, const std::vector<uint32_t>& without, int left, int top,
+                         int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const uint32_t a = with[y * 1024 + x], b = without[y * 1024 + x];
+                int most = 0, least = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int change = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                    most = std::max(most, change);
+                    least = std::min(least, change);
+                }
+                if (least < -1)
+                    count -= 1000;
+                else if (most >= 2)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(brightened(both, noFire, 250, 430, 490, 620), 2000) << "the flames over the fireplace";
+    EXPECT_GT(brightened(both, noDust, 620, 40, 940, 440), 200) << "the motes in the light";
+    EXPECT_EQ(brightened(both, noFire, 500, 0, 1024, 768), 0) << "nothing of the fire beyond its hearth";
+    EXPECT_EQ(brightened(both, noDust, 0, 0, 600, 768), 0) << "nor of the dust beyond its light";
 }

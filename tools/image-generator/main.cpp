@@ -16,6 +16,8 @@
 //   disc      a disc of colour on transparency, edge smoothed over one pixel
 //   ring      a ring of colour around a transparent hole, on transparency
 //   glow      a soft disc whose alpha falls from the centre to the edge
+//   spark     a glow whose colour falls to black with its alpha, so that added
+//             (additive particles add the colour and ignore alpha) it stays soft
 //   arrow     a mouse pointer with its tip at the top-left corner, colour edged with
 //             colour2, on transparency
 //   frame     a band of colour a twelfth of the smaller side wide along the edges,
@@ -215,6 +217,9 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
                 p = ArrowPixel(r, x, y);
             } else if (r.kind == "frame") {
                 p = FramePixel(r, x, y);
+            } else if (r.kind == "spark") {
+                const float coverage = std::max(0.0f, 1.0f - d / (radius + 1.0f));
+                p = WithCoverage(Lerp(0xFF000000u | (r.colour & 0x00FFFFFFu), 0xFF000000u, 1.0f - coverage), coverage);
             }
         }
     }
@@ -322,7 +327,8 @@ bool ParseLine(const std::string& line, Recipe* r)
         return ok;
     }
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
-           r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame";
+           r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame" ||
+           r->kind == "spark";
 }
 
 } // namespace
