@@ -1,0 +1,98 @@
+// A headless game over the packed sample for the puzzle screens: the managers that
+// start-up makes (archive cache, game state with a named profile, interface, offline
+// sound, event loop, scene manager) on a headless device, the sample's tables, and
+// the frame's update in the shell's order. A puzzle is opened as the player opens it:
+// the annex location first, then the action of the annex picture that leads to it.
+//
+// The interface does not route clicks yet, so Click hands a press and its release to
+// the current screen itself, and only when the interface's input gate would let it
+// through (a scene current, no fade running, the script queue idle); Use runs an
+// object's action script with the object as "this", as a click on it would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "scene/puzzle.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "screens/puzzles/blocklayout.h"
+#include "support/drawing.h"
+#include "support/managers.h"
+#include "support/support.h"
+
+class CEventLoop;
+class CFileCache;
+class CGameState;
+class CInterface;
+class CSoundManager;
+
+namespace puzzle_game {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class PuzzleGame {
+public:
+    // The game's random generator is seeded with the seed before anything deals.
+    explicit PuzzleGame(unsigned seed = 1);
+    ~PuzzleGame();
+    PuzzleGame(const PuzzleGame&) = delete;
+    PuzzleGame& operator=(const PuzzleGame&) = delete;
+
+    void Frame(float dt = kFrame);
+    void Frames(int count);
+    // Nothing runs, fades or waits to be deleted.
+    bool Settled() const;
+    // Frames until settled; false when that took more than limit frames.
+    bool RunUntilSettled(int limit = 1200);
+    // Queues a script (no "this") and runs until settled.
+    bool Run(const char* script);
+
+    // Goes to the annex and opens the close-up behind the picture whose file name
+    // holds the text, through that picture's own action.
+    void OpenFromAnnex(const char* picture);
+
+    CScene* Current() const { return g_CurrentScene; }
+    template <class Screen>
+    Screen* CurrentScreen() const
+    {
+        return g_CurrentScene ? dynamic_cast<Screen*>(g_CurrentScene->screen.get()) : nullptr;
+    }
+    // The current scene's index-th object whose file name holds the text.
+    CGameObject* Object(const char* fileText, int index = 0) const;
+    // Runs the object's action (the first pair whose condition holds, else its default)
+    // as a click on it would, and waits until settled.
+    bool Use(CGameObject* object);
+    // A press and release at the point, given to the current screen when input is allowed.
+    bool Click(float x, float y);
+    void MoveMouse(float x, float y);
+    bool InputAllowed() const;
+
+    PuzzleBlock Block(int16_t slot) const;
+    void SetBlock(int16_t slot, const PuzzleBlock& block);
+    int16_t Tag(const char* name) const;
+    // The save slot of a puzzle's row.
+    static int16_t SaveSlotOf(const char* puzzle);
+
+    CEventLoop& Loop() { return *m_loop; }
+    CSoundManager& Sound() { return *m_sound; }
+    // Draws the scene stack into the back buffer (cleared to black first).
+    void Render();
+    // With MARROWICK_SCREENSHOTS set to a folder, the last frame drawn is saved there for a look.
+    void Screenshot(const char* name);
+    gfx::CDevice* Device() { return m_headless->Get(); }
+
+private:
+    std::unique_ptr<testing_support::ScopedGameFolder> m_folder;
+    std::unique_ptr<testing_support::CHeadlessDevice> m_headless;
+    std::unique_ptr<CFileCache> m_cache;
+    std::unique_ptr<CGameState> m_state;
+    std::unique_ptr<CInterface> m_interface;
+    std::unique_ptr<CSoundManager> m_sound;
+    std::unique_ptr<CEventLoop> m_loop;
+    std::unique_ptr<CSceneManager> m_manager;
+};
+
+} // namespace puzzle_game
