@@ -253,8 +253,9 @@ TEST_F(MineScreen, ARefusedBlockDealsANewBoard)
     }
 }
 
-// Jewels dropping in from above are cut at the board picture's top edge; the title
-// over the board (depth 4500) is drawn whole although it lies outside the board.
+// Jewels dropping in from above are cut at the board picture's top edge (with the
+// walls around the board hidden, the annex shows there); the title over the board
+// (depth 4500) is drawn whole although it lies outside the board.
 TEST_F(MineScreen, FallingJewelsAreClippedToTheBoard)
 {
     PuzzleGame game;
@@ -268,6 +269,7 @@ TEST_F(MineScreen, FallingJewelsAreClippedToTheBoard)
     ASSERT_NE(board, nullptr);
     const int top = static_cast<int>(board->m_position.y);
     const int x = static_cast<int>(m_mine->HomeX(0) + m_half); // the middle of column 0
+    game.HideObjects("mine_wall"); // the walls would hide what the clip cut: the annex shows
     game.Render();
     const uint32_t above = testing_support::BackBuffer(game.Device()).At(x, top - 4);
     const uint32_t inside = testing_support::BackBuffer(game.Device()).At(x, top + 6);

@@ -121,6 +121,12 @@ CGameObject* PuzzleGame::Object(const char* fileText, int index) const
     return g_CurrentScene ? g_CurrentScene->FindObject(fileText, index, 0) : nullptr;
 }
 
+void PuzzleGame::HideObjects(const char* fileText)
+{
+    for (int i = 0; CGameObject* object = Object(fileText, i); ++i)
+        object->m_visible = 0;
+}
+
 bool PuzzleGame::InputAllowed() const
 {
     const CScene* scene = g_CurrentScene;

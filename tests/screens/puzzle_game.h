@@ -19,11 +19,11 @@
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "screens/puzzles/blocklayout.h"
+#include "script/eventloop.h"
 #include "support/drawing.h"
 #include "support/managers.h"
 #include "support/support.h"
 
-class CEventLoop;
 class CFileCache;
 class CGameState;
 class CInterface;
@@ -62,6 +62,9 @@ public:
     }
     // The current scene's index-th object whose file name holds the text.
     CGameObject* Object(const char* fileText, int index = 0) const;
+    // Hides every object of the current scene whose file name holds the text (the
+    // walls around a clipped board, to see the clip itself).
+    void HideObjects(const char* fileText);
     // Runs the object's action (the first pair whose condition holds, else its default)
     // as a click on it would, and waits until settled.
     bool Use(CGameObject* object);
