@@ -78,11 +78,7 @@ protected:
     {
         EXPECT_TRUE(Rules().IsSolved());
         const PuzzleBlock solved = Rules().SaveBlock();
-        ASSERT_TRUE(game.RunUntilSettled());
-        EXPECT_EQ(game.Tag("zodiac_done"), 1);
-        ASSERT_NE(game.Current(), nullptr);
-        EXPECT_NE(game.Current()->identifier.find("town_annex"), std::string::npos);
-        EXPECT_TRUE(game.Object("village_annex_done", 4)->m_visible);
+        ASSERT_NO_FATAL_FAILURE(game.ExpectSolvedReport("zodiac_done", 4));
         EXPECT_EQ(game.Block(m_slot), solved);
     }
 
@@ -173,18 +169,13 @@ TEST_F(BedroomScreen, ARefusedBlockStartsANewGame)
         valid[cell] = static_cast<uint8_t>(cell);
     for (int i = kBedroomCells; i < 50; ++i)
         valid[i] = 255;
-    struct Case {
-        const char* what;
-        int offset;
-        int value;
-    };
-    const Case cases[] = {
+    const BadByte cases[] = {
         {"a pin past the 25", 0, 25},
         {"a pin twice", 1, 0},
         {"a fixed cell without its own pin", 7, 255},
         {"a byte after the trays", 55, 1},
     };
-    for (const Case& c : cases) {
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleGame game;
         m_slot = PuzzleGame::SaveSlotOf("puz_bedroom");

@@ -126,11 +126,7 @@ protected:
         EXPECT_TRUE(m_mill->Rules().IsSolved());
         EXPECT_EQ(m_mill->State(), CPuzzleMill::kSolved);
         const PuzzleBlock solved = m_mill->Rules().SaveBlock();
-        ASSERT_TRUE(game.RunUntilSettled());
-        EXPECT_EQ(game.Tag("mill_done"), 1);
-        ASSERT_NE(game.Current(), nullptr);
-        EXPECT_NE(game.Current()->identifier.find("town_annex"), std::string::npos);
-        EXPECT_TRUE(game.Object("village_annex_done", 3)->m_visible);
+        ASSERT_NO_FATAL_FAILURE(game.ExpectSolvedReport("mill_done", 3));
         EXPECT_EQ(game.Block(m_slot), solved);
     }
 
@@ -220,19 +216,14 @@ TEST_F(MillScreen, ATurnIsStoredAfterASecondAndASlideAtOnce)
 
 TEST_F(MillScreen, ARefusedBlockStartsANewGame)
 {
-    struct Case {
-        const char* what;
-        int offset;
-        int value;
-    };
-    const Case cases[] = {
+    const BadByte cases[] = {
         {"a side of 3", 0, 3},
         {"a code of 3", 10, 3},
         {"a fifth gold ball", 5, 2},
         {"a ball in the bare ring's square places", 19, 1},
         {"a byte after the rings", 40, 1},
     };
-    for (const Case& c : cases) {
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleGame game(9);
         m_slot = PuzzleGame::SaveSlotOf("puz_mill");

@@ -143,13 +143,7 @@ protected:
     void ExpectReported(PuzzleGame& game, int16_t slot)
     {
         const PuzzleBlock solved = m_mine->Rules().SaveBlock();
-        ASSERT_TRUE(game.RunUntilSettled());
-        EXPECT_EQ(game.Tag("mine_done"), 1);
-        ASSERT_NE(game.Current(), nullptr);
-        EXPECT_NE(game.Current()->identifier.find("town_annex"), std::string::npos);
-        const CGameObject* plaque = game.Object("village_annex_done", 0);
-        ASSERT_NE(plaque, nullptr);
-        EXPECT_TRUE(plaque->m_visible);
+        ASSERT_NO_FATAL_FAILURE(game.ExpectSolvedReport("mine_done", 0));
         // The last swap is stored unless runs were left when the last chain broke.
         const PuzzleBlock stored = game.Block(slot);
         EXPECT_TRUE(stored == solved || stored == m_lastBefore) << rules_block::Hex(stored);

@@ -178,6 +178,17 @@ int16_t PuzzleGame::Tag(const char* name) const
     return GetNodeTag(name);
 }
 
+void PuzzleGame::ExpectSolvedReport(const char* tag, int plaque)
+{
+    ASSERT_TRUE(RunUntilSettled());
+    EXPECT_EQ(Tag(tag), 1);
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_NE(Current()->identifier.find("town_annex"), std::string::npos);
+    const CGameObject* done = Object("village_annex_done", plaque);
+    ASSERT_NE(done, nullptr);
+    EXPECT_TRUE(done->m_visible);
+}
+
 int16_t PuzzleGame::SaveSlotOf(const char* puzzle)
 {
     std::string slot;

@@ -33,6 +33,13 @@ namespace puzzle_game {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// One byte that makes a saved block invalid.
+struct BadByte {
+    const char* what;
+    int offset;
+    int value;
+};
+
 class PuzzleGame {
 public:
     // The game's random generator is seeded with the seed before anything deals.
@@ -76,6 +83,10 @@ public:
     PuzzleBlock Block(int16_t slot) const;
     void SetBlock(int16_t slot, const PuzzleBlock& block);
     int16_t Tag(const char* name) const;
+    // The solve's report ran the sample's event for the puzzle: its tag set, the "win"
+    // hold over, the close-up closed and the annex current again, showing the puzzle's
+    // plaque (the plaque-th "done" picture).
+    void ExpectSolvedReport(const char* tag, int plaque);
     // The save slot of a puzzle's row.
     static int16_t SaveSlotOf(const char* puzzle);
 

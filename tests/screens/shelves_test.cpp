@@ -88,11 +88,7 @@ protected:
     {
         const PuzzleBlock solved = Rules().SaveBlock();
         EXPECT_EQ(Rules().StripCount(), 0);
-        ASSERT_TRUE(game.RunUntilSettled());
-        EXPECT_EQ(game.Tag("shelves_done"), 1);
-        ASSERT_NE(game.Current(), nullptr);
-        EXPECT_NE(game.Current()->identifier.find("town_annex"), std::string::npos);
-        EXPECT_TRUE(game.Object("village_annex_done", 1)->m_visible);
+        ASSERT_NO_FATAL_FAILURE(game.ExpectSolvedReport("shelves_done", 1));
         EXPECT_EQ(game.Block(slot), solved);
     }
 
@@ -183,19 +179,14 @@ TEST_F(ShelvesScreen, ARefusedBlockStartsANewGame)
             block[28 + cell] = 1;
         return block;
     }();
-    struct Case {
-        const char* what;
-        int offset;
-        int value;
-    };
-    const Case cases[] = {
+    const BadByte cases[] = {
         {"a strip longer than its sixteen slots", 1, 60},
         {"a picture past the twenty", 2, 20},
         {"a picture twice", 8, 1},
         {"a fixed flag of 2", 28, 2},
         {"a scroll past the strip's end", 0, 3},
     };
-    for (const Case& c : cases) {
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleGame game(5);
         const int16_t slot = PuzzleGame::SaveSlotOf("puz_shelves");

@@ -194,11 +194,7 @@ protected:
     {
         EXPECT_TRUE(m_statue->Rules().IsSolved());
         const PuzzleBlock solved = m_statue->Rules().SaveBlock();
-        ASSERT_TRUE(game.RunUntilSettled());
-        EXPECT_EQ(game.Tag("statue_done"), 1);
-        ASSERT_NE(game.Current(), nullptr);
-        EXPECT_NE(game.Current()->identifier.find("town_annex"), std::string::npos);
-        EXPECT_TRUE(game.Object("village_annex_done", 2)->m_visible);
+        ASSERT_NO_FATAL_FAILURE(game.ExpectSolvedReport("statue_done", 2));
         EXPECT_EQ(game.Block(m_slot), solved);
     }
 
@@ -334,18 +330,13 @@ TEST_F(StatueScreen, TheRowWordsAndTheirLetterCase)
 TEST_F(StatueScreen, ARefusedBlockStartsANewGame)
 {
     const PuzzleBlock valid = rules_block::Leading({3, 7, 8, 0, 255, 4, 5, 0, 6, 1, 2, 0, 0, 255, 255, 0});
-    struct Case {
-        const char* what;
-        int offset;
-        int value;
-    };
-    const Case cases[] = {
+    const BadByte cases[] = {
         {"a block number past 8", 0, 9},
         {"a block twice", 1, 3},
         {"a byte between the columns", 3, 1},
         {"a byte after the cells", 40, 7},
     };
-    for (const Case& c : cases) {
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleGame game(21);
         m_slot = PuzzleGame::SaveSlotOf("puz_statue");

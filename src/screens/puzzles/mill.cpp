@@ -68,9 +68,9 @@ void CPuzzleMill::SaveState()
     StoreSavedBlock(*this, m_rules.SaveBlock());
 }
 
-void CPuzzleMill::MoveRing(int ring)
+void CPuzzleMill::MoveRing(int ring, int places)
 {
-    for (int place = 0; place < kMillPlaces; ++place) {
+    for (int place = 0; place < places; ++place) {
         const int ball = m_rules.Ball(ring, place);
         if (ball < 0)
             continue;
@@ -111,15 +111,7 @@ void CPuzzleMill::Slide(bool toLeft)
     if (m_state != kIdle || !(toLeft ? m_rules.ShiftLeft() : m_rules.ShiftRight()))
         return;
     // The square's four balls go with it to the other ring's places.
-    const int ring = toLeft ? kMillLeftRing : kMillRightRing;
-    for (int place = 0; place < kMillSquarePlaces; ++place) {
-        const int ball = m_rules.Ball(ring, place);
-        if (ball < 0)
-            continue;
-        const CGameObject& sprite = *m_balls[ball];
-        m_motion[ball].Start(sprite.m_position.x, sprite.m_position.y, m_placeX[ring][place], m_placeY[ring][place],
-                             kStepSeconds);
-    }
+    MoveRing(toLeft ? kMillLeftRing : kMillRightRing, kMillSquarePlaces);
     m_squareStartX = m_square->m_position.x;
     m_squareTargetX = m_squareStartX + (toLeft ? -kSquareShift : kSquareShift);
     m_slideTimer = m_slideDuration = kStepSeconds;

@@ -31,8 +31,8 @@ public:
 
 private:
     void SaveState();
-    // Every ball of the ring starts towards its place.
-    void MoveRing(int ring);
+    // The balls of the ring's first places (all of them, or the square's) start towards their places.
+    void MoveRing(int ring, int places = kMillPlaces);
     void Turn(int ring, int direction);
     void Slide(bool toLeft);
     void StepRing(int ring, float dt);
