@@ -129,17 +129,20 @@ void PuzzleGame::HideObjects(const char* fileText)
 
 bool PuzzleGame::InputAllowed() const
 {
-    const CScene* scene = g_CurrentScene;
-    return scene && m_interface->IsScreenFadeIdle() && !scene->fadingIn && !scene->fadingOut && !m_loop->IsBusy();
+    return m_interface->IsInputAllowed();
 }
 
 bool PuzzleGame::Use(CGameObject* object)
 {
-    std::string script;
-    if (!object || !InputAllowed() || !object->GetAction(&script, false))
+    if (!object || object->m_hitRect.IsEmpty())
         return false;
-    object->OnClick();
-    m_loop->AddEvents(script.c_str(), object);
+    const Rect& rect = object->m_hitRect;
+    const float x = static_cast<float>(rect.left + rect.Width() / 2);
+    const float y = static_cast<float>(rect.top + rect.Height() / 2);
+    if (!g_CurrentScene || g_CurrentScene->PickObject(static_cast<int>(x), static_cast<int>(y), 0, false) != object)
+        return false;
+    if (!Click(x, y) || !m_loop->IsBusy())
+        return false;
     return RunUntilSettled();
 }
 
@@ -152,12 +155,11 @@ void PuzzleGame::MoveMouse(float x, float y)
 bool PuzzleGame::Click(float x, float y)
 {
     MoveMouse(x, y);
-    if (!InputAllowed() || !g_CurrentScene->screen)
+    if (!InputAllowed())
         return false;
-    const int16_t px = static_cast<int16_t>(ClickCoordinate(x));
-    const int16_t py = static_cast<int16_t>(ClickCoordinate(y));
-    g_CurrentScene->screen->OnMouseDown(px, py);
-    g_CurrentScene->screen->OnMouseUp(px, py);
+    const int px = ClickCoordinate(x), py = ClickCoordinate(y);
+    m_interface->OnLeftButtonDown(px, py);
+    m_interface->OnLeftButtonUp(px, py);
     return true;
 }
 

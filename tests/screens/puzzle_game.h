@@ -4,10 +4,9 @@
 // the frame's update in the shell's order. A puzzle is opened as the player opens it:
 // the annex location first, then the action of the annex picture that leads to it.
 //
-// The interface does not route clicks yet, so Click hands a press and its release to
-// the current screen itself, and only when the interface's input gate would let it
-// through (a scene current, no fade running, the script queue idle); Use runs an
-// object's action script with the object as "this", as a click on it would.
+// Clicks go through the real interface: a press on an object with an action (a hot
+// spot, a button) runs that action with the object as "this"; one on a piece without
+// an action reaches the current screen, as the input gate allows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -72,10 +71,11 @@ public:
     // Hides every object of the current scene whose file name holds the text (the
     // walls around a clipped board, to see the clip itself).
     void HideObjects(const char* fileText);
-    // Runs the object's action (the first pair whose condition holds, else its default)
-    // as a click on it would, and waits until settled.
+    // Clicks the middle of the object's hit rectangle, which must pick it, and waits
+    // until the action it ran has settled.
     bool Use(CGameObject* object);
-    // A press and release at the point, given to the current screen when input is allowed.
+    // A press and release at the point through the interface; false when its input
+    // gate would not let the press through.
     bool Click(float x, float y);
     void MoveMouse(float x, float y);
     bool InputAllowed() const;
