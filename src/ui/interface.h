@@ -68,6 +68,7 @@ public:
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventListener* fadeListener = nullptr;
     uint8_t blinkFlag = 0;         // toggles every 0.33 seconds: what blinks reads it
+    float pulse = 1.0f;            // 1.0 to 1.25 and back: the cursor, the held item, the tips' arrows
 
 private:
     void StepScreenFade(float dt);
