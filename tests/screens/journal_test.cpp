@@ -29,7 +29,7 @@ constexpr uint32_t kMarkerColour = 0xFFD03020;
 
 // A point inside each page picture away from its labels, and the arrows' middles.
 constexpr int kLeftX = kLeftPageX + 180, kRightX = kRightPageX + 180, kPagesY = kPageY + 150;
-constexpr int kArrowLeftX = 150, kArrowRightX = 871, kArrowY = 578;
+constexpr int kArrowLeftX = 128, kArrowLeftY = 576, kArrowRightX = 871, kArrowRightY = 578;
 
 ::testing::AssertionResult Shows(const BackBuffer& frame, int x, int y, uint32_t expected)
 {
@@ -85,8 +85,8 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
         BackBuffer frame(Device);
         EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kArrival)) << "order 1 on the left";
         EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kDoor)) << "order 2 on the right";
-        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowY, kBookPages)) << "no way back from the first spread";
-        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowY, kArrowColour));
+        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, kBookPages)) << "no way back from the first spread";
+        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, kArrowColour));
     }
 
     ASSERT_TRUE(Play("action right"));
@@ -98,8 +98,8 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
         BackBuffer frame(Device);
         EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kKeeper)) << "order 3 on the left";
         EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kBookPages)) << "nothing has order 4";
-        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowY, kArrowColour)) << "the left arrow faded in";
-        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowY, kBookPages)) << "the right arrow faded out";
+        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, kArrowColour)) << "the left arrow faded in";
+        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, kBookPages)) << "the right arrow faded out";
     }
     ASSERT_TRUE(Play("action right")); // past the last spread: refused
     RunFor(0.45f);
@@ -153,11 +153,12 @@ TEST_F(JournalScreen, TheTaskListFollowsItsConditions)
         std::vector<std::string> open;
     };
     const Stage stages[] = {
-        {"", {"Find the key"}},
-        {"tag met_keeper", {"Find the key", "Walk the east road"}},
-        {"tag map_1", {"Find the key"}},
-        {"take key noshow", {"Open the town hall"}},
-        {"tag door_open", {"Rebuild the amulet"}},
+        {"", {"Find the key", "Find a light"}},
+        {"tag met_keeper", {"Find the key", "Walk the east road", "Find a light"}},
+        {"tag map_1", {"Find the key", "Find a light"}},
+        {"take key noshow", {"Open the town hall", "Find a light"}},
+        {"tag door_open", {"Rebuild the amulet", "Find a light"}},
+        {"tag lantern_lit", {"Rebuild the amulet"}},
     };
     for (const Stage& stage : stages) {
         if (*stage.script) {
@@ -186,7 +187,7 @@ TEST_F(JournalScreen, BulletsUnfoldTheDetail)
     ASSERT_NE(journal, nullptr);
     Frame();
     const std::vector<const TextItem*> titles = Titles();
-    ASSERT_EQ(titles.size(), 2u);
+    ASSERT_EQ(titles.size(), 3u);
     const int secondTop = titles[1]->box.top;
 
     journal->OnMouseDown(125 - 22 + 4, 65 + 2 + 4); // the first bullet
@@ -218,7 +219,9 @@ TEST_F(JournalScreen, BulletsUnfoldTheDetail)
     journal->expanded = 1;
     ASSERT_TRUE(Play("tag map_1")); // "Walk the east road" is done
     Frame();
-    EXPECT_TRUE(Titles(kTaskDetailFont).empty()) << "position 1 holds no task now";
+    details = Titles(kTaskDetailFont);
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_EQ(details[0]->text, "A lantern stands by the well in the square.") << "the task now at position 1";
 }
 
 // A long list fills the left column to y 665, goes on at the top of the right one
