@@ -245,26 +245,24 @@ void CTutorial::Render()
     m_texts.Render();
 }
 
-void CTutorial::OnLostDevice()
+void CTutorial::ForEachPicture(void (CObjSprite::*operation)())
 {
     for (CObjSprite* sprite : {m_bar.get(), m_skip.get()}) {
         if (sprite)
-            sprite->OnLostDevice();
+            (sprite->*operation)();
     }
     for (std::unique_ptr<CObjSprite>& arrow : m_arrows) {
         if (arrow)
-            arrow->OnLostDevice();
+            (arrow.get()->*operation)();
     }
+}
+
+void CTutorial::OnLostDevice()
+{
+    ForEachPicture(&CObjSprite::OnLostDevice);
 }
 
 void CTutorial::OnResetDevice()
 {
-    for (CObjSprite* sprite : {m_bar.get(), m_skip.get()}) {
-        if (sprite)
-            sprite->OnResetDevice();
-    }
-    for (std::unique_ptr<CObjSprite>& arrow : m_arrows) {
-        if (arrow)
-            arrow->OnResetDevice();
-    }
+    ForEachPicture(&CObjSprite::OnResetDevice);
 }

@@ -80,6 +80,8 @@ private:
     // The default place and the boxes of the row now shown.
     void PlaceStep();
     void ReleasePictures();
+    // The bar, skip and arrow pictures that exist.
+    void ForEachPicture(void (CObjSprite::*operation)());
 
     std::unique_ptr<CObjSprite> m_bar;
     std::unique_ptr<CObjSprite> m_skip;

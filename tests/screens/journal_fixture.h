@@ -58,6 +58,15 @@ protected:
     testing_support::CHeadlessDevice m_headless;
 };
 
+// The frame's pixel at (x, y) is the colour, within the renderer's rounding.
+inline ::testing::AssertionResult Shows(const testing_support::BackBuffer& frame, int x, int y, uint32_t expected)
+{
+    if (testing_support::ColourNear(frame.At(x, y), expected, 3))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << testing_support::Hex(frame.At(x, y))
+                                         << " is not " << testing_support::Hex(expected);
+}
+
 class JournalGame : protected Platform {
 public:
     JournalGame() : m_folder(testing_support::GameDir())

@@ -13,8 +13,6 @@
 
 using namespace journal_fixture;
 using testing_support::BackBuffer;
-using testing_support::ColourNear;
-using testing_support::Hex;
 
 namespace {
 
@@ -30,14 +28,6 @@ constexpr uint32_t kMarkerColour = 0xFFD03020;
 // A point inside each page picture away from its labels, and the arrows' middles.
 constexpr int kLeftX = kLeftPageX + 180, kRightX = kRightPageX + 180, kPagesY = kPageY + 150;
 constexpr int kArrowLeftX = 128, kArrowLeftY = 576, kArrowRightX = 871, kArrowRightY = 578;
-
-::testing::AssertionResult Shows(const BackBuffer& frame, int x, int y, uint32_t expected)
-{
-    if (ColourNear(frame.At(x, y), expected, 3))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << Hex(frame.At(x, y)) << " is not "
-                                         << Hex(expected);
-}
 
 class JournalScreen : public ::testing::Test, protected JournalGame {
 protected:
@@ -140,7 +130,7 @@ TEST_F(JournalScreen, ATurnCrossFadesTheSpreads)
         const int pages = (kBookPages >> shift) & 0xFF, arrival = (kArrival >> shift) & 0xFF,
                   door = (kDoor >> shift) & 0xFF;
         const int expected = door / 2 + (arrival / 2 + pages / 2) / 2;
-        EXPECT_NEAR(static_cast<int>((left >> shift) & 0xFF), expected, 4) << Hex(left);
+        EXPECT_NEAR(static_cast<int>((left >> shift) & 0xFF), expected, 4) << testing_support::Hex(left);
     }
 }
 

@@ -10,8 +10,6 @@
 
 using namespace journal_fixture;
 using testing_support::BackBuffer;
-using testing_support::ColourNear;
-using testing_support::Hex;
 
 namespace {
 
@@ -19,14 +17,6 @@ constexpr uint32_t kBarEdge = 0xFFC0A070;   // the sample's tip bar's border
 constexpr uint32_t kArrowColour = 0xFFF0D060;
 constexpr int kBarWidth = 504, kBarHeight = 165;
 constexpr int kDefaultX = (1024 - kBarWidth) / 2;
-
-::testing::AssertionResult Shows(const BackBuffer& frame, int x, int y, uint32_t expected)
-{
-    if (ColourNear(frame.At(x, y), expected, 3))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "at " << x << "," << y << ": " << Hex(frame.At(x, y)) << " is not "
-                                         << Hex(expected);
-}
 
 class Tips : public ::testing::Test, protected JournalGame {
 protected:

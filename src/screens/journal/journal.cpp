@@ -423,24 +423,27 @@ void CJournal::ShowTasks(bool switching)
         AddScript("tag tut_tasks, tutorial tasklist");
 }
 
+void CJournal::FadeJournalTabs(bool in)
+{
+    const char* hidden[] = {"fadea out journal_tabs", "fadea out arrow_left", "fadea out arrow_right"};
+    const char* shown[] = {"fadea in journal_tabs", "fadea in arrow_left", "fadea in arrow_right"};
+    const char** lines = in ? shown : hidden;
+    AddScript(lines[0]);
+    if (CanTurnLeft(page))
+        AddScript(lines[1]);
+    if (CanTurnRight(page))
+        AddScript(lines[2]);
+    journalFade = 1.0f;
+}
+
 void CJournal::ShowJournalTabs()
 {
-    AddScript("fadea in journal_tabs");
-    if (CanTurnLeft(page))
-        AddScript("fadea in arrow_left");
-    if (CanTurnRight(page))
-        AddScript("fadea in arrow_right");
-    journalFade = 1.0f;
+    FadeJournalTabs(true);
 }
 
 void CJournal::HideJournalTabs()
 {
-    AddScript("fadea out journal_tabs");
-    if (CanTurnLeft(page))
-        AddScript("fadea out arrow_left");
-    if (CanTurnRight(page))
-        AddScript("fadea out arrow_right");
-    journalFade = 1.0f;
+    FadeJournalTabs(false);
 }
 
 void CJournal::ShowTasksTabs()
