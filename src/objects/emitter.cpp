@@ -3,19 +3,22 @@
 // then the kind's placement), so a seeded test sees the same particles every run.
 #include "objects/emitter.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <set>
-#include <string>
 
 #include "backend/gfx/screen.h"
-#include "files/filecache.h"
+#include "backend/gfx/sprite.h"
 #include "files/random.h"
 
 namespace {
 
+constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kAdvanceStep = 0.01f;
+constexpr int kVerticesPerParticle = 6;
+
+// The running angle of every explosion emitter, one for the whole process.
+float g_ExplosionAngle = 0.0f;
 
 // A value in -1..1: a draw scaled to 0..1, negated when a second draw is even.
 float RandomSigned()
@@ -27,14 +30,6 @@ float RandomSigned()
 float RandomScaled(float range)
 {
     return range * static_cast<float>(GameRandom()) * (1.0f / kGameRandomMax);
-}
-
-// A texture the data names but the archives lack is told once, not once per scene.
-void WarnMissingTexture(const char* path)
-{
-    static std::set<std::string> told;
-    if (told.insert(path).second)
-        std::fprintf(stderr, "warning: particle texture \"%s\" cannot be loaded; its effect shows nothing\n", path);
 }
 
 // Raises a growing scale or a fading-in alpha by dt; false once it has reached 1.
@@ -67,27 +62,21 @@ bool CBaseEmitter::Init(const char* texturePath, int maximumParticles, float int
     interval = intervalSeconds;
     countBase = base;
     countVariance = variance;
+    MakeVertexBuffer();
     return true;
 }
 
 bool CBaseEmitter::LoadTexture(const char* path)
 {
-    texture = std::make_unique<SpriteImage>();
-    int32_t bytes = 0;
-    unsigned char* block = (g_FileCache && path) ? g_FileCache->GetFile(path, &bytes) : nullptr;
-    if (!block) {
-        if (g_FileCache && path)
-            WarnMissingTexture(path);
-        return false;
-    }
-    texture->tiles[0] = gfx::CTexture::CreateFromImageInMemory(Device, block, static_cast<size_t>(bytes));
-    g_FileCache->FreeFile(block);
-    if (!texture->tiles[0]) {
-        WarnMissingTexture(path);
-        return false;
-    }
-    texture->count = 1;
-    return true;
+    return LoadParticleTexture(path, &texture);
+}
+
+void CBaseEmitter::MakeVertexBuffer()
+{
+    m_vertexBuffer.reset();
+    if (maximum > 0)
+        m_vertexBuffer = gfx::CVertexBuffer::Create(
+            Device, static_cast<size_t>(maximum) * kVerticesPerParticle * sizeof(gfx::CentredVertex));
 }
 
 void CBaseEmitter::SetPosition(float screenX, float screenY)
@@ -129,6 +118,41 @@ void CBaseEmitter::SetLifetime(float base, float variance)
 {
     lifetimeBase = base;
     lifetimeVariance = variance;
+}
+
+void CBaseEmitter::SetSpread(float x, float y)
+{
+    spreadX = x;
+    spreadY = y;
+}
+
+void CBaseEmitter::SetAcceleration(float x, float y, float z)
+{
+    acceleration = {x, y, z};
+}
+
+void CBaseEmitter::SetTiming(float intervalSeconds, float base, float variance)
+{
+    interval = intervalSeconds;
+    emissionTimer = intervalSeconds;
+    countBase = base;
+    countVariance = variance;
+}
+
+void CBaseEmitter::SetCounts(int maximumParticles, float base, float variance)
+{
+    if (maximumParticles <= 0)
+        return;
+    maximum = maximumParticles;
+    countBase = base;
+    countVariance = variance;
+    MakeVertexBuffer();
+}
+
+void CBaseEmitter::SetAngleStep(float totalRadians)
+{
+    if (countBase > 0.0f)
+        angle = totalRadians / countBase;
 }
 
 int CBaseEmitter::BurstCount()
@@ -254,10 +278,16 @@ void CBaseEmitter::Update(float dt)
         return;
     RemoveDead();
     MoveParticles(dt);
+    TickAtInterval(dt, true);
+}
+
+void CBaseEmitter::TickAtInterval(float dt, bool burst)
+{
     emissionTimer += dt;
     if (emissionTimer >= interval) {
         emissionTimer = 0.0f;
-        Emit();
+        if (burst)
+            Emit();
     }
 }
 
@@ -308,41 +338,48 @@ void CBaseEmitter::Clear()
 
 void CBaseEmitter::Draw()
 {
-    if (!enabled || !texture || texture->count < 1 || m_particles.empty())
+    if (!enabled || !m_vertexBuffer || m_particles.empty())
         return;
     static const float kCorners[6][4] = {
         {-0.5f, -0.5f, 0.0f, 1.0f}, {-0.5f, 0.5f, 0.0f, 0.0f}, {0.5f, 0.5f, 1.0f, 0.0f},
         {-0.5f, -0.5f, 0.0f, 1.0f}, {0.5f, 0.5f, 1.0f, 0.0f},  {0.5f, -0.5f, 1.0f, 1.0f},
     };
-    m_vertices.resize(m_particles.size() * 6);
-    size_t v = 0;
-    for (const EmitterParticle& p : m_particles) {
+    // A maximum lowered under the live count (SetCounts) leaves room for fewer.
+    const size_t drawn = std::min(m_particles.size(),
+                                  static_cast<size_t>(m_vertexBuffer->VertexCount() / kVerticesPerParticle));
+    gfx::CentredVertex* out = m_vertexBuffer->Lock();
+    for (size_t i = 0; i < drawn; ++i) {
+        const EmitterParticle& p = m_particles[i];
         const float side = p.size * p.scale;
         const float c = std::cos(p.rotation), s = std::sin(p.rotation);
-        const float alpha = p.alpha < 0.0f ? 0.0f : (p.alpha > 1.0f ? 1.0f : p.alpha);
+        const float alpha = std::clamp(p.alpha, 0.0f, 1.0f);
         const uint32_t colour = static_cast<uint32_t>(std::lround(alpha * 255.0f)) << 24 | 0x00FFFFFFu;
         for (const float* corner : kCorners) {
+            // Scaled, turned about z in the y-up frame, then moved.
             const float x = corner[0] * side, y = corner[1] * side;
-            // Centred coordinates, y up, back to screen pixels.
-            gfx::ColourVertex& out = m_vertices[v++];
-            out.x = 512.0f + p.position.x + x * c - y * s;
-            out.y = 384.0f - (p.position.y + x * s + y * c);
-            out.argb = colour;
-            out.u = corner[2];
-            out.v = corner[3];
+            out->x = p.position.x + x * c - y * s;
+            out->y = p.position.y + x * s + y * c;
+            out->z = p.position.z;
+            out->diffuse = colour;
+            out->u = corner[2];
+            out->v = corner[3];
+            ++out;
         }
     }
-    gfx::DrawTriangles(Device, texture->tiles[0].get(), m_vertices.data(), static_cast<int>(v),
-                       additive ? gfx::Blend::Additive : gfx::Blend::Alpha);
+    m_vertexBuffer->Unlock();
+    gfx::DrawTriangleList(Device, texture && texture->count > 0 ? texture->tiles[0].get() : nullptr, *m_vertexBuffer,
+                          static_cast<int>(drawn) * 2, additive ? gfx::Blend::Additive : gfx::Blend::Alpha,
+                          gfx::OrthoProjection{});
 }
 
 void CBaseEmitter::OnLostDevice()
 {
-    // The texture is managed by the device and survives; nothing else is held.
+    m_vertexBuffer.reset();
 }
 
 void CBaseEmitter::OnResetDevice()
 {
+    MakeVertexBuffer();
 }
 
 CBoxEmitter::CBoxEmitter(float screenX, float screenY, float width, float height)
@@ -382,6 +419,8 @@ void CCircleEmitter::Update(float dt)
 void CCircleEmitter::Emit()
 {
     const int n = StartBurst();
+    if (n <= 0)
+        return;
     const float step = kTwoPi / static_cast<float>(n);
     for (int i = 0; i < n; ++i) {
         EmitterParticle p;
@@ -399,6 +438,161 @@ void CCircleEmitter::Emit()
         if (angle > kTwoPi)
             angle = 0.0f;
     }
+}
+
+CExplosionEmitter::CExplosionEmitter(float screenX, float screenY, float r) : radius(r)
+{
+    SetPosition(screenX, screenY);
+    emissionTimer = 1.0f;
+    interval = 1.0f;
+    SetLifetime(1.0f, 0.0f);
+    size = 35.0f;
+    speed = 50.0f;
+    spinSpeed = kPi;
+    SetAngleStep(kTwoPi);
+}
+
+void CExplosionEmitter::Update(float dt)
+{
+    if (!enabled)
+        return;
+    RemoveDead();
+    MoveParticles(dt);
+    if (emitting)
+        TickAtInterval(dt, true);
+}
+
+void CExplosionEmitter::Emit()
+{
+    const int n = StartBurst();
+    for (int i = 0; i < n; ++i) {
+        EmitterParticle p;
+        InitParticle(&p);
+        g_ExplosionAngle += angle;
+        const float c = std::cos(g_ExplosionAngle), s = std::sin(g_ExplosionAngle);
+        p.position = position;
+        p.position.x += radius * c;
+        p.position.y += radius * s;
+        p.velocity = {speed * c, speed * s, 0.0f};
+        m_particles.push_back(p);
+    }
+}
+
+CPathEmitter::CPathEmitter(float unused, const std::vector<Vec3>& screenPoints, bool loop, float speedAlong)
+    : progressSpeed(speedAlong), unusedValue(unused)
+{
+    for (const Vec3& point : screenPoints)
+        points.push_back({point.x - 512.0f, 384.0f - point.y, 0.0f});
+    if (!points.empty()) {
+        first = points[0];
+        second = points.size() > 1 ? points[1] : points[0];
+    }
+    emitting = loop ? 1 : 0;
+    position = first;
+}
+
+void CPathEmitter::Update(float dt)
+{
+    if (!enabled)
+        return;
+    TickAtInterval(dt, active != 0);
+    RemoveDead();
+    MoveParticles(dt);
+    progress += dt * progressSpeed;
+    if (progress > 1.0f) {
+        progress = 0.0f;
+        if (!emitting) // the loop switch
+            active = 0;
+    }
+    position.x = first.x + progress * (second.x - first.x);
+    position.y = first.y + progress * (second.y - first.y);
+    position.z = first.z + progress * (second.z - first.z);
+}
+
+bool CPathEmitter::IsFinished()
+{
+    return !enabled || (!active && m_particles.empty());
+}
+
+void CPathEmitter::Emit()
+{
+    const int n = StartBurst();
+    for (int i = 0; i < n; ++i) {
+        EmitterParticle p;
+        InitParticle(&p);
+        p.position = position;
+        p.position.x += RandomSigned() * spreadX;
+        p.position.y += RandomSigned() * spreadY;
+        p.lifetime = RandomSigned() * lifetimeVariance + lifetimeBase;
+        p.velocity = {speed, speed, 0.0f};
+        m_particles.push_back(p);
+    }
+}
+
+void CPathEmitter::Restart()
+{
+    position = first;
+    progress = 0.0f;
+    active = 1;
+    Clear();
+}
+
+CCannonEmitter::CCannonEmitter(std::unique_ptr<CPathEmitter> pathEmitter, std::unique_ptr<CBaseEmitter> secondEmitter,
+                               bool repeatOn)
+    : path(std::move(pathEmitter)), second(std::move(secondEmitter)), repeat(repeatOn ? 1 : 0)
+{
+}
+
+void CCannonEmitter::Update(float dt)
+{
+    if (!enabled || !path || !second)
+        return;
+    if (state == 0) {
+        path->Update(dt);
+        if (path->IsFinished()) {
+            state = 1;
+            second->Emit();
+        }
+        return;
+    }
+    path->Update(dt);
+    second->Update(dt);
+    if (second->IsFinished() && repeat) {
+        state = 0;
+        path->Restart();
+        path->Emit();
+    }
+}
+
+void CCannonEmitter::Draw()
+{
+    if (path)
+        path->Draw();
+    if (second)
+        second->Draw();
+}
+
+void CCannonEmitter::OnLostDevice()
+{
+    CBaseEmitter::OnLostDevice();
+    if (path)
+        path->OnLostDevice();
+    if (second)
+        second->OnLostDevice();
+}
+
+void CCannonEmitter::OnResetDevice()
+{
+    CBaseEmitter::OnResetDevice();
+    if (path)
+        path->OnResetDevice();
+    if (second)
+        second->OnResetDevice();
+}
+
+bool CCannonEmitter::IsFinished()
+{
+    return !enabled;
 }
 
 CEmitterList::CEmitterList()

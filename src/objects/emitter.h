@@ -1,8 +1,10 @@
 // Effect emitters: small particle effects made in code (not scene objects) and held
 // by a scene's emitter list, which updates, draws and deletes them. Emitters live in
-// centred coordinates (x - 512, 384 - y, y up). The box and circle kinds are here, as
-// far as the scene's burning particles, hint ring and idle sparkle use them; the
-// explosion, path and cannon kinds, which the game never creates, are not.
+// centred coordinates (x - 512, 384 - y, y up; angles counter-clockwise on screen)
+// and draw every particle as a white, alpha-faded, rotating square of their texture,
+// one triangle list per emitter from its own vertex buffer. The game makes box
+// emitters (burning particles) and circle emitters (hint ring, idle sparkle, map
+// markers); the explosion, path and cannon kinds are complete but unused.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "backend/gfx/sprite.h"
+#include "backend/gfx/vertexbuffer.h"
 #include "objects/gameobject.h"
 #include "objects/spriteimage.h"
 
@@ -44,6 +46,7 @@ public:
 
     // Loads the texture (from the archives only); false, storing nothing, when that
     // fails or the maximum is not above 0. Such an emitter never emits nor draws.
+    // Otherwise a vertex buffer for the maximum is made.
     virtual bool Init(const char* texturePath, int maximumParticles, float intervalSeconds, float base,
                       float variance);
     // Every particle as a white, alpha-faded, rotating square of the texture.
@@ -51,15 +54,18 @@ public:
     // Runs the emission clock ahead in steps of 0.01 s; with noMove the particles of
     // those bursts stay where they were placed.
     virtual void AdvanceEmission(float seconds, bool noMove);
-    // Removes the dead, moves the rest, then one burst when the interval has passed
-    // and emission is on.
+    // Removes the dead, moves the rest, then a burst whenever the interval has passed
+    // (whatever the emitting byte says; the kinds have their own).
     virtual void Update(float dt);
+    // The vertex buffer goes before a device reset and comes back after it; the
+    // texture survives.
     virtual void OnLostDevice();
     virtual void OnResetDevice();
     virtual bool LoadTexture(const char* path);
     // Disabled, or not emitting with no particle left.
     virtual bool IsFinished();
-    // One burst, placed as the kind places its particles.
+    // One burst at the emitter's position, each particle flying off at up to the
+    // speed in x and y; the kinds place theirs their own way.
     virtual void Emit();
     virtual void Clear();
 
@@ -72,9 +78,20 @@ public:
     void SetFade(bool in, bool out);
     void SetSpin(float speed, bool random);
     void SetLifetime(float base, float variance);
+    void SetSpeed(float pixelsPerSecond) { speed = pixelsPerSecond; }
+    void SetSpread(float x, float y);
+    void SetAcceleration(float x, float y, float z);
+    // The emission timer starts at the interval, so the first burst comes at once.
+    void SetTiming(float intervalSeconds, float base, float variance);
+    // Ignored unless the maximum is above 0; the vertex buffer is made for the new one.
+    void SetCounts(int maximumParticles, float base, float variance);
+    // The explosion kind's step: the total angle shared out over a burst of the count base.
+    void SetAngleStep(float totalRadians);
 
     int LiveCount() const { return liveCount; }
     const std::vector<EmitterParticle>& Particles() const { return m_particles; }
+    // What the last Draw wrote; null while there is none.
+    const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
 
     Vec3 position;
     Vec3 acceleration;
@@ -94,8 +111,10 @@ public:
     float countVariance = 0.0f;
     float lifetimeBase = 1.0f;
     float lifetimeVariance = 0.5f;
+    float spreadX = 0.0f; // the path kind's
+    float spreadY = 0.0f;
     float spinSpeed = 0.0f;
-    float angle = 0.0f; // the circle kind's running angle
+    float angle = 0.0f; // the circle kind's running angle, the explosion kind's step
     uint8_t spinRandom = 0;
     float size = 1.0f;
     uint8_t sizeRandom = 0;
@@ -116,11 +135,14 @@ protected:
     void UpdateEmitting(float dt);
     // The emission clock: once past the interval it restarts, with a burst if emitting.
     void TickEmission(float dt);
+    // The other kinds' clock: at the interval it restarts, with a burst if asked for.
+    void TickAtInterval(float dt, bool burst);
+    void MakeVertexBuffer();
 
     std::vector<EmitterParticle> m_particles; // in birth order
 
 private:
-    std::vector<gfx::ColourVertex> m_vertices; // filled every draw
+    std::unique_ptr<gfx::CVertexBuffer> m_vertexBuffer; // room for the maximum
 };
 
 class CBoxEmitter : public CBaseEmitter {
@@ -144,6 +166,62 @@ public:
 
     float radius = 0.0f;
     uint8_t evenSpacing = 0;
+};
+
+// Particles thrown outwards from a ring, one angle step apart; the angle runs on
+// from burst to burst and from one explosion emitter to the next.
+class CExplosionEmitter : public CBaseEmitter {
+public:
+    CExplosionEmitter(float screenX, float screenY, float radius);
+    // Bursts only while emitting, at timer >= interval.
+    void Update(float dt) override;
+    void Emit() override;
+
+    float radius = 0.0f;
+};
+
+// An emitter that travels from its first point to its second (further points are
+// kept, unused), scattering particles around itself; the emitting byte holds the
+// loop switch, and without it the journey ends once.
+class CPathEmitter : public CBaseEmitter {
+public:
+    // Screen points (z ignored); with one point it stays there, with none at the
+    // screen's centre.
+    CPathEmitter(float unused, const std::vector<Vec3>& screenPoints, bool loop, float progressSpeed);
+    void Update(float dt) override;
+    // Disabled, or the journey over with no particle left.
+    bool IsFinished() override;
+    void Emit() override;
+    // Back to the first point, active, without particles.
+    void Restart();
+
+    std::vector<Vec3> points; // centred
+    Vec3 first;
+    Vec3 second;
+    float progress = 0.0f; // 0..1 along the way
+    float progressSpeed = 0.0f;
+    uint8_t active = 1;
+    float unusedValue = 0.0f; // kept as given; nothing reads it
+    int unusedDirection = 0;
+};
+
+// A path emitter that, once it has run out, sets off a second emitter, and with
+// repeat starts over when that one has run out too. It owns both.
+class CCannonEmitter : public CBaseEmitter {
+public:
+    CCannonEmitter(std::unique_ptr<CPathEmitter> path, std::unique_ptr<CBaseEmitter> second, bool repeat);
+    void Draw() override;
+    void Update(float dt) override;
+    // The two emitters hold vertex buffers of their own.
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+    // Only when disabled.
+    bool IsFinished() override;
+
+    std::unique_ptr<CPathEmitter> path;
+    std::unique_ptr<CBaseEmitter> second;
+    uint8_t state = 0; // 0: the path runs; 1: the second emitter runs
+    uint8_t repeat = 0;
 };
 
 // A scene's emitters, in the order added; the list owns them.

@@ -1,28 +1,63 @@
 // The particle system object (type tag PART): an authored particle effect whose SYST
-// chunk (it has no SPRT) gives colour, motion, emission and fading. This holds the
-// chunk with the constructor's defaults; the simulation and its drawing are not built
-// yet, so the object neither emits nor draws.
+// chunk (it has no SPRT) gives colour, motion, emission and fading. It emits from its
+// own position, moves its particles by one of three motion types (static, drift,
+// ballistic with bounces), fades them, and draws them all as quads of its image in
+// one triangle list, additively when it glows. It steps only while visible.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "backend/gfx/vertexbuffer.h"
 #include "objects/gameobject.h"
+#include "objects/spriteimage.h"
 
+// The most particles one system keeps alive, and so what its vertex buffer holds
+// (294,912 bytes). A density from data never makes more than the room left.
 constexpr int32_t kMaxSystemParticles = 2048;
+
+enum ParticleMotion : int16_t { kMotionBallistic = 0, kMotionStatic = 1, kMotionDrift = 2 };
+
+struct SystemParticle {
+    int16_t bounces = 0;
+    Vec3 position;   // screen pixels, y down
+    Vec3 start;      // the start of the current arc, or the spawn point
+    float vx0 = 0.0f; // the arc's start velocity (ballistic only)
+    float vy0 = 0.0f;
+    float startTime = 0.0f; // the system's clock at spawn or at the last bounce
+    uint8_t dead = 0;
+    float wigglePhase = 0.0f; // radians
+};
 
 class CObjParticles : public CGameObject {
 public:
     CObjParticles();
     ~CObjParticles() override;
 
+    // The image (from the archives only) and the vertex buffer; false without the image.
+    bool Load(const char* fileName) override;
+    void Draw() override;
+    // One step of the simulation; nothing while invisible. The system does not step
+    // the base fades and zooms.
+    void Update(float dt) override;
     // The base fields, then SYST: when it is there, Reset and, with preload on and no
     // particle alive, Preload. Without it the defaults stand. The base result.
     bool LoadRecord(CDataStream* stream) override;
-    // The system does not step the base fades and zooms.
-    void Update(float dt) override;
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+    // The base offset, and the live particles' start points (so arcs follow it).
+    void Offset(int16_t dx, int16_t dy) override;
 
+    bool LoadTexture(const char* path);
+    // The clock, the emission countdown and the emission cycle from their start; no
+    // particle is left.
     void Reset();
+    // Runs the system ahead by 31 steps of 0.1 s, visible or not.
     void Preload();
+
+    // What the last Draw wrote; null while there is none.
+    const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
 
     int32_t m_liveCount = 0;
     int32_t m_maximum = kMaxSystemParticles;
@@ -30,7 +65,7 @@ public:
     int16_t m_density = 5;
     Vec3 m_velocity{10.0f, 50.0f, 10.0f};
     float m_frequency = 0.1f;
-    float m_emissionCountdown = 0.0f;
+    float m_emissionCountdown = 0.1f; // without SYST: the frequency, as Reset would set it
     float m_size = 1.0f;
     uint8_t m_glow = 0;
     float m_bounceFactor = 0.25f;
@@ -39,7 +74,7 @@ public:
     int16_t m_intensity = 1; // stored, without effect
     float m_colour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float m_lifespan = 99.0f;
-    int16_t m_type = 0; // 1 static, 2 drift, other ballistic
+    int16_t m_type = kMotionBallistic; // 1 static, 2 drift, other ballistic
     float m_gravity = 9.8f;
     float m_wiggleFactor = 0.0f;
     float m_wiggleSpeed = 0.0f;
@@ -52,4 +87,13 @@ public:
     int16_t m_variance[3] = {0, 0, 0};
     float m_fadeInTime = 0.0f;
     float m_fadeOutTime = 0.0f;
+    std::unique_ptr<SpriteImage> m_texture; // one texture
+    std::vector<SystemParticle> m_particles; // in birth order
+
+private:
+    void MoveParticles(float dt);
+    void EmitTick();
+    void MakeVertexBuffer();
+
+    std::unique_ptr<gfx::CVertexBuffer> m_vertexBuffer;
 };

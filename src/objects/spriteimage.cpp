@@ -1,5 +1,11 @@
-// The tile layout of sprite images.
+// The tile layout of sprite images, and the particle textures' loader.
 #include "objects/spriteimage.h"
+
+#include <cstdio>
+#include <set>
+
+#include "backend/gfx/screen.h"
+#include "files/filecache.h"
 
 int TileSide(int width, int height, uint32_t maxWidth, uint32_t maxHeight)
 {
@@ -18,4 +24,33 @@ int TileSide(int width, int height, uint32_t maxWidth, uint32_t maxHeight)
 int TilesAlong(int side, int tileSide)
 {
     return side / tileSide + (side % tileSide != 0 ? 1 : 0);
+}
+
+bool LoadParticleTexture(const char* path, std::unique_ptr<SpriteImage>* record, int* width, int* height)
+{
+    *record = std::make_unique<SpriteImage>();
+    if (!g_FileCache || !path)
+        return false;
+    int32_t bytes = 0;
+    unsigned char* block = g_FileCache->GetFile(path, &bytes);
+    gfx::ImageData image;
+    std::unique_ptr<gfx::CTexture> texture;
+    if (block) {
+        texture = gfx::CTexture::CreateStretchedFromImageInMemory(Device, block, static_cast<size_t>(bytes), &image);
+        g_FileCache->FreeFile(block);
+    }
+    if (!texture) {
+        // A texture the data names but the archives lack is told once, not once per scene.
+        static std::set<std::string> told;
+        if (told.insert(path).second)
+            std::fprintf(stderr, "warning: particle texture \"%s\" cannot be loaded; its effect shows nothing\n", path);
+        return false;
+    }
+    (*record)->tiles[0] = std::move(texture);
+    (*record)->count = 1;
+    if (width)
+        *width = image.width;
+    if (height)
+        *height = image.height;
+    return true;
 }

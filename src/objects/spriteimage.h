@@ -1,9 +1,11 @@
 // A loaded image as square textures (tiles), and the rule for the tile side.
-// Shared by sprites, animation frames, particle systems and emitters.
+// Shared by sprites, animation frames, particle systems and emitters; the particle
+// textures' loader is here too.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "backend/gfx/texture.h"
 
@@ -22,3 +24,10 @@ struct SpriteImage {
 int TileSide(int width, int height, uint32_t maxWidth, uint32_t maxHeight);
 // Tiles per row or column for a side of the image.
 int TilesAlong(int side, int tileSide);
+
+// A particle texture (particle systems and emitters): a new record becomes *record,
+// holding one texture made from the file in the archives (no loose file), stretched to
+// powers of two; tile count 1 on success, 0 otherwise. *width and *height (when
+// asked for) get the picture's own size. A path that fails is told once on stderr.
+bool LoadParticleTexture(const char* path, std::unique_ptr<SpriteImage>* record, int* width = nullptr,
+                         int* height = nullptr);

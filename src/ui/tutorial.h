@@ -66,7 +66,7 @@ public:
     Rect skipBox;                 // (x + 189, y + 129, x + 324, y + 160)
     uint8_t showing = 0;          // from the start of a tip until it has faded out
     int16_t stepNumber = 0;       // 0 for the first step; -1 while fading out
-    std::string tag;              // the tip's tag (at most 15 characters)
+    std::string tag;              // the tip's tag
     float alpha = 0.0f;           // 0 to 255
     int32_t lastClickX = -1;      // the last click on the tip, (-1, -1) for none
     int32_t lastClickY = -1;

@@ -1,14 +1,17 @@
 // The sample game's square and its shed close-up, read from the packed game and drawn
 // headless: each object shows at its place and depth, the close-up is centred above
-// the bar and dims the square.
+// the bar and dims the square; its video objects play, the fire cut out by its mask.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "backend/gfx/screen.h"
+#include "backend/video/videomanager.h"
 #include "objects/objanim.h"
 #include "objects/objitem.h"
 #include "files/filecache.h"
+#include "objects/objparticles.h"
 #include "scene_fixture.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -106,7 +109,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 18u);
+    EXPECT_EQ(square.Objects().size(), 20u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
@@ -207,4 +210,102 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     }
     EXPECT_FALSE(loop.IsBusy());
     EXPECT_EQ(steps, 7);
+}
+
+// The wheel turns behind the cart; the fire beside the shed shows the shed through
+// the dark around its flame, which its mask makes transparent.
+TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
+{
+    video::CVideoManager videos(0); // before the scene: its objects take it
+    CScene square;
+    Open(square, "town_square", 0);
+    auto frameOf = [&](float dt) {
+        square.Update(dt);
+        videos.Update(dt);
+        m_headless.Get()->Clear(0xFF000000);
+        square.Render();
+        std::vector<uint32_t> pixels;
+        m_headless.Get()->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> first = frameOf(0.01f);
+    Save("town_square_videos");
+    BackBuffer frame(m_headless.Get());
+    EXPECT_TRUE(Near(frame.At(610 + 128, 200 + 115), 0xFF463224, 10)) << "the wheel's hub";
+    EXPECT_TRUE(Near(frame.At(204, 334), 0xFF8A6A4A, 4)) << "the shed through the fire's dark corner";
+    const uint32_t flame = frame.At(200 + 64, 330 + 205);
+    EXPECT_GT((flame >> 16) & 0xFF, 200u) << Hex(flame);
+    EXPECT_GT((flame >> 8) & 0xFF, (flame & 0xFF)) << "orange, not blue: " << Hex(flame);
+
+    std::vector<uint32_t> later;
+    for (int i = 0; i < 8; ++i)
+        later = frameOf(0.0625f);
+    int turned = 0;
+    for (int y = 200; y < 456; ++y) {
+        for (int x = 610; x < 866; ++x) {
+            const size_t at = static_cast<size_t>(y) * 1024 + x;
+            turned += ColourNear(first[at], later[at], 12) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(turned, 500) << "the spokes have moved";
+}
+
+// The hall's fire and dust are preloaded when the hall opens and drawn at their
+// depths: the flames are added over the fireplace (they brighten it), the motes
+// lighten the window's light.
+TEST_F(SampleScenes, TheHallsFireBurnsAndItsDustFloats)
+{
+    CScene hall;
+    Open(hall, "town_hall", 0);
+    auto* fire = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_fire", 0));
+    auto* dust = dynamic_cast<CObjParticles*>(hall.FindObjectByName("hall_dust", 0));
+    ASSERT_NE(fire, nullptr);
+    ASSERT_NE(dust, nullptr);
+    EXPECT_GT(fire->m_liveCount, 10) << "preloaded";
+    EXPECT_GT(dust->m_liveCount, 10) << "preloaded";
+    {
+        CurrentScene current(&hall);
+        for (int i = 0; i < 300; ++i)
+            hall.Update(1.0f / 60.0f);
+    }
+    auto frame = [&] {
+        m_headless.Get()->Clear(0xFF000000);
+        hall.Render();
+        std::vector<uint32_t> pixels;
+        m_headless.Get()->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> both = frame();
+    Save("town_hall");
+    fire->Hide();
+    const std::vector<uint32_t> noFire = frame();
+    fire->Show();
+    dust->Hide();
+    const std::vector<uint32_t> noDust = frame();
+    // Pixels of a box that the system makes brighter (by 2 or more in some channel);
+    // one that it makes darker (by more than the renderer's rounding) counts against.
+    auto brightened = [](const std::vector<uint32_t>& with, const std::vector<uint32_t>& without, int left, int top,
+                         int right, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const uint32_t a = with[y * 1024 + x], b = without[y * 1024 + x];
+                int most = 0, least = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int change = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+                    most = std::max(most, change);
+                    least = std::min(least, change);
+                }
+                if (least < -1)
+                    count -= 1000;
+                else if (most >= 2)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(brightened(both, noFire, 250, 430, 490, 620), 2000) << "the flames over the fireplace";
+    EXPECT_GT(brightened(both, noDust, 620, 40, 940, 440), 200) << "the motes in the light";
+    EXPECT_EQ(brightened(both, noFire, 500, 0, 1024, 768), 0) << "nothing of the fire beyond its hearth";
+    EXPECT_EQ(brightened(both, noDust, 0, 0, 600, 768), 0) << "nor of the dust beyond its light";
 }

@@ -95,15 +95,13 @@ public:
     }
 
     // One frame as the frame loop has it: the scenes, the tutorial, the script, the
-    // interface (its screen fade), the bar and the sounds.
+    // interface (its fades and timers, and the bar) and the sounds.
     void Step(float dt = kStep)
     {
         m_scenes->Update(dt);
         m_tutorial.Update(dt);
         m_loop.Update(dt);
         m_interface.Update(dt);
-        if (g_CurrentScene)
-            m_bar->Update(dt, g_CurrentScene);
         m_sound->Update();
     }
     void RunFor(float seconds, float dt = kStep)

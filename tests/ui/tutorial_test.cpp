@@ -101,6 +101,7 @@ TEST_F(Tips, StepsFadeInFollowClicksAndFadeOut)
     for (const Next& next : steps) {
         Click(700, 150);
         RunFor(0.05f);
+        g_Interface->pulse = 1.0f; // the arrow at its own size
         Frame();
         BackBuffer frame(Device);
         EXPECT_TRUE(Shows(frame, next.x + 1, next.y + 1, kBarEdge)) << next.x;
@@ -192,6 +193,30 @@ TEST_F(Tips, ClicksPassOnlyOutsideTheLastStep)
     EXPECT_FALSE(m_tutorial.AllowsInput()) << "but not one on the tip itself";
 }
 
+// Through the interface's click road: on the last step a click on the scene closes
+// the tip and acts on the scene as well; a click on the tip's text only closes it.
+TEST_F(Tips, OnTheLastStepAClickOnTheSceneAlsoActsThere)
+{
+    StartTip("map"); // one step, the last
+    Mouse(400, 350); // on the keeper, above the tip
+    m_interface.OnLeftButtonDown(400, 350);
+    EXPECT_EQ(m_tutorial.stepNumber, -1) << "the tip closes";
+    const std::vector<std::string> queue = Queue();
+    ASSERT_FALSE(queue.empty());
+    EXPECT_EQ(queue.front(), "conv|keeper") << "the keeper's action runs in place of the tip's command";
+    m_loop.ClearEvents();
+    RunFor(0.5f);
+    EXPECT_FALSE(m_tutorial.showing);
+
+    StartTip("map");
+    const int x = m_tutorial.textBox.left + 5, y = m_tutorial.textBox.top + 5;
+    Mouse(x, y);
+    m_interface.OnLeftButtonDown(x, y);
+    EXPECT_EQ(m_tutorial.stepNumber, -1);
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"tutorial|map"})) << "nothing under the tip was clicked";
+    EXPECT_NEAR(SecondsToIdle(), 255.0f / kTipFadeRate, 0.02f);
+}
+
 // The arrow hangs in its direction's place, pulsing about its centre with the
 // interface's pulse; -1 draws none, and a direction outside 0 to 7 is refused.
 TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
@@ -206,6 +231,7 @@ TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
     const int shaftX = ax + 24, shaftY = ay + 10, tipY = ay + 51;
 
     StartTip("below");
+    g_Interface->pulse = 1.0f;
     Frame();
     {
         BackBuffer frame(Device);
@@ -215,7 +241,6 @@ TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
     g_Interface->pulse = 1.25f;
     Frame();
     EXPECT_TRUE(Shows(BackBuffer(Device), shaftX, tipY, kArrowColour)) << "at pulse 1.25";
-    g_Interface->pulse = 1.0f;
     Click(700, 150);
     ASSERT_TRUE(RunToIdle());
 

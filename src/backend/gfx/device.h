@@ -10,8 +10,8 @@
 //   size, no scale).
 // - The viewport is a clip rectangle in absolute screen pixels (SDL's clip
 //   rectangle): drawing keeps its coordinates and is cut to it. Geometry with its
-//   own projection (particles, emitters, shades) maps its clip space onto
-//   GetViewportRect() itself.
+//   own projection (particles, emitters) is no different: the projection spans the
+//   whole back buffer and the viewport only cuts it.
 // - The back buffer stays opaque (alpha 255, as an X8R8G8B8 surface): draw into
 //   it with SDL_BLENDMODE_BLEND, _ADD or _MOD, never copy alpha into it with
 //   SDL_BLENDMODE_NONE; the gamma pass relies on it.

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 
@@ -44,6 +45,154 @@ void Modulate(SDL_Texture* native, uint32_t argb)
 uint32_t BlendColour(uint32_t argb, Blend blend)
 {
     return blend == Blend::Alpha ? argb : (argb | 0xFF000000u);
+}
+
+// The software renderer's rasteriser overflows on large triangles: from a few
+// thousand pixels across its interpolation goes wrong, and some ten thousand pixels
+// off the screen it crashes, where a GPU clips. So every triangle that reaches
+// beyond the screen is clipped to it first, and those wholly off the screen (or
+// with a coordinate that is no number) are dropped.
+constexpr double kScreenLeft = 0.0, kScreenTop = 0.0;
+constexpr double kScreenRight = kBackBufferWidth, kScreenBottom = kBackBufferHeight;
+
+bool OnScreen(const SDL_FPoint& p)
+{
+    return p.x >= kScreenLeft && p.x <= kScreenRight && p.y >= kScreenTop && p.y <= kScreenBottom;
+}
+
+// A vertex being clipped, in double so that far-off points cannot overflow.
+struct ClipVertex {
+    double x, y, r, g, b, a, u, v;
+};
+
+ClipVertex ToClip(const SDL_Vertex& v)
+{
+    return {v.position.x, v.position.y, double(v.color.r), double(v.color.g), double(v.color.b), double(v.color.a),
+            v.tex_coord.x, v.tex_coord.y};
+}
+
+SDL_Vertex FromClip(const ClipVertex& c)
+{
+    auto channel = [](double value) { return static_cast<Uint8>(std::clamp(value + 0.5, 0.0, 255.0)); };
+    SDL_Vertex v;
+    v.position = {static_cast<float>(std::clamp(c.x, kScreenLeft, kScreenRight)),
+                  static_cast<float>(std::clamp(c.y, kScreenTop, kScreenBottom))};
+    v.color = {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    v.tex_coord = {static_cast<float>(c.u), static_cast<float>(c.v)};
+    return v;
+}
+
+// Keeps the part of a polygon on the inner side of one edge of the screen (axis 0: x,
+// 1: y; keepBelow: coordinates up to the limit stay).
+int ClipPolygon(const ClipVertex* in, int count, ClipVertex* out, int axis, double limit, bool keepBelow)
+{
+    auto coordinate = [axis](const ClipVertex& c) { return axis == 0 ? c.x : c.y; };
+    auto inside = [&](const ClipVertex& c) { return keepBelow ? coordinate(c) <= limit : coordinate(c) >= limit; };
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % count];
+        if (inside(a))
+            out[written++] = a;
+        if (inside(a) != inside(b)) {
+            const double t = (limit - coordinate(a)) / (coordinate(b) - coordinate(a));
+            out[written++] = {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.r + t * (b.r - a.r),
+                              a.g + t * (b.g - a.g), a.b + t * (b.b - a.b), a.a + t * (b.a - a.a),
+                              a.u + t * (b.u - a.u), a.v + t * (b.v - a.v)};
+        }
+    }
+    return written;
+}
+
+// SDL's software renderer draws two triangles in a row that make an upright
+// rectangle of one colour as a copy of the texture between the coordinates of the
+// rectangle's diagonal, which is right only while u grows with x and v with y. The
+// right-angle corner of a turned or mirrored textured triangle is moved by the least
+// float step, so that its rectangle is not recognised and the triangles are drawn.
+void KeepOffRectanglePath(SDL_Vertex* t)
+{
+    for (int r = 0; r < 3; ++r) {
+        SDL_Vertex& corner = t[r];
+        const SDL_Vertex& a = t[(r + 1) % 3];
+        const SDL_Vertex& b = t[(r + 2) % 3];
+        const SDL_Vertex *across = nullptr, *down = nullptr;
+        if (a.position.y == corner.position.y && b.position.x == corner.position.x) {
+            across = &a;
+            down = &b;
+        } else if (b.position.y == corner.position.y && a.position.x == corner.position.x) {
+            across = &b;
+            down = &a;
+        } else {
+            continue;
+        }
+        const float dx = across->position.x - corner.position.x, dy = down->position.y - corner.position.y;
+        const bool upright = across->tex_coord.y == corner.tex_coord.y && down->tex_coord.x == corner.tex_coord.x &&
+                             (across->tex_coord.x - corner.tex_coord.x) * dx > 0.0f &&
+                             (down->tex_coord.y - corner.tex_coord.y) * dy > 0.0f;
+        if (!upright && dx != 0.0f && dy != 0.0f)
+            corner.position.x = std::nextafter(corner.position.x, kBackBufferWidth * 2.0f);
+        return;
+    }
+}
+
+void PushTriangle(std::vector<SDL_Vertex>* out, SDL_Vertex a, SDL_Vertex b, SDL_Vertex c, bool textured)
+{
+    SDL_Vertex t[3] = {a, b, c};
+    if (textured)
+        KeepOffRectanglePath(t);
+    out->insert(out->end(), t, t + 3);
+}
+
+// Appends one triangle in screen pixels, clipped to the screen as above.
+void AddTriangle(std::vector<SDL_Vertex>* out, const SDL_Vertex* t, bool textured)
+{
+    const float minX = std::min({t[0].position.x, t[1].position.x, t[2].position.x});
+    const float maxX = std::max({t[0].position.x, t[1].position.x, t[2].position.x});
+    const float minY = std::min({t[0].position.y, t[1].position.y, t[2].position.y});
+    const float maxY = std::max({t[0].position.y, t[1].position.y, t[2].position.y});
+    if (!(minX < kBackBufferWidth && maxX > 0.0f && minY < kBackBufferHeight && maxY > 0.0f))
+        return; // off the screen, or not a number
+    if (OnScreen(t[0].position) && OnScreen(t[1].position) && OnScreen(t[2].position)) {
+        PushTriangle(out, t[0], t[1], t[2], textured);
+        return;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (!std::isfinite(t[k].position.x) || !std::isfinite(t[k].position.y))
+            return;
+    }
+    // Each edge of the screen adds at most one corner: 3 + 4.
+    ClipVertex a[7], b[7];
+    for (int k = 0; k < 3; ++k)
+        a[k] = ToClip(t[k]);
+    int n = ClipPolygon(a, 3, b, 0, kScreenLeft, false);
+    n = ClipPolygon(b, n, a, 0, kScreenRight, true);
+    n = ClipPolygon(a, n, b, 1, kScreenTop, false);
+    n = ClipPolygon(b, n, a, 1, kScreenBottom, true);
+    for (int k = 1; k + 1 < n; ++k)
+        PushTriangle(out, FromClip(a[0]), FromClip(a[k]), FromClip(a[k + 1]), textured);
+}
+
+// Reused: particles draw every frame.
+std::vector<SDL_Vertex>& TriangleScratch()
+{
+    static std::vector<SDL_Vertex> scratch;
+    scratch.clear();
+    return scratch;
+}
+
+// One triangle list, textured when texture is not null.
+void SubmitTriangles(SDL_Renderer* renderer, CTexture* texture, Blend blend, const std::vector<SDL_Vertex>& triangles)
+{
+    SDL_Texture* native = texture ? Prepare(texture, blend) : nullptr;
+    if ((texture && !native) || triangles.empty())
+        return;
+    if (native) {
+        Modulate(native, 0xFFFFFFFFu);
+    } else {
+        // Untextured triangles take the renderer's draw blend mode.
+        SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+    }
+    SDL_RenderGeometry(renderer, native, triangles.data(), static_cast<int>(triangles.size()), nullptr, 0);
 }
 
 } // namespace
@@ -218,25 +367,43 @@ void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* verti
     SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
     if (!renderer || !vertices || count < 3)
         return;
-    count -= count % 3;
-    SDL_Texture* native = texture ? Prepare(texture, blend) : nullptr;
-    if (texture && !native)
+    std::vector<SDL_Vertex>& out = TriangleScratch();
+    for (int i = 0; i + 2 < count; i += 3) {
+        SDL_Vertex triangle[3];
+        for (int k = 0; k < 3; ++k) {
+            const ColourVertex& in = vertices[i + k];
+            triangle[k].position = {in.x, in.y};
+            triangle[k].color = ToColour(BlendColour(in.argb, blend));
+            triangle[k].tex_coord = {in.u, in.v};
+        }
+        AddTriangle(&out, triangle, texture != nullptr);
+    }
+    SubmitTriangles(renderer, texture, blend, out);
+}
+
+void DrawTriangleList(CDevice* device, CTexture* texture, const CVertexBuffer& buffer, int triangleCount,
+                      Blend blend, const OrthoProjection& projection)
+{
+    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
+    if (!renderer || triangleCount <= 0 || !(projection.width != 0.0f) || !(projection.height != 0.0f))
         return;
-    if (native) {
-        Modulate(native, 0xFFFFFFFFu);
-    } else {
-        // Untextured triangles take the renderer's draw blend mode.
-        SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+    // The projection maps its width and height onto the whole back buffer, centre to centre.
+    const float halfWidth = kBackBufferWidth / 2.0f, halfHeight = kBackBufferHeight / 2.0f;
+    const float scaleX = kBackBufferWidth / projection.width, scaleY = kBackBufferHeight / projection.height;
+    const int vertices = std::min(triangleCount, buffer.VertexCount() / 3) * 3;
+    const CentredVertex* in = buffer.Vertices();
+    std::vector<SDL_Vertex>& out = TriangleScratch();
+    for (int i = 0; i < vertices; i += 3) {
+        SDL_Vertex triangle[3];
+        for (int k = 0; k < 3; ++k) {
+            const CentredVertex& v = in[i + k];
+            triangle[k].position = {halfWidth + v.x * scaleX, halfHeight - v.y * scaleY};
+            triangle[k].color = ToColour(BlendColour(v.diffuse, blend));
+            triangle[k].tex_coord = {v.u, v.v};
+        }
+        AddTriangle(&out, triangle, texture != nullptr);
     }
-    static std::vector<SDL_Vertex> v; // reused: particles draw every frame
-    v.resize(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        const uint32_t colour = BlendColour(vertices[i].argb, blend);
-        v[i].position = {vertices[i].x, vertices[i].y};
-        v[i].color = ToColour(colour);
-        v[i].tex_coord = {vertices[i].u, vertices[i].v};
-    }
-    SDL_RenderGeometry(renderer, native, v.data(), count, nullptr, 0);
+    SubmitTriangles(renderer, texture, blend, out);
 }
 
 void FillRect(CDevice* device, float left, float top, float right, float bottom, uint32_t argb, Blend blend)

@@ -1,13 +1,15 @@
 // The sprite batch: draws texture regions through a 2D affine transform with a
 // colour that multiplies the texels, alpha blended or added, and coloured textured
-// triangle lists. Coordinates are the 1024 x 768 logical screen; the viewport clips
-// without moving the origin.
+// triangle lists, in screen pixels or from a vertex buffer through a projection.
+// Coordinates are the 1024 x 768 logical screen; the viewport clips without moving
+// the origin, projected geometry included.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "backend/gfx/texture.h"
+#include "backend/gfx/vertexbuffer.h"
 
 namespace gfx {
 
@@ -85,7 +87,14 @@ struct ColourVertex {
 };
 
 // A triangle list (three vertices a triangle), textured when texture is not null.
+// Triangles wholly off the screen are dropped, and those reaching beyond it are
+// clipped to it first (the software renderer cannot take large ones whole).
 void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* vertices, int count, Blend blend);
+// The first triangleCount triangles of the buffer (no more than it holds) through the
+// projection, as DrawTriangles draws its screen triangles; with Blend::Additive the
+// texels times the vertex colour are added and the vertex alpha is not used.
+void DrawTriangleList(CDevice* device, CTexture* texture, const CVertexBuffer& buffer, int triangleCount,
+                      Blend blend, const OrthoProjection& projection);
 // One rectangle of a colour, screen pixels from (left, top) to (right, bottom): what
 // two untextured triangles over it draw, by the renderer's fill, which is several
 // times faster on the software renderer (shades cover the whole screen every frame).

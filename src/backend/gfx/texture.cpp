@@ -263,6 +263,46 @@ std::unique_ptr<CTexture> CTexture::CreateFromImageInMemory(CDevice* device, con
     return texture;
 }
 
+std::unique_ptr<CTexture> CTexture::CreateStretchedFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                                     size_t size, ImageData* image)
+{
+    ImageData decoded;
+    if (!LoadImageFromMemory(data, size, &decoded))
+        return nullptr;
+    uint32_t maxWidth = kLargeTextureSize, maxHeight = kLargeTextureSize;
+    if (device) {
+        Caps caps;
+        device->GetDeviceCaps(&caps);
+        maxWidth = caps.maxTextureWidth;
+        maxHeight = caps.maxTextureHeight;
+    }
+    auto powerOfTwo = [](int side, uint32_t most) {
+        int64_t p = 1;
+        while (p < side && p * 2 <= static_cast<int64_t>(most))
+            p *= 2;
+        return static_cast<int>(std::max<int64_t>(p, std::min<int64_t>(side, most)));
+    };
+    const int width = powerOfTwo(decoded.width, maxWidth), height = powerOfTwo(decoded.height, maxHeight);
+    std::unique_ptr<CTexture> texture;
+    if ((width == decoded.width && height == decoded.height) || int64_t(width) * height > kMaxImagePixels) {
+        texture = CreateFromPixels(device, decoded.width, decoded.height, decoded.pixels.data(), decoded.width);
+    } else {
+        // Each texel takes the picture's pixel under its centre.
+        std::vector<uint32_t> stretched(static_cast<size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            const int64_t sy = (int64_t(2 * y + 1) * decoded.height) / (int64_t(2) * height);
+            const uint32_t* row = &decoded.pixels[static_cast<size_t>(sy) * decoded.width];
+            for (int x = 0; x < width; ++x)
+                stretched[static_cast<size_t>(y) * width + x] =
+                    row[(int64_t(2 * x + 1) * decoded.width) / (int64_t(2) * width)];
+        }
+        texture = CreateTakingPixels(device, width, height, std::move(stretched));
+    }
+    if (image)
+        *image = std::move(decoded);
+    return texture;
+}
+
 void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pitch)
 {
     if (w <= 0 || h <= 0) {

@@ -60,6 +60,12 @@ public:
     // *image when asked for); null when the bytes are no image the loader reads.
     static std::unique_ptr<CTexture> CreateFromImageInMemory(CDevice* device, const unsigned char* data,
                                                              size_t size, ImageData* image = nullptr);
+    // The same with each side enlarged to the next power of two (no more than the
+    // device's maximum texture size) and the picture stretched over it by point
+    // sampling, as the particle textures are loaded; *image keeps the file's own size.
+    // A picture whose stretch would pass the decoder's pixel limit keeps its size.
+    static std::unique_ptr<CTexture> CreateStretchedFromImageInMemory(CDevice* device, const unsigned char* data,
+                                                                      size_t size, ImageData* image = nullptr);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }

@@ -1,0 +1,161 @@
+// A frame of the sample hall's effects at their fullest: its fire and dust particle
+// systems, and the scene's emitters (the burning particles on the fireplace, a hint
+// ring round it and an idle sparkle), each filling its vertex buffer and drawing it
+// through the centred projection, against drawing the same triangle lists with
+// SDL_RenderGeometry directly, in the same run.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "bench_device.h"
+#include "bench_game.h"
+#include "bench_ratio.h"
+#include "files/filecache.h"
+#include "objects/emitter.h"
+#include "objects/objectfactory.h"
+#include "objects/objhotspot.h"
+#include "objects/objparticles.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// One effect's triangles as SDL draws them, with its texture and blend.
+struct TriangleList {
+    SDL_Texture* texture = nullptr;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> vertices;
+};
+
+// The first count vertices of a buffer in screen pixels, as the projection puts them.
+TriangleList Capture(const gfx::CVertexBuffer* buffer, size_t count, gfx::CTexture* texture, bool additive)
+{
+    TriangleList list;
+    list.blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    list.texture = additive ? texture->NativeAdditive(false) : texture->Native();
+    for (size_t i = 0; buffer && i < count; ++i) {
+        const gfx::CentredVertex& v = buffer->Vertices()[i];
+        const uint32_t argb = additive ? (v.diffuse | 0xFF000000u) : v.diffuse;
+        list.vertices.push_back({{512.0f + v.x, 384.0f - v.y},
+                                 {Uint8(argb >> 16), Uint8(argb >> 8), Uint8(argb), Uint8(argb >> 24)},
+                                 {v.u, v.v}});
+    }
+    return list;
+}
+
+struct Shared {
+    CBenchDevice device;
+    CFileCache cache{SampleDataFolder()};
+    std::unique_ptr<CScene> scene; // made once the cache is the game's: its emitters load from it
+    std::vector<CObjParticles*> systems;
+    std::vector<TriangleList> lists;
+
+    Shared()
+    {
+        g_FileCache = &cache;
+        scene = std::make_unique<CScene>();
+        CScene& hall = *scene;
+        if (!hall.ReadSceneFile("scenes\\town\\town_hall.slm"))
+            std::abort();
+        hall.Start(false, false);
+        for (const auto& object : hall.Objects()) {
+            if (auto* system = dynamic_cast<CObjParticles*>(object.get()))
+                systems.push_back(system);
+        }
+        if (systems.size() != 2)
+            std::abort();
+        // A "particles" hot spot on the fireplace, where the burning particles go, and
+        // the fireplace as an object to look at, which the hint ring circles and the
+        // idle sparkle picks.
+        auto burning = std::make_unique<CObjHotSpot>();
+        burning->m_mouseOverObject = "particles";
+        burning->m_hitRect = {280, 500, 460, 610};
+        hall.objects->Adopt(std::move(burning));
+        auto look = std::make_unique<CGameObject>();
+        look->m_hitRect = {250, 430, 490, 620};
+        look->m_defaultCursor = 1;
+        CGameObject* fireplace = hall.objects->Adopt(std::move(look));
+        g_CurrentScene = &hall;
+        hall.RefreshObjects();
+        hall.ShowHint(fireplace, "");
+        // Eight seconds: the dust has filled its light, the ring has not run out yet.
+        for (int i = 0; i < 480; ++i) {
+            if (i == 420)
+                hall.SpawnSparkle();
+            hall.Update(kFrame);
+        }
+        g_CurrentScene = nullptr;
+        std::printf("effects:");
+        DrawEngine();
+        for (CObjParticles* system : systems) {
+            lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
+                                    system->m_texture->tiles[0].get(), system->m_glow != 0));
+            std::printf(" system of %zu", system->m_particles.size());
+        }
+        for (size_t i = 0; i < hall.emitters.Count(); ++i) {
+            const CBaseEmitter* e = hall.emitters.At(i);
+            if (e->Particles().empty())
+                continue;
+            lists.push_back(
+                Capture(e->VertexBuffer(), e->Particles().size() * 6, e->texture->tiles[0].get(), e->additive != 0));
+            std::printf(", emitter of %zu", e->Particles().size());
+        }
+        std::printf("\n");
+        for (const TriangleList& list : lists) {
+            SDL_SetTextureBlendMode(list.texture, list.blend);
+            SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
+            SDL_SetTextureColorMod(list.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(list.texture, 255);
+        }
+    }
+
+    void DrawEngine()
+    {
+        for (CObjParticles* system : systems)
+            system->Draw();
+        scene->emitters.DrawEmitters();
+    }
+};
+
+Shared& Get()
+{
+    static Shared shared;
+    return shared;
+}
+
+void BM_EngineEffects(benchmark::State& state)
+{
+    Shared& s = Get();
+    for (auto _ : state) {
+        s.DrawEngine();
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_EngineEffects)->Unit(benchmark::kMicrosecond);
+
+void BM_SdlGeometry(benchmark::State& state)
+{
+    Shared& s = Get();
+    SDL_Renderer* renderer = s.device.Get()->GetRenderer();
+    for (auto _ : state) {
+        for (const TriangleList& list : s.lists)
+            SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
+                               nullptr, 0);
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_SdlGeometry)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!UseSampleGame())
+        return 1;
+    return RunWithRatios(argc, argv, {{"BM_EngineEffects", "BM_SdlGeometry"}}, 1.2);
+}
