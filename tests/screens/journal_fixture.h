@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -145,15 +144,6 @@ public:
         m_headless.Get()->Clear(0xFF000000);
         m_scenes->Render();
     }
-    // With MARROWICK_SCREENSHOTS set to a folder, the last frame is saved there for a look.
-    void SaveFrame(const char* name)
-    {
-        const char* folder = std::getenv("MARROWICK_SCREENSHOTS");
-        std::vector<uint32_t> pixels;
-        if (folder && *folder && m_headless.Get()->ReadBackBuffer(&pixels))
-            testing_support::SavePng(std::string(folder) + "/" + name + ".png", 1024, 768, pixels, false);
-    }
-
     std::string SavedProfile() const { return testing_support::ReadFile(m_state.GetSlotPath(0)); }
     static int Byte(const std::string& bytes, int at)
     {

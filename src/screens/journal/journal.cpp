@@ -326,26 +326,17 @@ void CJournal::OnAction(const char* word, const char* argument)
             TurnPage(1);
     } else if (EqualsNoCase(w, "map")) {
         if (mode != kJournalMap) {
-            if (mode == kJournalBook)
-                HideJournalTabs();
-            else
-                HideTasksTabs();
+            LeaveMode();
             ShowMap(true);
         }
     } else if (EqualsNoCase(w, "tasks")) {
         if (mode != kJournalTasks) {
-            if (mode == kJournalMap)
-                HideMap();
-            else
-                HideJournalTabs();
+            LeaveMode();
             ShowTasks(true);
         }
     } else if (EqualsNoCase(w, "journal")) {
         if (mode != kJournalBook) {
-            if (mode == kJournalMap)
-                HideMap();
-            else
-                HideTasksTabs();
+            LeaveMode();
             ShowJournal(true);
         }
     }
@@ -387,6 +378,16 @@ void CJournal::Reload()
 }
 
 // ---- modes ---------------------------------------------------------------------------
+
+void CJournal::LeaveMode()
+{
+    if (mode == kJournalMap)
+        HideMap();
+    else if (mode == kJournalTasks)
+        HideTasksTabs();
+    else
+        HideJournalTabs();
+}
 
 void CJournal::ShowJournal(bool switching)
 {

@@ -109,6 +109,8 @@ public:
 
 private:
     void AddScript(const char* script);
+    // Fades out what the current mode shows, before another mode is shown.
+    void LeaveMode();
     // The book's tabs and the arrows usable at the page, by "fadea" scripts.
     void FadeJournalTabs(bool in);
     void ShowJournalTabs();
