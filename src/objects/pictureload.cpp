@@ -29,6 +29,7 @@ int DefaultWorkers()
 std::atomic<int> g_workers{DefaultWorkers()};
 // Set once a worker was refused a standard error of its own: no more are started.
 std::atomic<bool> g_captureRefused{false};
+std::atomic<int> g_decodedAhead{0};
 CPictureLoad* g_current = nullptr;
 
 // The path as the archives compare it: without regard to case, slashes as backslashes.
@@ -78,6 +79,11 @@ void SetPictureWorkers(int count)
 int PictureWorkers()
 {
     return g_workers;
+}
+
+int PicturesDecodedAhead()
+{
+    return g_decodedAhead;
 }
 
 struct CPictureLoad::Job {
@@ -199,6 +205,7 @@ void CPictureLoad::RunWorker()
         job->output = std::move(output);
         job->state = Job::kDone;
         ++m_decoded;
+        ++g_decodedAhead;
         m_finished.notify_all();
     }
 }

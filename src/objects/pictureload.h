@@ -35,6 +35,8 @@ struct PictureRequest {
 // picture when its object asks, as a single picture is loaded. A run-time setting.
 void SetPictureWorkers(int count);
 int PictureWorkers();
+// Pictures the workers of every load so far decoded (the main thread's are not counted).
+int PicturesDecodedAhead();
 
 enum class PictureTake {
     kNotLearned,    // not decoded ahead: the caller loads it itself
