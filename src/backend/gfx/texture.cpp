@@ -242,6 +242,20 @@ bool LoadImageFromFile(const std::string& hostPath, ImageData* image)
 void PrepareImageDecoders()
 {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // SDL shares one description of each pixel layout among all surfaces of it,
+    // made by the first such surface under a lock of SDL's own that the race detector
+    // cannot see. Made here for the layouts the decoders give, and kept, so that the
+    // decoding threads only ever find them made.
+    static const bool made = [] {
+        for (const uint32_t format :
+             {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888,
+              SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24,
+              SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_BGR565, SDL_PIXELFORMAT_ARGB1555, SDL_PIXELFORMAT_RGB555,
+              SDL_PIXELFORMAT_ARGB4444})
+            SDL_AllocFormat(format);
+        return true;
+    }();
+    (void)made;
 }
 
 CTexture::CTexture(CDevice* device, int width, int height)
