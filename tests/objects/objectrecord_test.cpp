@@ -314,44 +314,33 @@ TEST(ObjectRecord, ChunkFraming)
 
 namespace {
 
+template <class Chunk>
+void WriteCounted(CRecordWriter& w, void (*write)(CRecordWriter&, const Chunk&), int count, Chunk chunk = Chunk())
+{
+    chunk.fieldCount = count;
+    write(w, chunk);
+}
+
 // A record of a class with its chunks: the chunks' field counts set to count (none:
 // the chunks are left out), then a tail that no reader should touch.
 std::string ClassRecord(uint32_t tag, const ObjectRecord& base, int count, bool chunks)
 {
     CRecordWriter w;
     WriteObjectRecord(w, base);
-    if (chunks) {
-        SprtChunk sprt;
-        sprt.fieldCount = count;
-        if (tag != kTagPART)
-            WriteSprtChunk(w, sprt);
-        if (tag == kTag2DAN) {
-            AnimChunk c;
-            c.fieldCount = count;
-            WriteAnimChunk(w, c);
-        } else if (tag == kTagBINK) {
-            BnkxChunk c;
-            c.fieldCount = count;
-            WriteBnkxChunk(w, c);
-        } else if (tag == kTagSPOT) {
-            HotsChunk c;
-            c.fieldCount = count;
-            c.mouseOverObject = "glow";
-            c.clickSound = "sounds\\click.ogg";
-            WriteHotsChunk(w, c);
-        } else if (tag == kTagITEM) {
-            ItemChunk c;
-            c.fieldCount = count;
-            WriteItemChunk(w, c);
-        } else if (tag == kTagPATH) {
-            PathChunk c;
-            c.fieldCount = count;
-            WritePathChunk(w, c);
-        } else if (tag == kTagPART) {
-            SystChunk c;
-            c.fieldCount = count;
-            WriteSystChunk(w, c);
-        }
+    if (!chunks)
+        return w.Bytes();
+    if (tag != kTagPART)
+        WriteCounted(w, WriteSprtChunk, count);
+    HotsChunk hots;
+    hots.mouseOverObject = "glow";
+    hots.clickSound = "sounds\\click.ogg";
+    switch (tag) {
+    case kTag2DAN: WriteCounted(w, WriteAnimChunk, count); break;
+    case kTagBINK: WriteCounted(w, WriteBnkxChunk, count); break;
+    case kTagSPOT: WriteCounted(w, WriteHotsChunk, count, hots); break;
+    case kTagITEM: WriteCounted(w, WriteItemChunk, count); break;
+    case kTagPATH: WriteCounted(w, WritePathChunk, count); break;
+    case kTagPART: WriteCounted(w, WriteSystChunk, count); break;
     }
     return w.Bytes();
 }

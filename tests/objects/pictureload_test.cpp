@@ -10,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "backend/sys/errorcapture.h"
 #include "files/archive_fixture.h"
 #include "objects/pictureload.h"
 #include "support/drawing.h"
@@ -19,16 +18,6 @@
 using namespace testing_support;
 
 namespace {
-
-// Whether a thread may have a standard error of its own here (a sandbox may refuse):
-// without it no worker decodes and the main thread decodes every picture itself.
-bool WorkersDecode()
-{
-    bool began = false;
-    std::thread probe([&began] { began = sys::CThreadErrorCapture().Begin(); });
-    probe.join();
-    return began;
-}
 
 std::vector<uint32_t> Noise(int w, int h, uint32_t seed)
 {
@@ -82,7 +71,8 @@ protected:
     // count; at once when no worker decodes here.
     static void AwaitDecoded(const CPictureLoad& load, int count)
     {
-        while (WorkersDecode() && load.Decoded() < count)
+        const bool workersDecode = PictureWorkersDecode();
+        while (workersDecode && load.Decoded() < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
@@ -108,7 +98,7 @@ TEST_F(PictureLoadTest, APictureNamedTwiceIsDecodedOnceAndTakenTwice)
             AwaitDecoded(load, 1); // a worker's, not the taker's
         gfx::ImageData first, second, third;
         ASSERT_EQ(load.Take("SCENES\\test\\a.png", &first), PictureTake::kDecoded);
-        if (workers == 0 || !WorkersDecode()) {
+        if (workers == 0 || !PictureWorkersDecode()) {
             // Decoded by the taker in its turn: a second take reads it again itself.
             EXPECT_EQ(load.Take("scenes\\test\\a.png", &second), PictureTake::kNotLearned);
             EXPECT_EQ(load.Decoded(), 1);
@@ -157,14 +147,14 @@ TEST_F(PictureLoadTest, WhatADecodeTellsComesOutAtItsTake)
         const std::string told = testing::internal::GetCapturedStderr();
         // A taker that decoded the damaged picture itself kept nothing of it: the
         // second take is its caller's to read and tell.
-        const bool kept = workers > 0 && WorkersDecode();
+        const bool kept = workers > 0 && PictureWorkersDecode();
         EXPECT_EQ(told, "first\n" + refused + "second\n" + damaged + "third\n" + (kept ? damaged : ""));
         EXPECT_EQ(outcomes[0], PictureTake::kNotAPicture);
         EXPECT_EQ(outcomes[1], PictureTake::kNotAPicture);
         EXPECT_EQ(outcomes[2], PictureTake::kDecoded);
         EXPECT_EQ(outcomes[3], kept ? PictureTake::kNotAPicture : PictureTake::kNotLearned);
     }
-    if (!WorkersDecode())
+    if (!PictureWorkersDecode())
         GTEST_SKIP() << "no worker may have a standard error of its own here: the main thread decoded everything";
     EXPECT_GT(PicturesDecodedAhead(), aheadBefore);
 }

@@ -8,11 +8,9 @@
 #include <SDL.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "backend/gfx/screen.h"
-#include "backend/sys/errorcapture.h"
 #include "objects/objanim.h"
 #include "objects/pictureload.h"
 #include "scene_fixture.h"
@@ -20,16 +18,6 @@
 using namespace testing_support;
 
 namespace {
-
-// Whether a worker may have a standard error of its own here; without it the main
-// thread decodes every picture itself and the loads compare nothing new.
-bool WorkersDecode()
-{
-    bool began = false;
-    std::thread probe([&began] { began = sys::CThreadErrorCapture().Begin(); });
-    probe.join();
-    return began;
-}
 
 // Everything a scene read leaves: its settings, each object's fields and every
 // texture of every image (an animation's frames one by one), and what it told.
@@ -118,7 +106,7 @@ protected:
     // reach a picture before any worker has begun it, and then decodes it itself).
     void ExpectWorkersDecoded(int before)
     {
-        if (WorkersDecode()) {
+        if (PictureWorkersDecode()) {
             EXPECT_GT(PicturesDecodedAhead(), before) << "the workers decoded nothing";
         }
     }
