@@ -1,13 +1,17 @@
 // The sample square from the packed game: loading it (reading the scene file from the
 // archive, parsing, decoding its pictures, making their textures), one picture at a
 // time and with its pictures decoded on 1, 2, 4 and 8 picture workers, against
-// decoding the same pictures one after another with SDL2_image alone; and drawing a
-// frame of it against copying its textures with SDL directly, in the same run.
+// decoding the same pictures one after another with SDL2_image alone; drawing a frame
+// of it against copying its textures with SDL directly; and a scene change between
+// the square and the hall (closing the old scene with its fade, opening the new one,
+// the first frame of the cross-fade) against loading and drawing the new scene alone,
+// in the same run.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,20 +22,28 @@
 #include "files/filecache.h"
 #include "objects/pictureload.h"
 #include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "ui/interface.h"
 
 namespace {
 
 const char kScene[] = "scenes\\town\\town_square.slm";
+// The two locations a scene change goes between, by name and by path.
+const char* const kLocations[2] = {"town_square", "town_hall"};
+const char* const kLocationPaths[2] = {"scenes\\town\\town_square.slm", "scenes\\town\\town_hall.slm"};
+constexpr float kFrame = 0.016f;
 
 struct Shared {
     CBenchDevice device;
     CFileCache cache{SampleDataFolder()};
+    CInterface interface;                  // the cross-fade overlay's shade
     CScene scene;                          // loaded once, for drawing
     std::vector<std::string> imageBytes;   // the pictures' files, for the decoding baseline
 
     Shared()
     {
         g_FileCache = &cache;
+        g_Interface = &interface;
         if (!scene.ReadSceneFile(kScene))
             std::abort();
         scene.Start(false, false);
@@ -153,6 +165,61 @@ void BM_SdlCopies(benchmark::State& state)
 }
 BENCHMARK(BM_SdlCopies)->Unit(benchmark::kMicrosecond);
 
+// The old scene fades out and is deleted, so that the next change starts from one
+// settled location, as in the game.
+void Settle(CSceneManager& manager)
+{
+    for (int i = 0; i < 200; ++i) {
+        const auto& scenes = manager.Scenes();
+        if (scenes.size() == 1 && !scenes[0]->fadingIn && !scenes[0]->fadingOut)
+            return;
+        manager.Update(0.05f);
+    }
+}
+
+void BM_SceneChange(benchmark::State& state)
+{
+    Shared& s = Get();
+    CSceneManager manager;
+    manager.Open(kLocations[0], "");
+    Settle(manager);
+    int next = 1;
+    for (auto _ : state) {
+        manager.Change(kLocations[next], "");
+        MakeNativeTextures(*g_CurrentScene);
+        manager.Update(kFrame);
+        manager.Render();
+        s.device.Finish();
+        state.PauseTiming();
+        Settle(manager);
+        next = 1 - next;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SceneChange)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndDrawAlone(benchmark::State& state)
+{
+    Shared& s = Get();
+    int next = 1;
+    for (auto _ : state) {
+        auto scene = std::make_unique<CScene>();
+        scene->ReadSceneFile(kLocationPaths[next]);
+        scene->Start(false, false);
+        MakeNativeTextures(*scene);
+        g_CurrentScene = scene.get(); // updated as the current scene, as after a change
+        scene->Update(kFrame);
+        scene->Render();
+        s.device.Finish();
+        state.PauseTiming();
+        g_CurrentScene = nullptr;
+        scene.reset();
+        next = 1 - next;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadAndDrawAlone)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,6 +235,7 @@ int main(int argc, char** argv)
     for (const char* workers : {"1", "2", "4", "8"})
         reporter.PrintRatio(std::string("BM_LoadSceneParallel/") + workers + "/real_time", "BM_DecodeImagesOnly", 1.0);
     reporter.PrintRatio("BM_DrawScene", "BM_SdlCopies", 1.2);
+    reporter.PrintRatio("BM_SceneChange", "BM_LoadAndDrawAlone", 1.2);
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/sys/loosefile.h"
 #include "bench_device.h"
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
@@ -25,18 +26,22 @@ struct Scene {
         CBenchImages images;
         images.Write("back.png", 1024, 768, false);
         images.Write("disc.png", 64, 64, true);
-        if (!background.Load(images.Path("back.png").c_str()))
+        // Picture paths are game paths: the scratch folder stands for the game folder.
+        const std::string previous = sys::GameFolder();
+        sys::SetGameFolder(images.Folder());
+        if (!background.Load("back.png"))
             std::abort();
         background.Show();
         SeedGameRandom(7);
         for (int i = 0; i < kSprites; ++i) {
             auto sprite = std::make_unique<CObjSprite>();
-            if (!sprite->Load(images.Path("disc.png").c_str()))
+            if (!sprite->Load("disc.png"))
                 std::abort();
             sprite->m_position = {float(GameRandom() % 960), float(GameRandom() % 704), 0.0f};
             sprite->Show();
             sprites.push_back(std::move(sprite));
         }
+        sys::SetGameFolder(previous);
     }
 };
 

@@ -28,6 +28,7 @@ public:
     CBenchImages& operator=(const CBenchImages&) = delete;
 
     std::string Path(const std::string& name) const { return m_folder + "/" + name; }
+    const std::string& Folder() const { return m_folder; }
     // A gradient (opaque) or a disc on transparency (alpha).
     void Write(const std::string& name, int w, int h, bool alpha) const
     {

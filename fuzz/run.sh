@@ -3,10 +3,13 @@
 # build-fuzz and runs each for the given number of seconds: fuzz/run.sh [SECONDS].
 # Findings are written to build-fuzz/findings; any finding fails the run. First each
 # target runs its seeds once from a relative corpus path, and must run them all.
+# Every run has a memory limit: an input that makes the game ask for more than 512 MB
+# at once or in all (a picture, font or record that claims a huge size) is a finding.
 set -e
 SECONDS_EACH="${1:-20}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
+LIMITS="-rss_limit_mb=512 -malloc_limit_mb=512"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DMARROWICK_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$BUILD.log" 2>&1 || { cat "$BUILD.log"; exit 1; }
 cmake --build "$BUILD" -j"$(nproc)" > "$BUILD.log" 2>&1 || { tail -50 "$BUILD.log"; exit 1; }
@@ -20,7 +23,7 @@ seeds_run_from_relative_path() {
     [ -d "$ROOT/fuzz/$relative" ] || return 0
     count=$(find "$ROOT/fuzz/$relative" -type f -size +0 | wc -l)
     [ "$count" -gt 0 ] || return 0
-    (cd "$ROOT/fuzz" && "$target" -runs=0 -keep_seed=1 -artifact_prefix="$BUILD/findings/$name-" "$relative") \
+    (cd "$ROOT/fuzz" && "$target" $LIMITS -runs=0 -keep_seed=1 -artifact_prefix="$BUILD/findings/$name-" "$relative") \
         > "$BUILD/$name.seeds.log" 2>&1 && grep -q "INITED.* corp: $count/" "$BUILD/$name.seeds.log"
 }
 
@@ -35,9 +38,12 @@ for target in "$BUILD"/bin/fuzz_*; do
     mkdir -p "$BUILD/corpus/$name"
     seeds="$ROOT/fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
+    # fuzz/<name>.options: further libFuzzer flags for one target (its memory limits).
+    options=""
+    [ -f "$ROOT/fuzz/${name#fuzz_}.options" ] && options="$(cat "$ROOT/fuzz/${name#fuzz_}.options")"
     echo "fuzz: $name for ${SECONDS_EACH}s"
-    if ! "$target" -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/findings/$name-" \
-            -print_final_stats=0 "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
+    if ! "$target" $LIMITS -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/findings/$name-" \
+            -print_final_stats=0 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
         echo "fuzz: $name FOUND A FAULT"; tail -40 "$BUILD/$name.log"; status=1
     fi
 done

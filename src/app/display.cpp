@@ -245,4 +245,6 @@ void ToggleFullscreen()
                           rect.bottom - rect.top, sys::SWP_SHOWWINDOW);
     }
     SetGammaLevel(options.gammaLevel);
+    // The confinement belongs to full screen: set it on the way in, free it on the way out.
+    ClipCursorToScreen();
 }

@@ -58,20 +58,34 @@ void RunFrameLoop(int frameLimit)
 void AppUpdate(float dt)
 {
     TotalTime += dt;
-    if (g_SceneManager)
+    if (g_SceneManager) {
         g_SceneManager->Update(dt);
-    if (g_Dialogue)
+        ShellTrace("SceneManager.Update");
+    }
+    if (g_Dialogue) {
         g_Dialogue->Update(dt);
-    if (g_Tutorial)
+        ShellTrace("Dialogue.Update");
+    }
+    if (g_Tutorial) {
         g_Tutorial->Update(dt);
-    if (g_EventLoop)
+        ShellTrace("Tutorial.Update");
+    }
+    if (g_EventLoop) {
         g_EventLoop->Update(dt);
-    if (g_Interface)
+        ShellTrace("EventLoop.Update");
+    }
+    if (g_Interface) {
         g_Interface->Update(dt);
-    if (VideoManager)
+        ShellTrace("Interface.Update");
+    }
+    if (VideoManager) {
         VideoManager->Update(dt);
-    if (g_SoundManager)
+        ShellTrace("VideoManager.Update");
+    }
+    if (g_SoundManager) {
         g_SoundManager->Update();
+        ShellTrace("SoundManager.Update");
+    }
     RecoverLostDevice();
 }
 
@@ -84,15 +98,14 @@ void AppRender()
     Device->Clear(0x01000000);
     if (Device->BeginScene() != gfx::Result::Ok)
         return;
-    if (g_SceneManager)
+    if (g_SceneManager) {
         g_SceneManager->Render();
-    if (g_Interface)
+        ShellTrace("SceneManager.Render");
+    }
+    if (g_Interface) {
         g_Interface->Render();
+        ShellTrace("Interface.Render");
+    }
     Device->EndScene();
 }
 
-void ResetFrameClock()
-{
-    FrameNow = sys::TimeGetTime();
-    FrameLast = FrameNow;
-}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backend/sys/frameclock.h"
 #include "backend/sys/instance.h"
 #include "backend/sys/window.h"
 
@@ -22,8 +23,6 @@ extern bool IsAppActive;      // the last activation message said active
 extern bool IsAppPaused;      // a windowed game frozen behind the pause notice
 extern bool IsCursorOutside;  // windowed: the mouse was last seen outside the client area
 extern bool IsDeviceLost;     // Present reported a lost device; recovery is tried each update
-extern uint32_t FrameNow;     // millisecond clock at this frame and the previous one;
-extern uint32_t FrameLast;    // the step is their unsigned difference, so the clock may wrap
 extern float TotalTime;       // sum of all frame steps, seconds
 extern int32_t DesktopWidth;  // desktop size, taken at start-up
 extern int32_t DesktopHeight;
@@ -51,7 +50,6 @@ void AppRender();
 void AppShutDown();
 void AppPause();
 void AppResume();
-void ResetFrameClock();
 void DestroyGameWindow();
 // Fills the buffer (256 bytes) with the "title" interface text; empty when missing.
 void ReadWindowTitle(char* title);

@@ -36,8 +36,6 @@ bool IsAppActive = false;
 bool IsAppPaused = false;
 bool IsCursorOutside = false;
 bool IsDeviceLost = false;
-uint32_t FrameNow = 0;
-uint32_t FrameLast = 0;
 float TotalTime = 0.0f;
 int32_t DesktopWidth = 0;
 int32_t DesktopHeight = 0;
@@ -287,7 +285,10 @@ bool CheckStartUp()
     DesktopWidth = sys::GetSystemMetrics(sys::SM_CXSCREEN);
     DesktopHeight = sys::GetSystemMetrics(sys::SM_CYSCREEN);
 
-    if (!g_GameState->options.fullScreen && (DesktopWidth <= 1024 || DesktopHeight <= 768)) {
+    // A size of 0 is no desktop at all (no display): the window will fail, and no
+    // forced full screen may be saved for the next start on a real one.
+    const bool knownDesktop = DesktopWidth > 0 && DesktopHeight > 0;
+    if (knownDesktop && !g_GameState->options.fullScreen && (DesktopWidth <= 1024 || DesktopHeight <= 768)) {
         ShowErrorBox("error1", "resolution2");
         g_GameState->options.fullScreen = 1;
         g_GameState->SaveOptions();

@@ -183,7 +183,10 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
         return 0;
     case sys::WM_LBUTTONDOWN:
         if (IsAppActive && IsAppPaused) {
-            AppResume(); // the click that ends a pause does nothing else
+            // The click that ends a pause does nothing else. The clock starts again,
+            // so the first step does not span the pause and finish every wait at once.
+            AppResume();
+            ResetFrameClock();
         } else if (IsAppActive && g_Interface) {
             g_Interface->OnLeftButtonDown(x, y);
             ShellTrace("Interface.OnLeftButtonDown", x, y);

@@ -234,7 +234,9 @@ CachedArchive* CFileCache::CacheFile(const char* name)
             return nullptr;
     }
     const std::string fileName = m_folder + "\\" + name + ".dat";
-    FILE* file = sys::OpenLooseFile(fileName.c_str(), "rb");
+    // The folder is the one this cache was given (a host path in the tools and tests);
+    // the name was checked above.
+    FILE* file = sys::OpenHostFile(fileName.c_str(), "rb");
     if (!file)
         return nullptr;
 
@@ -249,13 +251,22 @@ CachedArchive* CFileCache::CacheFile(const char* name)
     return m_archives.back().get();
 }
 
+CachedArchive* CFileCache::CacheFirstFolder(const std::string& path)
+{
+    // A path whose first folder could name no archive (empty, as after a leading
+    // backslash, or climbing with "..") is simply not in one: a sprite or sound then
+    // tries its loose file, whose resolver says what is wrong with the path.
+    const std::string name = FirstFolder(path);
+    return IsSafeArchiveName(name.c_str()) ? CacheFile(name.c_str()) : nullptr;
+}
+
 CachedArchive* CFileCache::ArchiveForPath(const char* path)
 {
     for (const auto& archive : m_archives) {
         if (MatchesArchive(path, archive->name))
             return archive.get();
     }
-    return CacheFile(FirstFolder(path).c_str());
+    return CacheFirstFolder(path);
 }
 
 unsigned char* CFileCache::GetFile(const char* path, int32_t* size, std::string* warnings)
@@ -275,7 +286,7 @@ unsigned char* CFileCache::GetFile(const char* path, int32_t* size, std::string*
         if (unsigned char* block = ReadEntry(normal.c_str(), archive.get(), size))
             return block;
     }
-    CachedArchive* archive = CacheFile(FirstFolder(normal).c_str());
+    CachedArchive* archive = CacheFirstFolder(normal);
     return archive ? ReadEntry(normal.c_str(), archive, size) : nullptr;
 }
 

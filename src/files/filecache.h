@@ -59,6 +59,8 @@ private:
     const ArchiveEntry* HasEntry(const char* path, const CachedArchive* archive) const;
     unsigned char* ReadEntry(const char* path, CachedArchive* archive, int32_t* size);
     CachedArchive* ArchiveForPath(const char* path);
+    // CacheFile for the path's first folder, without a word when it cannot be an archive name.
+    CachedArchive* CacheFirstFolder(const std::string& path);
 
     std::string m_folder; // where the archives lie
     std::vector<std::unique_ptr<CachedArchive>> m_archives; // in the order opened

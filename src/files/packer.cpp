@@ -10,7 +10,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "backend/sys/appdata.h"
 #include "backend/sys/loosefile.h"
 #include "files/helpers.h"
 
@@ -19,7 +21,9 @@ namespace {
 const char* const kPackedFolders[] = {"interface", "inventory", "scenes", "sounds", "text"};
 const char* const kWorkingFileMarks[] = {".scc", ".psd", ".db", ".xls", ".wav", ".mp3", ".sfl"};
 constexpr size_t kMaxPathLength = sizeof(ArchiveEntry::path) - 1;
-constexpr uint32_t kMaxStoredLength = 0xFFFFFFE0u;
+// The reader holds an entry's stored size in an int32 and cuts larger ones, so the
+// longest file it serves whole is the largest multiple of 32 below 2 GiB.
+constexpr uint64_t kMaxEntryLength = 0x7FFFFFE0u;
 
 void PutU32(unsigned char* bytes, uint32_t value)
 {
@@ -84,8 +88,18 @@ EntryKind Classify(const std::string& hostPath)
     return EntryKind::Skipped;
 }
 
-// Checks the collected paths; prints each refusal.
-bool CheckPaths(const std::vector<PackFile>& files)
+// A file the reader would serve cut short.
+bool TooLong(uint64_t length, const std::string& hostPath)
+{
+    if (length <= kMaxEntryLength)
+        return false;
+    std::fprintf(stderr, "pack: %s: %llu bytes, more than an archive entry holds (%llu)\n", hostPath.c_str(),
+                 static_cast<unsigned long long>(length), static_cast<unsigned long long>(kMaxEntryLength));
+    return true;
+}
+
+// Checks the collected paths and the sizes of the files; prints each refusal.
+bool CheckFiles(const std::vector<PackFile>& files)
 {
     bool good = true;
     for (const PackFile& file : files) {
@@ -93,6 +107,9 @@ bool CheckPaths(const std::vector<PackFile>& files)
             std::fprintf(stderr, "pack: %s: path longer than %zu characters\n", file.path.c_str(), kMaxPathLength);
             good = false;
         }
+        struct stat info;
+        if (stat(file.hostPath.c_str(), &info) == 0 && TooLong(static_cast<uint64_t>(info.st_size), file.hostPath))
+            good = false;
     }
     std::vector<const PackFile*> sorted;
     for (const PackFile& file : files)
@@ -155,9 +172,9 @@ bool WriteDirectory(FILE* archive, const std::vector<ArchiveEntry>& directory)
 
 } // namespace
 
-uint32_t RoundUp32(uint32_t length)
+uint64_t RoundUp32(uint32_t length)
 {
-    return (length + 31u) & ~31u;
+    return (static_cast<uint64_t>(length) + 31u) & ~uint64_t{31};
 }
 
 bool IsPackedFile(const char* name)
@@ -221,8 +238,13 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
         std::fclose(input);
         return false;
     }
-    const uint64_t stored = (static_cast<uint64_t>(length) + 31u) & ~uint64_t{31};
-    if (static_cast<uint64_t>(length) > kMaxStoredLength || dataOffset + stored > UINT32_MAX) {
+    // The size was checked when the folder was walked; a file that grew since is left out.
+    if (TooLong(static_cast<uint64_t>(length), file.hostPath)) {
+        std::fclose(input);
+        return false;
+    }
+    const uint64_t stored = RoundUp32(static_cast<uint32_t>(length));
+    if (dataOffset + stored > UINT32_MAX) {
         std::fprintf(stderr, "pack: %s does not fit a 32-bit archive; left out\n", file.hostPath.c_str());
         std::fclose(input);
         return false;
@@ -250,42 +272,50 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
     return true;
 }
 
-bool PackFolder(const char* name)
-{
-    std::string hostPath;
-    if (!sys::ResolveLoosePath(name, &hostPath))
-        return true;
-    std::vector<PackFile> files;
-    const bool walked = PackSubfolder(name, hostPath, files);
-    if (!walked || !CheckPaths(files)) {
-        std::fprintf(stderr, "pack: data\\%s.dat not written\n", name);
-        return false;
-    }
-    if (files.empty())
-        return true;
-    const uint64_t directoryEnd = kArchiveHeaderSize + static_cast<uint64_t>(files.size()) * kArchiveEntrySize;
-    if (files.size() > INT32_MAX || directoryEnd > UINT32_MAX) {
-        std::fprintf(stderr, "pack: %s holds too many files; data\\%s.dat not written\n", name, name);
-        return false;
-    }
-    if (!MakeDataFolder())
-        return false;
-    const std::string archiveName = std::string("data\\") + name + ".dat";
-    FILE* archive = sys::OpenLooseFile(archiveName.c_str(), "wb");
-    if (!archive) {
-        std::fprintf(stderr, "pack: cannot create %s: %s\n", archiveName.c_str(), std::strerror(errno));
-        return false;
-    }
+namespace {
 
+// Where the folder's archive goes: the existing file when there is one (whatever its
+// letter case), else "<name>.dat" in the data folder.
+std::string ArchiveHostPath(const char* name)
+{
+    const std::string gamePath = std::string("data\\") + name + ".dat";
+    std::string hostPath;
+    if (sys::ResolveLoosePath(gamePath.c_str(), &hostPath))
+        return hostPath;
+    std::string folder;
+    if (!sys::ResolveLoosePath("data", &folder))
+        folder = sys::GameFolderPath("data");
+    return folder + "/" + name + ".dat";
+}
+
+// A folder that once had files and has none now must not leave its old archive for
+// the game to read.
+void RemoveStaleArchive(const char* name)
+{
+    const std::string gamePath = std::string("data\\") + name + ".dat";
+    std::string hostPath;
+    if (!sys::ResolveLoosePath(gamePath.c_str(), &hostPath))
+        return;
+    if (sys::RemoveFile(hostPath))
+        std::fprintf(stderr, "pack: %s has no files to pack; %s removed\n", name, gamePath.c_str());
+    else
+        std::fprintf(stderr, "pack: %s has no files to pack, but %s cannot be removed: %s\n", name,
+                     gamePath.c_str(), std::strerror(errno));
+}
+
+// Writes the archive of files into an open file; false when the file could not be
+// written. allAdded is false when a file was left out.
+bool WriteArchive(FILE* archive, const std::vector<PackFile>& files, uint32_t directoryEnd, bool* allAdded)
+{
     const int32_t count = static_cast<int32_t>(files.size());
     bool good = WriteHeader(archive, count) &&
                 WriteZeros(archive, static_cast<size_t>(count) * kArchiveEntrySize);
     std::vector<ArchiveEntry> directory;
     directory.reserve(files.size());
-    uint32_t dataOffset = static_cast<uint32_t>(directoryEnd);
-    bool allAdded = true;
+    uint32_t dataOffset = directoryEnd;
+    *allAdded = true;
     for (size_t i = 0; good && i < files.size(); ++i) {
-        allAdded = AddPackedFile(archive, directory, files[i], dataOffset) && allAdded;
+        *allAdded = AddPackedFile(archive, directory, files[i], dataOffset) && *allAdded;
         good = std::ferror(archive) == 0;
     }
     good = good && WriteDirectory(archive, directory);
@@ -294,9 +324,54 @@ bool PackFolder(const char* name)
         good = std::fseek(archive, 0, SEEK_SET) == 0 &&
                WriteHeader(archive, static_cast<int32_t>(directory.size()));
     }
+    return good && std::fflush(archive) == 0 && fsync(fileno(archive)) == 0;
+}
+
+} // namespace
+
+bool PackFolder(const char* name)
+{
+    std::string hostPath;
+    if (!sys::ResolveLoosePath(name, &hostPath))
+        return true;
+    std::vector<PackFile> files;
+    const bool walked = PackSubfolder(name, hostPath, files);
+    if (!walked || !CheckFiles(files)) {
+        std::fprintf(stderr, "pack: data\\%s.dat not written\n", name);
+        return false;
+    }
+    if (files.empty()) {
+        RemoveStaleArchive(name);
+        return true;
+    }
+    const uint64_t directoryEnd = kArchiveHeaderSize + static_cast<uint64_t>(files.size()) * kArchiveEntrySize;
+    if (files.size() > INT32_MAX || directoryEnd > UINT32_MAX) {
+        std::fprintf(stderr, "pack: %s holds too many files; data\\%s.dat not written\n", name, name);
+        return false;
+    }
+    if (!MakeDataFolder())
+        return false;
+    // The archive is written beside its place and renamed into it only when whole, so
+    // a failure leaves the previous archive as it was and never a partial one.
+    const std::string archiveName = std::string("data\\") + name + ".dat";
+    const std::string finalPath = ArchiveHostPath(name);
+    const std::string temporary = finalPath + ".tmp";
+    FILE* archive = std::fopen(temporary.c_str(), "wb");
+    if (!archive) {
+        std::fprintf(stderr, "pack: cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool allAdded = true;
+    bool good = WriteArchive(archive, files, static_cast<uint32_t>(directoryEnd), &allAdded);
     good = std::fclose(archive) == 0 && good;
+    if (good && !sys::RenameFile(temporary, finalPath)) {
+        std::fprintf(stderr, "pack: cannot replace %s: %s\n", finalPath.c_str(), std::strerror(errno));
+        sys::RemoveFile(temporary);
+        return false;
+    }
     if (!good) {
-        std::fprintf(stderr, "pack: cannot write %s\n", archiveName.c_str());
+        std::fprintf(stderr, "pack: cannot write %s; left as it was\n", archiveName.c_str());
+        sys::RemoveFile(temporary);
         return false;
     }
     return allAdded;

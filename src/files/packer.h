@@ -21,8 +21,11 @@ struct PackFile {
 // Packs "interface", "inventory", "scenes", "sounds" and "text", in this order;
 // false when any folder reported a fault (each is printed on stderr).
 bool PackArchives();
-// Writes "data/<name>.dat" for one top-level folder (nothing when it has no file to pack).
-// False when a path is refused (nothing written) or a file could not be read (left out).
+// Writes "data/<name>.dat" for one top-level folder, through a temporary file renamed
+// into place, so the archive is whole or as it was. A folder with no file to pack
+// removes its old archive. False when a path or a file over 2 GiB is refused or the
+// archive cannot be written (the old archive stays), or a file could not be read
+// (left out of the archive written).
 bool PackFolder(const char* name);
 // The number of files to pack under a folder.
 int CountPackFiles(const char* folderPath);
@@ -34,5 +37,5 @@ bool PackSubfolder(const std::string& folderPath, const std::string& hostPath, s
 bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const PackFile& file, uint32_t& dataOffset);
 // Whether a file of that name is packed (working files are not).
 bool IsPackedFile(const char* name);
-// The length rounded up to a multiple of 32 (0 stays 0).
-uint32_t RoundUp32(uint32_t length);
+// The length rounded up to a multiple of 32 (0 stays 0); wide enough for every length.
+uint64_t RoundUp32(uint32_t length);

@@ -3,6 +3,7 @@
 // override, and the picking and search queries.
 #include "scene/scene.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "base/eventlistener.h"
@@ -10,10 +11,13 @@
 #include "objects/objhotspot.h"
 #include "objects/objsprite.h"
 #include "files/helpers.h"
+#include "files/random.h"
 #include "files/texttable.h"
 #include "scene/movie.h"
 #include "scene/puzzle.h"
 #include "scene/scenemanager.h"
+#include "script/condition.h"
+#include "script/eventloop.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
@@ -27,6 +31,35 @@ constexpr int kShadeAlpha = 128;
 constexpr size_t kMaxLocationName = 15; // the profile's field holds 16 bytes
 constexpr size_t kMaxScreenWord = 31;
 constexpr int kMusicGroup = 1;
+constexpr int kEffectsGroup = 0;
+constexpr int kAmbientGroup = 4;
+
+const char kBurningTexture[] = "scenes\\effects\\particles\\chunky_burning.tga";
+const char kHintRingTexture[] = "scenes\\effects\\particles\\tri_red.tga";
+const char kSparkleTexture[] = "scenes\\effects\\particles\\partic19.tga";
+const char kHintSound[] = "sounds\\hint.ogg";
+constexpr float kHintGlowSeconds = 11.0f;
+constexpr int kMinHintRadius = 35;
+constexpr int kMaxHintRadius = 100;
+constexpr int kMinHintParticles = 12;
+constexpr int kMaxHintParticles = 50;
+constexpr size_t kGlowPathSize = 260; // the path holds at most 259 characters
+
+// The first pair, in file order, whose condition holds (an empty one holds).
+const ScenePair* FirstHolding(const std::vector<ScenePair>& pairs)
+{
+    for (const ScenePair& pair : pairs) {
+        if (EvaluateCondition(pair.condition.c_str()))
+            return &pair;
+    }
+    return nullptr;
+}
+
+void QueueScript(const std::string& commands)
+{
+    if (g_EventLoop)
+        g_EventLoop->AddEvents(commands.c_str(), nullptr);
+}
 
 bool ScreenFadeIdle()
 {
@@ -47,8 +80,20 @@ const std::vector<std::unique_ptr<CGameObject>> kNoObjects;
 
 CScene::CScene()
 {
+    // The list deletes a hint ring that has run out on its own; the scene must not
+    // touch it after that.
+    emitters.SetDeleteListener([this](const CBaseEmitter* gone) {
+        if (gone == hintRing)
+            hintRing = nullptr;
+    });
     // The burning particles are always at hand; a "particles" hot spot places them.
     burningEmitter = new CBoxEmitter(400.0f, 300.0f, 100.0f, 100.0f);
+    burningEmitter->Init(kBurningTexture, 1000, 0.05f, 2.0f, 1.0f);
+    burningEmitter->SetSize(25.0f, true, true, true, false);
+    burningEmitter->SetFade(true, true);
+    burningEmitter->SetSpin(1.0f, true);
+    burningEmitter->SetLifetime(0.35f, 0.35f);
+    burningEmitter->SetEmitting(false);
     burningEmitter->persistent = 1;
     emitters.AddEmitter(burningEmitter);
 }
@@ -66,6 +111,7 @@ CScene::~CScene()
     texts.Clear();
     hintRing = nullptr;
     burningEmitter = nullptr;
+    emitters.SetDeleteListener(nullptr);
     emitters.DeleteEmitters();
 }
 
@@ -445,32 +491,205 @@ void CScene::CreateScreen()
 
 void CScene::StartAmbient()
 {
+    if (!g_SoundManager)
+        return;
+    g_SoundManager->PauseGroup(kAmbientGroup);
+    // Every loop that holds, not only the first; a loop the previous scene left
+    // paused is resumed where it was.
+    for (const ScenePair& pair : ambientList) {
+        if (EvaluateCondition(pair.condition.c_str()))
+            g_SoundManager->Play(pair.text.c_str(), kAmbientGroup, true, true, false);
+    }
+    g_SoundManager->PurgeGroup(kAmbientGroup);
 }
 
 void CScene::RunEvent()
 {
+    if (const ScenePair* pair = FirstHolding(startList))
+        QueueScript(pair->text);
 }
 
-void CScene::ShowHint(CGameObject* object, const char* glowName)
+bool CScene::GetHintCommand(std::string* command) const
 {
+    const ScenePair* pair = FirstHolding(hintList);
+    if (command)
+        *command = pair ? pair->text : std::string();
+    return pair != nullptr;
 }
 
-void CScene::ClearHint()
+bool CScene::GetSkipCommand(std::string* command) const
 {
+    const ScenePair* pair = FirstHolding(skipList);
+    if (command)
+        *command = pair ? pair->text : std::string();
+    return pair != nullptr;
+}
+
+void CScene::OnHintButton()
+{
+    if (this != g_CurrentScene)
+        return;
+    std::string command;
+    if (GetHintCommand(&command)) {
+        QueueScript(command);
+        if (g_InventoryBar)
+            g_InventoryBar->hintCharge = 0.0f;
+    } else if (GetSkipCommand(nullptr)) {
+        QueueScript("scene open ui_yesno nohintskip"); // the charge is kept
+    } else {
+        QueueScript("conv gen_nothing");
+    }
 }
 
 void CScene::Skip()
 {
+    if (this != g_CurrentScene)
+        return;
+    std::string command;
+    if (GetSkipCommand(&command))
+        QueueScript(command);
+}
+
+void CScene::ShowHint(CGameObject* object, const char* glowName)
+{
+    if (!object)
+        return;
+    if (g_SoundManager)
+        g_SoundManager->Play(kHintSound, kEffectsGroup, false, false, false);
+
+    // The box: the polygon's bounds, else the hit rectangle, else the image.
+    int16_t w = 0, h = 0;
+    int32_t cx = 0, cy = 0;
+    if (!object->m_polygon.empty()) {
+        Rect bounds;
+        object->GetPolygonBounds(&bounds);
+        w = static_cast<int16_t>(bounds.right - bounds.left);
+        h = static_cast<int16_t>(bounds.bottom - bounds.top);
+        cx = bounds.left + w / 2;
+        cy = bounds.top + h / 2;
+    } else if (!object->m_hitRect.IsEmpty()) {
+        const Rect& rect = object->m_hitRect;
+        w = static_cast<int16_t>(rect.right - rect.left);
+        h = static_cast<int16_t>(rect.bottom - rect.top);
+        cx = rect.left + w / 2;
+        cy = rect.top + h / 2;
+    } else {
+        w = object->m_width;
+        h = object->m_height;
+        cx = TruncateToInt(object->m_position.x + w / 2);
+        cy = TruncateToInt(object->m_position.y + h / 2);
+    }
+    // The full height against the half width, as the hints were tuned.
+    int radius = w / 2;
+    if (h > radius)
+        radius = h;
+    radius = std::clamp(radius, kMinHintRadius, kMaxHintRadius);
+    const int particles = std::clamp(radius / 3, kMinHintParticles, kMaxHintParticles);
+
+    ClearHint();
+
+    auto* ring = new CCircleEmitter(static_cast<float>(cx), static_cast<float>(cy), static_cast<float>(radius));
+    ring->evenSpacing = 1;
+    ring->Init(kHintRingTexture, particles, 0.0f, static_cast<float>(particles), 0.0f);
+    ring->SetSize(25.0f, false, false, false, false);
+    ring->SetFlags(true, false, true);
+    ring->SetSpin(2.25f, true);
+    ring->SetLifetime(10.0f, 0.0f);
+    ring->Emit();
+    emitters.AddEmitter(ring);
+    hintRing = ring;
+
+    if (!glowName || !*glowName)
+        return;
+    char path[kGlowPathSize];
+    std::snprintf(path, sizeof path, "scenes\\node%d\\items\\%s_glow.png", g_GameState ? g_GameState->GetNode() : 0,
+                  glowName);
+    hintGlow = std::make_unique<CObjSprite>();
+    hintGlow->Load(path);
+    hintGlow->m_glow = 1;
+    hintGlow->m_position.x = static_cast<float>(cx - hintGlow->m_width / 2);
+    hintGlow->m_position.y = static_cast<float>(cy - hintGlow->m_height / 2);
+    // A picture that did not load has no size and shows nothing; no scale from it.
+    const int larger = std::max(hintGlow->m_width, hintGlow->m_height);
+    if (larger > 0) {
+        const float scale = static_cast<float>(radius + 25) / static_cast<float>(larger);
+        hintGlow->m_scale.x = scale;
+        hintGlow->m_scale.y = scale;
+    }
+    hintGlowTime = kHintGlowSeconds;
+}
+
+void CScene::ClearHint()
+{
+    if (hintRing) {
+        hintRing->enabled = 0; // the list deletes it in its next update
+        hintRing = nullptr;
+    }
+    hintGlow.reset();
+    hintGlowTime = 0.0f;
 }
 
 void CScene::PlaceBurningParticles(CGameObject* object)
 {
+    if (!burningEmitter || !object || burningEmitter->emitting)
+        return;
+    // The hit rectangle first here, the polygon only when the rectangle is empty.
+    Rect box = object->m_hitRect;
+    if (box.IsEmpty())
+        object->GetPolygonBounds(&box);
+    const int32_t w = box.right - box.left;
+    const int32_t h = box.bottom - box.top;
+    burningEmitter->SetPosition(static_cast<float>(box.left + w / 2), static_cast<float>(box.top + h / 2));
+    burningEmitter->halfWidth = static_cast<float>(w / 2);
+    burningEmitter->halfHeight = static_cast<float>(h / 2);
+    burningEmitter->SetEmitting(true);
+    // Already burning when first drawn.
+    burningEmitter->AdvanceEmission(0.5f, true);
 }
 
 void CScene::StopBurningParticles()
 {
+    // The particles already out live out their time.
+    if (burningEmitter)
+        burningEmitter->SetEmitting(false);
+}
+
+void CScene::SparkleCandidates(std::vector<CGameObject*>* candidates)
+{
+    candidates->clear();
+    for (const std::unique_ptr<CGameObject>& object : Objects()) {
+        if (!object->IsVisible() || (object->m_polygon.empty() && object->m_hitRect.IsEmpty()) ||
+            IsBurningSpot(object.get()))
+            continue;
+        // Look, take, use, puzzle and talk: not the navigation cursors.
+        switch (object->GetCursor()) {
+        case 1: case 2: case 9: case 10: case 13:
+            candidates->push_back(object.get());
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 void CScene::SpawnSparkle()
 {
+    if (!screenSpec.empty())
+        return; // no sparkle over menus, dialogs and puzzles
+    std::vector<CGameObject*> candidates;
+    SparkleCandidates(&candidates);
+    if (candidates.empty())
+        return;
+    CGameObject* chosen =
+        candidates.size() == 1 ? candidates[0] : candidates[static_cast<size_t>(GameRandom()) % candidates.size()];
+    int16_t x = 0, y = 0;
+    chosen->GetCenter(&x, &y);
+    auto* sparkle = new CCircleEmitter(x, y, 10.0f);
+    sparkle->Init(kSparkleTexture, 1, 10.0f, 1.0f, 0.0f);
+    sparkle->SetSize(50.0f, false, true, true, true);
+    sparkle->SetSpin(2.0f, false);
+    sparkle->SetLifetime(3.0f, 0.0f);
+    sparkle->SetEmitting(false);
+    sparkle->Emit();
+    emitters.AddEmitter(sparkle);
 }

@@ -92,16 +92,34 @@ public:
     void PlayMovie(const char* name);
     void CreateScreen();
 
-    // --- Hints, skip, ambient sounds and the idle sparkle (not built yet) ---
+    // --- Hints, skip, ambient sounds and the idle sparkle ---
+    // Pauses the ambient group, plays every ambient loop whose condition holds
+    // (resuming a paused loop of the same path, so a loop two scenes share goes on),
+    // then deletes the loops still paused.
     void StartAmbient();
     // The first start script whose condition holds, queued with no "this" object.
     void RunEvent();
-    void ShowHint(CGameObject* object, const char* glowName);
-    void ClearHint();
+    // The command of the first hint (skip) pair whose condition holds; false, with
+    // the text empty, when none holds. The skip test may pass null.
+    bool GetHintCommand(std::string* command) const;
+    bool GetSkipCommand(std::string* command) const;
+    // The bar's hint button, on the current scene: the hint script (emptying the
+    // hint charge), else the offer to skip, else "nothing to do".
+    void OnHintButton();
+    // The bar's skip button and the command "skip", on the current scene.
     void Skip();
+    // The hint sound, a ring of particles around the object and, with a glow name,
+    // the glow picture over it for 11 seconds.
+    void ShowHint(CGameObject* object, const char* glowName);
+    // Ends the hint feedback: the ring is switched off, the glow deleted.
+    void ClearHint();
     void PlaceBurningParticles(CGameObject* object);
     void StopBurningParticles();
+    // One sparkle on a random visible object the player can use (never on a scene
+    // with a screen, never on navigation-only objects).
     void SpawnSparkle();
+    // The objects the idle sparkle chooses from, in file order.
+    void SparkleCandidates(std::vector<CGameObject*>* candidates);
 
     // Sorts by depth, ascending, keeping file order for equal depths: passes over
     // adjacent pairs, swapping only when the second is strictly lower, until none swaps.
@@ -132,8 +150,9 @@ public:
     std::unique_ptr<CMovie> movie;   // null when no movie plays
     uint8_t movieOnly = 0;     // the empty movie scene: dimming, movie and texts only
     CEmitterList emitters;
-    CBoxEmitter* burningEmitter = nullptr; // in the emitter list
-    CCircleEmitter* hintRing = nullptr;    // in the emitter list, null when none
+    CBoxEmitter* burningEmitter = nullptr; // in the emitter list, persistent
+    CCircleEmitter* hintRing = nullptr;    // in the emitter list, null when none; the list's
+                                           // delete listener clears it
     std::unique_ptr<CObjSprite> hintGlow;
     float hintGlowTime = 0.0f;
     CTextManager texts;        // drawn last

@@ -1,7 +1,37 @@
+// The scene manager (see scenemanager.h). Only this file writes the current-scene
+// pointer, and it never leaves it on a scene that is closed or closing, since such a
+// scene is deleted a few frames later.
 #include "scene/scenemanager.h"
+
+#include <cstdio>
+
+#include "backend/sys/frameclock.h"
+#include "files/filecache.h"
+#include "files/helpers.h"
+#include "objects/gameobject.h"
+#include "scene/scene.h"
+#include "sound/soundmanager.h"
+#include "ui/interface.h"
+#include "ui/tutorial.h"
 
 CSceneManager* g_SceneManager = nullptr;
 CScene* g_CurrentScene = nullptr;
+
+namespace {
+
+constexpr size_t kMaxSceneName = 31;
+constexpr size_t kMaxOpenParam = 31;
+constexpr int kMusicGroup = 1;
+
+std::string Bounded(const char* text, size_t limit)
+{
+    std::string copy = text ? text : "";
+    if (copy.size() > limit)
+        copy.resize(limit);
+    return copy;
+}
+
+} // namespace
 
 CSceneManager::CSceneManager()
 {
@@ -9,42 +39,199 @@ CSceneManager::CSceneManager()
 
 CSceneManager::~CSceneManager()
 {
+    g_CurrentScene = nullptr;
+    for (std::unique_ptr<CScene>& scene : m_scenes)
+        scene.reset();
+    m_scenes.clear();
     if (g_SceneManager == this)
         g_SceneManager = nullptr;
 }
 
-void CSceneManager::Update(float dt)
+void CSceneManager::MakeCurrent(std::unique_ptr<CScene> scene)
 {
-}
-
-void CSceneManager::Render()
-{
-}
-
-void CSceneManager::OnLostDevice()
-{
-}
-
-void CSceneManager::OnResetDevice()
-{
-}
-
-CScene* CSceneManager::GetTopVisibleScene()
-{
-    return nullptr;
+    g_CurrentScene = scene.get();
+    m_scenes.push_back(std::move(scene));
 }
 
 bool CSceneManager::Open(const char* name, const char* param)
 {
-    return false;
+    const std::string scene = Bounded(name, kMaxSceneName);
+    // The folder is the name up to its first underscore; a name without one is its
+    // own folder.
+    const std::string path = "scenes\\" + scene.substr(0, scene.find('_')) + "\\" + scene + ".slm";
+    if (!g_FileCache || !g_FileCache->HasFile(path.c_str())) {
+        std::fprintf(stderr, "warning: scene \"%s\": \"%s\" is not in the archives; nothing opens\n", scene.c_str(),
+                     path.c_str());
+        return false;
+    }
+    auto opened = std::make_unique<CScene>();
+    opened->depth = g_CurrentScene ? static_cast<int16_t>(g_CurrentScene->depth + 1) : 0;
+    opened->ReadSceneFile(path.c_str()); // an unreadable file gives an empty scene
+    opened->openParam = Bounded(param, kMaxOpenParam);
+    CScene* started = opened.get();
+    MakeCurrent(std::move(opened));
+    started->Start(true, true);
+    // The time spent loading must not become one long frame step.
+    ResetFrameClock();
+    return true;
+}
+
+void CSceneManager::OpenMovieScene(const char* param)
+{
+    auto scene = std::make_unique<CScene>();
+    scene->depth = 0;
+    scene->showsBar = 0;
+    scene->dimsBelow = 0;
+    scene->movieOnly = 1;
+    scene->ReadSceneFile(nullptr);
+    scene->openParam = Bounded(param, kMaxOpenParam);
+    scene->identifier = kEmptyMovieScene;
+    CScene* started = scene.get();
+    MakeCurrent(std::move(scene));
+    started->Start(true, true);
 }
 
 bool CSceneManager::Change(const char* name, const char* param)
 {
-    return false;
+    if (restartMusic) {
+        if (g_SoundManager)
+            g_SoundManager->StartPlaylist(kMusicGroup);
+        restartMusic = 0;
+    }
+    if (g_CurrentScene)
+        CloseAll(true, false);
+    g_CurrentScene = nullptr;
+    if (!name) {
+        // "movie" plays in a scene of its own, also when it comes before any scene.
+        OpenMovieScene(param);
+        return true;
+    }
+    return Open(name, param);
 }
 
 bool CSceneManager::CloseTop()
 {
+    for (size_t i = 0; i < m_scenes.size(); ++i) {
+        if (m_scenes[i].get() != g_CurrentScene)
+            continue;
+        m_scenes[i]->Close(true, true);
+        // The scene just below may itself be closing (after a "scene change" whose
+        // fade has not ended); it would be deleted while current, so the nearest
+        // live scene below is taken instead, or none.
+        CScene* below = nullptr;
+        for (size_t j = i; j-- > 0;) {
+            if (!m_scenes[j]->closed && !m_scenes[j]->fadingOut) {
+                below = m_scenes[j].get();
+                break;
+            }
+        }
+        g_CurrentScene = below;
+        if (below)
+            below->Reactivate();
+        return true;
+    }
+    return false;
+}
+
+void CSceneManager::CloseAll(bool fadeOut, bool report)
+{
+    // A closed scene waits only to be deleted; closing it again could report twice.
+    for (size_t i = 0; i < m_scenes.size(); ++i) {
+        if (!m_scenes[i]->closed)
+            m_scenes[i]->Close(fadeOut, report);
+    }
+}
+
+void CSceneManager::Update(float dt)
+{
+    bool foundClosed = false;
+    for (size_t i = 0; i < m_scenes.size(); ++i) {
+        if (m_scenes[i]->closed) {
+            foundClosed = true;
+            continue;
+        }
+        m_scenes[i]->Update(dt);
+    }
+    if (!foundClosed)
+        return;
+    for (size_t i = 0; i < m_scenes.size(); ++i) {
+        if (!m_scenes[i]->closed)
+            continue;
+        std::unique_ptr<CScene> gone = std::move(m_scenes[i]);
+        m_scenes.erase(m_scenes.begin() + static_cast<std::ptrdiff_t>(i));
+        if (g_CurrentScene == gone.get())
+            g_CurrentScene = nullptr;
+        gone.reset();
+        return;
+    }
+}
+
+int CSceneManager::CrossFadeAlpha(int incoming, int outgoing)
+{
+    if (incoming == 0 || outgoing == 0)
+        return 0;
+    // Clear to black while the old scene fades to half, and clear again while the
+    // new one comes in.
+    int v = 128;
+    if (outgoing >= 128)
+        v = 255 - outgoing;
+    else if (incoming >= 128)
+        v = 255 - incoming;
+    v *= 2;
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
+
+void CSceneManager::Render()
+{
+    int16_t incoming = 0;
+    int16_t outgoing = 0;
+    for (size_t i = 0; i < m_scenes.size(); ++i) {
+        CScene* scene = m_scenes[i].get();
+        if (scene->closed)
+            continue;
+        scene->Render();
+        const int16_t alpha = static_cast<int16_t>(TruncateToInt(scene->fadeAlpha));
+        if (scene->fadingIn)
+            incoming = alpha;
+        if (scene->fadingOut)
+            outgoing = alpha;
+    }
+    const int overlay = CrossFadeAlpha(incoming, outgoing);
+    if (overlay > 0 && g_Interface)
+        g_Interface->DrawShade(overlay, nullptr);
+    if (g_Tutorial)
+        g_Tutorial->Render();
+}
+
+void CSceneManager::OnLostDevice()
+{
+    for (const std::unique_ptr<CScene>& scene : m_scenes)
+        scene->OnLostDevice();
+}
+
+void CSceneManager::OnResetDevice()
+{
+    for (const std::unique_ptr<CScene>& scene : m_scenes)
+        scene->OnResetDevice();
+}
+
+CScene* CSceneManager::GetTopVisibleScene()
+{
+    for (size_t i = m_scenes.size(); i-- > 0;) {
+        if (m_scenes[i]->showsBar && !m_scenes[i]->closed)
+            return m_scenes[i].get();
+    }
+    return nullptr;
+}
+
+bool CSceneManager::FindNavScene(std::string* identifier)
+{
+    for (const std::unique_ptr<CScene>& scene : m_scenes) {
+        if (ContainsNoCase(scene->identifier.c_str(), "nav_")) {
+            if (identifier)
+                *identifier = scene->identifier;
+            return true;
+        }
+    }
     return false;
 }

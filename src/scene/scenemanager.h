@@ -1,33 +1,71 @@
-// The stack of open scenes and the current-scene pointer. (Not built yet: the calls
-// the shell and the script engine make.)
+// The stack of open scenes and the process-wide current-scene pointer. The manager
+// carries out the script's scene commands ("scene open", "scene change", "scene
+// close" and the scene part of "movie"), updates every open scene each frame and
+// deletes closed ones (one a frame), draws the stack bottom up with the darkening
+// overlay of a cross-fade, and forwards device loss and reset to every scene.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 class CScene;
+
+// The identifier of the scene that "movie" plays in.
+inline constexpr const char* kEmptyMovieScene = "emptymoviescene";
 
 class CSceneManager {
 public:
     CSceneManager();
+    // Deletes every scene, bottom first, and clears the current scene.
     virtual ~CSceneManager();
     CSceneManager(const CSceneManager&) = delete;
     CSceneManager& operator=(const CSceneManager&) = delete;
 
+    // Opens "scenes\FOLDER\NAME.slm" (FOLDER: the name up to its first underscore,
+    // the whole name when it has none) over the current scene, one level deeper,
+    // fading in and reporting "scene". False, with a warning, when the archives lack
+    // the file: nothing opens and nothing will report.
+    bool Open(const char* name, const char* param);
+    // Closes every scene with a fade and opens one at depth 0; a null name builds the
+    // empty movie scene (also when no scene is current). False when nothing opened.
+    bool Change(const char* name, const char* param);
+    // Closes the current scene with a fade, reporting "scene"; the nearest scene
+    // below it that is neither closed nor closing becomes current and is reactivated.
+    // False when no scene is current.
+    bool CloseTop();
+    void CloseAll(bool fadeOut, bool report);
+
+    // Every open scene that is not closed, bottom first; then the first closed scene
+    // in the stack is deleted when any was found closed (at most one a frame).
     void Update(float dt);
+    // Every open scene bottom up, the cross-fade overlay, then the tutorial bar.
     void Render();
     void OnLostDevice();
     void OnResetDevice();
-    // The last scene in the stack that shows the interface bar and is not closed, or null
-    // (virtual, so that the shell's pause rule can be tried with a scene manager of a test's own).
-    virtual CScene* GetTopVisibleScene();
 
-    // The scene commands. Each is true when a scene was opened or closed that will
-    // report "scene" to the event loop; false when nothing was started.
-    bool Open(const char* name, const char* param);
-    bool Change(const char* name, const char* param);
-    bool CloseTop();
+    // The last scene that shows the bar and is not closed, or null (virtual, so that
+    // the shell's pause rule can be tried with a scene manager of a test's own).
+    virtual CScene* GetTopVisibleScene();
+    // The identifier of the lowest scene whose identifier holds "nav_" (ASCII case
+    // ignored); false when none does.
+    bool FindNavScene(std::string* identifier);
+
+    // The alpha of the darkening overlay while one scene fades in (incoming alpha)
+    // and another fades out (outgoing): 0 when either is 0.
+    static int CrossFadeAlpha(int incoming, int outgoing);
+
+    // Bottom of the stack first.
+    const std::vector<std::unique_ptr<CScene>>& Scenes() const { return m_scenes; }
 
     uint8_t restartMusic = 0; // the next "scene change" restarts the music playlist
+
+private:
+    void OpenMovieScene(const char* param);
+    void MakeCurrent(std::unique_ptr<CScene> scene);
+
+    std::vector<std::unique_ptr<CScene>> m_scenes; // in opening order
 };
 
 extern CSceneManager* g_SceneManager;

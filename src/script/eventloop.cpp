@@ -598,26 +598,26 @@ bool CEventLoop::RunScene(const EventRecord& record, bool)
         if (name.size() > kMaxSceneName)
             name.resize(kMaxSceneName);
     }
-    bool started = false;
     if (Is(word, "close")) {
-        started = g_SceneManager->CloseTop();
-    } else if (Is(word, "open") || Is(word, "change")) {
-        if (name.empty()) {
-            WarnAtOnce(record, "no scene name");
-            return true;
-        }
-        const char* param = record.argument3.c_str();
-        started = Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
-                                   : g_SceneManager->Change(name.c_str(), param);
-    } else {
+        if (g_SceneManager->CloseTop())
+            return false;
+        WarnAtOnce(record, "no current scene");
+        return true;
+    }
+    if (!Is(word, "open") && !Is(word, "change")) {
         WarnAtOnce(record, "not close, open or change");
         return true;
     }
-    if (!started) {
-        WarnAtOnce(record, "no scene was opened or closed");
+    if (name.empty()) {
+        WarnAtOnce(record, "no scene name");
         return true;
     }
-    return false;
+    const char* param = record.argument3.c_str();
+    const bool started = Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
+                                          : g_SceneManager->Change(name.c_str(), param);
+    // A scene file the archives lack: the scene manager has said so, and nothing
+    // would ever report "scene".
+    return !started;
 }
 
 bool CEventLoop::RunSound(const EventRecord& record, bool waits)

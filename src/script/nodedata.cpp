@@ -16,6 +16,11 @@
 
 NodeData g_NodeData;
 
+const std::vector<std::unique_ptr<ConvLine>>& ConversationRows()
+{
+    return g_NodeData.conversation;
+}
+
 const char* const kNodeFiles[kNodeFileCount] = {
     "text\\gen.txt",      "text\\events.txt",  "text\\inventory.txt",
     "text\\tags.txt",     "text\\puzzles.txt", "text\\dialogue.txt",

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/conversation.h"
+
 struct CDataStream;
 class CObjSprite;
 
@@ -20,15 +22,6 @@ struct NodeTag {
     std::string name;
     int16_t value = 0; // the profile keeps only the low byte
     int16_t slot = 0;  // row position, 0 to 127
-};
-
-struct ConvLine {
-    std::string conversation;
-    std::string lineId;
-    std::string speaker;
-    std::string text;
-    float start = 0.0f; // subtitles only
-    float end = 0.0f;
 };
 
 struct PuzzleRow {

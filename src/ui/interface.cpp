@@ -3,6 +3,9 @@
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "base/eventlistener.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
 
 CInterface* g_Interface = nullptr;
 
@@ -19,10 +22,39 @@ CInterface::~CInterface()
 
 void CInterface::Update(float dt)
 {
+    if (screenFadeMode != 0)
+        StepScreenFade(dt);
 }
 
 void CInterface::Render()
 {
+    if (screenFadeMode != 0)
+        DrawShade(static_cast<int>(screenFadeAlpha), nullptr);
+}
+
+void CInterface::StepScreenFade(float dt)
+{
+    // To black the mode stays 1 once there, so the screen stays black (and input
+    // blocked) until a fade from black has ended.
+    bool ended = false;
+    if (screenFadeMode == 2) {
+        if (screenFadeAlpha > 0.0f) {
+            screenFadeAlpha -= dt * screenFadeSpeed;
+            if (screenFadeAlpha <= 0.0f) {
+                screenFadeMode = 0;
+                screenFadeAlpha = 0.0f;
+                ended = true;
+            }
+        }
+    } else if (screenFadeMode == 1 && screenFadeAlpha < 255.0f) {
+        screenFadeAlpha += dt * screenFadeSpeed;
+        if (screenFadeAlpha >= 255.0f) {
+            screenFadeAlpha = 255.0f;
+            ended = true;
+        }
+    }
+    if (ended && fadeListener)
+        fadeListener->CompleteEvent("fade");
 }
 
 void CInterface::OnKeyUp(int key)
@@ -74,6 +106,20 @@ void CInterface::StartScreenFade(int16_t mode, CEventListener* listener, float s
     fadeListener = listener ? listener : GameEventListener();
 }
 
+bool CInterface::IsInputAllowed() const
+{
+    if (!g_CurrentScene || screenFadeMode != 0 || g_CurrentScene->fadingIn || g_CurrentScene->fadingOut)
+        return false;
+    return !(g_EventLoop && g_EventLoop->IsBusy());
+}
+
+bool CInterface::GetInterfaceText(const char* key, std::string* out) const
+{
+    if (out)
+        *out = "Interface Text Not Found";
+    return false;
+}
+
 void CInterface::DrawShade(int alpha, const Rect* rect)
 {
     if (alpha <= 0 || !Device)
@@ -87,10 +133,5 @@ void CInterface::DrawShade(int alpha, const Rect* rect)
         top = static_cast<float>(rect->top) + 1.0f;
         bottom = static_cast<float>(rect->bottom) + 1.0f;
     }
-    const uint32_t colour = static_cast<uint32_t>(alpha) << 24;
-    const gfx::ColourVertex quad[6] = {
-        {left, top, colour}, {right, top, colour}, {left, bottom, colour},
-        {left, bottom, colour}, {right, top, colour}, {right, bottom, colour},
-    };
-    gfx::DrawTriangles(Device, nullptr, quad, 6, gfx::Blend::Alpha);
+    gfx::FillRect(Device, left, top, right, bottom, static_cast<uint32_t>(alpha) << 24, gfx::Blend::Alpha);
 }

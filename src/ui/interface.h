@@ -1,9 +1,11 @@
 // The interface: input routing, cursors, hotspot markers, the screen fade and the
-// interface texts. (Not built yet: the calls the shell and the script engine make.)
+// interface texts. (Not built yet beyond the screen fade's steps and its black quad:
+// the calls the shell and the script engine make.)
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "base/rect.h"
@@ -49,6 +51,12 @@ public:
     // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
     void StartScreenFade(int16_t mode, CEventListener* listener, float speed);
+    // Whether the player may act now: a scene is current, neither the screen fade nor
+    // the scene's own fade runs, and no command runs or waits.
+    bool IsInputAllowed() const;
+    // The text of a key (ASCII case ignored) into out; false, with out holding
+    // "Interface Text Not Found", when no row has the key.
+    bool GetInterfaceText(const char* key, std::string* out) const;
     // No full-screen fade runs and the screen is not held black.
     bool IsScreenFadeIdle() const { return screenFadeMode == 0; }
     // A black quad of that alpha (0 draws nothing) blended over the whole screen (one
@@ -59,8 +67,11 @@ public:
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventListener* fadeListener = nullptr;
+    uint8_t blinkFlag = 0;         // toggles every 0.33 seconds: what blinks reads it
 
 private:
+    void StepScreenFade(float dt);
+
     std::unique_ptr<CGameFont> m_fonts[kFontCount];
 };
 

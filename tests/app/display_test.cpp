@@ -6,6 +6,7 @@
 
 #include "app/display.h"
 #include "app/shell.h"
+#include "backend/sys/cursor.h"
 #include "backend/sys/sdlwindow.h"
 #include "backend/sys/window.h"
 #include "shell_fixture.h"
@@ -20,6 +21,10 @@ const Lines kLost = {"InventoryBar.OnLostDevice", "Interface.OnLostDevice", "Sce
                      "Dialogue.OnLostDevice", "Tutorial.OnLostDevice"};
 const Lines kReset = {"InventoryBar.OnResetDevice", "Interface.OnResetDevice", "SceneManager.OnResetDevice",
                       "Dialogue.OnResetDevice", "Tutorial.OnResetDevice"};
+// A frame's calls around the recovery, which is the last step of the update.
+const Lines kUpdate = {"SceneManager.Update", "Dialogue.Update",  "Tutorial.Update",    "EventLoop.Update",
+                       "Interface.Update",    "VideoManager.Update", "SoundManager.Update"};
+const Lines kRender = {"SceneManager.Render", "Interface.Render"};
 
 Lines Concat(std::initializer_list<Lines> parts)
 {
@@ -93,24 +98,26 @@ TEST_F(DeviceLoss, RecoveryFansOutInOrderOnlyWhenResettableAndRetriesFailedReset
 
     RunFrameLoop(1);
     EXPECT_TRUE(IsDeviceLost) << "Present reported the loss";
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Calls(), Concat({kUpdate, kRender}));
 
+    shell_test::Calls().clear();
     RunFrameLoop(1);
-    EXPECT_TRUE(Calls().empty()) << "no fan-out while the device is still lost";
+    EXPECT_EQ(Calls(), Concat({kUpdate, kRender})) << "no fan-out while the device is still lost";
 
+    shell_test::Calls().clear();
     RunFrameLoop(1);
-    EXPECT_EQ(Calls(), kLost) << "released, then the reset failed";
+    EXPECT_EQ(Calls(), Concat({kUpdate, kLost, kRender})) << "released, then the reset failed";
     EXPECT_TRUE(IsDeviceLost);
 
     shell_test::Calls().clear();
     RunFrameLoop(1);
-    EXPECT_EQ(Calls(), Concat({kLost, kReset})) << "released again (harmless), reset, restored";
+    EXPECT_EQ(Calls(), Concat({kUpdate, kLost, kReset, kRender})) << "released again (harmless), reset, restored";
     EXPECT_FALSE(IsDeviceLost);
 
     shell_test::Calls().clear();
     gfx::ResetPresentCount();
     RunFrameLoop(2);
-    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(Calls(), Concat({kUpdate, kRender, kUpdate, kRender}));
     EXPECT_EQ(gfx::GetPresentCount(), 2);
 }
 
@@ -121,7 +128,7 @@ TEST_F(DeviceLoss, AnSdlDeviceResetIsRecoveredByTheNextUpdate)
     reset.type = SDL_RENDER_DEVICE_RESET;
     SDL_PushEvent(&reset);
     RunFrameLoop(2);
-    EXPECT_EQ(Calls(), Concat({kLost, kReset}));
+    EXPECT_EQ(Calls(), Concat({kUpdate, kRender, kUpdate, kLost, kReset, kRender}));
     EXPECT_FALSE(IsDeviceLost);
     EXPECT_NE(Device->GetRenderer(), nullptr);
 }
@@ -183,6 +190,37 @@ TEST_F(FullScreenToggle, TwiceReturnsToTheCentredWindowWithGammaOnlyInFullScreen
         EXPECT_EQ(placement.bottom - placement.top, 768);
     }
     EXPECT_TRUE(IsAppRunning);
+}
+
+// The SDL mouse rectangle in window pixels, when there is one. The dummy display is
+// 1024x768, so the full-screen window shows the screen at 1:1.
+bool MouseRect(SDL_Rect* rect)
+{
+    const SDL_Rect* area = SDL_GetWindowMouseRect(sys::GetSdlWindow(GameWindow));
+    if (area)
+        *rect = *area;
+    return area != nullptr;
+}
+
+TEST_F(FullScreenToggle, ConfinesTheCursorInFullScreenAndFreesItInAWindowAfterEveryToggle)
+{
+    ASSERT_TRUE(Start());
+    SDL_Rect rect;
+    ASSERT_TRUE(MouseRect(&rect)) << "a full-screen start confines the cursor";
+    for (int round = 0; round < 2; ++round) {
+        sys::SendMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13); // Alt+Enter
+        ASSERT_EQ(g_GameState->options.fullScreen, 0);
+        EXPECT_FALSE(MouseRect(&rect)) << "a window must not trap the cursor";
+        EXPECT_FALSE(sys::GetClipRect(nullptr));
+
+        sys::SendMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13);
+        ASSERT_EQ(g_GameState->options.fullScreen, 1);
+        ASSERT_TRUE(MouseRect(&rect)) << "full screen must keep the cursor out of the edges";
+        EXPECT_EQ(rect.x, 2);
+        EXPECT_EQ(rect.y, 2);
+        EXPECT_EQ(rect.w, 1020);
+        EXPECT_EQ(rect.h, 764);
+    }
 }
 
 TEST_F(FullScreenToggle, AFailedResetEndsTheGame)

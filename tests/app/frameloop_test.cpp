@@ -1,7 +1,10 @@
 // The frame loop on a fake clock: steps from the integer clock difference, the
-// clock restart on activation, the end at the quit message, and no frames while
+// clock restart on activation and on the click that ends a pause, the order of a
+// frame's update and render, the end at the quit message, and no frames while
 // inactive or paused.
 #include <gtest/gtest.h>
+
+#include <SDL.h>
 
 #include "app/display.h"
 #include "app/shell.h"
@@ -41,6 +44,56 @@ TEST_F(FrameLoop, ActivationRestartsTheFrameClock)
     TotalTime = 0.0f;
     RunFrameLoop(1);
     EXPECT_FLOAT_EQ(TotalTime, 0.020f);
+}
+
+TEST_F(FrameLoop, TheClickThatEndsAPauseRestartsTheFrameClock)
+{
+    ASSERT_TRUE(Start());
+    g_GameState->options.fullScreen = 0;
+    sys::SetFakeClock(1000);
+    ResetFrameClock(); // activated again, still behind the pause notice
+    IsAppPaused = true;
+    sys::AdvanceFakeClock(60000); // a minute before the player clicks
+    sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
+    ASSERT_FALSE(IsAppPaused);
+    sys::AdvanceFakeClock(20);
+    TotalTime = 0.0f;
+    RunFrameLoop(1);
+    EXPECT_FLOAT_EQ(TotalTime, 0.020f) << "the first step does not span the pause";
+}
+
+const std::vector<std::string> kUpdateOrder = {"SceneManager.Update", "Dialogue.Update",     "Tutorial.Update",
+                                               "EventLoop.Update",    "Interface.Update",    "VideoManager.Update",
+                                               "SoundManager.Update"};
+const std::vector<std::string> kRenderOrder = {"SceneManager.Render", "Interface.Render"};
+
+TEST_F(FrameLoop, AFrameUpdatesEveryManagerInOrderThenDrawsTheScenesUnderTheInterface)
+{
+    ASSERT_TRUE(Start());
+    RunFrameLoop(1);
+    std::vector<std::string> frame = kUpdateOrder;
+    frame.insert(frame.end(), kRenderOrder.begin(), kRenderOrder.end());
+    EXPECT_EQ(Calls(), frame);
+}
+
+TEST_F(FrameLoop, RenderClearsFirstAndDrawsNothingWhenTheSceneCannotBegin)
+{
+    ASSERT_TRUE(Start());
+    SDL_Renderer* renderer = Device->GetRenderer();
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    SDL_RenderFillRect(renderer, nullptr); // last frame's picture
+
+    gfx::FailNextBeginScene();
+    AppRender();
+    EXPECT_TRUE(Calls().empty()) << "no manager draws";
+    EXPECT_FALSE(Device->IsInScene());
+    std::vector<uint32_t> pixels;
+    ASSERT_TRUE(Device->ReadBackBuffer(&pixels));
+    EXPECT_EQ(pixels[384 * 1024 + 512], 0xFF000000u) << "the clear came before the scene";
+
+    AppRender();
+    EXPECT_EQ(Calls(), kRenderOrder);
+    EXPECT_FALSE(Device->IsInScene()) << "the scene was ended";
 }
 
 TEST_F(FrameLoop, RunsOneFramePerEmptyQueueAndPresentsEach)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <sstream>
@@ -346,6 +347,30 @@ TEST(StartUpProcesses, ASecondCopyEndsWithItsBoxAndTheFirstGoesOn)
     ASSERT_EQ(waitpid(first, &firstStatus, 0), first);
     ASSERT_TRUE(WIFEXITED(firstStatus)) << "SIGTERM closes the window instead of killing the game";
     EXPECT_EQ(WEXITSTATUS(firstStatus), 0);
+}
+
+// Without a display the desktop reads 0 by 0. That is no small desktop: nothing may
+// force full screen and save it for the next start on a real one, before the
+// window fails and the game ends.
+TEST(StartUpProcesses, WithoutADisplayNoForcedFullScreenIsSaved)
+{
+    private_game::CPrivateGame game;
+    ASSERT_TRUE(game.IsReady());
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    const std::string options = std::string(dataHome) + "/Quenbury/" + game.Title() + "/options.slm";
+    // Profile 0, music 5, sound 7, windowed, gamma 5, own cursor.
+    const std::string windowed = std::string("\x00\x05\x07\x00\x05\x01", 6) + std::string(10, '\0');
+    testing_support::WriteFile(options, windowed);
+
+    std::string output;
+    const int status = testing_support::RunCommand("cd '" + game.Path() + "' && SDL_VIDEODRIVER=x11 '" +
+                                                       testing_support::BinPath("marrowick") + "' 2>&1",
+                                                   &output);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(output.find("Unable to open window."), std::string::npos) << output;
+    EXPECT_EQ(output.find("so the game will run in full screen"), std::string::npos) << output;
+    EXPECT_EQ(testing_support::ReadFile(options), windowed) << "the options still ask for a window";
 }
 
 } // namespace

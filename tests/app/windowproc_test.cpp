@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 0, {}},
         MessageCase{"PaintWhileActivePassedOn", false, true, false, 1920, false, sys::WM_PAINT, 0, 0, 0, {}},
         MessageCase{"PaintWhileInactiveInAWindowPresents", false, false, true, 1920, false, sys::WM_PAINT, 0, 0,
-                    0, {}, true, kAny, 1, 1},
+                    0, {"SceneManager.Render", "Interface.Render"}, true, kAny, 1, 1},
         MessageCase{"PaintWhileInactiveInFullScreenDrawsNothing", true, false, false, 1920, false, sys::WM_PAINT,
                     0, 0, 0, {}}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });

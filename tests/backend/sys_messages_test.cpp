@@ -328,6 +328,32 @@ TEST_F(SysMessages, MouseEventsGiveLogicalPositionsWithoutTheBars)
                  point.y < client.bottom);
 }
 
+// The confinement is kept in logical pixels and put into window pixels again
+// whenever the window's size changes (full screen came or went).
+TEST_F(SysMessages, TheConfinementFollowsTheWindowsSize)
+{
+    Create(false);
+    const sys::RECT screen = {2, 2, 1022, 766};
+    sys::ClipCursor(&screen);
+    struct Size {
+        int width, height;
+        SDL_Rect area;
+    };
+    for (const Size& size : {Size{2048, 1536, {4, 4, 2040, 1528}}, Size{1280, 768, {130, 2, 1020, 764}},
+                             Size{1024, 768, {2, 2, 1020, 764}}}) {
+        sys::SetWindowPos(m_window, nullptr, 0, 0, size.width, size.height, sys::SWP_NOMOVE);
+        Pump();
+        const SDL_Rect* area = SDL_GetWindowMouseRect(sys::GetSdlWindow(m_window));
+        ASSERT_NE(area, nullptr);
+        EXPECT_EQ(area->x, size.area.x) << size.width << "x" << size.height;
+        EXPECT_EQ(area->y, size.area.y) << size.width << "x" << size.height;
+        EXPECT_EQ(area->w, size.area.w) << size.width << "x" << size.height;
+        EXPECT_EQ(area->h, size.area.h) << size.width << "x" << size.height;
+    }
+    sys::ClipCursor(nullptr);
+    EXPECT_EQ(SDL_GetWindowMouseRect(sys::GetSdlWindow(m_window)), nullptr);
+}
+
 TEST_F(SysMessages, FullScreenPositionsAreClampedToTheScreen)
 {
     Create(true);

@@ -114,3 +114,20 @@ TEST(ArchiveTool, FailuresExitNonZero)
     EXPECT_NE(RunCommand(Tool("pack " + Quote(clash.Path())) + " 2>&1", &messages), 0);
     EXPECT_NE(messages.find("differ only in letter case"), std::string::npos) << messages;
 }
+
+// An entry path names its archive by its first folder; one with a leading backslash
+// or slash names none, and the tool says so.
+TEST(ArchiveTool, EntryPathWithALeadingSeparatorIsExplained)
+{
+    TempDir root;
+    WriteTree(root.Path(), {{"text/a.txt", "a"}});
+    ASSERT_EQ(RunCommand(Tool("pack " + Quote(root.Path()))), 0);
+    for (const char* entry : {"'\\text\\a.txt'", "'/text/a.txt'"}) {
+        SCOPED_TRACE(entry);
+        std::string output;
+        EXPECT_NE(RunCommand(Tool("extract " + Quote(root / "data/text.dat") + " " + entry) + " 2>&1 >/dev/null",
+                             &output),
+                  0);
+        EXPECT_NE(output.find("an entry path begins with its folder name"), std::string::npos) << output;
+    }
+}

@@ -184,6 +184,28 @@ TEST(ArchiveRead, FirstFolderOutsideTheDataFolderIsRefused)
     EXPECT_NE(warnings.find("refused"), std::string::npos);
 }
 
+// Sprites and sounds ask the cache first for paths it can never hold (a leading
+// backslash, an absolute or climbing path); such a lookup simply finds nothing, and
+// the loose-file resolver that comes next is the one to warn.
+TEST(ArchiveRead, PathsNoArchiveCanHoldAreQuietlyAbsent)
+{
+    TempDir root;
+    WriteTree(root.Path(), {{"text/a.txt", "a"}});
+    ASSERT_TRUE(PackTree(root.Path()));
+    CacheIn cache(root.Path());
+    ASSERT_EQ(cache.Get("text\\a.txt"), Stored("a"));
+    for (const char* path : {"\\text\\a.txt", "/etc/passwd", "..\\escape\\a.txt", "\\\\host\\share\\a"}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        bool found = true;
+        cache.Get(path, &found);
+        EXPECT_FALSE(found);
+        EXPECT_FALSE(cache.Cache().HasFile(path));
+        cache.Cache().BeginEnum(path);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+}
+
 TEST(ArchiveRead, ShortReadIsRefused)
 {
     TempDir root;

@@ -1,6 +1,7 @@
 // The loose-file resolver: backslash game paths on a case-sensitive file system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "backend/sys/loosefile.h"
@@ -59,11 +60,49 @@ TEST(LooseFile, ExactMatchComesFirstAndTiesAreStable)
     EXPECT_EQ(Resolve("A.TXT"), "A.txt");
 }
 
-TEST(LooseFile, AbsolutePaths)
+// Data names files in the game folder only; a path the program was given (a tool's
+// argument, a test's folder) may lie anywhere.
+TEST(LooseFile, DataPathsStayInTheGameFolder)
 {
-    TempDir dir;
-    WriteFile(dir / "Data/Text.dat", "x");
-    EXPECT_EQ(Resolve((dir.Path() + "/data/text.dat").c_str()), dir.Path() + "/Data/Text.dat");
+    TempDir outside;
+    WriteFile(outside / "Secret.txt", "secret");
+    TempDir game;
+    WriteFile(game / "Scenes/A/pic.png", "pic");
+    ScopedGameFolder here(game.Path());
+    const std::string climb = "scenes\\..\\..\\" + outside.Path().substr(outside.Path().rfind('/') + 1) +
+                              "\\secret.txt";
+    const std::string absolute = outside / "secret.txt";
+    std::string backslashed = absolute;
+    for (char& c : backslashed)
+        c = c == '/' ? '\\' : c;
+    for (const std::string& path : {climb, absolute, backslashed, std::string("..\\x"), std::string("a/../b")}) {
+        SCOPED_TRACE(path);
+        testing::internal::CaptureStderr();
+        std::string host;
+        EXPECT_FALSE(sys::ResolveLoosePath(path.c_str(), &host));
+        EXPECT_EQ(sys::OpenLooseFile(path.c_str(), "rb"), nullptr);
+        EXPECT_EQ(sys::OpenLooseFile(path.c_str(), "wb"), nullptr);
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        // One line per refused lookup, naming the path.
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 3) << warnings;
+        EXPECT_NE(warnings.find("\"" + path + "\" leads outside the game folder"), std::string::npos) << warnings;
+    }
+    EXPECT_FALSE(PathExists(game / "b"));
+
+    // Names that only look like climbing are names.
+    WriteFile(game / "Scenes/A/...png", "dots");
+    EXPECT_EQ(Resolve("scenes\\A\\...png"), "Scenes/A/...png");
+    EXPECT_EQ(Resolve(".\\scenes\\a\\pic.png"), "./Scenes/A/pic.png");
+
+    // The same paths as host paths.
+    std::string host;
+    ASSERT_TRUE(sys::ResolveHostPath(climb.c_str(), &host));
+    EXPECT_EQ(ReadFile(host), "secret");
+    ASSERT_TRUE(sys::ResolveHostPath(absolute.c_str(), &host));
+    EXPECT_EQ(host, outside / "Secret.txt");
+    FILE* file = sys::OpenHostFile(absolute.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
 }
 
 TEST(LooseFile, OpenForReadingAndWriting)
@@ -105,7 +144,7 @@ TEST(LooseFile, GameFolderHoldsRelativePathsOnly)
         std::string host;
         ASSERT_TRUE(sys::ResolveLoosePath("text\\title.txt", &host));
         EXPECT_EQ(host, game / "Text/Title.txt");
-        ASSERT_TRUE(sys::ResolveLoosePath((elsewhere / "TEXT/TITLE.TXT").c_str(), &host));
+        ASSERT_TRUE(sys::ResolveHostPath((elsewhere / "TEXT/TITLE.TXT").c_str(), &host));
         EXPECT_EQ(host, elsewhere / "text/title.txt");
 
         // A new file without a folder part goes into the game folder too.

@@ -2,6 +2,7 @@
 // files it cannot read, and the data folder it creates.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "archive_fixture.h"
@@ -27,7 +28,17 @@ std::vector<std::string> EntryPaths(const std::string& archive)
 
 TEST(Packer, RoundUp32)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {1, 32}, {31, 32}, {32, 32}, {33, 64}, {64, 64}, {65, 96}};
+    const std::pair<uint32_t, uint64_t> cases[] = {{0, 0},
+                                                   {1, 32},
+                                                   {31, 32},
+                                                   {32, 32},
+                                                   {33, 64},
+                                                   {64, 64},
+                                                   {65, 96},
+                                                   {0x7FFFFFE0u, 0x7FFFFFE0u},
+                                                   {0x7FFFFFE1u, 0x80000000u},
+                                                   {0xFFFFFFE1u, 0x100000000u},
+                                                   {0xFFFFFFFFu, 0x100000000u}};
     for (const auto& [length, stored] : cases)
         EXPECT_EQ(RoundUp32(length), stored) << length;
 }
@@ -155,4 +166,69 @@ TEST(Packer, FolderLinksAreNotFollowed)
     EXPECT_TRUE(PackTree(root.Path()));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(EntryPaths(ReadFile(root / "data/text.dat")), (std::vector<std::string>{"text\\a.txt"}));
+}
+
+// The archive is written under another name and renamed into place whole: a pack that
+// cannot finish (here the file-size limit stops its writes) leaves the previous
+// archive as it was and no temporary file.
+TEST(Packer, FailedWriteLeavesThePreviousArchive)
+{
+    TempDir root;
+    WriteTree(root.Path(), {{"text/a.txt", "small"}});
+    ASSERT_TRUE(PackTree(root.Path()));
+    const std::string before = ReadFile(root / "data/text.dat");
+    WriteTree(root.Path(), {{"text/b.txt", Pattern(256 * 1024, 3)}});
+    std::string messages;
+    // Writes past 64 KiB fail (the signal that would end the tool is ignored).
+    EXPECT_NE(RunCommand("trap '' XFSZ; ulimit -f 128; " + BinPath("archive-tool") + " pack '" + root.Path() +
+                             "' 2>&1",
+                         &messages),
+              0);
+    EXPECT_NE(messages.find("cannot write data\\text.dat"), std::string::npos) << messages;
+    EXPECT_EQ(ReadFile(root / "data/text.dat"), before);
+    EXPECT_FALSE(PathExists(root / "data/text.dat.tmp"));
+    // Without the limit the same tree packs.
+    ASSERT_TRUE(PackTree(root.Path()));
+    CacheIn cache(root.Path());
+    EXPECT_EQ(cache.Get("text\\b.txt"), Stored(Pattern(256 * 1024, 3)));
+}
+
+TEST(Packer, FolderWithoutFilesRemovesItsOldArchive)
+{
+    TempDir root;
+    WriteTree(root.Path(), {{"text/a.txt", "a"}, {"sounds/s.ogg", "s"}});
+    ASSERT_TRUE(PackTree(root.Path()));
+    ASSERT_TRUE(PathExists(root / "data/text.dat"));
+    ASSERT_EQ(unlink((root / "text/a.txt").c_str()), 0);
+    WriteTree(root.Path(), {{"text/notes.xls", "working file"}});
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(PackTree(root.Path()));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("text has no files to pack; data\\text.dat removed"), std::string::npos) << messages;
+    EXPECT_FALSE(PathExists(root / "data/text.dat"));
+    EXPECT_TRUE(PathExists(root / "data/sounds.dat"));
+    CacheIn cache(root.Path());
+    bool found = true;
+    cache.Get("text\\a.txt", &found);
+    EXPECT_FALSE(found);
+}
+
+// The reader holds a stored size in an int32, so a file whose stored size would pass
+// 2 GiB less one is refused before anything is read or written (a sparse file
+// stands in for a large one).
+TEST(Packer, FilesTheReaderWouldCutAreRefused)
+{
+    TempDir root;
+    WriteTree(root.Path(), {{"text/a.txt", "a"}});
+    ASSERT_TRUE(PackTree(root.Path()));
+    const std::string before = ReadFile(root / "data/text.dat");
+    WriteTree(root.Path(), {{"text/huge.bin", ""}});
+    ASSERT_EQ(truncate((root / "text/huge.bin").c_str(), 0x7FFFFFE1), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PackTree(root.Path()));
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_NE(messages.find("huge.bin: 2147483617 bytes, more than an archive entry holds"), std::string::npos)
+        << messages;
+    EXPECT_NE(messages.find("data\\text.dat not written"), std::string::npos) << messages;
+    EXPECT_EQ(ReadFile(root / "data/text.dat"), before);
 }

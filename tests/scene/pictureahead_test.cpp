@@ -183,7 +183,7 @@ TEST_F(PicturesAhead, BadPicturesTellTheSameInTheSameOrder)
 
     const Snapshot alone = Read(ScenePath("bad_pictures").c_str(), 0);
     // The fixture shows every kind of message, in the places the objects put them.
-    for (const char* kind : {"is refused", "libpng", "not a folder name", "not a finite number",
+    for (const char* kind : {"is refused", "libpng", "leads outside the game folder", "not a finite number",
                              "needs more than 17 tiles"})
         EXPECT_NE(alone.told.find(kind), std::string::npos) << kind << " in:\n" << alone.told;
     EXPECT_NE(alone.text.find("frames 2"), std::string::npos) << "the frames end at the damaged one:\n" << alone.text;

@@ -96,6 +96,7 @@ const std::vector<Probe> kSquare = {
     {"the fence at 200", 600, 540, 0xFFB89A6A},
     {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
     {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
+    {"the lantern at 150, not yet taken", 310, 550, 0xFFE0A040},
 };
 
 } // namespace
@@ -104,7 +105,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 16u);
+    EXPECT_EQ(square.Objects().size(), 17u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();

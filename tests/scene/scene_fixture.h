@@ -13,10 +13,12 @@
 
 #include "objects/gameobject.h"
 #include "objects/objectfactory.h"
+#include "objects/objsprite.h"
 #include "files/filecache.h"
 #include "files/packer.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
+#include "scene/scenemanager.h"
 #include "support/drawing.h"
 #include "support/managers.h"
 #include "support/support.h"
@@ -122,3 +124,22 @@ inline CGameObject* Adopt(CScene& scene, std::unique_ptr<CGameObject> object)
         scene.objects = std::make_unique<CObjectFactory>();
     return scene.objects->Adopt(std::move(object));
 }
+
+// A sprite of a picture file, shown at (x, y) and depth, put into the scene.
+inline CObjSprite* AddSprite(CScene& scene, const char* file, float x, float y, float depth)
+{
+    auto sprite = std::make_unique<CObjSprite>();
+    EXPECT_TRUE(sprite->Load(file)) << file;
+    sprite->m_position = {x, y, depth};
+    sprite->Show();
+    return static_cast<CObjSprite*>(Adopt(scene, std::move(sprite)));
+}
+
+// The scene is the current scene for the life of the object.
+class CurrentScene {
+public:
+    explicit CurrentScene(CScene* scene) { g_CurrentScene = scene; }
+    ~CurrentScene() { g_CurrentScene = nullptr; }
+    CurrentScene(const CurrentScene&) = delete;
+    CurrentScene& operator=(const CurrentScene&) = delete;
+};

@@ -22,15 +22,6 @@ public:
     BackBuffer Frame() { return BackBuffer(Get()); }
 };
 
-CObjSprite* AddSprite(CScene& scene, const char* file, float x, float y, float depth)
-{
-    auto sprite = std::make_unique<CObjSprite>();
-    EXPECT_TRUE(sprite->Load(file)) << file;
-    sprite->m_position = {x, y, depth};
-    sprite->Show();
-    return static_cast<CObjSprite*>(Adopt(scene, std::move(sprite)));
-}
-
 // A coloured band across the screen.
 void Band(int top, int bottom, uint32_t argb)
 {

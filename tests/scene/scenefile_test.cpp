@@ -139,7 +139,9 @@ TEST(SceneFile, FixtureTable)
              EXPECT_EQ(s.screenSpec, "x y");
          }},
         {"texts longer than the reader's buffers are cut and the file reads on",
-         "start \"" + longCondition + "\" \"" + longScript + "\"\nambient \"\" \"" + longPath + "\"\nshow 0\ndone\n",
+         // The tool refuses such texts, so they are written as raw bytes.
+         "raw tag:EVNT i16:1 i16:301 \"" + longCondition + "\" 00 i16:601 \"" + longScript +
+             "\" 00\nraw tag:MUSC i16:1 i16:1 00 i16:301 \"" + longPath + "\" 00\nshow 0\ndone\n",
          [](const CScene& s) {
              ASSERT_EQ(s.startList.size(), 1u);
              EXPECT_EQ(s.startList[0].condition, std::string(255, 'c'));

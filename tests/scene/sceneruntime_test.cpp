@@ -38,12 +38,6 @@ int FramesUntil(CScene& scene, const std::function<bool()>& done, float dt = 0.0
     return -1;
 }
 
-class CurrentScene {
-public:
-    explicit CurrentScene(CScene* scene) { g_CurrentScene = scene; }
-    ~CurrentScene() { g_CurrentScene = nullptr; }
-};
-
 } // namespace
 
 TEST(SceneRender, DepthOrderKeepsFileOrderForEqualDepths)

@@ -567,8 +567,10 @@ TEST_F(EventLoopTest, CommandsWhosePartsStartNothingNeverHoldTheQueue)
         EXPECT_TRUE(RunToIdle(5));
         m_loop.ClearEvents();
     }
-    // The same without any of the parts.
+    // The same without any of the parts (and so without the movie scene that "movie"
+    // opened above).
     g_SceneManager = nullptr;
+    g_CurrentScene = nullptr;
     g_SoundManager = nullptr;
     g_Dialogue = nullptr;
     g_Tutorial = nullptr;

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 
+#include "support/drawing.h"
 #include "support/support.h"
 
 using namespace testing_support;
@@ -197,6 +199,11 @@ TEST(SceneTool, BrokenSourcesFailWithTheirLine)
         {"show 70000\n", ":1: \"70000\" is not a whole number from -32768 to 32767"},
         {"screen \"a screen word far longer than thirty-one\"\n", "longer than its field's 31 characters"},
         {"raw 4E4\n", "hex bytes come in pairs"},
+        {"object 2DOB\n  position 1e-50 0 0\nend\n", ":2: \"1e-50\" is not a number a float holds"},
+        {"object 2DOB\n  scale 1e39\nend\n", ":2: \"1e39\" is not a number a float holds"},
+        // The reader stops at DONE: nothing after it would ever be read.
+        {"done\n\n# a comment\nshow 0\n", ":4: \"show\" after \"done\""},
+        {"done\nraw 00\n", ":2: \"raw\" after \"done\""},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -213,6 +220,100 @@ TEST(SceneTool, BrokenSourcesFailWithTheirLine)
     EXPECT_NE(status, 0);
     Tool("dump '" + GameDir() + "/data/scenes.dat' 'scenes\\town\\town_nowhere.slm' 2>/dev/null", &status);
     EXPECT_NE(status, 0);
+}
+
+// Texts longer than the game's reader keeps would be cut when the scene is read, so
+// build refuses them with their line; texts of the longest length kept come back whole.
+TEST(SceneTool, TextsLongerThanTheReaderKeepsAreRefused)
+{
+    struct Limit {
+        const char* what;
+        size_t longest;
+        std::function<std::string(const std::string&)> line;
+    };
+    const auto quoted = [](const std::string& text) { return "\"" + text + "\""; };
+    const Limit limits[] = {
+        {"start condition", 255, [&](const std::string& t) { return "start " + quoted(t) + " \"x\"\n"; }},
+        {"ambient path", 259, [&](const std::string& t) { return "ambient \"\" " + quoted(t) + "\n"; }},
+        {"start script", 515, [&](const std::string& t) { return "start \"\" " + quoted(t) + "\n"; }},
+        {"hint script", 515, [&](const std::string& t) { return "hint \"\" " + quoted(t) + "\n"; }},
+        {"skip script", 515, [&](const std::string& t) { return "skip \"\" " + quoted(t) + "\n"; }},
+        {"object name", 32766,
+         [&](const std::string& t) { return "object 2DOB\n  file \"\"\n  name " + quoted(t) + "\nend\n"; }},
+        {"object condition", 32766,
+         [&](const std::string& t) {
+             return "object SPOT\n  file \"\"\n  when " + quoted(t) + " \"x\"\nend\n";
+         }},
+        {"hot spot sound", 32766,
+         [&](const std::string& t) { return "object SPOT\n  file \"\"\n  click-sound " + quoted(t) + "\nend\n"; }},
+    };
+    TempDir dir;
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.what);
+        const std::string kept = limit.line(std::string(limit.longest, 'k'));
+        WriteFile(dir / "kept.scene", kept + "done\n");
+        int status = 0;
+        EXPECT_EQ(Tool("build '" + (dir / "kept.scene") + "' '" + (dir / "kept.slm") + "' 2>&1", &status), "");
+        ASSERT_EQ(status, 0);
+        const std::string dumped = Tool("dump '" + (dir / "kept.slm") + "'");
+        EXPECT_NE(dumped.find(std::string(limit.longest, 'k') + "\""), std::string::npos);
+
+        WriteFile(dir / "long.scene", "show 0\n" + limit.line(std::string(limit.longest + 1, 'k')) + "done\n");
+        const std::string output =
+            Tool("build '" + (dir / "long.scene") + "' '" + (dir / "long.slm") + "' 2>&1", &status);
+        EXPECT_NE(status, 0);
+        const std::string message = "is longer than its field's " + std::to_string(limit.longest) + " characters";
+        EXPECT_NE(output.find(message), std::string::npos) << output.substr(0, 300);
+        EXPECT_NE(output.find("long.scene:" + std::to_string(limit.line("").find("object") == 0 ? 4 : 2) + ":"),
+                  std::string::npos)
+            << output.substr(0, 300);
+    }
+}
+
+// Subnormal floats are what the dump prints for the smallest values: they build again.
+TEST(SceneTool, SubnormalNumbersRoundTrip)
+{
+    const char source[] = "object 2DOB\n  file \"a.png\"\n  position 1e-45 -5.877472e-39 1.1754942e-38\nend\n\ndone\n";
+    TempDir dir;
+    WriteFile(dir / "tiny.scene", source);
+    int status = 0;
+    EXPECT_EQ(Tool("build '" + (dir / "tiny.scene") + "' '" + (dir / "tiny.slm") + "' 2>&1", &status), "");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(Tool("dump '" + (dir / "tiny.slm") + "'"), std::string("\n") + source);
+}
+
+// dump shows the stored fields: no picture loads, so a background smaller than the
+// screen moves nothing, even when its path names a picture on the disk directly.
+TEST(SceneTool, DumpLoadsNoPicture)
+{
+    TempDir dir;
+    std::vector<uint32_t> pixels(600 * 400, 0xFF336699);
+    ASSERT_TRUE(SavePng(dir / "back.png", 600, 400, pixels, false));
+    const std::string name = dir.Path().substr(dir.Path().rfind('/') + 1);
+    for (const std::string& file : {dir / "back.png", "..\\" + name + "\\back.png"}) {
+        SCOPED_TRACE(file);
+        std::string escaped;
+        for (char c : file)
+            escaped += c == '^' ? std::string("^^") : std::string(1, c);
+        const std::string source = "\nobject 2DOB\n  file \"" + escaped + "\"\n  position 0 0 -5000\nend\n\ndone\n";
+        WriteFile(dir / "popup.scene", source);
+        int status = 0;
+        Tool("build '" + (dir / "popup.scene") + "' '" + (dir / "popup.slm") + "' 2>&1", &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(Tool("dump '" + (dir / "popup.slm") + "' 2>/dev/null"), source);
+    }
+}
+
+// An entry path names its archive by its first folder; one with a leading backslash
+// names none, and the tool says so.
+TEST(SceneTool, EntryPathWithALeadingBackslashIsExplained)
+{
+    std::string output;
+    EXPECT_NE(RunCommand(BinPath("scene-tool") + " dump '" + GameDir() +
+                             "/data/scenes.dat' '\\scenes\\town\\town_square.slm' 2>&1 >/dev/null",
+                         &output),
+              0);
+    EXPECT_NE(output.find("an entry path begins with its folder name"), std::string::npos) << output;
 }
 
 // Numbers far outside the screen, and ones that are no number at all, print back as

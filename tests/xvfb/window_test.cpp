@@ -1,7 +1,8 @@
 // The real program on an X server (Xvfb): with options asking for a window it opens
 // a 1024x768 window centred on the screen, titled by its "title" interface text (the
 // sample's, made this run's own so that no other copy on the machine holds the
-// single-instance guard); the picture is black; Alt+F4 ends the game with status 0. (Xvfb has no window
+// single-instance guard); three seconds later the splash scene has faded in from black;
+// Alt+F4 ends the game with status 0. (Xvfb has no window
 // manager, which is what makes a window full screen on a desktop, so the full-screen
 // toggle is tested on the headless drivers instead.)
 #include <gtest/gtest.h>
@@ -198,7 +199,9 @@ TEST(Xvfb, TheGameOpensItsCentredWindowAndEndsOnAltF4)
 
     ASSERT_TRUE(WaitFor([&] { return shown(1024, 768, (screenWidth - 1024) / 2, (screenHeight - 768) / 2); }))
         << "no centred 1024x768 window titled \"" << title << "\"";
-    EXPECT_TRUE(WaitFor(black)) << "the screen is black";
+    // The splash scene opens on a black screen and fades in within half a second.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_FALSE(black()) << "three seconds on, the splash scene shows";
 
     // The keys go to the window as it is then; they are sent again until the game
     // has ended, in case it was still setting up its window.

@@ -56,6 +56,8 @@ class CArchiveView {
 public:
     bool Open(const char* archivePath, const char* entryPath = nullptr)
     {
+        if (entryPath && !CheckEntryPath("archive-tool", entryPath))
+            return false;
         const std::string name = entryPath ? ArchiveNameOf(entryPath) : FileStem(archivePath);
         if (!m_scratch.MakeWithArchive(archivePath, name))
             return false;

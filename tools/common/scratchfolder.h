@@ -14,6 +14,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// An entry path begins with its archive's folder name, as the game asks for it; one
+// that begins with a separator names no archive. False, with a message, for such a path.
+inline bool CheckEntryPath(const char* tool, const char* entryPath)
+{
+    if (entryPath && *entryPath && *entryPath != '\\' && *entryPath != '/')
+        return true;
+    std::fprintf(stderr, "%s: \"%s\": an entry path begins with its folder name, as in text\\interface.txt\n",
+                 tool, entryPath ? entryPath : "");
+    return false;
+}
+
 class CScratchFolder {
 public:
     // tool names the messages ("archive-tool", "scene-tool").

@@ -6,15 +6,19 @@
 //
 // RECIPE holds one picture a line, cells separated by tabs ('#' starts a comment):
 //   path  width  height  kind  colour  [colour2]  [label]
-// path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG
-// or, for a path ending in ".jpg", as a JPEG (opaque: its alpha is dropped); colours
-// are RRGGBB or AARRGGBB in hex. Kinds:
+// path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG,
+// for a path ending in ".jpg" as a JPEG (opaque: its alpha is dropped), for ".tga" as
+// an uncompressed 32-bit TGA (the particle textures); colours are RRGGBB or AARRGGBB
+// in hex. Kinds:
 //   gradient  opaque, colour at the top to colour2 at the bottom
 //   bands     opaque vertical bands alternating colour and colour2 every 128 pixels
 //   box       an opaque rectangle of colour with a border of colour2
 //   disc      a disc of colour on transparency, edge smoothed over one pixel
 //   ring      a ring of colour around a transparent hole, on transparency
 //   glow      a soft disc whose alpha falls from the centre to the edge
+//   boxes     rectangles of colour with a border of colour2 on transparency, listed
+//             in the label cell as "left,top,right,bottom[:label]" separated by ';'
+//             (drawn in order; each label is centred in its own rectangle)
 // The label is centred in dark grey, on the opaque pixels only, with the font FONT.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -34,6 +38,11 @@
 
 namespace {
 
+struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string label;
+};
+
 struct Recipe {
     std::string path;
     int width = 0;
@@ -42,6 +51,7 @@ struct Recipe {
     uint32_t colour = 0xFF000000;
     uint32_t colour2 = 0xFF000000;
     std::string label;
+    std::vector<Area> boxes;
 };
 
 bool ParseColour(const std::string& text, uint32_t* colour)
@@ -101,8 +111,41 @@ uint32_t WithCoverage(uint32_t colour, float coverage)
     return alpha == 0 ? 0 : (alpha << 24 | (colour & 0x00FFFFFFu));
 }
 
+// "l,t,r,b[:label];..." inside the picture; false for anything else.
+bool ParseBoxes(const std::string& text, int width, int height, std::vector<Area>* boxes)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t colon = item.find(':');
+        Area a;
+        char tail = 0;
+        if (std::sscanf(item.substr(0, colon).c_str(), "%d,%d,%d,%d%c", &a.left, &a.top, &a.right, &a.bottom,
+                        &tail) != 4 ||
+            a.left < 0 || a.top < 0 || a.right > width || a.bottom > height || a.left >= a.right ||
+            a.top >= a.bottom)
+            return false;
+        if (colon != std::string::npos)
+            a.label = item.substr(colon + 1);
+        boxes->push_back(a);
+        start = end + 1;
+    }
+    return !boxes->empty();
+}
+
 void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
 {
+    for (const Area& a : r.boxes) {
+        for (int y = a.top; y < a.bottom; ++y) {
+            for (int x = a.left; x < a.right; ++x) {
+                const bool border = x < a.left + 3 || y < a.top + 3 || x >= a.right - 3 || y >= a.bottom - 3;
+                pixels[static_cast<size_t>(y) * r.width + x] = border ? r.colour2 : r.colour;
+            }
+        }
+    }
     const float cx = r.width / 2.0f, cy = r.height / 2.0f;
     const float radius = (r.width < r.height ? r.width : r.height) / 2.0f - 1.0f;
     for (int y = 0; y < r.height; ++y) {
@@ -129,29 +172,31 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
     }
 }
 
-// Blends a label onto the picture, centred.
-void DrawLabel(const Recipe& r, TTF_Font* font, std::vector<uint32_t>& pixels)
+// Blends a label onto the picture, centred in the area.
+void DrawLabel(const std::string& label, const Area& area, int width, int height, TTF_Font* font,
+               std::vector<uint32_t>& pixels)
 {
-    if (r.label.empty() || !font)
+    if (label.empty() || !font)
         return;
     const uint32_t ink = 0xFF202020u;
     const SDL_Color colour = {static_cast<Uint8>(ink >> 16), static_cast<Uint8>(ink >> 8), static_cast<Uint8>(ink), 255};
-    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(r.label).c_str(), colour);
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(label).c_str(), colour);
     if (!raw)
         return;
     SDL_Surface* text = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (!text)
         return;
-    const int left = (r.width - text->w) / 2, top = (r.height - text->h) / 2;
+    const int left = area.left + (area.right - area.left - text->w) / 2;
+    const int top = area.top + (area.bottom - area.top - text->h) / 2;
     for (int y = 0; y < text->h; ++y) {
         for (int x = 0; x < text->w; ++x) {
             const int px = left + x, py = top + y;
-            if (px < 0 || py < 0 || px >= r.width || py >= r.height)
+            if (px < 0 || py < 0 || px >= width || py >= height)
                 continue;
             const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(text->pixels) + y * text->pitch)[x];
             const float a = (t >> 24) / 255.0f;
-            uint32_t& p = pixels[static_cast<size_t>(py) * r.width + px];
+            uint32_t& p = pixels[static_cast<size_t>(py) * width + px];
             if (a > 0.0f && (p >> 24) > 0)
                 p = (p & 0xFF000000u) | (Lerp(p, t, a) & 0x00FFFFFFu);
         }
@@ -164,8 +209,40 @@ bool IsJpeg(const std::string& file)
     return file.size() > 4 && file.compare(file.size() - 4, 4, ".jpg") == 0;
 }
 
+bool IsTga(const std::string& file)
+{
+    return file.size() > 4 && file.compare(file.size() - 4, 4, ".tga") == 0;
+}
+
+// Type 2 (true colour, no compression), 32 bits with 8 of alpha, rows from the top.
+bool WriteTga(const std::string& file, int width, int height, const std::vector<uint32_t>& pixels)
+{
+    unsigned char header[18] = {};
+    header[2] = 2;
+    header[12] = static_cast<unsigned char>(width & 0xFF);
+    header[13] = static_cast<unsigned char>(width >> 8);
+    header[14] = static_cast<unsigned char>(height & 0xFF);
+    header[15] = static_cast<unsigned char>(height >> 8);
+    header[16] = 32;
+    header[17] = 0x28; // 8 alpha bits, top-left origin
+    std::vector<unsigned char> bytes(header, header + sizeof header);
+    for (uint32_t p : pixels) {
+        bytes.push_back(static_cast<unsigned char>(p));       // blue
+        bytes.push_back(static_cast<unsigned char>(p >> 8));  // green
+        bytes.push_back(static_cast<unsigned char>(p >> 16)); // red
+        bytes.push_back(static_cast<unsigned char>(p >> 24)); // alpha
+    }
+    FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    return std::fclose(out) == 0 && ok;
+}
+
 bool WriteImage(const std::string& file, int width, int height, std::vector<uint32_t>& pixels)
 {
+    if (IsTga(file))
+        return WriteTga(file, width, height, pixels);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4,
                                                               SDL_PIXELFORMAT_ARGB8888);
     if (!surface)
@@ -191,6 +268,11 @@ bool ParseLine(const std::string& line, Recipe* r)
         ++next;
     if (cells.size() > next)
         r->label = cells[next];
+    if (r->kind == "boxes") {
+        const bool ok = ParseBoxes(r->label, r->width, r->height, &r->boxes);
+        r->label.clear();
+        return ok;
+    }
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
            r->kind == "ring" || r->kind == "glow";
 }
@@ -234,7 +316,9 @@ int main(int argc, char** argv)
         }
         std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
         Paint(r, pixels);
-        DrawLabel(r, font, pixels);
+        DrawLabel(r.label, {0, 0, r.width, r.height, {}}, r.width, r.height, font, pixels);
+        for (const Area& a : r.boxes)
+            DrawLabel(a.label, a, r.width, r.height, font, pixels);
         if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
             std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
             status = 1;

@@ -9,12 +9,21 @@
 #include <vector>
 
 #include "objects/objectrecord.h"
+#include "scene/scene.h"
 #include "scenetext.h"
 #include "scenetool.h"
 
 namespace {
 
 using scenetext::Cell;
+
+// The longest texts the readers keep, in characters (their buffers hold one more
+// byte, the zero). An object's counted strings store their length, zero included, in
+// an int16.
+constexpr size_t kMaxConditionText = kSceneConditionSize - 1;
+constexpr size_t kMaxAmbientPath = kAmbientPathSize - 1;
+constexpr size_t kMaxSceneScript = kSceneScriptSize - 1;
+constexpr size_t kMaxRecordText = 32766;
 
 struct ObjectSpec {
     uint32_t tag = 0;
@@ -115,8 +124,11 @@ bool CCompiler::Count(const std::vector<Cell>& cells, size_t least, size_t most)
 
 bool CCompiler::Text(const Cell& cell, size_t limit, std::string* text)
 {
-    if (limit > 0 && cell.text.size() > limit)
-        return Fail("\"%s\" is longer than its field's %zu characters", cell.text.c_str(), limit);
+    if (limit > 0 && cell.text.size() > limit) {
+        const bool shown = cell.text.size() <= 60;
+        return Fail("\"%s%s\" is longer than its field's %zu characters", cell.text.substr(0, 60).c_str(),
+                    shown ? "" : "...", limit);
+    }
     *text = cell.text;
     return true;
 }
@@ -124,7 +136,7 @@ bool CCompiler::Text(const Cell& cell, size_t limit, std::string* text)
 bool CCompiler::Float(const Cell& cell, float* value)
 {
     if (cell.quoted || !scenetext::ParseFloat(cell.text, value))
-        return Fail("\"%s\" is not a number", cell.text.c_str());
+        return Fail("\"%s\" is not a number a float holds", cell.text.c_str());
     return true;
 }
 
@@ -198,6 +210,8 @@ bool CCompiler::Line(int number, const std::vector<Cell>& cells)
     m_line = number;
     if (cells.empty())
         return true;
+    if (m_done)
+        return Fail("\"%s\" after \"done\": the reader stops at DONE", cells[0].text.c_str());
     if (cells[0].quoted)
         return Fail("a line begins with a directive word");
     const std::string& word = cells[0].text;
@@ -219,12 +233,15 @@ bool CCompiler::Scene(const std::string& word, const std::vector<Cell>& cells)
     else if (word == "skip")
         pairTag = FourCC("SKIP");
     if (pairTag != 0) {
-        if (!Count(cells, 2, 2))
+        ConditionPair pair;
+        const size_t limit = word == "ambient" ? kMaxAmbientPath : kMaxSceneScript;
+        if (!Count(cells, 2, 2) || !Text(cells[1], kMaxConditionText, &pair.condition) ||
+            !Text(cells[2], limit, &pair.value))
             return false;
         if (pairTag != m_pairTag)
             FlushPairs();
         m_pairTag = pairTag;
-        m_pairs.push_back({cells[1].text, cells[2].text});
+        m_pairs.push_back(std::move(pair));
         return true;
     }
     FlushPairs();
@@ -333,9 +350,10 @@ bool CCompiler::Object(const std::string& word, const std::vector<Cell>& cells)
                                              : word == "action" ? r.defaultAction
                                              : word == "visible" ? r.visibilityCondition
                                                                  : r.soundPath;
-        if (!Count(cells, 1, 1))
+        std::string text;
+        if (!Count(cells, 1, 1) || !Text(cells[1], kMaxRecordText, &text))
             return false;
-        target = cells[1].text;
+        target = text;
         return true;
     }
     if (word == "position")
@@ -364,12 +382,14 @@ bool CCompiler::Object(const std::string& word, const std::vector<Cell>& cells)
         return Float(cells[2], &r.scaleY) && Float(cells[3], &r.scaleZ);
     }
     if (word == "description" || word == "when" || word == "cursor-when") {
-        if (!Count(cells, 2, 2))
+        ConditionPair pair;
+        if (!Count(cells, 2, 2) || !Text(cells[1], kMaxRecordText, &pair.condition) ||
+            !Text(cells[2], kMaxRecordText, &pair.value))
             return false;
         std::vector<ConditionPair>& list = word == "description" ? r.descriptionPairs
                                            : word == "when"      ? r.actionPairs
                                                                  : r.cursorPairs;
-        list.push_back({cells[1].text, cells[2].text});
+        list.push_back(std::move(pair));
         return true;
     }
     if (word == "polygon") {
@@ -461,12 +481,13 @@ bool CCompiler::ObjectClass(const std::string& word, const std::vector<Cell>& ce
         return Requires(kTagBINK, word) && Count(cells, 1, 1) && Byte(cells[1], &o.bnkx.loop);
     // Hot spot.
     if (word == "over" || word == "over-sound" || word == "click-sound") {
-        if (!Requires(kTagSPOT, word) || !Count(cells, 1, 1))
+        std::string text;
+        if (!Requires(kTagSPOT, word) || !Count(cells, 1, 1) || !Text(cells[1], kMaxRecordText, &text))
             return false;
         std::optional<std::string>& target = word == "over"         ? o.hots.mouseOverObject
                                              : word == "over-sound" ? o.hots.mouseOverSound
                                                                     : o.hots.clickSound;
-        target = cells[1].text;
+        target = text;
         return true;
     }
     // Item.

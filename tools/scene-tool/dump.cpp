@@ -1,8 +1,9 @@
 // Prints a scene file in the text form, from what the game's own reader made of it:
 // the scene's settings and lists, then every object with the fields of its class.
 // The reader runs with an empty scratch folder as the game folder and no archive
-// open, so that no picture loads: the dump shows the stored fields, before the popup layout (which
-// needs the background's size) could move anything.
+// open, and a picture path from data cannot leave that folder, so that no picture
+// loads: the dump shows the stored fields, before the popup layout (which needs the
+// background's size) could move anything.
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -37,6 +38,8 @@ using scenetext::Quote;
 
 bool ReadEntry(const char* archivePath, const char* entryPath, std::string* bytes)
 {
+    if (!CheckEntryPath("scene-tool", entryPath))
+        return false;
     CScratchFolder scratch("scene-tool");
     if (!scratch.MakeWithArchive(archivePath, ArchiveNameOf(entryPath)))
         return false;

@@ -46,6 +46,9 @@ SYST (PART):  colour R G B  velocity X Y Z  density N  frequency F  intensity N
               radius N  bounce FACTOR MAX  size F  lifespan F  type N
               cycle ON? ONTIME OFFTIME  glow N  preload N  wiggle FACTOR SPEED
               gravity F  fade-times IN OUT  variance X Y Z
+Texts longer than the game's reader keeps are refused (scene conditions 255
+characters, ambient paths 259, start, hint and skip scripts 515, object texts 32766),
+and so are directives after "done", which the reader never reaches.
 Fields left out keep the class defaults. For broken fixtures: fields N (the record's
 field count), sprt-fields N|none and chunk-fields N|none (a chunk's count, or no chunk).
 

@@ -2,6 +2,7 @@
 #include "scenetext.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -130,7 +131,11 @@ bool ParseFloat(const std::string& text, float* value)
     char* end = nullptr;
     errno = 0;
     const float v = std::strtof(text.c_str(), &end);
-    if (*end != '\0' || errno == ERANGE)
+    if (*end != '\0')
+        return false;
+    // A range error is an overflow, or an underflow: to zero, which loses the value, or
+    // to a subnormal, which is the nearest float (and what the dump prints for one).
+    if (errno == ERANGE && (v == 0.0f || std::isinf(v)))
         return false;
     *value = v;
     return true;

@@ -23,6 +23,7 @@ std::string Quote(const std::string& text);
 // The shortest decimal form that reads back as the same float.
 std::string FormatFloat(float value);
 
+// False for no number or one outside a float's range; a subnormal is kept.
 bool ParseFloat(const std::string& text, float* value);
 // Decimal, or hexadecimal after "0x"; false outside [min, max].
 bool ParseInteger(const std::string& text, long long min, long long max, long long* value);

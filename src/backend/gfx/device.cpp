@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/sdlwindow.h"
 
@@ -15,6 +16,15 @@ namespace gfx {
 namespace {
 
 enum PendingLoss { kNoLoss = 0, kTargetsLost = 1, kDeviceReset = 2 };
+
+// The refresh rate taken when the display gives none, or one no display has.
+constexpr int kUnknownRefreshRate = 60;
+constexpr int kLowestRefreshRate = 24;
+constexpr int kHighestRefreshRate = 1000;
+// Presents that wait for the blank are spaced by this share of a period (in tenths):
+// a renderer that does wait returns a period apart even where the display rounds
+// its rate down (59.94 Hz given as 59), so the stand-in never holds it past a blank.
+constexpr int kSpacingTenths = 9;
 
 Result g_CreateDeviceResult = Result::Ok;
 bool g_FailNextBeginScene = false;
@@ -51,6 +61,28 @@ ChannelPasses PassesFor(uint32_t factor)
     passes.copy = factor >= 256 ? 255 : static_cast<Uint8>(factor * 255 / 256);
     passes.add = factor > 256 ? static_cast<Uint8>(std::min<uint32_t>(255, (factor - 256) * 255 / 256)) : 0;
     return passes;
+}
+
+// A GL renderer whose GL rasterises on the processor (Mesa's llvmpipe and softpipe:
+// Xvfb, a machine without a graphics driver). It spends cores on each frame's passes,
+// which SDL's software renderer makes in a few milliseconds of one.
+bool IsProcessorGl(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
+        return false;
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned int name);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
+    if (!name)
+        return false;
+    for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+        if (SDL_strstr(name, rasteriser))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -128,8 +160,17 @@ bool CDevice::CreateRenderer()
     if (!window)
         return false;
     // The first renderer that can draw into textures: a GL one on a desktop or the
-    // offscreen driver, the software one on the dummy driver.
+    // offscreen driver, the software one on the dummy driver. A GL one that draws on
+    // the processor gives way to the software renderer, unless the user chose one.
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    if (m_renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsProcessorGl(m_renderer)) {
+        SDL_DestroyRenderer(m_renderer);
+        // The window's pixels then go to the display directly, not through GL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        if (!m_renderer)
+            m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     return m_renderer != nullptr;
@@ -182,14 +223,43 @@ bool CDevice::ApplyPresentation(const PresentParameters& parameters)
         if (!fullScreen) // without a window manager the window keeps the desktop's size
             SDL_SetWindowSize(window, static_cast<int>(kBackBufferWidth), static_cast<int>(kBackBufferHeight));
     }
-    // Renderers without vertical-blank control (software) keep presenting at once.
+    // Renderers without vertical-blank control (software) present at once; Present
+    // then waits in their place.
     SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
+    TakeRefreshRate(window);
     // The monitor may power down in a window, not while the game covers the screen.
     if (fullScreen)
         SDL_DisableScreenSaver();
     else
         SDL_EnableScreenSaver();
     return true;
+}
+
+void CDevice::TakeRefreshRate(SDL_Window* window)
+{
+    int rate = 0;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0)
+        rate = mode.refresh_rate;
+    if (rate < kLowestRefreshRate || rate > kHighestRefreshRate)
+        rate = kUnknownRefreshRate;
+    m_presentSpacing = static_cast<uint32_t>(kSpacingTenths * 100 / rate);
+}
+
+// Where the renderer returned from presenting early (it did not wait for the blank),
+// sleep the rest of the spacing, so that a running game never spins a core.
+void CDevice::WaitForVerticalBlank()
+{
+    uint32_t now = sys::TimeGetTime();
+    // Unsigned: a clock set back reads as a long time, which needs no wait.
+    const uint32_t elapsed = now - m_lastPresent;
+    if (m_hasPresented && elapsed < m_presentSpacing) {
+        sys::Sleep(m_presentSpacing - elapsed);
+        now = sys::TimeGetTime();
+    }
+    m_lastPresent = now;
+    m_hasPresented = true;
 }
 
 bool CDevice::WindowAlive() const
@@ -318,11 +388,18 @@ Result CDevice::Present()
     FoldPendingLoss();
     if (!m_renderer || !WindowAlive())
         return Result::Ok;
-    if (m_state != State::Operational)
-        return Result::DeviceLost;
-    ++g_PresentCount;
-    CopyToWindow();
-    return Result::Ok;
+    Result result = Result::DeviceLost;
+    if (m_state == State::Operational) {
+        ++g_PresentCount;
+        CopyToWindow();
+        result = Result::Ok;
+    }
+    // A lost device is waited for as well: the frame loop tries to recover it each
+    // frame and must not spin meanwhile. The immediate interval is paced too: our full
+    // screen is a desktop window, where a present faster than the display refreshes
+    // shows nothing and only burns a core.
+    WaitForVerticalBlank();
+    return result;
 }
 
 void CDevice::CopyToWindow()

@@ -30,6 +30,12 @@
 //   Result::InvalidCall while any is alive, as D3D's did.
 // - Caps::maxTextureWidth/Height are SDL's limits; the software renderer's 0 (no
 //   limit) is reported as kLargeTextureSize.
+// - The default presentation interval waits for the vertical blank. Many renderers
+//   cannot (the software one, a GL one under Xvfb, a driver ignoring the request), so
+//   Present stands in for the wait: it returns no sooner than a refresh period of the
+//   window's display (60 Hz when unknown), less a slack, after the previous one. A
+//   renderer that did wait is a period on already and is not held further. The
+//   immediate interval returns at once.
 #pragma once
 
 #include <atomic>
@@ -40,6 +46,7 @@
 
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Window;
 union SDL_Event;
 
 namespace gfx {
@@ -206,6 +213,8 @@ private:
     void ApplyViewport();
     void FoldPendingLoss();
     void CopyToWindow();
+    void TakeRefreshRate(SDL_Window* window);
+    void WaitForVerticalBlank();
     bool WindowAlive() const;
     static int EventWatch(void* device, SDL_Event* event);
 
@@ -223,6 +232,9 @@ private:
     std::atomic<int> m_pendingLoss{0}; // from the SDL event watch: 1 targets lost, 2 device reset
     int m_defaultPoolObjects = 0;
     std::vector<CDeviceResource*> m_resources;
+    uint32_t m_presentSpacing = 15;  // ms: the least time between two presents that wait for the blank
+    uint32_t m_lastPresent = 0;      // millisecond clock when the last of them returned
+    bool m_hasPresented = false;
 };
 
 // Injected faults and capabilities, so that the recovery paths can be driven on

@@ -239,4 +239,16 @@ void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* verti
     SDL_RenderGeometry(renderer, native, v.data(), count, nullptr, 0);
 }
 
+void FillRect(CDevice* device, float left, float top, float right, float bottom, uint32_t argb, Blend blend)
+{
+    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
+    if (!renderer || right <= left || bottom <= top)
+        return;
+    SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
+    const SDL_Color c = ToColour(BlendColour(argb, blend));
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    const SDL_FRect rect = {left, top, right - left, bottom - top};
+    SDL_RenderFillRectF(renderer, &rect);
+}
+
 } // namespace gfx

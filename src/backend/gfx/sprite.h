@@ -86,5 +86,9 @@ struct ColourVertex {
 
 // A triangle list (three vertices a triangle), textured when texture is not null.
 void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* vertices, int count, Blend blend);
+// One rectangle of a colour, screen pixels from (left, top) to (right, bottom): what
+// two untextured triangles over it draw, by the renderer's fill, which is several
+// times faster on the software renderer (shades cover the whole screen every frame).
+void FillRect(CDevice* device, float left, float top, float right, float bottom, uint32_t argb, Blend blend);
 
 } // namespace gfx

@@ -2,7 +2,9 @@
 // seeds the random generator differently), cut to 32 bits.
 #include "backend/sys/clock.h"
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace sys {
 
@@ -36,6 +38,14 @@ void SetFakeClock(uint32_t milliseconds)
 {
     g_FakeClockOn = true;
     g_FakeClock = milliseconds;
+}
+
+void Sleep(uint32_t milliseconds)
+{
+    if (g_FakeClockOn)
+        g_FakeClock += milliseconds;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 void AdvanceFakeClock(uint32_t milliseconds)

@@ -9,10 +9,13 @@ namespace sys {
 
 uint32_t TimeGetTime();
 uint32_t GetTickCount();
+// Waits that long. On the fake clock no time passes: the clock moves on instead, so
+// a wait shows in the readings (and the frame steps) as it would on the real one.
+void Sleep(uint32_t milliseconds);
 
 // The clock source: the monotonic clock by default. A fake clock stands still until
 // set or advanced, so that frame steps are exact (tests and benchmarks choose it);
-// both functions above read it until UseRealClock.
+// the readings above come from it, and Sleep advances it, until UseRealClock.
 void SetFakeClock(uint32_t milliseconds);
 void AdvanceFakeClock(uint32_t milliseconds);
 void UseRealClock();

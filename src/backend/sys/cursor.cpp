@@ -120,24 +120,31 @@ bool ScreenToClient(HWND handle, POINT* point)
 
 bool ClipCursor(const RECT* rect)
 {
-    const CWindow* window = GetMainWindow();
     g_Clipped = rect != nullptr;
     if (rect)
         g_ClipRect = *rect;
-    if (!window)
-        return true;
-    if (!rect) {
-        SDL_SetWindowMouseRect(window->sdl, nullptr);
-        return true;
-    }
-    const SDL_Rect box = WindowLetterbox(window);
-    const int left = box.x + rect->left * box.w / kScreenWidth;
-    const int top = box.y + rect->top * box.h / kScreenHeight;
-    const int right = box.x + rect->right * box.w / kScreenWidth;
-    const int bottom = box.y + rect->bottom * box.h / kScreenHeight;
-    const SDL_Rect area = {left, top, std::max(1, right - left), std::max(1, bottom - top)};
-    SDL_SetWindowMouseRect(window->sdl, &area); // unsupported on headless drivers; harmless
+    if (const CWindow* window = GetMainWindow())
+        ApplyCursorClip(window);
     return true;
+}
+
+void ApplyCursorClip(const CWindow* window)
+{
+    if (window != GetMainWindow() || !window->sdl)
+        return;
+    if (!g_Clipped) {
+        SDL_SetWindowMouseRect(window->sdl, nullptr);
+        return;
+    }
+    // Window pixels of the logical rectangle, through the letterbox of the window's
+    // present size; a resize calls again.
+    const SDL_Rect box = WindowLetterbox(window);
+    const int left = box.x + g_ClipRect.left * box.w / kScreenWidth;
+    const int top = box.y + g_ClipRect.top * box.h / kScreenHeight;
+    const int right = box.x + g_ClipRect.right * box.w / kScreenWidth;
+    const int bottom = box.y + g_ClipRect.bottom * box.h / kScreenHeight;
+    const SDL_Rect area = {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+    SDL_SetWindowMouseRect(window->sdl, &area); // kept, not enforced, on headless drivers
 }
 
 HWND SetCapture(HWND window)
@@ -161,6 +168,16 @@ bool ReleaseCapture()
 HWND GetCapture()
 {
     return IsWindow(g_Capture) ? g_Capture : nullptr;
+}
+
+void FreeCursors()
+{
+    if (g_Arrow.sdl)
+        SDL_FreeCursor(g_Arrow.sdl);
+    g_Arrow.sdl = nullptr;
+    g_ArrowLoaded = false;
+    g_Current = nullptr;
+    g_CursorShown = true; // as a new start of SDL shows it
 }
 
 void ReleaseCursorOf(HWND window)

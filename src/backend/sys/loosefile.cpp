@@ -2,7 +2,8 @@
 // letter case. Each component is looked up in its folder: an exact match first,
 // else the byte-wise first entry that equals it ignoring ASCII case, so the answer
 // does not depend on the order of the listing. Relative paths start in the game
-// folder, so a caller names a tree without changing the working directory.
+// folder, so a caller names a tree without changing the working directory. Paths
+// from data never leave that folder: an absolute path or a ".." component is refused.
 #include "backend/sys/loosefile.h"
 
 #include "backend/sys/ascii.h"
@@ -113,6 +114,63 @@ bool IsWriteMode(const char* mode)
     return mode && (std::strchr(mode, 'w') || std::strchr(mode, 'a'));
 }
 
+// Whether a path from data stays in the game folder; warns when it does not. A
+// leading backslash counts as absolute too: it is one after the slashes are put in.
+bool StaysInGameFolder(const char* gamePath)
+{
+    const std::string path = HostForm(gamePath);
+    bool stays = path.empty() || path[0] != '/';
+    for (const std::string& part : SplitComponents(path))
+        stays = stays && part != "..";
+    if (!stays)
+        std::fprintf(stderr, "warning: data path \"%s\" leads outside the game folder; refused\n", gamePath);
+    return stays;
+}
+
+bool Resolve(const char* path, std::string* hostPath)
+{
+    if (!path || !*path)
+        return false;
+    const std::string inFolder = InGameFolder(HostForm(path));
+    if (Exists(inFolder)) {
+        // Fast path: the file is there as named.
+        if (hostPath)
+            *hostPath = inFolder;
+        return true;
+    }
+    std::string resolved;
+    if (!ResolveComponents(inFolder, &resolved))
+        return false;
+    if (hostPath)
+        *hostPath = resolved;
+    return true;
+}
+
+FILE* Open(const char* path, const char* mode)
+{
+    if (!path || !*path || !mode)
+        return nullptr;
+    std::string hostPath;
+    if (Resolve(path, &hostPath))
+        return std::fopen(hostPath.c_str(), mode);
+    if (!IsWriteMode(mode)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // A new file: resolve its folder and keep the file name as given.
+    const std::string hostForm = HostForm(path);
+    const size_t slash = hostForm.rfind('/');
+    if (slash == std::string::npos)
+        return std::fopen(InGameFolder(hostForm).c_str(), mode);
+    const std::string folderPart = slash == 0 ? "/" : hostForm.substr(0, slash);
+    std::string folder;
+    if (!Resolve(folderPart.c_str(), &folder)) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return std::fopen(Join(folder, hostForm.substr(slash + 1)).c_str(), mode);
+}
+
 } // namespace
 
 void SetGameFolder(const std::string& folder)
@@ -132,46 +190,30 @@ std::string GameFolderPath(const char* gamePath)
 
 bool ResolveLoosePath(const char* gamePath, std::string* hostPath)
 {
-    if (!gamePath || !*gamePath)
+    if (!gamePath || !*gamePath || !StaysInGameFolder(gamePath))
         return false;
-    const std::string path = GameFolderPath(gamePath);
-    if (Exists(path)) {
-        // Fast path: the file is there as named.
-        if (hostPath)
-            *hostPath = path;
-        return true;
-    }
-    std::string resolved;
-    if (!ResolveComponents(path, &resolved))
-        return false;
-    if (hostPath)
-        *hostPath = resolved;
-    return true;
+    return Resolve(gamePath, hostPath);
 }
 
 FILE* OpenLooseFile(const char* gamePath, const char* mode)
 {
-    if (!gamePath || !*gamePath || !mode)
+    if (!gamePath || !*gamePath)
         return nullptr;
-    std::string hostPath;
-    if (ResolveLoosePath(gamePath, &hostPath))
-        return std::fopen(hostPath.c_str(), mode);
-    if (!IsWriteMode(mode)) {
-        errno = ENOENT;
+    if (!StaysInGameFolder(gamePath)) {
+        errno = EACCES;
         return nullptr;
     }
-    // A new file: resolve its folder and keep the file name as given.
-    const std::string path = HostForm(gamePath);
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return std::fopen(InGameFolder(path).c_str(), mode);
-    const std::string folderPart = slash == 0 ? "/" : path.substr(0, slash);
-    std::string folder;
-    if (!ResolveLoosePath(folderPart.c_str(), &folder)) {
-        errno = ENOENT;
-        return nullptr;
-    }
-    return std::fopen(Join(folder, path.substr(slash + 1)).c_str(), mode);
+    return Open(gamePath, mode);
+}
+
+bool ResolveHostPath(const char* path, std::string* hostPath)
+{
+    return Resolve(path, hostPath);
+}
+
+FILE* OpenHostFile(const char* path, const char* mode)
+{
+    return Open(path, mode);
 }
 
 } // namespace sys

@@ -103,6 +103,11 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_MOVED:
         Post(window, WM_MOVING, 0, 0);
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        // The letterbox moved (full screen came or went, a window manager resized
+        // the window): the confinement's window pixels with it.
+        ApplyCursorClip(window);
+        break;
     case SDL_WINDOWEVENT_ENTER:
         g_Mouse.overWindow = true;
         Post(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MakeLParam(HTCLIENT, WM_MOUSEMOVE));

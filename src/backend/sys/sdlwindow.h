@@ -46,6 +46,12 @@ struct MouseState {
 MouseState& GetMouseState();
 // Frees the confinement and the capture of a window that is going away.
 void ReleaseCursorOf(HWND window);
+// Frees the SDL cursors before SDL stops (it frees its own list, so a kept one
+// would dangle); the next LoadCursor makes them again.
+void FreeCursors();
+// Sets the main window's SDL mouse rectangle from the confinement (ClipCursor's
+// logical rectangle, or none) for the window's present size: after every resize.
+void ApplyCursorClip(const CWindow* window);
 
 // Where the logical screen lies in an output of this size: scaled to fit, keeping
 // its shape, centred (letterbox or pillarbox bars around it).

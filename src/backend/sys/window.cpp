@@ -77,6 +77,7 @@ void Shutdown()
         FreeWindow(g_Windows.back());
     g_MainWindow = nullptr;
     g_Classes.clear();
+    FreeCursors();
     if (g_InitState == InitState::Ready)
         SDL_Quit();
     g_InitState = InitState::NotTried;
