@@ -17,20 +17,7 @@ namespace {
 constexpr int kTrackRate = 22050;
 constexpr int kTrackBlock = kTrackRate / 60;
 
-class ShellMusicTest : public shell_fixture::ShellTest {
-protected:
-    void SetUp() override
-    {
-        audio::SetOfflineMode(true, kTrackRate);
-        ShellTest::SetUp();
-    }
-
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        audio::SetOfflineMode(false);
-    }
-};
+using ShellMusicTest = shell_fixture::OfflineSoundShellTest<kTrackRate>;
 
 TEST_F(ShellMusicTest, StartUpVolumesAndTheFourTracksAreHeardInTurn)
 {

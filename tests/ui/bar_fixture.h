@@ -135,18 +135,19 @@ protected:
         MouseY = y;
     }
 
-    // One frame of what the game steps: the script, then the bar with the current scene;
-    // with a scene manager installed, first its scenes and, after the script, the
-    // interface (for its screen fade), as the frame loop has them. The interface here
-    // does not step the bar; where it does, the bar's own line runs only without a
-    // scene manager.
+    // One frame of what the game steps: the script, then the bar with the current scene,
+    // true when the bar claims the mouse. With a scene manager installed, as the frame
+    // loop has it: its scenes, the script, then the interface, which steps the bar
+    // (its answer stays with the interface: false here).
     bool Step(float dt = kStep)
     {
-        if (g_SceneManager)
+        if (g_SceneManager) {
             g_SceneManager->Update(dt);
-        m_loop.Update(dt);
-        if (g_SceneManager)
+            m_loop.Update(dt);
             m_interface.Update(dt);
+            return false;
+        }
+        m_loop.Update(dt);
         return g_CurrentScene ? m_bar->Update(dt, g_CurrentScene) : false;
     }
 

@@ -2,14 +2,14 @@
 // the lantern is taken and tried on the hall door in vain, the shed's completed list
 // gives the key, the key used on the door opens the hall, and two amulet pieces found
 // there share their whole's cell; after each step the saved profile holds the result.
-// The clicks on scene objects do what the interface does with the object under the
-// mouse (its action, or with an item in hand its "using" action or the fixed scripts
-// of a wrong use); the panel clicks go to the real bar.
+// The clicks on scene objects go through the window procedure to the interface, at
+// the object's middle; the panel clicks go to the real bar.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "bar_fixture.h"
+#include "backend/sys/messages.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 
@@ -33,29 +33,24 @@ protected:
         return object;
     }
 
-    // A click on a scene object with nothing in hand: its action, the queue cleared first.
+    // A click at the middle of a scene object, the topmost there, through the window
+    // procedure: with nothing in hand its action runs, the queue cleared first; with
+    // the held item its action for it, or the item goes back and the wrong use is told.
     void Click(CGameObject* object)
     {
-        std::string action;
-        ASSERT_TRUE(object->GetAction(&action, false));
-        m_loop.ClearEvents();
-        m_loop.AddEvents(action.c_str(), object);
+        int16_t x = 0, y = 0;
+        object->GetCenter(&x, &y);
+        Mouse(x, y);
+        ASSERT_EQ(g_CurrentScene->PickObject(x, y, 0, false), object);
+        ASSERT_TRUE(m_interface.IsInputAllowed());
+        IsAppActive = true;
+        WndProc(nullptr, sys::WM_LBUTTONDOWN, 0, 0);
+        IsAppActive = false;
     }
-
-    // A click on a scene object with the held item: the object's action for it, or the
-    // item goes back and the wrong use is told; the queue is kept either way.
     void ClickHolding(CGameObject* object)
     {
         ASSERT_NE(Bar().heldItem, nullptr);
-        std::string action;
-        if (object->GetAction(&action, true)) {
-            if (ContainsNoCase(action.c_str(), "use "))
-                m_loop.AddEvents("sounda inv_use", nullptr);
-            m_loop.AddEvents(action.c_str(), object);
-        } else {
-            Bar().DropHeldItem();
-            m_loop.AddEvents("sounda inv_miss, conv gen_usewrong", nullptr);
-        }
+        Click(object);
     }
 
     // Opens the panel with the mouse on its handle and takes up the item of a slot.

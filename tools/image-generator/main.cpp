@@ -16,6 +16,10 @@
 //   disc      a disc of colour on transparency, edge smoothed over one pixel
 //   ring      a ring of colour around a transparent hole, on transparency
 //   glow      a soft disc whose alpha falls from the centre to the edge
+//   arrow     a mouse pointer with its tip at the top-left corner, colour edged with
+//             colour2, on transparency
+//   frame     a band of colour a twelfth of the smaller side wide along the edges,
+//             lined inside with colour2, around a transparent middle
 //   boxes     rectangles of colour with a border of colour2 on transparency, listed
 //             in the label cell as "left,top,right,bottom[:label]" separated by ';'
 //             (drawn in order; each label is centred in its own rectangle)
@@ -24,6 +28,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -111,6 +116,45 @@ uint32_t WithCoverage(uint32_t colour, float coverage)
     return alpha == 0 ? 0 : (alpha << 24 | (colour & 0x00FFFFFFu));
 }
 
+// The pointer's outline in units of the picture's size, tip first.
+const float kArrow[][2] = {{0.0f, 0.0f},   {0.0f, 0.86f},  {0.24f, 0.66f}, {0.42f, 1.0f},
+                           {0.58f, 0.92f}, {0.41f, 0.6f},  {0.72f, 0.6f}};
+
+bool InArrow(float x, float y, int width, int height)
+{
+    // The even-odd rule over the outline's edges.
+    const int n = static_cast<int>(sizeof kArrow / sizeof kArrow[0]);
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = kArrow[i][0] * width, yi = kArrow[i][1] * height;
+        const float xj = kArrow[j][0] * width, yj = kArrow[j][1] * height;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+uint32_t ArrowPixel(const Recipe& r, int x, int y)
+{
+    const float px = x + 0.5f, py = y + 0.5f;
+    if (!InArrow(px, py, r.width, r.height))
+        return 0;
+    // Two pixels from the outline in any direction is the edge.
+    const float edge = 2.0f;
+    const bool inner = InArrow(px - edge, py, r.width, r.height) && InArrow(px + edge, py, r.width, r.height) &&
+                       InArrow(px, py - edge, r.width, r.height) && InArrow(px, py + edge, r.width, r.height);
+    return inner ? r.colour : r.colour2;
+}
+
+uint32_t FramePixel(const Recipe& r, int x, int y)
+{
+    const int band = (r.width < r.height ? r.width : r.height) / 12;
+    const int fromEdge = std::min(std::min(x, y), std::min(r.width - 1 - x, r.height - 1 - y));
+    if (fromEdge >= band)
+        return 0;
+    return fromEdge >= band - 2 ? r.colour2 : r.colour;
+}
+
 // "l,t,r,b[:label];..." inside the picture; false for anything else.
 bool ParseBoxes(const std::string& text, int width, int height, std::vector<Area>* boxes)
 {
@@ -167,6 +211,10 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
                 p = WithCoverage(r.colour, outer < inner ? outer : inner);
             } else if (r.kind == "glow") {
                 p = WithCoverage(r.colour, 1.0f - d / (radius + 1.0f));
+            } else if (r.kind == "arrow") {
+                p = ArrowPixel(r, x, y);
+            } else if (r.kind == "frame") {
+                p = FramePixel(r, x, y);
             }
         }
     }
@@ -274,7 +322,7 @@ bool ParseLine(const std::string& line, Recipe* r)
         return ok;
     }
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
-           r->kind == "ring" || r->kind == "glow";
+           r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame";
 }
 
 } // namespace

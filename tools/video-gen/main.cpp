@@ -255,7 +255,9 @@ std::vector<OggPage> Multiplex(EncodedStream& video, std::vector<OggPage>* audio
     while (v < video.pages.size() || a < audio->size()) {
         if (a < audio->size() && (*audio)[a].granule >= 0)
             audioTime = static_cast<double>((*audio)[a].granule) / kAudioRate;
-        if (a >= audio->size() || (v < video.pages.size() && video.times[v] <= audioTime))
+        // On a tie the sound goes first: libvorbisfile reads nothing from a file whose
+        // video ends (its last page) before the sound's only data page.
+        if (a >= audio->size() || (v < video.pages.size() && video.times[v] < audioTime))
             out.push_back(video.pages[v++]);
         else
             out.push_back((*audio)[a++]);
