@@ -31,8 +31,9 @@ struct PictureRequest {
     bool frames = false;
 };
 
-// The worker threads a scene load decodes its pictures on; 0 reads and decodes each
-// picture when its object asks, as a single picture is loaded. A run-time setting.
+// The worker threads a scene load decodes its pictures on (by default one fewer than
+// the cores, at most 4; at most 16); 0 reads and decodes each picture when its object
+// asks, as a single picture is loaded. A run-time setting.
 void SetPictureWorkers(int count);
 int PictureWorkers();
 // Pictures the workers of every load so far decoded (the main thread's are not counted).
