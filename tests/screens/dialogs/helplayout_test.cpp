@@ -4,7 +4,6 @@
 // their fonts, no page left empty, and every page keeping its entries inside the box.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,10 +53,7 @@ protected:
     // The tree with the sample's fonts and the help file, when there is one.
     void Open(const char* help)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(GameDir() + "/interface/fonts"))
-            WriteFile(m_tree.Root() + "/interface/fonts/" + entry.path().filename().string(),
-                      ReadFile(entry.path().string()));
-        WriteFile(m_tree.Root() + "/text/font.txt", ReadFile(GameDir() + "/text/font.txt"));
+        m_tree.SampleFonts();
         if (help)
             WriteFile(m_tree.Root() + "/text/help.txt", help);
         m_tree.Open();
