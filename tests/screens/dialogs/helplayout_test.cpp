@@ -190,8 +190,9 @@ TEST_F(HelpLayout, EntriesThatDoNotFitGoOnTheNextPage)
             m_help.DrawOver();
             EXPECT_FALSE(m_scene.texts.Items().empty()) << "page " << page;
             for (const auto& item : m_scene.texts.Items()) {
-                if (c.height >= h3 + h2)
+                if (c.height >= h3 + h2) {
                     EXPECT_LE(item->box.top + Height(item->font, item->text), m_help.helpBox.bottom) << item->text;
+                }
             }
         }
     }
