@@ -45,6 +45,9 @@ void CUiName::Open(const char* screenName, CScene* owner)
     }
     caret = std::make_unique<CObjSprite>();
     caret->Load(kCaretPicture);
+    // The scene refreshed its buttons before this screen existed to answer for them.
+    if (scene)
+        scene->RefreshObjects();
 }
 
 bool CUiName::IsFirst() const
