@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 #include "app/shell_fixture.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
+#include "backend/sys/sdlwindow.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
@@ -114,12 +117,19 @@ protected:
     }
     static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
 
-    // The mouse moved there, as the window procedure stores it, and a frame run.
+    // The mouse moved there over the window (an event as the window system sends
+    // it), and a frame run, which hands it to the window procedure.
     void MoveTo(int x, int y)
     {
-        MouseX = static_cast<float>(x);
-        MouseY = static_cast<float>(y);
+        SDL_Event event = {};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = SDL_GetWindowID(sys::GetSdlWindow(GameWindow));
+        event.motion.x = x;
+        event.motion.y = y;
+        SDL_PushEvent(&event);
         Frame();
+        EXPECT_EQ(MouseX, static_cast<float>(x));
+        EXPECT_EQ(MouseY, static_cast<float>(y));
     }
     static void Press(int x, int y)
     {
