@@ -106,37 +106,35 @@ protected:
         ASSERT_TRUE(RunUntil([&] { return static_cast<int>(MouseX) == x && static_cast<int>(MouseY) == y; }, 200))
             << "the pointer did not reach the game";
         for (const int type : {ButtonPress, ButtonRelease}) {
-            XButtonEvent event = {};
-            event.type = type;
-            event.display = m_display;
-            event.window = window;
-            event.root = DefaultRootWindow(m_display);
-            event.time = CurrentTime;
-            event.x = x;
-            event.y = y;
-            event.button = Button1;
-            event.state = type == ButtonRelease ? Button1Mask : 0;
-            event.same_screen = True;
-            XSendEvent(m_display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-                       reinterpret_cast<XEvent*>(&event));
+            XEvent event = {};
+            event.xbutton.x = x;
+            event.xbutton.y = y;
+            event.xbutton.button = Button1;
+            event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+            Send(type, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
         }
-        XFlush(m_display);
     }
     void PressEscape()
     {
-        const Window window = GameXWindow();
         for (const int type : {KeyPress, KeyRelease}) {
-            XKeyEvent event = {};
-            event.type = type;
-            event.display = m_display;
-            event.window = window;
-            event.root = DefaultRootWindow(m_display);
-            event.time = CurrentTime;
-            event.same_screen = True;
-            event.keycode = XKeysymToKeycode(m_display, XK_Escape);
-            XSendEvent(m_display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-                       reinterpret_cast<XEvent*>(&event));
+            XEvent event = {};
+            event.xkey.keycode = XKeysymToKeycode(m_display, XK_Escape);
+            Send(type, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
         }
+    }
+    // A button or key event to the game's window, as the keyboard or the mouse sends it.
+    // (The two event kinds share their leading fields.)
+    void Send(int type, long mask, XEvent* event)
+    {
+        const Window window = GameXWindow();
+        XKeyEvent& common = event->xkey;
+        common.type = type;
+        common.display = m_display;
+        common.window = window;
+        common.root = DefaultRootWindow(m_display);
+        common.time = CurrentTime;
+        common.same_screen = True;
+        XSendEvent(m_display, window, True, mask, event);
         XFlush(m_display);
     }
     // The window's client area as the X server holds it, once it shows the colour at (x, y).

@@ -11,7 +11,6 @@
 #include "objects/objsprite.h"
 #include "scene/scene.h"
 #include "script/eventloop.h"
-#include "ui/interface.h"
 #include "ui/inventorybar.h"
 #include "ui/textmanager.h"
 
