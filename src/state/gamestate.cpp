@@ -182,11 +182,18 @@ void CGameState::LoadOptions()
     sys::CreateFolder(folder);
 }
 
-void CGameState::SaveOptions()
+bool CGameState::SaveOptions()
 {
     const std::string path = GetOptionsPath();
-    if (!path.empty())
-        sys::WriteFileAtomic(path, &options, kOptionsSize);
+    if (path.empty())
+        return false;
+    // The write goes through a temporary file, so a failure leaves the old file whole;
+    // the player's settings then live on in memory only, which is worth a line.
+    if (sys::WriteFileAtomic(path, &options, kOptionsSize))
+        return true;
+    std::fprintf(stderr, "warning: game state: the options could not be saved to \"%s\"; the old file is kept\n",
+                 path.c_str());
+    return false;
 }
 
 // ---- profiles ----------------------------------------------------------------------

@@ -66,7 +66,8 @@ public:
 
     // Options.
     void LoadOptions();
-    void SaveOptions();
+    // False (with a warning) when the file could not be written; it is then left as it was.
+    bool SaveOptions();
     bool IsOptionsInvalid() const;
 
     // The current profile's file.

@@ -1,8 +1,56 @@
-// The "ui_profiles" screen: the profile screen: create, choose, rename and delete players. (Not built yet: the
-// class in its place, with the screen base's behaviour only.)
+// The "ui_profiles" screen: the list of up to five players read from the save
+// folder's profiles, the glow on the current one, choosing a player by a click,
+// adding one (the name comes back from the name screen as "action player NAME")
+// and deleting the current one (confirmed by the question "confirmdel"). The
+// profiles stay in slots 0 upwards with no gap, as the main menu left them.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "base/rect.h"
 #include "scene/puzzle.h"
+#include "state/gamestate.h"
+
+class CObjSprite;
+
+constexpr int16_t kProfileRows = kProfileSlots;
+constexpr int32_t kProfileRowSpacing = 50; // pixels from one row's box to the next
 
 class CUiProfiles : public CPuzzle {
+public:
+    CUiProfiles();
+    ~CUiProfiles() override;
+
+    void DrawOver() override;
+    // A click on a named row makes that player current.
+    void OnMouseDown(int16_t x, int16_t y) override;
+    // Esc or Enter close the screen, only while the script queue is idle.
+    void OnChar(int character) override;
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+    // "new", "delete", "confirmdel" and "player NAME".
+    void OnAction(const char* word, const char* argument) override;
+    // "new" holds below five players, "delete" above one.
+    bool TestAction(const char* word, const char* argument) override;
+    // The rows' boxes from "profiles_back", the glow, the current profile saved, the
+    // names read and the buttons refreshed.
+    void Open(const char* name, CScene* owner) override;
+
+    // A new player in the first free slot, or, when the name is taken (ASCII case
+    // ignored), that player chosen and the message "taken" shown.
+    void AddPlayer(const std::string& playerName);
+    // Deletes the current player; the players after it move up one slot.
+    void DeletePlayer();
+
+    std::string rowNames[kProfileRows]; // slots 0 to 4; empty for a free slot
+    int16_t rowCount = 0;               // the named profiles
+    Rect rowRects[kProfileRows];
+    std::unique_ptr<CObjSprite> glow;
+    int16_t capacity = kProfileRows;
+
+private:
+    // The current slot becomes the given one, and the options are saved.
+    void ChooseSlot(int slot);
 };

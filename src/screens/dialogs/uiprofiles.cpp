@@ -1,0 +1,230 @@
+// The profile screen (see uiprofiles.h). The rows mirror the in-memory profiles,
+// which the main menu's check read from the save folder; every change here moves
+// the records and their files together, so the rows, the records and the files
+// never disagree.
+#include "screens/dialogs/uiprofiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/helpers.h"
+#include "objects/objsprite.h"
+#include "scene/scene.h"
+#include "script/eventloop.h"
+#include "ui/inventorybar.h"
+#include "ui/textmanager.h"
+
+namespace {
+
+constexpr const char* kGlowPicture = "scenes\\ui\\art\\glow.png";
+constexpr int kNameFont = 4;
+constexpr uint32_t kCurrentColour = 0xCEFFFFFF;
+constexpr uint32_t kOtherColour = 0x80FFFFFF;
+constexpr int32_t kGlowLeft = -6; // the glow's corner from the row box's
+constexpr int32_t kGlowTop = 4;
+
+bool QueueIdle()
+{
+    return g_EventLoop && !g_EventLoop->IsBusy();
+}
+
+void Queue(const char* script)
+{
+    if (g_EventLoop)
+        g_EventLoop->AddEvents(script, nullptr);
+}
+
+// What a stored name field can hold: at most 15 characters.
+std::string StoredName(const std::string& text)
+{
+    return text.substr(0, kProfileTextSize - 1);
+}
+
+} // namespace
+
+CUiProfiles::CUiProfiles() = default;
+
+CUiProfiles::~CUiProfiles() = default;
+
+void CUiProfiles::Open(const char* screenName, CScene* owner)
+{
+    CPuzzle::Open(screenName, owner);
+    if (scene) {
+        if (CGameObject* first = scene->FindObject("profiles_back", 0, 0)) {
+            for (int i = 0; i < kProfileRows; ++i) {
+                rowRects[i] = first->m_hitRect;
+                rowRects[i].top += i * kProfileRowSpacing;
+                rowRects[i].bottom += i * kProfileRowSpacing;
+            }
+        }
+    }
+    glow = std::make_unique<CObjSprite>();
+    glow->Load(kGlowPicture);
+    rowCount = 0;
+    if (g_GameState) {
+        g_GameState->SaveProfile();
+        for (int slot = 0; slot < kProfileRows; ++slot) {
+            const char* field = g_GameState->GetRecord(slot).name;
+            rowNames[slot] = std::string(field, strnlen(field, kProfileTextSize - 1));
+            if (!rowNames[slot].empty())
+                ++rowCount;
+        }
+    }
+    if (scene)
+        scene->RefreshObjects();
+}
+
+void CUiProfiles::ChooseSlot(int slot)
+{
+    if (!g_GameState)
+        return;
+    g_GameState->options.currentProfile = static_cast<uint8_t>(slot);
+    g_GameState->SaveOptions();
+}
+
+void CUiProfiles::DrawOver()
+{
+    if (!scene || !g_GameState)
+        return;
+    const int alpha = scene->GetAlpha();
+    const int current = g_GameState->options.currentProfile;
+    for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
+        const Rect& row = rowRects[i];
+        uint32_t colour = kOtherColour;
+        if (i == current) {
+            if (glow && glow->HasImage())
+                glow->DrawAt(static_cast<float>(row.left + kGlowLeft), static_cast<float>(row.top + kGlowTop), 0.0f,
+                             alpha, 0.0f);
+            colour = kCurrentColour;
+        }
+        scene->texts.AddText(kNameFont, row, colour, rowNames[i], alpha, kTextBottom);
+    }
+}
+
+void CUiProfiles::OnMouseDown(int16_t x, int16_t y)
+{
+    if (!g_GameState)
+        return;
+    for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
+        if (rowRects[i].Contains(x, y)) {
+            ChooseSlot(i);
+            g_GameState->LoadProfile();
+            return;
+        }
+    }
+}
+
+void CUiProfiles::OnChar(int character)
+{
+    if (!QueueIdle())
+        return;
+    if (character == 27 || character == 13)
+        Queue("scene close");
+}
+
+void CUiProfiles::OnLostDevice()
+{
+    if (glow)
+        glow->OnLostDevice();
+}
+
+void CUiProfiles::OnResetDevice()
+{
+    if (glow)
+        glow->OnResetDevice();
+}
+
+void CUiProfiles::OnAction(const char* word, const char* argument)
+{
+    if (!word)
+        return;
+    // "new" and "delete" answer only when their buttons' conditions hold, so no
+    // script can ask for a sixth player or for deleting the last one.
+    if (EqualsNoCase(word, "new")) {
+        if (TestAction(word, argument))
+            Queue("scene open ui_name");
+    } else if (EqualsNoCase(word, "delete")) {
+        if (TestAction(word, argument))
+            Queue("scene open ui_yesno confirmdel");
+    } else if (EqualsNoCase(word, "confirmdel")) {
+        DeletePlayer();
+    } else if (EqualsNoCase(word, "player")) {
+        AddPlayer(argument ? argument : "");
+    }
+}
+
+bool CUiProfiles::TestAction(const char* word, const char*)
+{
+    if (!word)
+        return false;
+    if (EqualsNoCase(word, "new"))
+        return rowCount < capacity;
+    if (EqualsNoCase(word, "delete"))
+        return rowCount > 1;
+    return false;
+}
+
+void CUiProfiles::AddPlayer(const std::string& playerName)
+{
+    if (!g_GameState)
+        return;
+    const std::string name = StoredName(playerName);
+    if (name.empty()) {
+        // An empty name marks a free slot: such a player could never be saved.
+        std::fprintf(stderr, "warning: profiles: a player without a name is not added\n");
+        return;
+    }
+    for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
+        if (EqualsNoCase(rowNames[i], name)) {
+            ChooseSlot(i);
+            g_GameState->LoadProfile();
+            Queue("scene open ui_ok taken");
+            return;
+        }
+    }
+    if (rowCount >= capacity) {
+        std::fprintf(stderr, "warning: profiles: %d players already; \"%s\" is not added\n", rowCount, name.c_str());
+        return;
+    }
+    const int slot = rowCount;
+    rowNames[slot] = name;
+    ++rowCount;
+    ChooseSlot(slot);
+    g_GameState->ResetProfile();
+    g_GameState->SetProfileName(name.c_str());
+    g_GameState->SaveProfile();
+    if (scene)
+        scene->RefreshObjects();
+}
+
+void CUiProfiles::DeletePlayer()
+{
+    if (!g_GameState)
+        return;
+    const int current = g_GameState->options.currentProfile;
+    // The last player stays (a current slot of -1 would name no record), and a slot
+    // beyond the rows holds nobody to delete.
+    if (rowCount <= 1 || current >= rowCount) {
+        std::fprintf(stderr, "warning: profiles: player %d of %d cannot be deleted\n", current, rowCount);
+        return;
+    }
+    g_GameState->DeleteProfile();
+    for (int i = current; i + 1 < rowCount; ++i) {
+        g_GameState->MoveProfile(static_cast<int16_t>(i + 1), static_cast<int16_t>(i));
+        rowNames[i] = rowNames[i + 1];
+    }
+    rowNames[rowCount - 1].clear();
+    --rowCount;
+    if (current >= rowCount)
+        ChooseSlot(rowCount - 1);
+    // The bar still holds the deleted player's charges; the next save would give them
+    // to the player now current, so it takes that player's own.
+    if (g_InventoryBar) {
+        if (const ProfileRecord* record = g_GameState->CurrentRecord()) {
+            g_InventoryBar->hintCharge = record->hintCharge;
+            g_InventoryBar->skipCharge = record->skipCharge;
+        }
+    }
+    if (scene)
+        scene->RefreshObjects();
+}

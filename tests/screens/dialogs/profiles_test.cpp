@@ -1,0 +1,242 @@
+// The players' popup of the sample over the main menu: choosing, adding (through the
+// name popup, the name coming back as one "action player NAME"), refusing a taken
+// name, and deleting, each checked on the save folder's files byte for byte: a
+// player's file moves with its bytes unchanged, a new player's file is a fresh
+// record, and the options are written only when the current slot changed. The bar
+// keeps no charges of a deleted player, and neither a sixth player nor the deletion
+// of the last one gets through.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backend/gfx/font.h"
+#include "screens/dialogs/uiprofiles.h"
+#include "screens/dialogs/dialog_fixture.h"
+#include "script/node_fixture.h"
+#include "ui/inventorybar.h"
+
+namespace {
+
+using namespace dialog_test;
+using node_fixture::QueueOf;
+
+class Profiles : public DialogFixture {
+protected:
+    // Players in slots 0 upwards, each with charges of its own (hint 10 + slot, skip
+    // 20 + slot), the options naming the current one; then the menu and the popup.
+    void OpenWith(const std::vector<std::string>& players, int current)
+    {
+        m_files.clear();
+        for (size_t slot = 0; slot < players.size(); ++slot) {
+            const int s = static_cast<int>(slot);
+            m_files[players[slot]] = PlayerFile(players[slot], 10 + s, 20 + s, "town_square");
+            testing_support::WriteFile(SlotPath(s), m_files[players[slot]]);
+        }
+        testing_support::WriteFile(OptionsPath(), OptionsFile(current));
+        StartAtMenu();
+        ClickObject("menu_players");
+        ASSERT_EQ(Current(), kProfilesScene);
+        // From here on, an options file on disk means the popup wrote it.
+        std::remove(OptionsPath().c_str());
+    }
+    // What a file must hold: a player's own bytes, or a new player's fresh record.
+    std::string Expected(const std::string& name) const
+    {
+        const auto found = m_files.find(name);
+        return found != m_files.end() ? found->second : PlayerFile(name);
+    }
+    // One step: "row N" clicks a row, "click FILE" an object, "type TEXT" types ('\r'
+    // is Enter), "script COMMANDS" runs commands as a button's would.
+    void Do(const std::string& step)
+    {
+        const size_t blank = step.find(' ');
+        const std::string word = step.substr(0, blank);
+        const std::string rest = blank == std::string::npos ? "" : step.substr(blank + 1);
+        if (word == "row") {
+            CUiProfiles* screen = ScreenOf<CUiProfiles>();
+            ASSERT_NE(screen, nullptr);
+            const Rect& row = screen->rowRects[std::stoi(rest)];
+            Click(row.left + 10, row.top + 10);
+            Settle();
+        } else if (word == "click") {
+            ClickObject(rest.c_str());
+        } else if (word == "type") {
+            Type(rest);
+            Settle();
+        } else if (word == "script") {
+            g_EventLoop->AddEvents(rest.c_str(), nullptr);
+            Settle();
+        } else {
+            FAIL() << "no step " << step;
+        }
+    }
+
+    std::map<std::string, std::string> m_files;
+};
+
+struct ProfileCase {
+    const char* name; // the test's name
+    std::vector<std::string> players;
+    int current;
+    std::vector<std::string> steps;
+    std::vector<std::string> after; // the five slots' players on disk ("" no file)
+    int chosen;
+    bool optionsWritten;
+    int hint, skip; // the bar's charges afterwards
+};
+
+void PrintTo(const ProfileCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ProfileTable : public Profiles, public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(ProfileTable, LeavesTheSaveFilesAsThePlayerAsked)
+{
+    const ProfileCase& c = GetParam();
+    OpenWith(c.players, c.current);
+    for (const std::string& step : c.steps)
+        Do(step);
+    EXPECT_EQ(Current(), kProfilesScene) << "back on the players' popup";
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        const std::string expected = c.after[slot].empty() ? "" : Expected(c.after[slot]);
+        EXPECT_TRUE(SlotBytes(slot) == expected) << "slot " << slot << " should hold \"" << c.after[slot] << "\"";
+    }
+    EXPECT_EQ(g_GameState->options.currentProfile, c.chosen);
+    EXPECT_EQ(g_GameState->GetProfileName(), c.after[c.chosen]);
+    ASSERT_EQ(testing_support::PathExists(OptionsPath()), c.optionsWritten);
+    if (c.optionsWritten) {
+        EXPECT_EQ(testing_support::ReadFile(OptionsPath()), OptionsFile(c.chosen));
+    }
+    EXPECT_EQ(g_InventoryBar->hintCharge, static_cast<float>(c.hint));
+    EXPECT_EQ(g_InventoryBar->skipCharge, static_cast<float>(c.skip));
+
+    // The rows follow, and the buttons show as their conditions say.
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    int rows = 0;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        EXPECT_EQ(screen->rowNames[slot], c.after[slot]);
+        rows += c.after[slot].empty() ? 0 : 1;
+    }
+    EXPECT_EQ(screen->rowCount, rows);
+    EXPECT_EQ(g_CurrentScene->FindObject("button_newplayer", 0, 0)->IsVisible(), rows < 5);
+    EXPECT_EQ(g_CurrentScene->FindObject("button_delete", 0, 0)->IsVisible(), rows > 1);
+}
+
+const std::vector<std::string> kThree = {"Ada", "Bob", "Cy"};
+const std::vector<std::string> kFive = {"Ada", "Bob", "Cy", "Dee", "Eve"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileTable,
+    ::testing::Values(
+        // A click on a row chooses that player; below the last row, nobody.
+        ProfileCase{"AClickOnARowChoosesIt", kThree, 0, {"row 2"}, {"Ada", "Bob", "Cy", "", ""}, 2, true, 12, 22},
+        ProfileCase{"AClickBelowTheLastRowChoosesNobody", kThree, 1, {"row 4"}, {"Ada", "Bob", "Cy", "", ""}, 1, false,
+                    11, 21},
+        // A new player takes the first free slot; a blank in the name stays in it.
+        ProfileCase{"ANewPlayerTakesTheFirstFreeSlot", kThree, 0, {"click button_newplayer", "type Dee Ell\r"},
+                    {"Ada", "Bob", "Cy", "Dee Ell", ""}, 3, true, 0, 0},
+        ProfileCase{"TheNamesOkButtonAddsThePlayer", {"Ada"}, 0,
+                    {"click button_newplayer", "type Bo", "click button_ok"}, {"Ada", "Bo", "", "", ""}, 1, true, 0, 0},
+        // A taken name, in any case, chooses that player and makes nobody; the message
+        // that says so is dismissed.
+        ProfileCase{"ATakenNameChoosesThatPlayer", kThree, 0, {"click button_newplayer", "type bOB\r", "click button_ok"},
+                    {"Ada", "Bob", "Cy", "", ""}, 1, true, 11, 21},
+        ProfileCase{"CancellingTheNameMakesNobody", kThree, 2,
+                    {"click button_newplayer", "type Zed", "click button_cancel"}, {"Ada", "Bob", "Cy", "", ""}, 2,
+                    false, 12, 22},
+        // Deleting moves the later players up with their files; the bar takes the
+        // charges of the player now current, not the deleted one's.
+        ProfileCase{"DeletingTheSecondOfThreeMovesTheThirdUp", kThree, 1, {"script action confirmdel"},
+                    {"Ada", "Cy", "", "", ""}, 1, false, 12, 22},
+        ProfileCase{"DeletingTheFirstMovesBothUp", kThree, 0, {"script action confirmdel"}, {"Bob", "Cy", "", "", ""},
+                    0, false, 11, 21},
+        ProfileCase{"DeletingTheLastOfThreeChoosesTheNewLast", kThree, 2, {"script action confirmdel"},
+                    {"Ada", "Bob", "", "", ""}, 1, true, 11, 21},
+        // Never fewer than one player, never more than five.
+        ProfileCase{"TheLastPlayerIsNeverDeleted", {"Ada"}, 0, {"script action confirmdel"}, {"Ada", "", "", "", ""}, 0,
+                    false, 10, 20},
+        ProfileCase{"NoSixthPlayer", kFive, 4, {"script action player Fay"}, {"Ada", "Bob", "Cy", "Dee", "Eve"}, 4,
+                    false, 14, 24},
+        ProfileCase{"WithFivePlayersNewOpensNothing", kFive, 0, {"script action new"},
+                    {"Ada", "Bob", "Cy", "Dee", "Eve"}, 0, false, 10, 20},
+        ProfileCase{"WithOnePlayerDeleteAsksNothing", {"Ada"}, 0, {"script action delete"}, {"Ada", "", "", "", ""}, 0,
+                    false, 10, 20}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+
+// The buttons' scripts: "new" opens the name popup without a parameter, "delete" the
+// question, a taken name the message; and Esc or Enter close the popup, only while
+// the queue is idle.
+TEST_F(Profiles, ButtonsAndKeysQueueTheirScripts)
+{
+    OpenWith({"Ada", "Bob"}, 0);
+    CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+
+    screen->OnAction("delete", "");
+    EXPECT_EQ(QueueOf(*g_EventLoop), (std::vector<std::string>{"scene|open|ui_yesno|confirmdel"}));
+    g_EventLoop->ClearEvents();
+    screen->OnAction("player", "ada");
+    EXPECT_EQ(QueueOf(*g_EventLoop), (std::vector<std::string>{"scene|open|ui_ok|taken"}));
+    g_EventLoop->ClearEvents();
+    screen->OnAction("new", "");
+    EXPECT_EQ(QueueOf(*g_EventLoop), (std::vector<std::string>{"scene|open|ui_name"}));
+    g_EventLoop->ClearEvents();
+    for (const char* word : {"win", "done", "ok"})
+        screen->OnAction(word, "");
+    EXPECT_TRUE(QueueOf(*g_EventLoop).empty());
+    EXPECT_FALSE(screen->TestAction("player", "Cy"));
+
+    // Busy: the keys do nothing.
+    g_EventLoop->AddEvents("wait 1", nullptr);
+    Frame();
+    Type("\x1b\r");
+    EXPECT_EQ(QueueOf(*g_EventLoop), (std::vector<std::string>{"wait|1"}));
+    Settle();
+    EXPECT_EQ(Current(), kProfilesScene);
+    Type("\r");
+    Settle();
+    EXPECT_EQ(Current(), kMenuScene);
+}
+
+std::vector<std::pair<std::string, uint32_t>> g_drawn;
+
+void RecordText(const gfx::CFont*, int, int, uint32_t argb, std::string_view text)
+{
+    g_drawn.emplace_back(std::string(text), argb);
+}
+
+// The rows as the player sees them: the names from the save files, the current one
+// brighter and over the glow, the others dimmer, none for a free slot.
+TEST_F(Profiles, TheRowsShowTheSavedNamesWithTheCurrentOneLit)
+{
+    OpenWith({"Ada", "Bob", "Cy"}, 1);
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    g_drawn.clear();
+    gfx::SetTextDrawObserver(RecordText);
+    Frame();
+    gfx::SetTextDrawObserver(nullptr);
+    std::map<std::string, uint32_t> names;
+    for (const auto& [text, argb] : g_drawn)
+        names[text] = argb;
+    ASSERT_TRUE(names.count("Ada") && names.count("Bob") && names.count("Cy"));
+    EXPECT_EQ(names["Bob"] >> 24, 0xCEu);
+    EXPECT_EQ(names["Ada"] >> 24, 0x80u);
+    EXPECT_EQ(names["Cy"] >> 24, 0x80u);
+
+    // The glow lies under Bob's row, between the box's border and the name's baseline.
+    const testing_support::BackBuffer frame = Look("profiles");
+    const Rect& bob = screen->rowRects[1];
+    const Rect& ada = screen->rowRects[0];
+    const int middle = static_cast<int>((bob.left + bob.right) / 2);
+    const uint32_t lit = frame.At(middle, bob.top + 24);
+    const uint32_t dark = frame.At(middle, ada.top + 24);
+    EXPECT_GT((lit >> 8) & 0xFF, ((dark >> 8) & 0xFF) + 40) << testing_support::Hex(lit) << " over " << testing_support::Hex(dark);
+}
+
+} // namespace
