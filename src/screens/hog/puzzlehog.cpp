@@ -2,6 +2,7 @@
 // hoglist.h, the scene's items, the profile's records, the script and the panel.
 #include "screens/hog/puzzlehog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -82,49 +83,66 @@ CGameObject* CPuzzleHog::EntryObject(int entry) const
     return object >= 0 && object < static_cast<int>(m_objects.size()) ? m_objects[object] : nullptr;
 }
 
-int CPuzzleHog::ObjectNumber(CGameObject* object)
+namespace {
+
+int ObjectNumber(std::vector<CGameObject*>& objects, CGameObject* object)
 {
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i] == object)
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] == object)
             return static_cast<int>(i);
     }
-    m_objects.push_back(object);
-    return static_cast<int>(m_objects.size()) - 1;
+    objects.push_back(object);
+    return static_cast<int>(objects.size()) - 1;
+}
+
+} // namespace
+
+HogSceneItems ReadHogItems(CScene& scene)
+{
+    HogSceneItems read;
+    for (int i = 0; CGameObject* object = scene.FindObjectByType(kTagITEM, i); ++i) {
+        auto* item = dynamic_cast<CObjItem*>(object);
+        HogItem entry;
+        entry.object = ObjectNumber(read.objects, object);
+        entry.visible = object->IsVisible();
+        entry.required = item && item->m_required != 0;
+        if (entry.required && entry.visible)
+            ++read.visibleRequired;
+        // A set is every object of the item's name; an item without a name stands alone.
+        const char* setName = object->GetObjectName();
+        if (item && item->m_partOfSet != 0 && setName) {
+            for (int n = 0; CGameObject* part = scene.FindObjectByName(setName, n); ++n) {
+                if (n == kHogSetParts) {
+                    if (std::find(read.oversizedSets.begin(), read.oversizedSets.end(), setName) ==
+                        read.oversizedSets.end())
+                        read.oversizedSets.push_back(setName);
+                    break;
+                }
+                entry.parts.push_back(ObjectNumber(read.objects, part));
+            }
+        }
+        read.items.push_back(std::move(entry));
+    }
+    return read;
 }
 
 std::vector<HogItem> CPuzzleHog::CollectItems()
 {
     m_objects.clear();
-    std::vector<HogItem> items;
     if (!scene)
-        return items;
-    int required = 0;
-    for (int i = 0; CGameObject* object = scene->FindObjectByType(kTagITEM, i); ++i) {
-        auto* item = dynamic_cast<CObjItem*>(object);
-        HogItem entry;
-        entry.object = ObjectNumber(object);
-        entry.visible = object->IsVisible();
-        entry.required = item && item->m_required != 0;
-        if (entry.required && entry.visible && ++required == kHogRequiredItems + 1)
-            std::fprintf(stderr, "warning: list \"%s\": more than %d visible required items; the others are drawn "
-                                 "as any other\n", name.c_str(), kHogRequiredItems);
-        const char* setName = object->GetObjectName();
-        if (item && item->m_partOfSet != 0 && setName) {
-            for (int n = 0; CGameObject* part = scene->FindObjectByName(setName, n); ++n) {
-                if (n == kHogSetParts) {
-                    std::fprintf(stderr, "warning: list \"%s\": the set \"%s\" has more than %d parts; the others "
-                                         "are not listed\n", name.c_str(), setName, kHogSetParts);
-                    break;
-                }
-                entry.parts.push_back(ObjectNumber(part));
-            }
-        }
-        items.push_back(std::move(entry));
-    }
-    if (items.size() > static_cast<size_t>(kHogDrawableItems))
+        return {};
+    HogSceneItems read = ReadHogItems(*scene);
+    m_objects = std::move(read.objects);
+    if (read.visibleRequired > kHogRequiredItems)
+        std::fprintf(stderr, "warning: list \"%s\": %d visible required items; only the first %d are placed by "
+                             "force\n", name.c_str(), read.visibleRequired, kHogRequiredItems);
+    for (const std::string& set : read.oversizedSets)
+        std::fprintf(stderr, "warning: list \"%s\": the set \"%s\" has more than %d parts; the others are not "
+                             "listed\n", name.c_str(), set.c_str(), kHogSetParts);
+    if (read.items.size() > static_cast<size_t>(kHogDrawableItems))
         std::fprintf(stderr, "warning: list \"%s\": the scene holds %zu items; only the first %d can be listed\n",
-                     name.c_str(), items.size(), kHogDrawableItems);
-    return items;
+                     name.c_str(), read.items.size(), kHogDrawableItems);
+    return std::move(read.items);
 }
 
 void CPuzzleHog::BuildList()

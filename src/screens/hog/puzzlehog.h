@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "base/rect.h"
@@ -18,6 +19,17 @@ constexpr int kHogPanelFont = 2;
 constexpr uint32_t kHogPanelColour = 0xCEFFFFFF;
 constexpr uint32_t kHogPanelFlags = 5;         // centred across and down in the cell
 inline constexpr Rect kHogListPanel = {233, 677, 833, 770};
+
+// A scene's items in file order as the list sees them, with the objects their numbers
+// stand for, and what breaks the list's limits (the screen warns, the data linter
+// refuses).
+struct HogSceneItems {
+    std::vector<HogItem> items;
+    std::vector<CGameObject*> objects;     // by the numbers the items use
+    int visibleRequired = 0;
+    std::vector<std::string> oversizedSets; // sets of more than eight parts: the rest is left out
+};
+HogSceneItems ReadHogItems(CScene& scene);
 
 class CPuzzleHog : public CPuzzle {
 public:
@@ -56,9 +68,8 @@ public:
     float foundFade = 0.0f;
 
 private:
-    // The scene's items in file order, with the objects they stand for.
+    // The scene's items (their objects kept), with a warning for each broken limit.
     std::vector<HogItem> CollectItems();
-    int ObjectNumber(CGameObject* object);
     // The found record updated with the entry; the profile saved unless the list is
     // now complete (the next save writes that).
     void MarkFound(int entry);
