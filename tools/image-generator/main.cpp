@@ -87,18 +87,19 @@ bool ParseColour(const std::string& text, uint32_t* colour)
     return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line)
+// The cells between separators; empty cells do not count.
+std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> cells;
     size_t start = 0;
     while (start <= line.size()) {
-        const size_t tab = line.find('\t', start);
-        const std::string cell = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        const size_t at = line.find(separator, start);
+        const std::string cell = line.substr(start, at == std::string::npos ? std::string::npos : at - start);
         if (!cell.empty())
             cells.push_back(cell);
-        if (tab == std::string::npos)
+        if (at == std::string::npos)
             break;
-        start = tab + 1;
+        start = at + 1;
     }
     return cells;
 }
@@ -205,42 +206,22 @@ bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vec
     };
     static const Form kForms[] = {{"rect", 4, 5}, {"disc", 3, 3}, {"ellipse", 4, 4}, {"ring", 4, 4},
                                   {"line", 5, 5}, {"poly", 6, 64}};
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::vector<std::string> words;
-        const std::string item = text.substr(start, end - start);
-        for (size_t at = 0; at < item.size();) {
-            const size_t blank = item.find(' ', at);
-            const std::string word = item.substr(at, blank == std::string::npos ? std::string::npos : blank - at);
-            if (!word.empty())
-                words.push_back(word);
-            if (blank == std::string::npos)
-                break;
-            at = blank + 1;
-        }
-        start = end + 1;
+    for (const std::string& item : Split(text, ';')) {
+        const std::vector<std::string> words = Split(item, ' ');
         if (words.empty())
             continue;
+        if (words.size() < 2 || words.size() > 4)
+            return false;
         Shape shape;
         shape.name = words[0];
         shape.fill = fill;
         shape.edge = edge;
-        if (words.size() < 2 || words.size() > 4)
-            return false;
-        for (size_t at = 0; at <= words[1].size();) {
-            const size_t comma = words[1].find(',', at);
-            const std::string number = words[1].substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        for (const std::string& number : Split(words[1], ',')) {
             char* stop = nullptr;
             const float value = std::strtof(number.c_str(), &stop);
-            if (number.empty() || *stop || !std::isfinite(value))
+            if (*stop || !std::isfinite(value))
                 return false;
             shape.numbers.push_back(value);
-            if (comma == std::string::npos)
-                break;
-            at = comma + 1;
         }
         if (words.size() > 2 && !ParseColour(words[2], &shape.fill))
             return false;
@@ -250,7 +231,8 @@ bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vec
         for (const Form& form : kForms) {
             if (shape.name == form.name) {
                 known = shape.numbers.size() >= form.least && shape.numbers.size() <= form.most &&
-                        (shape.name != "poly" || shape.numbers.size() % 2 == 0);
+                        (shape.name != "poly" || shape.numbers.size() % 2 == 0) &&
+                        (shape.name != "ellipse" || (shape.numbers[2] > 0.0f && shape.numbers[3] > 0.0f));
             }
         }
         if (!known)
@@ -464,7 +446,7 @@ bool WriteImage(const std::string& file, int width, int height, std::vector<uint
 
 bool ParseLine(const std::string& line, Recipe* r)
 {
-    const std::vector<std::string> cells = SplitTabs(line);
+    const std::vector<std::string> cells = Split(line, '\t');
     if (cells.size() < 5)
         return false;
     r->path = cells[0];
