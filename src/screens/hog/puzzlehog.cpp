@@ -52,6 +52,17 @@ HogRecord ReadRecord(bool list, int16_t slot)
     return record;
 }
 
+// The number the list uses for an object: its place in the objects, added when new.
+int ObjectNumber(std::vector<CGameObject*>& objects, CGameObject* object)
+{
+    for (size_t i = 0; i < objects.size(); ++i) {
+        if (objects[i] == object)
+            return static_cast<int>(i);
+    }
+    objects.push_back(object);
+    return static_cast<int>(objects.size()) - 1;
+}
+
 } // namespace
 
 CPuzzleHog::CPuzzleHog()
@@ -82,20 +93,6 @@ CGameObject* CPuzzleHog::EntryObject(int entry) const
     const int object = m_list.Entries()[entry].object;
     return object >= 0 && object < static_cast<int>(m_objects.size()) ? m_objects[object] : nullptr;
 }
-
-namespace {
-
-int ObjectNumber(std::vector<CGameObject*>& objects, CGameObject* object)
-{
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i] == object)
-            return static_cast<int>(i);
-    }
-    objects.push_back(object);
-    return static_cast<int>(objects.size()) - 1;
-}
-
-} // namespace
 
 HogSceneItems ReadHogItems(CScene& scene)
 {
