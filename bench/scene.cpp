@@ -1,9 +1,11 @@
 // The sample square from the packed game: loading it (reading the scene file from the
-// archive, parsing, decoding its pictures, making their textures) against decoding
-// the same pictures with SDL2_image alone; drawing a frame of it against copying its
-// textures with SDL directly; and a scene change between the square and the hall
-// (closing the old scene with its fade, opening the new one, the first frame of the
-// cross-fade) against loading and drawing the new scene alone, in the same run.
+// archive, parsing, decoding its pictures, making their textures), one picture at a
+// time and with its pictures decoded on 1, 2, 4 and 8 picture workers, against
+// decoding the same pictures one after another with SDL2_image alone; drawing a frame
+// of it against copying its textures with SDL directly; and a scene change between
+// the square and the hall (closing the old scene with its fade, opening the new one,
+// the first frame of the cross-fade) against loading and drawing the new scene alone,
+// in the same run.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -19,6 +21,7 @@
 #include "bench_ratio.h"
 #include "objects/objsprite.h"
 #include "files/filecache.h"
+#include "objects/pictureload.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "ui/interface.h"
@@ -77,16 +80,30 @@ void MakeNativeTextures(const CScene& scene)
     }
 }
 
-void BM_LoadScene(benchmark::State& state)
+void LoadScene(benchmark::State& state, int workers)
 {
     Get();
+    const int saved = PictureWorkers();
+    SetPictureWorkers(workers);
     for (auto _ : state) {
         CScene scene;
         benchmark::DoNotOptimize(scene.ReadSceneFile(kScene));
         MakeNativeTextures(scene);
     }
+    SetPictureWorkers(saved);
+}
+
+void BM_LoadScene(benchmark::State& state)
+{
+    LoadScene(state, 0);
 }
 BENCHMARK(BM_LoadScene)->Unit(benchmark::kMillisecond);
+
+void BM_LoadSceneParallel(benchmark::State& state)
+{
+    LoadScene(state, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_LoadSceneParallel)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeImagesOnly(benchmark::State& state)
 {
@@ -193,6 +210,8 @@ int main(int argc, char** argv)
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio("BM_LoadScene", "BM_DecodeImagesOnly", 1.3);
+    for (const char* workers : {"1", "2", "4", "8"})
+        reporter.PrintRatio(std::string("BM_LoadSceneParallel/") + workers + "/real_time", "BM_DecodeImagesOnly", 1.0);
     reporter.PrintRatio("BM_DrawScene", "BM_SdlCopies", 1.2);
     reporter.PrintRatio("BM_SceneChange", "BM_LoadAndDrawAlone", 1.2);
     benchmark::Shutdown();

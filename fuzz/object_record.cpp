@@ -1,10 +1,13 @@
 // Fuzzes the object-record reader: the input is scene data holding sprite records
 // (base fields and the SPRT chunk) one after another, read as the scene reader does
-// until the data ends; each object then answers the queries the scene makes.
+// until the data ends; each object then answers the queries the scene makes. Reading
+// past each record without its object, as the scene reader's first walk does, must
+// stop where the object stopped.
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "objects/objectrecord.h"
 #include "objects/objsprite.h"
 #include "files/datastream.h"
 
@@ -46,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int32_t before = stream->position;
         CRecordOnlySprite object;
         object.LoadRecord(stream);
+        CDataStream view = *stream;
+        view.position = before;
+        CRecordReader skip(&view);
+        std::string file;
+        SkipObjectRecord(skip, kTag2DOB, &file);
+        if (view.position != stream->position || (!file.empty() && file != object.GetFileName()))
+            __builtin_trap();
         Exercise(object);
         if (stream->position == before)
             break;

@@ -1,6 +1,7 @@
-#!/bin/sh
+#!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined sanitizers) in
 # build-fuzz and runs each for the given number of seconds: fuzz/run.sh [SECONDS].
+# FUZZ_JOBS=N runs N targets at once (the long runs: an hour each on every core).
 # Findings are written to build-fuzz/findings; any finding fails the run. First each
 # target runs its seeds once from a relative corpus path, and must run them all.
 # Every run has a memory limit: an input that makes the game ask for more than 512 MB
@@ -27,13 +28,12 @@ seeds_run_from_relative_path() {
         > "$BUILD/$name.seeds.log" 2>&1 && grep -q "INITED.* corp: $count/" "$BUILD/$name.seeds.log"
 }
 
-status=0
-for target in "$BUILD"/bin/fuzz_*; do
-    [ -x "$target" ] || continue
-    name="$(basename "$target")"
+# One target: its seeds from a relative path, then its timed run; 1 on a finding.
+run_target() {
+    target="$1" name="$(basename "$1")"
     if ! seeds_run_from_relative_path "$target" "$name"; then
         echo "fuzz: $name did not run every seed given by a relative path"; tail -20 "$BUILD/$name.seeds.log"
-        status=1
+        return 1
     fi
     mkdir -p "$BUILD/corpus/$name"
     seeds="$ROOT/fuzz/seeds/${name#fuzz_}"
@@ -43,8 +43,34 @@ for target in "$BUILD"/bin/fuzz_*; do
     [ -f "$ROOT/fuzz/${name#fuzz_}.options" ] && options="$(cat "$ROOT/fuzz/${name#fuzz_}.options")"
     echo "fuzz: $name for ${SECONDS_EACH}s"
     if ! "$target" $LIMITS -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/findings/$name-" \
-            -print_final_stats=0 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
-        echo "fuzz: $name FOUND A FAULT"; tail -40 "$BUILD/$name.log"; status=1
+            -print_final_stats=1 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
+        echo "fuzz: $name FOUND A FAULT"; tail -40 "$BUILD/$name.log"; return 1
+    fi
+    echo "fuzz: $name done: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/$name.log" | grep -o '[0-9]*$') runs, $(grep -o 'stat::peak_rss_mb: *[0-9]*' "$BUILD/$name.log" | grep -o '[0-9]*$') MB at most"
+}
+
+JOBS="${FUZZ_JOBS:-1}"
+rm -f "$BUILD"/fuzz_*.out
+status=0
+running=0
+for target in "$BUILD"/bin/fuzz_*; do
+    [ -x "$target" ] || continue
+    if [ "$JOBS" -le 1 ]; then
+        run_target "$target" || status=1
+        continue
+    fi
+    ( run_target "$target" ) > "$BUILD/$(basename "$target").out" 2>&1 &
+    running=$((running + 1))
+    if [ "$running" -ge "$JOBS" ]; then
+        wait -n 2>/dev/null || true
+        running=$((running - 1))
     fi
 done
+if [ "$JOBS" -gt 1 ]; then
+    wait
+    for out in "$BUILD"/fuzz_*.out; do
+        cat "$out"
+        grep -q "FOUND A FAULT\|did not run every seed" "$out" && status=1
+    done
+fi
 exit $status

@@ -42,8 +42,10 @@ public:
     CFileCache& operator=(const CFileCache&) = delete;
 
     // The entry's stored bytes (with its zero fill) on the heap, size set to the stored
-    // size; null when no archive holds the path. Release with FreeFile.
-    unsigned char* GetFile(const char* path, int32_t* size);
+    // size; null when no archive holds the path. Release with FreeFile. With warnings,
+    // what the lookup tells (a damaged archive opened for it, a short read) is added
+    // there instead of going to stderr, for a caller that writes it out later.
+    unsigned char* GetFile(const char* path, int32_t* size, std::string* warnings = nullptr);
     void FreeFile(unsigned char* block);
     bool HasFile(const char* path);
     // Opens "<archive folder>/<name>.dat"; null when it is open already or cannot be opened.
@@ -64,6 +66,7 @@ private:
     std::vector<std::unique_ptr<CachedArchive>> m_archives; // in the order opened
     CachedArchive* m_enumArchive = nullptr;
     int32_t m_enumIndex = 0;
+    std::string* m_warnings = nullptr; // the sink while a GetFile runs with one
 };
 
 // The name of the archive that holds a path: its first folder, slashes read as backslashes.

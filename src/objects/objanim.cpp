@@ -43,17 +43,29 @@ bool CObjAnim::LoadRecord(CDataStream* stream)
     return true;
 }
 
+bool CObjAnim::NextFrameName(std::string* name)
+{
+    if (name->size() < 6)
+        return false;
+    char* digits = name->data() + name->size() - 6;
+    if (!IsDigit(digits[0]) || !IsDigit(digits[1]))
+        return false;
+    // The sequence ends at 99 rather than running on into three digits.
+    const int number = (digits[0] - '0') * 10 + (digits[1] - '0') + 1;
+    if (number > kMaxAnimFrameNumber)
+        return false;
+    digits[0] = static_cast<char>('0' + number / 10);
+    digits[1] = static_cast<char>('0' + number % 10);
+    return true;
+}
+
 bool CObjAnim::LoadImage(const char* path)
 {
     if (!path)
         return false;
-    // The frame number is the two digits before a three-letter extension; a name
-    // without them is an animation of its one file.
+    // A name without frame digits is an animation of its one file.
     std::string name = path;
-    const size_t at = name.size() >= 6 ? name.size() - 6 : std::string::npos;
-    const bool numbered = at != std::string::npos && IsDigit(name[at]) && IsDigit(name[at + 1]);
-    int number = numbered ? (name[at] - '0') * 10 + (name[at + 1] - '0') : 0;
-    for (;;) {
+    do {
         auto image = std::make_unique<SpriteImage>();
         if (!LoadTiles(image.get(), name.c_str()) || image->count < 1)
             break;
@@ -61,13 +73,7 @@ bool CObjAnim::LoadImage(const char* path)
         ++m_frameCount;
         if (m_frameCount == 1)
             ShowFrame(0);
-        // The sequence ends at 99 rather than running on into three digits.
-        if (!numbered || number >= kMaxAnimFrameNumber)
-            break;
-        ++number;
-        name[at] = static_cast<char>('0' + number / 10);
-        name[at + 1] = static_cast<char>('0' + number % 10);
-    }
+    } while (NextFrameName(&name));
     return m_frameCount >= 1;
 }
 

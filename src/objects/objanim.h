@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "objects/objsprite.h"
@@ -54,6 +55,11 @@ public:
     void Reset();
     // Shows the frame whose index is the current frame; none has it: unchanged.
     void SelectFrame();
+
+    // The file of the frame after the one named: the two digits before a three-letter
+    // extension count up (door07.png, door08.png); false for a name without them and
+    // after 99.
+    static bool NextFrameName(std::string* name);
 
     // The frames loaded; the one shown is lent to the sprite as its image.
     int16_t FrameCount() const { return m_frameCount; }

@@ -19,6 +19,75 @@ int16_t LittleI16(const unsigned char* b)
     return static_cast<int16_t>(b[0] | b[1] << 8);
 }
 
+// The kinds of field a record stores, for reading past one (a u32 is read as an i32).
+enum class Field : uint8_t { kI16, kI32, kF32, kByte, kFileName, kString, kPairs, kPolygon };
+
+using F = Field;
+
+constexpr Field kBaseFields[kObjectRecordFields] = {
+    F::kFileName, F::kString, F::kF32,    F::kF32,  F::kF32,  F::kF32,    F::kF32,   F::kF32,
+    F::kI32,      F::kI32,    F::kI32,    F::kI32,  F::kString, F::kPairs, F::kPairs, F::kF32,
+    F::kString,   F::kF32,    F::kF32,    F::kByte, F::kByte, F::kByte,   F::kString, F::kByte,
+    F::kI16,      F::kI16,    F::kPairs,  F::kPolygon, F::kByte,
+};
+
+struct ChunkLayout {
+    uint32_t tag;
+    int count;
+    Field fields[28];
+};
+
+constexpr ChunkLayout kSprtChunk = {kTagSPRT, 5, {F::kI16, F::kF32, F::kF32, F::kF32, F::kF32}};
+constexpr ChunkLayout kAnimChunk = {kTag2DSP, 7, {F::kI32, F::kF32, F::kF32, F::kI16, F::kI16, F::kI16, F::kI16}};
+constexpr ChunkLayout kBnkxChunk = {kTagBNKX, 1, {F::kByte}};
+constexpr ChunkLayout kHotsChunk = {kTagHOTS, 3, {F::kString, F::kString, F::kString}};
+constexpr ChunkLayout kItemChunk = {kTagITEM, 3, {F::kI16, F::kI16, F::kI16}};
+constexpr ChunkLayout kPathChunk = {kTagPA7H, 1, {F::kI16}};
+constexpr ChunkLayout kSystChunk = {
+    kTagSYST, 28, {F::kF32, F::kF32, F::kF32, F::kF32, F::kF32, F::kF32, F::kI16, F::kF32, F::kI16, F::kI16,
+                   F::kF32, F::kI16, F::kF32, F::kF32, F::kI16, F::kByte, F::kF32, F::kF32, F::kByte, F::kByte,
+                   F::kF32, F::kF32, F::kF32, F::kF32, F::kF32, F::kI16, F::kI16, F::kI16}};
+
+// The class chunks each type's reader looks for after the base fields, in order.
+struct TypeLayout {
+    uint32_t tag;
+    const ChunkLayout* chunks[2];
+};
+
+constexpr TypeLayout kTypeLayouts[] = {
+    {kTag2DOB, {&kSprtChunk, nullptr}},     {kTag2DAN, {&kSprtChunk, &kAnimChunk}},
+    {kTagBINK, {&kSprtChunk, &kBnkxChunk}}, {kTagSPOT, {&kSprtChunk, &kHotsChunk}},
+    {kTagITEM, {&kSprtChunk, &kItemChunk}}, {kTagPATH, {&kSprtChunk, &kPathChunk}},
+    {kTagPART, {&kSystChunk, nullptr}},
+};
+
+bool SkipField(CRecordReader& in, Field field, std::string* text)
+{
+    int16_t i16;
+    int32_t i32;
+    uint8_t byte;
+    std::optional<std::string> string;
+    std::vector<ConditionPair> pairs;
+    switch (field) {
+    case Field::kI16: return in.ReadI16(&i16);
+    case Field::kI32:
+    case Field::kF32: return in.ReadI32(&i32);
+    case Field::kByte: return in.ReadByte(&byte);
+    case Field::kFileName: return in.ReadFixedText(text, kFileNameSize);
+    case Field::kString: return in.ReadString(&string);
+    case Field::kPairs: return in.ReadPairList(&pairs);
+    case Field::kPolygon:
+        if (!in.ReadI16(&i16))
+            return false;
+        for (int i = 0; i < i16; ++i) {
+            if (!in.ReadI32(&i32) || !in.ReadI32(&i32))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 CRecordReader::CRecordReader(CDataStream* stream) : m_stream(stream)
@@ -243,6 +312,36 @@ void CRecordWriter::BeginChunk(uint32_t tag, int fieldCount)
 void CRecordWriter::PutRaw(const std::string& bytes)
 {
     m_bytes += bytes;
+}
+
+bool SkipObjectRecord(CRecordReader& in, uint32_t typeTag, std::string* fileName)
+{
+    const TypeLayout* type = nullptr;
+    for (const TypeLayout& layout : kTypeLayouts) {
+        if (layout.tag == typeTag)
+            type = &layout;
+    }
+    if (!type)
+        return false;
+    std::string name;
+    int16_t stored = 0;
+    if (!in.ReadI16(&stored))
+        return false;
+    const int count = ObjectFieldsStored(stored);
+    for (int field = 1; field <= count; ++field) {
+        if (!SkipField(in, kBaseFields[field - 1], &name))
+            return false;
+    }
+    *fileName = name;
+    for (const ChunkLayout* chunk : type->chunks) {
+        if (!chunk || !in.BeginChunk(chunk->tag))
+            continue;
+        for (int field = 1; field <= chunk->count && in.HasChunkField(field); ++field) {
+            if (!SkipField(in, chunk->fields[field - 1], &name))
+                return false;
+        }
+    }
+    return !in.Failed();
 }
 
 void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& r)

@@ -217,6 +217,13 @@ int ChunkFieldsStored(int count, int total);
 // for a count below 0 or above 29 (a count of 0 reads none, unlike a chunk's).
 int ObjectFieldsStored(int count);
 
+// Reads past the record of an object of a type (its base fields, then the class
+// chunks its class reads) as the object's own reader does, without an object and
+// telling nothing; *fileName gets the record's file name once the base fields are
+// read whole (when the object would load its image). False for a tag that names no
+// class or a record cut short.
+bool SkipObjectRecord(CRecordReader& in, uint32_t typeTag, std::string* fileName);
+
 void WriteObjectRecord(CRecordWriter& writer, const ObjectRecord& record);
 void WriteSprtChunk(CRecordWriter& writer, const SprtChunk& chunk);
 void WriteAnimChunk(CRecordWriter& writer, const AnimChunk& chunk);

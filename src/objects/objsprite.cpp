@@ -11,6 +11,7 @@
 #include "backend/sys/loosefile.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
+#include "objects/pictureload.h"
 
 namespace {
 
@@ -140,14 +141,22 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
         return true;
     }
 
-    int32_t size = 0;
-    unsigned char* block = g_FileCache ? g_FileCache->GetFile(path, &size) : nullptr;
-    if (block) {
-        const bool loaded = LoadTilesFromMemory(image, block, static_cast<size_t>(size), path);
-        g_FileCache->FreeFile(block);
-        return loaded;
+    // While a scene is read its pictures are decoded ahead; the rest are read here.
+    CPictureLoad* ahead = CPictureLoad::Current();
+    PictureTake taken = ahead ? ahead->Take(path, &data) : PictureTake::kNotLearned;
+    if (taken == PictureTake::kNotLearned) {
+        int32_t size = 0;
+        unsigned char* block = g_FileCache ? g_FileCache->GetFile(path, &size) : nullptr;
+        taken = PictureTake::kNotInArchives;
+        if (block) {
+            taken = gfx::LoadImageFromMemory(block, static_cast<size_t>(size), &data) ? PictureTake::kDecoded
+                                                                                      : PictureTake::kNotAPicture;
+            g_FileCache->FreeFile(block);
+        }
     }
-    if (!LoadLooseImage(path, &data))
+    if (taken == PictureTake::kNotAPicture)
+        return false;
+    if (taken == PictureTake::kNotInArchives && !LoadLooseImage(path, &data))
         return false;
     return CutIntoTiles(image, std::move(data), path);
 }

@@ -40,8 +40,9 @@ public:
     virtual void FreeImage();
 
     // Fills the image from the file: a ".bmp" path from disk as one texture of its
-    // own size, anything else from the archives or else the disk, as tiles. Sets the
-    // width, height, tile side and source format.
+    // own size, anything else from the archives or else the disk, as tiles (taken from
+    // the scene load that decoded it ahead, if one did). Sets the width, height, tile
+    // side and source format.
     bool LoadTiles(SpriteImage* image, const char* path);
     // The tiles of an image file's bytes (name is for warnings).
     bool LoadTilesFromMemory(SpriteImage* image, const unsigned char* bytes, size_t size, const char* name);

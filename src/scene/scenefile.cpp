@@ -1,11 +1,14 @@
 // The scene file reader: a sequence of tagged chunks in any order, ended by DONE,
 // whose settings fill the scene and whose other tags are object types handed to the
 // object factory, each object then reading its own record. After reading, a
-// background smaller than the screen makes the scene a popup.
+// background smaller than the screen makes the scene a popup. The pictures that the
+// objects name are learned first and decoded ahead on the picture workers while the
+// records are read.
 #include <cstdio>
 
 #include "objects/gameobject.h"
 #include "objects/objectrecord.h"
+#include "objects/pictureload.h"
 #include "files/helpers.h"
 #include "scene/scene.h"
 
@@ -59,6 +62,49 @@ bool ReadPairs(CRecordReader& in, size_t textSize, std::vector<ScenePair>* list,
     return true;
 }
 
+// The pictures the objects of a scene file name, in file order, found by walking the
+// chunks as ReadChunks does, over a view of the stream (which stays where it is),
+// without making objects or telling anything.
+std::vector<PictureRequest> ScanPictures(const CDataStream* stream)
+{
+    CDataStream view = *stream; // shares the bytes; never closed
+    CRecordReader in(&view);
+    std::vector<PictureRequest> pictures;
+    std::string text;
+    int16_t value = 0;
+    std::vector<ScenePair> pairs;
+    bool cut = false;
+    uint32_t tag = 0;
+    while (in.ReadU32(&tag) && tag != kTagDONE) {
+        switch (tag) {
+        case kTagSCEN: in.ReadFixedText(&text, kSceneIdentifierSize); break;
+        case kTagPUZZ:
+        case kTagPREV: in.ReadFixedText(&text, kScreenSpecSize); break;
+        case kTagSHOW:
+        case kTagLOAD:
+        case kTagSCRL: in.ReadI16(&value); break;
+        case kTagMUSC:
+        case kTagEVNT:
+        case kTagHINT:
+        case kTagSKIP: ReadPairs(in, kSceneScriptSize, &pairs, &cut); break;
+        default: {
+            // An object loads its picture once its base fields are read, also one past
+            // the limit; any other tag is skipped, four bytes at a time.
+            std::string file;
+            SkipObjectRecord(in, tag, &file);
+            const PictureUse use = PictureUseOfType(tag);
+            if (use != PictureUse::kNone && !file.empty())
+                pictures.push_back({file, use == PictureUse::kFrames});
+            break;
+        }
+        }
+        pairs.clear();
+        if (in.Failed())
+            break;
+    }
+    return pictures;
+}
+
 } // namespace
 
 void CScene::NewObjectList()
@@ -92,6 +138,12 @@ void CScene::ReadSceneData(CDataStream* stream, const char* name)
 
 void CScene::ReadChunks(CDataStream* stream, const char* name)
 {
+    std::unique_ptr<CPictureLoad> pictures;
+    if (PictureWorkers() > 0) {
+        pictures = std::make_unique<CPictureLoad>(PictureWorkers());
+        for (const PictureRequest& request : ScanPictures(stream))
+            pictures->Learn(request);
+    }
     CRecordReader in(stream);
     int refused = 0;
     bool cut = false;

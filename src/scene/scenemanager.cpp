@@ -232,8 +232,9 @@ CScene* CSceneManager::GetTopVisibleScene()
 
 bool CSceneManager::FindNavScene(std::string* identifier)
 {
+    // A closed scene waits only for its deletion; it is no longer open.
     for (const std::unique_ptr<CScene>& scene : m_scenes) {
-        if (ContainsNoCase(scene->identifier.c_str(), "nav_")) {
+        if (!scene->closed && ContainsNoCase(scene->identifier.c_str(), "nav_")) {
             if (identifier)
                 *identifier = scene->identifier;
             return true;

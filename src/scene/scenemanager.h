@@ -48,8 +48,8 @@ public:
     // The last scene that shows the bar and is not closed, or null (virtual, so that
     // the shell's pause rule can be tried with a scene manager of a test's own).
     virtual CScene* GetTopVisibleScene();
-    // The identifier of the lowest scene whose identifier holds "nav_" (ASCII case
-    // ignored); false when none does.
+    // The identifier of the lowest scene, closed ones left out, whose identifier
+    // holds "nav_" (ASCII case ignored); false when none does.
     bool FindNavScene(std::string* identifier);
 
     // The alpha of the darkening overlay while one scene fades in (incoming alpha)

@@ -368,3 +368,71 @@ TEST(ImageLoader, SizesAndSourceFormats)
     gfx::ImageData none;
     EXPECT_FALSE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(junk.data()), junk.size(), &none));
 }
+
+namespace {
+
+// A surface of a format filled with pseudo-random bytes (every channel value turns up).
+SDL_Surface* NoiseSurface(int w, int h, uint32_t format)
+{
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, SDL_BITSPERPIXEL(format), format);
+    uint32_t state = 12345;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = static_cast<uint8_t*>(surface->pixels) + y * surface->pitch;
+        for (int x = 0; x < w * surface->format->BytesPerPixel; ++x) {
+            state = state * 1103515245u + 12345u;
+            row[x] = static_cast<uint8_t>(state >> 16);
+        }
+    }
+    if (surface->format->palette) {
+        for (int i = 0; i < surface->format->palette->ncolors; ++i) {
+            SDL_Color& c = surface->format->palette->colors[i];
+            c = {static_cast<Uint8>(i * 7), static_cast<Uint8>(255 - i), static_cast<Uint8>(i * 3), 255};
+        }
+    }
+    return surface;
+}
+
+} // namespace
+
+// Every layout the decoders give ends as the ARGB8888 pixels SDL's own conversion
+// makes of it, whichever way the loader reorders it.
+TEST(ImageLoader, PixelsAreThoseOfSdlsConversion)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"RGBA PNG", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_ABGR8888), "png"), "PNG"},
+        {"RGB PNG", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_RGB24), "png"), "PNG"},
+        {"palette PNG", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_INDEX8), "png"), "PNG"},
+        {"JPEG", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_RGB24), "jpg"), "JPG"},
+        {"24-bit BMP", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_BGR24), "bmp"), "BMP"},
+        {"32-bit BMP", SurfaceBytes(NoiseSurface(37, 23, SDL_PIXELFORMAT_ARGB8888), "bmp"), "BMP"},
+        {"TGA", Tga32(37, 23), "TGA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        SDL_Surface* decoded = IMG_LoadTyped_RW(SDL_RWFromConstMem(c.bytes.data(), static_cast<int>(c.bytes.size())),
+                                                1, c.type);
+        ASSERT_NE(decoded, nullptr);
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_ARGB8888, 0);
+        ASSERT_NE(argb, nullptr);
+        std::vector<uint32_t> expected;
+        for (int y = 0; y < argb->h; ++y) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<uint8_t*>(argb->pixels) + y * argb->pitch);
+            expected.insert(expected.end(), row, row + argb->w);
+        }
+        SDL_FreeSurface(argb);
+        SDL_FreeSurface(decoded);
+
+        gfx::ImageData image;
+        ASSERT_TRUE(gfx::LoadImageFromMemory(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(),
+                                             &image));
+        EXPECT_EQ(image.width, 37);
+        EXPECT_EQ(image.height, 23);
+        EXPECT_TRUE(image.pixels == expected);
+    }
+}

@@ -1,11 +1,13 @@
 // Object records: every base field through the writer and the reader, the field
-// counting rule, records cut short, and the class-chunk framing.
+// counting rule, records cut short, the class-chunk framing, and reading past a
+// record without its object.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "objects/gameobject.h"
+#include "objects/objectfactory.h"
 #include "objects/objectrecord.h"
 #include "record_stream.h"
 
@@ -308,4 +310,102 @@ TEST(ObjectRecord, ChunkFraming)
     CRecordReader shortIn(shortStream.Get());
     EXPECT_FALSE(shortIn.BeginChunk(kTagSPRT));
     EXPECT_EQ(shortStream.Position(), 0);
+}
+
+namespace {
+
+template <class Chunk>
+void WriteCounted(CRecordWriter& w, void (*write)(CRecordWriter&, const Chunk&), int count, Chunk chunk = Chunk())
+{
+    chunk.fieldCount = count;
+    write(w, chunk);
+}
+
+// A record of a class with its chunks: the chunks' field counts set to count (none:
+// the chunks are left out), then a tail that no reader should touch.
+std::string ClassRecord(uint32_t tag, const ObjectRecord& base, int count, bool chunks)
+{
+    CRecordWriter w;
+    WriteObjectRecord(w, base);
+    if (!chunks)
+        return w.Bytes();
+    if (tag != kTagPART)
+        WriteCounted(w, WriteSprtChunk, count);
+    HotsChunk hots;
+    hots.mouseOverObject = "glow";
+    hots.clickSound = "sounds\\click.ogg";
+    switch (tag) {
+    case kTag2DAN: WriteCounted(w, WriteAnimChunk, count); break;
+    case kTagBINK: WriteCounted(w, WriteBnkxChunk, count); break;
+    case kTagSPOT: WriteCounted(w, WriteHotsChunk, count, hots); break;
+    case kTagITEM: WriteCounted(w, WriteItemChunk, count); break;
+    case kTagPATH: WriteCounted(w, WritePathChunk, count); break;
+    case kTagPART: WriteCounted(w, WriteSystChunk, count); break;
+    }
+    return w.Bytes();
+}
+
+} // namespace
+
+// Reading past a record stops where the object's own reader stops, for every class,
+// whole, with short or absent chunks, and cut short anywhere; it names the file the
+// object would load once the base fields are read, and tells nothing.
+TEST(ObjectRecord, SkippingARecordStopsWhereItsObjectStops)
+{
+    const uint32_t tags[] = {kTag2DOB, kTag2DAN, kTagBINK, kTagSPOT, kTagITEM, kTagPATH, kTagPART};
+    ObjectRecord base = FullRecord();
+    base.x = std::numeric_limits<float>::quiet_NaN(); // the object tells of it; the skip does not
+    ObjectRecord few;
+    few.fieldCount = 5;
+    few.fileName = "scenes\\test\\few.png";
+    const std::string tail = "LIATLIAT";
+    for (const uint32_t tag : tags) {
+        struct Variant {
+            const char* what;
+            std::string bytes;
+        };
+        const std::string whole = ClassRecord(tag, base, 0, true);
+        const std::string baseOnly = ClassRecord(tag, base, 0, false);
+        std::vector<Variant> variants = {
+            {"whole", whole + tail},
+            {"chunks of one field", ClassRecord(tag, base, 1, true) + tail},
+            {"chunks of two fields", ClassRecord(tag, base, 2, true) + tail},
+            {"chunks counting too many", ClassRecord(tag, base, 99, true) + tail},
+            {"no chunks", baseOnly + tail},
+            {"five base fields", ClassRecord(tag, few, 0, true) + tail},
+        };
+        // Cut inside the base fields, right after them, and inside the chunks.
+        for (size_t cut : {size_t(3), size_t(270), baseOnly.size() - 1, baseOnly.size() + 3, whole.size() - 1})
+            variants.push_back({"cut short", whole.substr(0, cut)});
+        for (const Variant& v : variants) {
+            SCOPED_TRACE(std::string(v.what) + " " + std::to_string(v.bytes.size()) + " bytes, tag " +
+                         std::to_string(tag));
+            TestStream objectStream(v.bytes);
+            std::unique_ptr<CGameObject> object = NewObjectOfType(tag);
+            ASSERT_NE(object, nullptr);
+            testing::internal::CaptureStderr();
+            object->LoadRecord(objectStream.Get());
+            testing::internal::GetCapturedStderr();
+
+            TestStream skipStream(v.bytes);
+            CRecordReader in(skipStream.Get());
+            std::string file = "(none)";
+            testing::internal::CaptureStderr();
+            const bool whole = SkipObjectRecord(in, tag, &file);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(skipStream.Position(), objectStream.Position());
+            EXPECT_EQ(whole, skipStream.Position() < static_cast<long>(v.bytes.size()));
+            if (v.bytes.size() > baseOnly.size() || v.bytes.find(tail) != std::string::npos) {
+                EXPECT_EQ(file, object->GetFileName());
+            } else if (v.bytes.size() < baseOnly.size()) {
+                EXPECT_EQ(file, "(none)") << "a record cut inside its base fields loads no image";
+            }
+        }
+    }
+
+    TestStream unknown(tail);
+    CRecordReader in(unknown.Get());
+    std::string file;
+    EXPECT_FALSE(SkipObjectRecord(in, FourCC("JUNK"), &file));
+    EXPECT_EQ(unknown.Position(), 0);
 }

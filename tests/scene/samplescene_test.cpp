@@ -100,6 +100,7 @@ const std::vector<Probe> kSquare = {
     {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
     {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
     {"the lantern at 150, not yet taken", 310, 550, 0xFFE0A040},
+    {"the sign to the east road at 300, over the fence", 895, 540, 0xFF8A6A4A},
 };
 
 } // namespace
@@ -108,7 +109,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 19u);
+    EXPECT_EQ(square.Objects().size(), 20u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();

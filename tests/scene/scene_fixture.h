@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,16 @@ public:
         const std::string file = HostPath(gamePath);
         testing_support::MakeDirs(file.substr(0, file.rfind('/')));
         ASSERT_TRUE(testing_support::SavePng(file, width, height, pixels, alpha)) << file;
+    }
+
+    // The sample's fonts and font table, so that text is measured and drawn as in the game.
+    void SampleFonts()
+    {
+        for (const auto& entry : std::filesystem::directory_iterator(testing_support::GameDir() + "/interface/fonts"))
+            testing_support::WriteFile(Root() + "/interface/fonts/" + entry.path().filename().string(),
+                                       testing_support::ReadFile(entry.path().string()));
+        testing_support::WriteFile(Root() + "/text/font.txt",
+                                   testing_support::ReadFile(testing_support::GameDir() + "/text/font.txt"));
     }
 
     // Compiles a source into scenes\FOLDER\NAME.slm; the tool's messages go to *output.

@@ -339,6 +339,8 @@ TEST_F(SceneStack, TheBarsSceneAndTheNavigationScene)
     EXPECT_EQ(m_manager.GetTopVisibleScene(), nav) << "a closed scene does not count";
     ASSERT_TRUE(m_manager.FindNavScene(&found));
     EXPECT_EQ(found, "scenes\\room\\room_Nav_map.slm");
+    nav->closed = 1;
+    EXPECT_FALSE(m_manager.FindNavScene(&found)) << "a closed scene waiting for its deletion is not open";
 }
 
 TEST(SceneCrossFade, OverlayAlphaRule)

@@ -1,5 +1,6 @@
 #include "support/support.h"
 
+#include "backend/sys/errorcapture.h"
 #include "backend/sys/loosefile.h"
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +41,14 @@ ScopedGameFolder::ScopedGameFolder(const std::string& path) : m_previous(sys::Ga
 ScopedGameFolder::~ScopedGameFolder()
 {
     sys::SetGameFolder(m_previous);
+}
+
+bool PictureWorkersDecode()
+{
+    bool began = false;
+    std::thread probe([&began] { began = sys::CThreadErrorCapture().Begin(); });
+    probe.join();
+    return began;
 }
 
 void MakeDirs(const std::string& path)

@@ -52,6 +52,10 @@ std::string BinPath(const std::string& name);
 std::string GameDir();
 std::string SourceDir();
 
+// Whether a thread may have a standard error of its own here (a sandbox may refuse
+// it): without one, no picture worker decodes and the main thread decodes them all.
+bool PictureWorkersDecode();
+
 // Little-endian field writers for hand-built fixtures.
 void PutU32(std::string& bytes, size_t offset, unsigned int value);
 void PutI16(std::string& bytes, size_t offset, int value);

@@ -90,6 +90,9 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         {"dialogue.txt", "Good.\t0", "Good.", "has 4 cells"},
         {"outro.txt", "2\tkeeper", "2\tconstable", "the narrator"},
         {"interface.txt", "title\t", "name\t", "no key \"title\""},
+        {"interface.txt", "confirmquit\t", "confirm_quit\t", "no key \"confirmquit\""},
+        {"help.txt", "default\tKeys\t", "\ndefault\tKeys\t", "help.txt:8: empty line ends the file here"},
+        {"help.txt", "hogs\tHints\tThe hint", "hogs", "it needs topic, title and body"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.message);

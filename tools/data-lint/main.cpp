@@ -651,9 +651,24 @@ void CheckInterfaceKeys(const std::string& folder)
             keys.insert(Lower(cells[0]));
     }
     for (const char* key : {"title", "error1", "error2", "error5", "error6", "resolution1", "resolution2", "welcome",
-                            "nosound", "corrupt2"}) {
+                            "nosound", "corrupt2", "taken", "confirmquit", "confirmdel", "confirmreset",
+                            "nohintskip"}) {
         if (!keys.count(key))
             Problem("interface.txt", 0, "no key \"%s\": the game names it", key);
+    }
+}
+
+// The help screen's rows: topic, title and an optional body; a row without a title
+// is skipped by the game.
+void CheckHelp(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    if (!ReadLines(folder + "/help.txt", lines))
+        return; // without it the help screen is empty
+    const size_t end = CheckBlankLines("help.txt", lines);
+    for (size_t i = 0; i < end; ++i) {
+        Row row{"help.txt", static_cast<int>(i + 1), Cells(lines[i])};
+        CheckShape(row, 2, 3, "topic, title and body");
     }
 }
 
@@ -849,6 +864,7 @@ int main(int argc, char** argv)
     CheckConversations(tables, names);
     CheckRequiredNames(names);
     CheckInterfaceKeys(folder);
+    CheckHelp(folder);
     for (const SceneFile& scene : scenes)
         CheckSceneFile(scene, names);
 

@@ -122,6 +122,44 @@ uint32_t SourceFormat(const unsigned char* data, size_t size, const SDL_Surface*
     return kFormatR8G8B8;
 }
 
+// The layouts that the PNG and JPEG decoders give (32-bit with alpha in either byte
+// order, 24-bit RGB either way), put into ARGB8888 rows exactly as SDL's conversion
+// puts them (a layout without alpha becomes opaque), but straight into the picture,
+// without the general blitter and a second full-size copy. False for other surfaces.
+bool AppendAsArgb(SDL_Surface* surface, std::vector<uint32_t>* pixels)
+{
+    const uint32_t format = surface->format->format;
+    if (SDL_HasColorKey(surface) || SDL_MUSTLOCK(surface) ||
+        (format != SDL_PIXELFORMAT_ARGB8888 && format != SDL_PIXELFORMAT_ABGR8888 &&
+         format != SDL_PIXELFORMAT_RGB24 && format != SDL_PIXELFORMAT_BGR24))
+        return false;
+    const int w = surface->w;
+    pixels->clear();
+    pixels->reserve(static_cast<size_t>(w) * surface->h);
+    for (int y = 0; y < surface->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        if (format == SDL_PIXELFORMAT_ARGB8888) {
+            const uint32_t* from = reinterpret_cast<const uint32_t*>(row);
+            pixels->insert(pixels->end(), from, from + w);
+            continue;
+        }
+        for (int x = 0; x < w; ++x) {
+            uint32_t argb;
+            if (format == SDL_PIXELFORMAT_ABGR8888) {
+                uint32_t p;
+                std::memcpy(&p, row + 4 * x, 4);
+                argb = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
+            } else {
+                const uint8_t* c = row + 3 * x;
+                const bool rgb = format == SDL_PIXELFORMAT_RGB24;
+                argb = 0xFF000000u | uint32_t(rgb ? c[0] : c[2]) << 16 | uint32_t(c[1]) << 8 | (rgb ? c[2] : c[0]);
+            }
+            pixels->push_back(argb);
+        }
+    }
+    return true;
+}
+
 bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, ImageData* image)
 {
     if (!surface)
@@ -129,6 +167,12 @@ bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, Ima
     bool alpha = false;
     image->sourceFormat = SourceFormat(data, size, surface, &alpha);
     image->hasAlpha = alpha;
+    image->width = surface->w;
+    image->height = surface->h;
+    if (AppendAsArgb(surface, &image->pixels)) {
+        SDL_FreeSurface(surface);
+        return image->width > 0 && image->height > 0;
+    }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     if (!argb)
@@ -193,6 +237,25 @@ bool LoadImageFromFile(const std::string& hostPath, ImageData* image)
     if (read != bytes.size())
         return false;
     return LoadImageFromMemory(bytes.data(), bytes.size(), image);
+}
+
+void PrepareImageDecoders()
+{
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    // SDL shares one description of each pixel layout among all surfaces of it,
+    // made by the first such surface under a lock of SDL's own that the race detector
+    // cannot see. Made here for the layouts the decoders give, and kept, so that the
+    // decoding threads only ever find them made.
+    static const bool made = [] {
+        for (const uint32_t format :
+             {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888,
+              SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_BGR888, SDL_PIXELFORMAT_RGB24, SDL_PIXELFORMAT_BGR24,
+              SDL_PIXELFORMAT_RGB565, SDL_PIXELFORMAT_BGR565, SDL_PIXELFORMAT_ARGB1555, SDL_PIXELFORMAT_RGB555,
+              SDL_PIXELFORMAT_ARGB4444})
+            SDL_AllocFormat(format);
+        return true;
+    }();
+    (void)made;
 }
 
 CTexture::CTexture(CDevice* device, int width, int height)

@@ -38,6 +38,9 @@ bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* heig
 bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* image);
 // An image file on disk, by its host path.
 bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
+// Makes the decoders ready on this thread, before threads decode at the same time:
+// the image library sets itself up on first use and that set-up is not thread-safe.
+void PrepareImageDecoders();
 
 // A managed texture of a device. Without a device (tools, tests of loaders) it is
 // its CPU copy alone and draws nothing. Textures must go before their device.

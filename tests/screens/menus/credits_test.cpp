@@ -4,7 +4,6 @@
 // scroll, and the restart from the bottom in the frame the last line leaves the top.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,10 +55,7 @@ protected:
     // file when there is one; then the credits scene with its screen.
     void Open(const char* credits)
     {
-        for (const auto& entry : std::filesystem::directory_iterator(GameDir() + "/interface/fonts"))
-            WriteFile(m_tree.Root() + "/interface/fonts/" + entry.path().filename().string(),
-                      ReadFile(entry.path().string()));
-        WriteFile(m_tree.Root() + "/text/font.txt", ReadFile(GameDir() + "/text/font.txt"));
+        m_tree.SampleFonts();
         if (credits)
             WriteFile(m_tree.Root() + "/text/credits.txt", credits);
         m_tree.Image("scenes\\credits\\pic.png", 100, 40, kPictureColour, false);
