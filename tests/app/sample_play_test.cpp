@@ -2,8 +2,9 @@
 // procedure on a fake clock: the well in the square opens its close-up over the
 // square, its water glints and splashes, a click beside its frame closes it; the
 // hall's way out is a door to the square; the main menu's help pages, and the bar's
-// menu leads to the help and to quitting after a question. Frames are read back from
-// the renderer (and saved with MARROWICK_SCREENSHOTS set to a folder).
+// menu leads to the help and to quitting after a question; the shed's find-the-objects
+// list is solved by clicks for the key, and again for the second completion. Frames are
+// read back from the renderer (and saved with MARROWICK_SCREENSHOTS set to a folder).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,7 +20,10 @@
 #include "scene/scenemanager.h"
 #include "screens/dialogs/uihelp.h"
 #include "screens/dialogs/uiyesno.h"
+#include "screens/hog/puzzlehog.h"
+#include "script/condition.h"
 #include "script/eventloop.h"
+#include "script/nodedata.h"
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
@@ -171,6 +175,113 @@ TEST_F(SamplePlay, TheHallDoorLeadsToTheSquare)
     EXPECT_EQ(Current(), "scenes\\town\\town_square.slm");
     EXPECT_EQ(g_SceneManager->Scenes().size(), 1u);
     EXPECT_EQ(g_GameState->GetLastLocation(), "town_square");
+}
+
+// The shed from the square's door: each listed thing clicked where the pixel pick
+// finds it (clicks on the conversation and the take while the script runs), until
+// the list's first completion gives the key. Opened again, the key is no longer
+// there to list, and the new list's completion runs the second event.
+class ShedPlay : public SamplePlay {
+protected:
+    void SetUp() override
+    {
+        SamplePlay::SetUp();
+        g_GameState->SetProfileName("Player");
+        LoadNodeData();
+        Go("scene change town_square, fade in");
+    }
+    void TearDown() override
+    {
+        FreeNodeData();
+        SamplePlay::TearDown();
+    }
+
+    CPuzzleHog* OpenShed()
+    {
+        Click(140, 400); // the shed door
+        Settle();
+        EXPECT_EQ(Current(), "scenes\\town\\town_shed.slm");
+        return g_CurrentScene ? dynamic_cast<CPuzzleHog*>(g_CurrentScene->screen.get()) : nullptr;
+    }
+    // A point where the pixel pick answers with the object.
+    bool PointOn(CGameObject* object, int* x, int* y)
+    {
+        const int left = static_cast<int>(object->m_position.x), top = static_cast<int>(object->m_position.y);
+        for (int dy = 0; dy < object->m_height; dy += 2) {
+            for (int dx = 0; dx < object->m_width; dx += 2) {
+                if (g_CurrentScene->PickItem(left + dx, top + dy) == object) {
+                    *x = left + dx;
+                    *y = top + dy;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    // Finds every listed thing by clicks, then plays the completion's script through,
+    // clicking on while a line or a take waits for it.
+    void Solve(CPuzzleHog& screen)
+    {
+        std::vector<CGameObject*> things;
+        for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
+            things.push_back(screen.EntryObject(i));
+        for (CGameObject* thing : things) {
+            int x = 0, y = 0;
+            ASSERT_TRUE(PointOn(thing, &x, &y)) << thing->GetObjectName();
+            Settle();
+            Click(x, y);
+            Frame();
+        }
+        for (int i = 0; i < 1200 && g_EventLoop->IsBusy(); ++i) {
+            Frame();
+            if (i % 30 == 29)
+                Click(512, 200);
+        }
+        EXPECT_FALSE(g_EventLoop->IsBusy());
+    }
+    static HogRecord StoredList()
+    {
+        HogRecord record{};
+        g_GameState->GetHogList(0, record.data());
+        return record;
+    }
+};
+
+TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
+{
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->name, "shed_list");
+    EXPECT_EQ(screen->List().FilledPositions(), kHogPositions);
+    CGameObject* key = g_CurrentScene->FindObjectByName("Key", 0);
+    ASSERT_NE(key, nullptr);
+    bool keyListed = false;
+    for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i)
+        keyListed = keyListed || screen->EntryObject(i) == key;
+    EXPECT_TRUE(keyListed) << "the key is required";
+    Look("shed_list");
+
+    Solve(*screen);
+    EXPECT_TRUE(EvaluateCondition("has key")) << "the first completion gives the key";
+    EXPECT_EQ(GetNodeTag("shed_list"), 1);
+    EXPECT_FALSE(CHogList::HasList(StoredList()));
+    EXPECT_EQ(Current(), "scenes\\town\\town_shed.slm") << "the player leaves by the frame or the cross";
+
+    // Out by the cross, in again: a new list without the key, solved for the second event.
+    Click(32 + 950, 42 + 5);
+    Settle();
+    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+    for (int i = 0; i < 3; ++i)
+        Frame();
+    screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(CHogList::HasList(StoredList()));
+    for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i)
+        EXPECT_NE(screen->EntryObject(i)->GetObjectName(), std::string("Key"));
+    Solve(*screen);
+    EXPECT_EQ(GetNodeTag("shed_list"), 2);
+    EXPECT_FALSE(CHogList::HasList(StoredList()));
+    EXPECT_TRUE(EvaluateCondition("has key"));
 }
 
 // The main menu's Help pages through the help and Esc closes it; in the square the

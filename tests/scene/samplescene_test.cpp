@@ -123,28 +123,28 @@ TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
     Open(square, "town_square", 0);
     Open(shed, "town_shed", 1);
     EXPECT_EQ(shed.dimsBelow, 1);
-    const int dx = 212, dy = 122; // (1024 - 600) / 2, (768 - 400) / 2 - 62
+    const int dx = 32, dy = 42; // (1024 - 960) / 2, (768 - 560) / 2 - 62
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
     shed.Render();
     Save("town_shed");
 
-    // Outside the close-up the square lies under the shade.
-    Check({kSquare[0], kSquare[2], kSquare[4], kSquare[11]}, true);
-    // The close-up, moved by (212, 122); the gradient's top row is its top colour.
-    Check({{"the shed's back wall", dx + 4, dy + 1, 0xFF5A4A3A},
-           {"the shelf at -100", dx + 60, dy + 110, 0xFF8A6A4A},
-           {"the crate at 100 over the key at 0", dx + 480, dy + 312, 0xFF7A5A3A},
-           {"the key's ring above the crate", dx + 494, dy + 274, 0xFFD4B040},
-           {"the close button", dx + 570, dy + 10, 0xFF802020}},
+    // Outside the close-up and its frame the square lies under the shade.
+    Check({kSquare[0]}, true);
+    // The close-up, moved by (32, 42).
+    Check({{"a plank of the back wall", dx + 120, dy + 40, 0xFF5E4830},
+           {"the shelf at -100", dx + 200, dy + 160, 0xFF8A6A4A},
+           {"the crate at 100 over the key at 0", dx + 395, dy + 466, 0xFF9A7448},
+           {"the key's ring beside the crate", dx + 350, dy + 466, 0xFFD4B040},
+           {"the close button over the frame", dx + 936, dy - 8, 0xFF802020}},
           false, 4);
     const CGameObject* close = shed.FindObject("close", 0, 0);
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->m_hitRect.left, 560 + dx);
-    EXPECT_EQ(close->m_hitRect.top, dy);
+    EXPECT_EQ(close->m_hitRect.left, 930 + dx);
+    EXPECT_EQ(close->m_hitRect.top, -15 + dy);
     // The find-the-objects pick: the key through its uncovered ring, not through the crate.
-    EXPECT_EQ(shed.PickItem(dx + 494, dy + 274), shed.FindObject("key", 0, kTagITEM));
-    EXPECT_EQ(shed.PickItem(dx + 494, dy + 312), nullptr);
+    EXPECT_EQ(shed.PickItem(dx + 350, dy + 466), shed.FindObject("key", 0, kTagITEM));
+    EXPECT_EQ(shed.PickItem(dx + 395, dy + 466), nullptr);
 }
 
 // The square's two animations: the flag waves from the start and wraps around; the

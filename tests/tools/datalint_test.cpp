@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "script/eventloop.h"
 #include "support/support.h"
@@ -205,6 +206,69 @@ TEST(DataLint, ScenesTheScriptsOpenAndTheScriptsInsideThem)
                          &output),
               0);
     EXPECT_EQ(output, "");
+}
+
+// A find-the-objects scene in place of the shed: its list has its row and a tag's
+// length, and it offers sixteen named things (a set once), at most two required, no
+// set of more than eight parts.
+TEST(DataLint, AFindTheObjectsSceneOffersSixteenNamedThings)
+{
+    // The screen, then things: a name (empty: none), "!" for required, "*" for a set part.
+    auto scene = [](const char* list, const std::vector<std::string>& things) {
+        std::string source = std::string("scene \"scenes\\town\\town_shed.slm\"\nscreen \"puzzle_hog ") + list + "\"\n";
+        for (const std::string& thing : things) {
+            std::string name = thing;
+            const bool required = !name.empty() && name[0] == '!';
+            const bool part = !name.empty() && name[0] == '*';
+            if (required || part)
+                name.erase(0, 1);
+            source += "object ITEM\n  file \"scenes\\village\\village_shed_key.png\"\n";
+            if (!name.empty())
+                source += "  name \"" + name + "\"\n";
+            source += std::string(required ? "  required 1\n" : "") + (part ? "  set 1\n" : "") + "end\n";
+        }
+        return source + "done\n";
+    };
+    auto things = [](int count, std::vector<std::string> more = {}) {
+        for (int i = 0; i < count; ++i)
+            more.push_back("thing" + std::to_string(i));
+        return more;
+    };
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* message; // null: it passes
+    };
+    const Case cases[] = {
+        {"sixteen things, a set of three counting once", scene("shed_list", things(15, {"*coin", "*coin", "*coin"})),
+         nullptr},
+        {"fifteen things and a set", scene("shed_list", things(14, {"*coin", "*coin"})),
+         "list \"shed_list\" has only 15 different things to list of 16"},
+        {"a list without its row", scene("cellar_list", things(16)), "list \"cellar_list\" has no puzzles row"},
+        {"a list name no tag can hold", scene("shed_list_of_old", things(16)), "is longer than 15 characters"},
+        {"an item without a name", scene("shed_list", things(16, {""})), "has no name to show in the list"},
+        {"three required items", scene("shed_list", things(16, {"!a", "!b", "!c"})), "3 required items"},
+        {"a set of nine parts", scene("shed_list", things(16, std::vector<std::string>(9, "*coin"))),
+         "the set \"coin\" has more than 8 parts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scenes;
+        std::filesystem::copy(GameDir() + "/scenes", scenes.Path(), std::filesystem::copy_options::recursive);
+        WriteFile(scenes / "extra.scene", c.source);
+        ASSERT_EQ(RunCommand(BinPath("scene-tool") + " build '" + (scenes / "extra.scene") + "' '" +
+                             (scenes / "town/town_shed.slm") + "'"),
+                  0);
+        std::string output;
+        const int status = RunCommand(
+            BinPath("data-lint") + " '" + SourceDir() + "/sample/text' '" + scenes.Path() + "' 2>&1", &output);
+        if (!c.message) {
+            EXPECT_EQ(status, 0) << output;
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        }
+    }
 }
 
 // data-lint knows a command word exactly when the event loop's table runs it: every

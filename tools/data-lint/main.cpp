@@ -27,6 +27,7 @@
 #include "files/helpers.h"
 #include "files/texttable.h"
 #include "scene/scene.h"
+#include "screens/hog/puzzlehog.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
@@ -156,6 +157,7 @@ const std::vector<Row>& Section(const Tables& tables, const char* name)
 
 struct Names {
     std::set<std::string> events, items, tags, tips, conversations, journal;
+    std::set<std::string> hogLists; // puzzles rows of the word "hog": find-the-objects lists
     std::map<std::string, int> conversationRows;
     std::set<std::string> scenes; // the scene files found, when a scene folder is given
     bool scenesKnown = false;
@@ -180,6 +182,10 @@ Names CollectNames(const Tables& tables)
         AddUnique(names.journal, row, "journal entry");
     for (const Row& row : Section(tables, "tutorial"))
         names.tips.insert(Lower(row.cells[0]));
+    for (const Row& row : Section(tables, "puzzles")) {
+        if (row.cells.size() > 1 && EqualsNoCase(row.cells[1], "hog"))
+            names.hogLists.insert(Lower(row.cells[0]));
+    }
     for (const std::vector<Row>* list : {&Section(tables, "dialogue"), &tables.subtitles}) {
         for (const Row& row : *list) {
             names.conversations.insert(Lower(row.cells[0]));
@@ -710,6 +716,50 @@ void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const N
     }
 }
 
+// A find-the-objects scene: its list has its row, a name that can be a tag, and the
+// scene offers sixteen different things (a set once) with names for the panel, at most
+// two of them required and no set of more than eight parts. Visibility conditions are
+// not evaluated: only the condition "0" counts as never visible.
+void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
+{
+    std::vector<std::string> words;
+    std::istringstream spec(scene.screenSpec);
+    for (std::string word; spec >> word;)
+        words.push_back(word);
+    if (words.empty() || !EqualsNoCase(words[0], "puzzle_hog"))
+        return;
+    if (words.size() < 2) {
+        Problem(file.path, 0, "its screen \"puzzle_hog\" names no list");
+        return;
+    }
+    const std::string& list = words[1];
+    if (!names.hogLists.count(Lower(list)))
+        Problem(file.path, 0, "list \"%s\" has no puzzles row of the word \"hog\" (its save slot)", list.c_str());
+    if (list.size() >= static_cast<size_t>(kProfileTextSize))
+        Problem(file.path, 0, "list \"%s\" is longer than 15 characters, so it cannot be a tag", list.c_str());
+
+    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
+        const bool never = object->m_visibilityCondition && *object->m_visibilityCondition == "0";
+        object->m_visible = never ? 0 : 1;
+        if (object->GetTypeTag() == kTagITEM && !object->GetObjectName())
+            Problem(file.path, 0, "item \"%s\" has no name to show in the list", object->m_fileName.c_str());
+    }
+    HogSceneItems read = ReadHogItems(scene);
+    if (read.visibleRequired > kHogRequiredItems)
+        Problem(file.path, 0, "%d required items; at most %d are placed by force", read.visibleRequired,
+                kHogRequiredItems);
+    for (const std::string& set : read.oversizedSets)
+        Problem(file.path, 0, "the set \"%s\" has more than %d parts", set.c_str(), kHogSetParts);
+    if (read.items.size() > static_cast<size_t>(kHogDrawableItems))
+        Problem(file.path, 0, "%zu items; at most %d can be listed", read.items.size(), kHogDrawableItems);
+    CHogList choices;
+    HogRecord record{};
+    choices.Build(read.items, [] { return 0; }, &record);
+    if (choices.FilledPositions() < kHogPositions)
+        Problem(file.path, 0, "list \"%s\" has only %d different things to list of %d", list.c_str(),
+                choices.FilledPositions(), kHogPositions);
+}
+
 // A scene file read by the game's own reader: its identifier, its lists' conditions
 // and scripts, and every object's actions and conditions.
 void CheckSceneFile(const SceneFile& file, const Names& names)
@@ -758,6 +808,7 @@ void CheckSceneFile(const SceneFile& file, const Names& names)
         if (object->m_defaultCursor < 0 || object->m_defaultCursor > 13)
             Problem(row.file, 0, "cursor %d is not a cursor number (0 to 13)", object->m_defaultCursor);
     }
+    CheckHogScene(file, scene, names);
 }
 
 } // namespace

@@ -25,6 +25,12 @@
 //   boxes     rectangles of colour with a border of colour2 on transparency, listed
 //             in the label cell as "left,top,right,bottom[:label]" separated by ';'
 //             (drawn in order; each label is centred in its own rectangle)
+//   shapes    outlined shapes on transparency, painted in order over each other, listed
+//             in the label cell separated by ';' as "NAME N,N,... [FILL [EDGE]]" with
+//             the fill and a two-pixel edge (default colour and colour2); NAME is
+//             rect L,T,R,B[,RADIUS]   disc CX,CY,R   ellipse CX,CY,RX,RY
+//             ring CX,CY,R,WIDTH (a band centred on radius R)   line X1,Y1,X2,Y2,WIDTH
+//             (round ends)   poly X,Y,X,Y,X,Y,... (three points or more)
 // The label is centred in dark grey, on the opaque pixels only, with the font FONT.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -50,6 +56,13 @@ struct Area {
     std::string label;
 };
 
+struct Shape {
+    std::string name;
+    std::vector<float> numbers;
+    uint32_t fill = 0;
+    uint32_t edge = 0;
+};
+
 struct Recipe {
     std::string path;
     int width = 0;
@@ -59,6 +72,7 @@ struct Recipe {
     uint32_t colour2 = 0xFF000000;
     std::string label;
     std::vector<Area> boxes;
+    std::vector<Shape> shapes;
 };
 
 bool ParseColour(const std::string& text, uint32_t* colour)
@@ -73,18 +87,19 @@ bool ParseColour(const std::string& text, uint32_t* colour)
     return true;
 }
 
-std::vector<std::string> SplitTabs(const std::string& line)
+// The cells between separators; empty cells do not count.
+std::vector<std::string> Split(const std::string& line, char separator)
 {
     std::vector<std::string> cells;
     size_t start = 0;
     while (start <= line.size()) {
-        const size_t tab = line.find('\t', start);
-        const std::string cell = line.substr(start, tab == std::string::npos ? std::string::npos : tab - start);
+        const size_t at = line.find(separator, start);
+        const std::string cell = line.substr(start, at == std::string::npos ? std::string::npos : at - start);
         if (!cell.empty())
             cells.push_back(cell);
-        if (tab == std::string::npos)
+        if (at == std::string::npos)
             break;
-        start = tab + 1;
+        start = at + 1;
     }
     return cells;
 }
@@ -182,8 +197,132 @@ bool ParseBoxes(const std::string& text, int width, int height, std::vector<Area
     return !boxes->empty();
 }
 
+// "NAME n,n,... [FILL [EDGE]];..."; false for anything else.
+bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vector<Shape>* shapes)
+{
+    struct Form {
+        const char* name;
+        size_t least, most;
+    };
+    static const Form kForms[] = {{"rect", 4, 5}, {"disc", 3, 3}, {"ellipse", 4, 4}, {"ring", 4, 4},
+                                  {"line", 5, 5}, {"poly", 6, 64}};
+    for (const std::string& item : Split(text, ';')) {
+        const std::vector<std::string> words = Split(item, ' ');
+        if (words.empty())
+            continue;
+        if (words.size() < 2 || words.size() > 4)
+            return false;
+        Shape shape;
+        shape.name = words[0];
+        shape.fill = fill;
+        shape.edge = edge;
+        for (const std::string& number : Split(words[1], ',')) {
+            char* stop = nullptr;
+            const float value = std::strtof(number.c_str(), &stop);
+            if (*stop || !std::isfinite(value))
+                return false;
+            shape.numbers.push_back(value);
+        }
+        if (words.size() > 2 && !ParseColour(words[2], &shape.fill))
+            return false;
+        if (words.size() > 3 && !ParseColour(words[3], &shape.edge))
+            return false;
+        bool known = false;
+        for (const Form& form : kForms) {
+            if (shape.name == form.name) {
+                known = shape.numbers.size() >= form.least && shape.numbers.size() <= form.most &&
+                        (shape.name != "poly" || shape.numbers.size() % 2 == 0) &&
+                        (shape.name != "ellipse" || (shape.numbers[2] > 0.0f && shape.numbers[3] > 0.0f));
+            }
+        }
+        if (!known)
+            return false;
+        shapes->push_back(std::move(shape));
+    }
+    return !shapes->empty();
+}
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax, dy = by - ay;
+    const float length = dx * dx + dy * dy;
+    const float t = length > 0.0f ? std::clamp(((px - ax) * dx + (py - ay) * dy) / length, 0.0f, 1.0f) : 0.0f;
+    return std::hypot(px - ax - t * dx, py - ay - t * dy);
+}
+
+// The signed distance from the point to the shape's outline: below zero inside.
+float ShapeDistance(const Shape& s, float px, float py)
+{
+    const std::vector<float>& n = s.numbers;
+    if (s.name == "rect") {
+        const float radius = n.size() > 4 ? n[4] : 0.0f;
+        const float cx = (n[0] + n[2]) / 2.0f, cy = (n[1] + n[3]) / 2.0f;
+        const float qx = std::fabs(px - cx) - (std::fabs(n[2] - n[0]) / 2.0f - radius);
+        const float qy = std::fabs(py - cy) - (std::fabs(n[3] - n[1]) / 2.0f - radius);
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - radius;
+    }
+    if (s.name == "disc")
+        return std::hypot(px - n[0], py - n[1]) - n[2];
+    if (s.name == "ellipse") {
+        const float k = std::hypot((px - n[0]) / n[2], (py - n[1]) / n[3]);
+        return (k - 1.0f) * std::min(n[2], n[3]);
+    }
+    if (s.name == "ring")
+        return std::fabs(std::hypot(px - n[0], py - n[1]) - n[2]) - n[3] / 2.0f;
+    if (s.name == "line")
+        return SegmentDistance(px, py, n[0], n[1], n[2], n[3]) - n[4] / 2.0f;
+    // poly: the nearest edge, inside by the even-odd rule.
+    const size_t points = n.size() / 2;
+    float nearest = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = points - 1; i < points; j = i++) {
+        const float xi = n[2 * i], yi = n[2 * i + 1], xj = n[2 * j], yj = n[2 * j + 1];
+        nearest = std::min(nearest, SegmentDistance(px, py, xi, yi, xj, yj));
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside ? -nearest : nearest;
+}
+
+// Source over destination, both with straight alpha.
+uint32_t Over(uint32_t source, uint32_t destination)
+{
+    const float sa = (source >> 24) / 255.0f, da = (destination >> 24) / 255.0f;
+    const float a = sa + da * (1.0f - sa);
+    if (a <= 0.0f)
+        return 0;
+    uint32_t out = static_cast<uint32_t>(std::lround(a * 255.0f)) << 24;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float sc = (source >> shift) & 0xFF, dc = (destination >> shift) & 0xFF;
+        out |= static_cast<uint32_t>(std::lround((sc * sa + dc * da * (1.0f - sa)) / a)) << shift;
+    }
+    return out;
+}
+
+void PaintShapes(const Recipe& r, std::vector<uint32_t>& pixels)
+{
+    const float edge = 2.0f;
+    for (const Shape& shape : r.shapes) {
+        for (int y = 0; y < r.height; ++y) {
+            for (int x = 0; x < r.width; ++x) {
+                const float d = ShapeDistance(shape, x + 0.5f, y + 0.5f);
+                const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (coverage <= 0.0f)
+                    continue;
+                const uint32_t colour = Lerp(shape.edge, shape.fill, std::clamp(-d - edge + 0.5f, 0.0f, 1.0f));
+                uint32_t& p = pixels[static_cast<size_t>(y) * r.width + x];
+                p = Over(WithCoverage(colour, coverage), p);
+            }
+        }
+    }
+}
+
 void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
 {
+    if (r.kind == "shapes") {
+        PaintShapes(r, pixels);
+        return;
+    }
     for (const Area& a : r.boxes) {
         for (int y = a.top; y < a.bottom; ++y) {
             for (int x = a.left; x < a.right; ++x) {
@@ -307,7 +446,7 @@ bool WriteImage(const std::string& file, int width, int height, std::vector<uint
 
 bool ParseLine(const std::string& line, Recipe* r)
 {
-    const std::vector<std::string> cells = SplitTabs(line);
+    const std::vector<std::string> cells = Split(line, '\t');
     if (cells.size() < 5)
         return false;
     r->path = cells[0];
@@ -323,6 +462,11 @@ bool ParseLine(const std::string& line, Recipe* r)
         r->label = cells[next];
     if (r->kind == "boxes") {
         const bool ok = ParseBoxes(r->label, r->width, r->height, &r->boxes);
+        r->label.clear();
+        return ok;
+    }
+    if (r->kind == "shapes") {
+        const bool ok = ParseShapes(r->label, r->colour, r->colour2, &r->shapes);
         r->label.clear();
         return ok;
     }
@@ -349,7 +493,7 @@ int main(int argc, char** argv)
         font = TTF_OpenFont(argv[3], 20);
 
     int status = 0, lineNumber = 0, written = 0;
-    char buffer[1024];
+    char buffer[4096];
     while (std::fgets(buffer, sizeof buffer, recipe)) {
         ++lineNumber;
         std::string line(buffer);
