@@ -19,6 +19,11 @@ CInterface::~CInterface()
 
 void CInterface::Update(float dt)
 {
+    blinkTimer -= dt;
+    if (blinkTimer <= 0.0f) {
+        blinkTimer = kBlinkSeconds;
+        blinkFlag = blinkFlag ? 0 : 1;
+    }
     if (screenFadeMode != 0)
         StepScreenFade(dt);
 }

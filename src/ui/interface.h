@@ -1,6 +1,6 @@
 // The interface: input routing, cursors, hotspot markers, the screen fade and the
-// interface texts. (Not built yet beyond the screen fade's steps and its black quad:
-// the calls the shell and the script engine make.)
+// interface texts. (Not built yet beyond the screen fade's steps and its black quad
+// and the blink flag: the calls the shell and the script engine make.)
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include "ui/textmanager.h"
 
 class CEventListener;
+
+constexpr float kBlinkSeconds = 0.33f; // the blink flag's half period
 
 class CInterface {
 public:
@@ -60,6 +62,10 @@ public:
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventListener* fadeListener = nullptr;
+    // Toggles every kBlinkSeconds; what blinks reads it (the bar's journal button, the
+    // rope board's peg marker).
+    uint8_t blinkFlag = 0;
+    float blinkTimer = kBlinkSeconds;
 
 private:
     void StepScreenFade(float dt);
