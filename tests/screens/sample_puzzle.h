@@ -113,11 +113,15 @@ protected:
         for (int i = static_cast<int>(std::lround(seconds / kFrame)); i > 0; --i)
             Frame();
     }
-    // Frames until the interface would take input again (at most ten seconds).
+    // Frames until the interface would take input again (at most ten seconds); the
+    // player clicks on through a conversation every half second, as its lines wait.
     void Settle()
     {
-        for (int i = 0; i < 600 && !InputAllowed(); ++i)
+        for (int i = 0; i < 600 && !InputAllowed(); ++i) {
             Frame();
+            if (i % 30 == 29 && m_loop->IsCurrentEvent("conv"))
+                m_loop->OnMouseDown(512, 384);
+        }
         ASSERT_TRUE(InputAllowed()) << "the game did not come to rest";
     }
     bool InputAllowed() const

@@ -152,6 +152,8 @@ TEST_F(RopeBoard, ASavedTrailShowsAtOnceAndStaysWhenASceneAboveCloses)
     EXPECT_EQ(Rope(0)->m_alpha, 255);
     EXPECT_EQ(MarkedPeg(), 4);
     EXPECT_EQ(ShownArrows(), "245");
+    Frames(0.6f);
+    Look("rope_board");
 
     // A close-up over the board and back: the board keeps what the screen showed.
     m_loop->AddEvents("scene open puz_pumpkin", nullptr);

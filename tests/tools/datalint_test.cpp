@@ -62,6 +62,8 @@ TEST(DataLint, BrokenTablesFailWithAClearMessage)
         {"events.txt", "keeper_talk", "\nkeeper_talk", "events.txt:3: empty line ends the file here"},
         {"events.txt", "conv shed_again", "cnov shed_again", "unknown command \"cnov\""},
         {"events.txt", "(!has key)", "(!has key", "is never closed"},
+        {"events.txt", "(!has key), conv door_locked", "(!has key) conv door_locked", "the text after the condition is dropped"},
+        {"events.txt", "(!has key), conv door_locked", "conv door_locked (!has key)", "the text before the condition is dropped"},
         {"events.txt", "take lantern noshow", "node abc", "node numbers are 0 to 5"},
         {"events.txt", "scene change town_hall", "scene change town_hall_upstairs", "keeps only 15 characters"},
         {"events.txt", "scene change town_square", "scene change townsquare", "names are \"folder_rest\""},
