@@ -5,6 +5,9 @@
 // slots and the school's half-size copies; numbers outside the slots; blocks that are
 // not valid.
 #include <string>
+#include <vector>
+
+#include "app/display.h"
 
 #include "rulesblock.h"
 #include "sample_puzzle.h"
@@ -145,6 +148,27 @@ TEST_F(Letters, TheSchoolShowsEachLetterAgainAtHalfSize)
     }
     ClickSlot(9); // f to g
     EXPECT_EQ(Tag("solved_school"), 1);
+}
+
+// The screens' own letter pictures are released with the device and come back, so
+// that the device can be reset and the letters draw as before.
+TEST_F(Letters, TheLettersDrawAgainAfterADeviceReset)
+{
+    SetSlotOf("puz_school", rules_block::Leading({24, 6, 20}));
+    ASSERT_TRUE(OpenFromLane<CPuzzleSchool>("village_lane_school"));
+    auto draw = [&] {
+        Look();
+        std::vector<uint32_t> pixels;
+        Device->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> before = draw();
+    Device->SimulateLoss(0, 0, true);
+    ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    AppLostDevice();
+    ASSERT_EQ(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "every picture was let go";
+    AppResetDevice();
+    EXPECT_TRUE(before == draw());
 }
 
 TEST_F(Letters, BlocksWithLettersTheScreensNeverShowOpenNewGames)
