@@ -24,7 +24,6 @@ public:
     void OnAction(const char* word, const char* argument) override;
     void Open(const char* name, CScene* owner) override;
 
-    const CRopeRules& Rules() const { return m_rules; }
     float CoolDown() const { return m_coolDown; }
 
 private:
