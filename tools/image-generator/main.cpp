@@ -300,6 +300,8 @@ bool ParseLine(const std::string& line, Recipe* r)
         const char* at = numbers.c_str();
         char* end = nullptr;
         for (float value = std::strtof(at, &end); end != at; value = std::strtof(at, &end)) {
+            if (!std::isfinite(value) || std::fabs(value) > 100000.0f)
+                return false;
             r->shape.push_back(value);
             at = end;
         }
