@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_copies.h"
 #include "bench_device.h"
 #include "bench_game.h"
 #include "bench_ratio.h"
@@ -116,33 +117,10 @@ void BM_SdlCopies(benchmark::State& state)
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
-    std::vector<CGameObject*> sorted;
-    for (const auto& object : s.scene.Objects()) {
-        if (object->IsVisible())
-            sorted.push_back(object.get());
-    }
-    CScene::SortByDepth(sorted.data(), static_cast<int>(sorted.size()));
-    std::vector<std::pair<SDL_Texture*, SDL_Rect>> copies;
-    for (CGameObject* object : sorted) {
-        const CObjSprite* sprite = dynamic_cast<const CObjSprite*>(object);
-        if (!sprite || !sprite->HasImage())
-            continue;
-        const int x = static_cast<int>(sprite->m_position.x), y = static_cast<int>(sprite->m_position.y);
-        const int t = sprite->m_tileSide;
-        for (int i = 0; i < sprite->m_image->count; ++i) {
-            gfx::CTexture* tile = sprite->m_image->tiles[i].get();
-            SDL_Texture* native = tile->Native();
-            SDL_SetTextureBlendMode(native, SDL_BLENDMODE_BLEND);
-            const int column = i % sprite->m_image->across, row = i / sprite->m_image->across;
-            const SDL_Rect at = {x + column * t, y + row * t, tile->Width(), tile->Height()};
-            copies.push_back({native, at});
-            if (sprite->m_scrollDirection != kScrollNone)
-                copies.push_back({native, SDL_Rect{at.x + sprite->m_width, at.y, at.w, at.h}});
-        }
-    }
+    std::vector<TextureCopy> copies;
+    AddSceneCopies(s.scene, &copies);
     for (auto _ : state) {
-        for (const auto& copy : copies)
-            SDL_RenderCopy(renderer, copy.first, nullptr, &copy.second);
+        RunCopies(renderer, copies);
         s.device.Finish();
     }
 }

@@ -38,9 +38,12 @@ for target in "$BUILD"/bin/fuzz_*; do
     mkdir -p "$BUILD/corpus/$name"
     seeds="$ROOT/fuzz/seeds/${name#fuzz_}"
     [ -d "$seeds" ] || seeds=""
+    # fuzz/<name>.options: further libFuzzer flags for one target (its memory limits).
+    options=""
+    [ -f "$ROOT/fuzz/${name#fuzz_}.options" ] && options="$(cat "$ROOT/fuzz/${name#fuzz_}.options")"
     echo "fuzz: $name for ${SECONDS_EACH}s"
     if ! "$target" $LIMITS -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/findings/$name-" \
-            -print_final_stats=0 "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
+            -print_final_stats=0 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
         echo "fuzz: $name FOUND A FAULT"; tail -40 "$BUILD/$name.log"; status=1
     fi
 done

@@ -4,6 +4,7 @@
 // Ogg page checksums made right, so that mutations get past the page layer into the
 // Vorbis decoder.
 #include "backend/audio/output.h"
+#include "fuzz_ogg.h"
 #include "fuzz_scratch.h"
 #include "files/filecache.h"
 #include "sound/soundmanager.h"
@@ -15,48 +16,6 @@
 #include <vector>
 
 namespace {
-
-uint32_t OggCrc(const unsigned char* data, size_t size)
-{
-    static uint32_t table[256];
-    if (!table[1]) {
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t r = i << 24;
-            for (int bit = 0; bit < 8; ++bit)
-                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
-            table[i] = r;
-        }
-    }
-    uint32_t crc = 0;
-    for (size_t i = 0; i < size; ++i)
-        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFF];
-    return crc;
-}
-
-// Recomputes the checksum of every whole page found in the bytes.
-void RepairPages(std::vector<unsigned char>& bytes)
-{
-    size_t at = 0;
-    while (at + 27 <= bytes.size()) {
-        if (std::memcmp(&bytes[at], "OggS", 4) != 0) {
-            ++at;
-            continue;
-        }
-        const size_t segments = bytes[at + 26];
-        if (at + 27 + segments > bytes.size())
-            break;
-        size_t length = 27 + segments;
-        for (size_t i = 0; i < segments; ++i)
-            length += bytes[at + 27 + i];
-        if (at + length > bytes.size())
-            break;
-        std::memset(&bytes[at + 22], 0, 4);
-        const uint32_t crc = OggCrc(&bytes[at], length);
-        for (int i = 0; i < 4; ++i)
-            bytes[at + 22 + i] = static_cast<unsigned char>(crc >> (8 * i));
-        at += length;
-    }
-}
 
 void PlayToTheEnd(CSoundManager& manager, bool streamed)
 {

@@ -1,11 +1,14 @@
 #!/bin/sh
-# Makes the sample game's playable tree: make-game.sh BIN_DIR SAMPLE_DIR GAME_DIR.
+# Makes the sample game's playable tree: make-game.sh BIN_DIR SAMPLE_DIR GAME_DIR [VIDEO_DIR].
 # Everything in GAME_DIR is generated; the data folder starts empty every time so
-# that no stale archive survives.
+# that no stale archive survives. VIDEO_DIR holds the videos video-gen has made from
+# the sample's recipe (the build keeps them, as they are slow to encode); without it
+# they are made here.
 set -e
 BIN="$1"
 SAMPLE="$2"
 GAME="$3"
+VIDEOS="$4"
 
 rm -rf "$GAME"
 mkdir -p "$GAME/data"
@@ -30,6 +33,14 @@ cp /usr/share/doc/fonts-dejavu-core/copyright "$GAME/fonts-copyright.txt" 2>/dev
 # Sounds from their recipes: sounds/ is packed into data/sounds.dat below, streams/
 # (music, ambient loops) stays loose where the game opens it.
 "$BIN/sound-gen" sample "$SAMPLE/sounds/sounds.txt" "$GAME"
+
+# Videos: movies/ and the video objects' video/ are loose files the game opens from disk.
+if [ -z "$VIDEOS" ]; then
+    VIDEOS="$GAME/.videos"
+    "$BIN/video-gen" sample "$SAMPLE/video/videos.txt" "$VIDEOS"
+fi
+cp -R "$VIDEOS/movies" "$VIDEOS/video" "$GAME/"
+rm -rf "$GAME/.videos"
 
 # Scenes: each source NAME.scene becomes scenes/FOLDER/NAME.slm, FOLDER being the
 # name up to its first underscore, where the game looks for it.

@@ -11,17 +11,14 @@
 #include "backend/sys/frameclock.h"
 #include "backend/sys/instance.h"
 #include "backend/sys/window.h"
+#include "base/shellstate.h" // MouseX, MouseY, IsAppPaused, IsCursorOutside
 
 namespace video {
 class CVideoManager;
 }
 
-extern float MouseX;          // logical screen pixels; 512, 384 before the first move
-extern float MouseY;
 extern bool IsAppRunning;     // the frame loop goes on while set
 extern bool IsAppActive;      // the last activation message said active
-extern bool IsAppPaused;      // a windowed game frozen behind the pause notice
-extern bool IsCursorOutside;  // windowed: the mouse was last seen outside the client area
 extern bool IsDeviceLost;     // Present reported a lost device; recovery is tried each update
 extern float TotalTime;       // sum of all frame steps, seconds
 extern int32_t DesktopWidth;  // desktop size, taken at start-up

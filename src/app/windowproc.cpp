@@ -157,16 +157,12 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
     case sys::WM_KEYDOWN:
         return 0;
     case sys::WM_KEYUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnKeyUp(static_cast<int>(wParam & 0xFF));
-            ShellTrace("Interface.OnKeyUp", static_cast<int>(wParam & 0xFF));
-        }
         return 0;
     case sys::WM_CHAR:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnChar(static_cast<int>(wParam & 0xFF));
-            ShellTrace("Interface.OnChar", static_cast<int>(wParam & 0xFF));
-        }
         return 0;
     case sys::WM_SYSKEYDOWN:
         if (wParam == sys::VK_F4)
@@ -189,26 +185,19 @@ sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sy
             ResetFrameClock();
         } else if (IsAppActive && g_Interface) {
             g_Interface->OnLeftButtonDown(x, y);
-            ShellTrace("Interface.OnLeftButtonDown", x, y);
         }
         return 0;
     case sys::WM_LBUTTONUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnLeftButtonUp(x, y);
-            ShellTrace("Interface.OnLeftButtonUp", x, y);
-        }
         return 0;
     case sys::WM_RBUTTONDOWN:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnRightButtonDown(x, y);
-            ShellTrace("Interface.OnRightButtonDown", x, y);
-        }
         return 0;
     case sys::WM_RBUTTONUP:
-        if (g_Interface) {
+        if (g_Interface)
             g_Interface->OnRightButtonUp(x, y);
-            ShellTrace("Interface.OnRightButtonUp", x, y);
-        }
         return 0;
     case sys::WM_MBUTTONDOWN:
     case sys::WM_MBUTTONUP:

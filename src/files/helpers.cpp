@@ -114,3 +114,28 @@ void CopyBounded(char* destination, size_t size, std::string_view source)
     std::memcpy(destination, source.data(), length);
     destination[length] = '\0';
 }
+
+std::string FormatDataText(std::string_view text, std::string_view argument, size_t limit)
+{
+    std::string out;
+    bool substituted = false;
+    for (size_t i = 0; i < text.size() && out.size() < limit; ++i) {
+        if (text[i] == '%' && i + 1 < text.size()) {
+            if (text[i + 1] == '%') {
+                out += '%';
+                ++i;
+                continue;
+            }
+            if (text[i + 1] == 's' && !substituted) {
+                out.append(argument);
+                substituted = true;
+                ++i;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    if (out.size() > limit)
+        out.resize(limit);
+    return out;
+}

@@ -26,3 +26,6 @@ void WriteDebugLog(const char* format, ...);
 
 // Copies at most size - 1 characters and terminates (for the fixed fields of stored formats).
 void CopyBounded(char* destination, size_t size, std::string_view source);
+// A data text with its first "%s" replaced by the argument and "%%" made "%", at most
+// limit characters. Every other '%' stays as it stands: a data text is never a format.
+std::string FormatDataText(std::string_view text, std::string_view argument, size_t limit);

@@ -132,6 +132,16 @@ int32_t TruncateToInt(float value)
     return static_cast<int32_t>(value);
 }
 
+int16_t ClampToShort(int32_t value)
+{
+    return static_cast<int16_t>(value < INT16_MIN ? INT16_MIN : (value > INT16_MAX ? INT16_MAX : value));
+}
+
+int16_t TruncateToShort(float value)
+{
+    return ClampToShort(TruncateToInt(value));
+}
+
 bool PolygonContains(const std::vector<PolygonPoint>& points, int32_t x, int32_t y)
 {
     const size_t n = points.size();

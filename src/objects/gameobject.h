@@ -130,6 +130,10 @@ protected:
 // A float truncated toward zero, as the objects' conversions to pixels are; values
 // beyond the int range (which no screen position reaches) saturate, NaN gives 0.
 int32_t TruncateToInt(float value);
+// The same held in 16 bits, as points reach the hit tests: saturated, never wrapped,
+// so a mouse far outside the window cannot come back in from the other side.
+int16_t TruncateToShort(float value);
+int16_t ClampToShort(int32_t value);
 
 // The polygon crossing test on its own (points in order, the last joined to the first).
 bool PolygonContains(const std::vector<PolygonPoint>& points, int32_t x, int32_t y);

@@ -251,6 +251,12 @@ void CObjSprite::DrawTiles(float originX, float originY, float centreX, float ce
     }
 }
 
+uint32_t CObjSprite::DrawColour() const
+{
+    return uint32_t(ClampByte(m_alpha)) << 24 | uint32_t(ClampByte(m_tint.x * 255.0f)) << 16 |
+           uint32_t(ClampByte(m_tint.y * 255.0f)) << 8 | uint32_t(ClampByte(m_tint.z * 255.0f));
+}
+
 void CObjSprite::Draw()
 {
     if (!IsVisible() || !HasImage() || !m_batcher)
@@ -263,10 +269,7 @@ void CObjSprite::Draw()
         x += static_cast<float>(m_width / 2) - m_width * m_scale.x / 2.0f;
         y += static_cast<float>(m_height / 2) - m_height * m_scale.y / 2.0f;
     }
-    const uint32_t colour = uint32_t(ClampByte(m_alpha)) << 24 |
-                            uint32_t(ClampByte(m_tint.x * 255.0f)) << 16 |
-                            uint32_t(ClampByte(m_tint.y * 255.0f)) << 8 |
-                            uint32_t(ClampByte(m_tint.z * 255.0f));
+    const uint32_t colour = DrawColour();
 
     m_batcher->Begin(m_glow ? gfx::Blend::Glow : gfx::Blend::Alpha);
     DrawTiles(x, y, m_rotationCentre.x, m_rotationCentre.y, colour);

@@ -65,6 +65,8 @@ protected:
     void TakeImageLayout(SpriteImage* image, const gfx::ImageData& data, int tileSide);
     // Cuts a decoded image into the tiles (name is for warnings).
     bool CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const char* name);
+    // The alpha in the top byte, then the tint's red, green and blue.
+    uint32_t DrawColour() const;
     // Draws every tile of the image with its top-left at origin (plus shift, for the
     // scrolling copy), turned about the given centre.
     void DrawTiles(float originX, float originY, float centreX, float centreY, uint32_t colour);

@@ -71,7 +71,7 @@ bool IsBurningSpot(CGameObject* object)
     if (object->GetTypeTag() != kTagSPOT)
         return false;
     const CObjHotSpot* spot = dynamic_cast<const CObjHotSpot*>(object);
-    return spot && spot->m_mouseOverObject && EqualsNoCase(*spot->m_mouseOverObject, "particles");
+    return spot && spot->MarksBurningPlace();
 }
 
 const std::vector<std::unique_ptr<CGameObject>> kNoObjects;

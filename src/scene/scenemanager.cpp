@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "backend/sys/frameclock.h"
+#include "base/hover.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
@@ -16,6 +17,11 @@
 
 CSceneManager* g_SceneManager = nullptr;
 CScene* g_CurrentScene = nullptr;
+
+CGameObject* FindInCurrentScene(const char* text)
+{
+    return g_CurrentScene ? g_CurrentScene->FindObject(text, 0, 0) : nullptr;
+}
 
 namespace {
 

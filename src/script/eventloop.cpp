@@ -329,8 +329,7 @@ void CEventLoop::OnMouseDown(int x, int y)
         const CMovie* movie = g_CurrentScene->movie.get();
         const int mouseX = static_cast<int>(MouseX);
         const int mouseY = static_cast<int>(MouseY);
-        if (movie && movie->subtitles && mouseX >= movie->skipLeft && mouseX < movie->skipRight &&
-            mouseY >= movie->skipTop && mouseY < movie->skipBottom)
+        if (movie && movie->subtitles && movie->skipRect.Contains(mouseX, mouseY))
             StartMovieSkip();
     }
     if (IsCurrentEvent("take") && g_InventoryBar)
@@ -739,10 +738,13 @@ bool CEventLoop::RunWaitFor(const EventRecord& record, bool)
     if (Is(what, "take"))
         return true;
     if (Is(what, "movie")) {
-        if (g_CurrentScene && g_CurrentScene->movie)
-            return false;
-        WarnAtOnce(record, "no movie plays");
-        return true;
+        const CMovie* movie = g_CurrentScene ? g_CurrentScene->movie.get() : nullptr;
+        if (!movie) {
+            WarnAtOnce(record, "no movie plays");
+            return true;
+        }
+        // A movie that could not start has said why; nothing is waited for.
+        return movie->HasFailed();
     }
     if (Is(what, "bink")) {
         for (int i = 0; g_CurrentScene; ++i) {

@@ -33,7 +33,7 @@ public:
     CSoundManager(const CSoundManager&) = delete;
     CSoundManager& operator=(const CSoundManager&) = delete;
 
-    // Starts the device and the output at 22050 Hz, 16-bit stereo, and resets the five
+    // Starts the device and the output (16-bit stereo at the output's rate), and resets the five
     // groups (volume 1, limit 10, no playlist). True when sound is on (IsInitialized).
     bool Init();
     bool IsInitialized() const { return m_initialized; }

@@ -1,37 +1,100 @@
-// The interface: input routing, cursors, hotspot markers, the screen fade and the
-// interface texts. (Not built yet beyond the screen fade's steps and its black quad
-// and the blink flag: the calls the shell and the script engine make.)
+// The interface: the layer over every scene. It routes the mouse buttons and keys
+// (a left click to the script's click hook, the inventory bar, the object under the
+// mouse, the current screen and a close-up's border), draws the game's own cursor
+// and the hotspot markers, runs the screen fade to and from black, draws the pause
+// notice, keeps the blink and pulse timers other parts read, and owns the interface
+// texts and the thirteen fonts with their text routines.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/rect.h"
 #include "ui/gamefont.h"
 #include "ui/textmanager.h"
 
 class CEventListener;
+class CGameObject;
+class CObjSprite;
+class CScene;
 
-constexpr float kBlinkSeconds = 0.33f; // the blink flag's half period
+// The cursor shapes every scene object names, in the order of their images.
+enum CursorType : int16_t {
+    kCursorDefault = 0,
+    kCursorLook = 1,
+    kCursorTake = 2,
+    kCursorForward = 3,
+    kCursorBack = 4,
+    kCursorLeft = 5,
+    kCursorRight = 6,
+    kCursorUpLeft = 7,
+    kCursorUpRight = 8,
+    kCursorUse = 9,
+    kCursorPuzzle = 10,
+    kCursorUp = 11,
+    kCursorDown = 12,
+    kCursorTalk = 13,
+};
+constexpr int kCursorCount = 14;
+
+constexpr float kMarkersHeld = 2.0f;      // the marker timer while the right button or a key holds them
+constexpr float kMarkersReleased = 1.99f; // a release: full strength a little longer, then a second of fading
+constexpr float kBlinkInterval = 0.33f;
+constexpr float kPulseLow = 1.0f;
+constexpr float kPulseHigh = 1.25f;
+
+// The text every lookup of a key without a row yields.
+inline constexpr const char* kTextNotFound = "Interface Text Not Found";
+
+// One row of "text\interface.txt".
+struct InterfaceText {
+    std::string key; // at most 31 characters
+    std::string text;
+};
 
 class CInterface {
 public:
+    // Loads the interface texts, the fonts and the fourteen cursor pictures.
     CInterface();
     virtual ~CInterface();
     CInterface(const CInterface&) = delete;
     CInterface& operator=(const CInterface&) = delete;
 
+    // Markers, blink, pulse, the cursor's place, the screen fade, the bar and the
+    // object under the mouse.
     void Update(float dt);
+    // Markers, cursor, the screen-fade quad, the pause notice and the interface's texts.
     void Render();
-    void OnKeyUp(int key);
-    void OnChar(int character);
+    void OnLostDevice();
+    void OnResetDevice();
+
+    // From the window procedure: the stored mouse position, clamped to 16 bits
+    // unsigned, and key and character codes of 8 bits.
     void OnLeftButtonDown(int x, int y);
     void OnLeftButtonUp(int x, int y);
     void OnRightButtonDown(int x, int y);
     void OnRightButtonUp(int x, int y);
-    void OnLostDevice();
-    void OnResetDevice();
+    void OnKeyUp(int key);
+    void OnChar(int character);
+
+    // A scene is current, neither the screen fade nor the scene's own fade runs, and
+    // no command runs or waits (unless the running "tutorial" lets clicks through).
+    // It gates clicks, markers, the hover and the cursor's shape.
+    bool IsInputAllowed() const;
+    // A scene is current and the mouse is inside the window's client area.
+    bool CanDrawCursor() const;
+
+    // The interface texts: a lookup writes kTextNotFound first, then the text of the
+    // first row whose key matches (ASCII case ignored). The buffer form cuts the text
+    // to size - 1 bytes, so no text from data can write past the caller's buffer.
+    void LoadInterfaceTexts();
+    bool GetInterfaceText(const char* key, std::string* out) const;
+    bool GetInterfaceText(const char* key, char* out, size_t size) const;
+    const std::vector<InterfaceText>& InterfaceTexts() const { return m_texts; }
 
     // Fonts and text (the fonts belong to the interface; every text queue draws
     // through these).
@@ -49,8 +112,12 @@ public:
     // Null for an index outside 0 to 12 or a slot the font table left empty.
     CGameFont* GetFont(int font) const;
 
+    // The cursor picture of a shape; null outside 0 to 13.
+    CObjSprite* GetCursorSprite(int type) const;
+
     // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
+    // A fade whose alpha already stands at its target ends on the next step.
     void StartScreenFade(int16_t mode, CEventListener* listener, float speed);
     // No full-screen fade runs and the screen is not held black.
     bool IsScreenFadeIdle() const { return screenFadeMode == 0; }
@@ -62,15 +129,33 @@ public:
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventListener* fadeListener = nullptr;
-    // Toggles every kBlinkSeconds; what blinks reads it (the bar's journal button, the
-    // rope board's peg marker).
-    uint8_t blinkFlag = 0;
-    float blinkTimer = kBlinkSeconds;
+    uint8_t blinkFlag = 0;         // toggles every 0.33 s (the journal button, the rope puzzle)
+    float blinkTimer = kBlinkInterval;
+    CGameObject* hoveredObject = nullptr; // under the mouse as found this frame (not owned)
+    float pulse = kPulseLow;       // 1.0 to 1.25 and back at one unit a second
+    int16_t pulseDirection = 0;    // 0 growing, 1 shrinking
+    float markerTimer = 0.0f;      // 0 off, 2.0 held, between them fading
 
 private:
     void StepScreenFade(float dt);
+    void LoadCursors();
+    void DrawMarkers();
+    // The shape drawn at the mouse: the held item instead while one is held.
+    void DrawCursor(int type);
+    // The shape for this frame: the hovered object's, while input is allowed and it
+    // has an action; else the default.
+    int CursorForFrame() const;
+    // Step 7 of a click with an item held: use it on the object or drop it.
+    void UseHeldItem(CGameObject* object);
+    // Step 10: in a close-up, a click beside its "_back" picture and off its border
+    // picture runs the border's action.
+    void RunBorderAction(CScene* scene, int x, int y);
 
     std::unique_ptr<CGameFont> m_fonts[kFontCount];
+    std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
+    std::vector<InterfaceText> m_texts;
+    CTextManager m_notice;         // the pause notice
+    bool m_fadeReported = true;    // the running fade has told its end
 };
 
 extern CInterface* g_Interface;

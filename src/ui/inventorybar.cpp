@@ -1,13 +1,146 @@
+// The inventory bar: buttons, charges and meters, the journal notice and the sliding
+// panel; and the items it owns: the grid, the take presentation, pieces and their
+// fanned-out overlay, the held item and using items up. Every change of an item's
+// state goes to the current profile at once; the profile file is saved elsewhere.
 #include "ui/inventorybar.h"
 
 #include <cstdio>
+#include <string>
 
+#include "app/shell.h"
+#include "backend/gfx/screen.h"
+#include "base/eventlistener.h"
 #include "files/helpers.h"
+#include "objects/gameobject.h"
+#include "scene/puzzle.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/condition.h"
+#include "script/eventloop.h"
+#include "sound/soundmanager.h"
+#include "state/gamestate.h"
+#include "ui/dialogue.h"
+#include "ui/interface.h"
 
 CInventoryBar* g_InventoryBar = nullptr;
 
+namespace {
+
+constexpr uint32_t kTextColour = 0xCEFFFFFF;
+constexpr int kEffectsGroup = 0;
+constexpr float kConsumeRate = 3.0f; // a used item stays a third of a second
+
+const char* const kHoverImages[kBarButtons] = {
+    "interface\\uibar_journal_over.png", "interface\\uibar_menu_over.png", "interface\\uibar_hint_over.png",
+    "interface\\uibar_skip_over.png",    "interface\\uibar_tasks_over.png", "interface\\uibar_map_over.png",
+};
+
+// Where each button's pictures are drawn, measured from the bar's top for y.
+struct ButtonPlace {
+    int left, top, right, bottom; // the rectangle, top and bottom from the bar's top
+    int drawX, drawY;
+};
+const ButtonPlace kButtonPlaces[kBarButtons] = {
+    {0, 73, 92, 168, 0, 0},        {93, 41, 179, 168, 0, 0},     {875, 21, 1024, 168, 869, 0},
+    {875, 21, 1024, 168, 869, 0},  {878, 76, 952, 168, 878, 76}, {954, 76, 1018, 168, 954, 76},
+};
+
+// The offsets of the pieces fanned out around their whole, by piece count (2 to 4).
+const Point16 kPieceOffsets[3][4] = {
+    {{-35, -60}, {35, -60}, {0, 0}, {0, 0}},
+    {{-60, -15}, {0, -60}, {60, -15}, {0, 0}},
+    {{-60, 5}, {-35, -60}, {35, -60}, {60, 5}},
+};
+
+std::unique_ptr<CObjSprite> LoadSprite(const char* path)
+{
+    auto sprite = std::make_unique<CObjSprite>();
+    sprite->Load(path);
+    return sprite;
+}
+
+// Drawn with its top-left corner at (x, y), scaled about its centre, with an alpha
+// (-1: its own).
+void DrawScaled(CObjSprite* sprite, float x, float y, float scale, int alpha)
+{
+    if (!sprite)
+        return;
+    const Vec3 saved = sprite->m_scale;
+    sprite->m_scale.x = scale;
+    sprite->m_scale.y = scale;
+    sprite->DrawAt(x, y, sprite->m_position.z, alpha, 0.0f);
+    sprite->m_scale = saved;
+}
+
+void PlaySound(const char* path)
+{
+    if (g_SoundManager)
+        g_SoundManager->Play(path, kEffectsGroup, false, false, false);
+}
+
+void AddScript(const char* script)
+{
+    if (g_EventLoop)
+        g_EventLoop->AddEvents(script, nullptr);
+}
+
+bool TipsOn()
+{
+    return !g_GameState || g_GameState->GetTutorialsOff() == 0;
+}
+
+bool InputAllowed()
+{
+    return g_Interface && g_Interface->IsInputAllowed();
+}
+
+bool InLocation()
+{
+    return g_CurrentScene && g_CurrentScene->depth == 0;
+}
+
+int16_t Lerp16(int16_t from, int16_t to, float t)
+{
+    return static_cast<int16_t>(TruncateToInt(from * (1.0f - t) + to * t));
+}
+
+int AlphaOf(float t)
+{
+    return TruncateToInt(t * 255.0f);
+}
+
+} // namespace
+
 CInventoryBar::CInventoryBar()
 {
+    m_barImage = LoadSprite("interface\\uibar.png");
+    m_barImageNoScreen = LoadSprite("interface\\uibar2.png");
+    m_panelImage = LoadSprite("interface\\uibar_inv.png");
+    m_listBarImage = LoadSprite("interface\\uibar_list.png");
+    m_takeBox = LoadSprite("interface\\inv_box.png");
+    m_pieceCircle = LoadSprite("interface\\inv_circle.png");
+    m_chargeImages[kButtonHint] = LoadSprite("interface\\uibar_hint_charge.png");
+    m_chargeImages[kButtonSkip] = LoadSprite("interface\\uibar_skip_charge.png");
+    for (int i = 0; i < kBarButtons; ++i)
+        m_hoverImages[i] = LoadSprite(kHoverImages[i]);
+    m_buttonImages[kButtonHint] = LoadSprite("interface\\uibar_hint.png");
+    m_buttonImages[kButtonSkip] = LoadSprite("interface\\uibar_skip.png");
+
+    barTop = static_cast<int16_t>(768 - m_barImage->m_height);
+    for (int i = 0; i < kBarButtons; ++i) {
+        const ButtonPlace& p = kButtonPlaces[i];
+        m_buttonRects[i] = {p.left, barTop + p.top, p.right, barTop + p.bottom};
+    }
+    // The closed panel lies 370 pixels below its resting place: only the handle shows.
+    panelClosedY = static_cast<int16_t>(1138 - m_panelImage->m_height);
+    panelOpenY = panelClosedY;
+    m_panelImage->m_position = {0.0f, static_cast<float>(panelClosedY), 0.0f};
+    m_panelImage->m_visible = 1;
+
+    if (const ProfileRecord* record = g_GameState ? g_GameState->CurrentRecord() : nullptr) {
+        hintCharge = record->hintCharge;
+        skipCharge = record->skipCharge;
+    }
 }
 
 CInventoryBar::~CInventoryBar()
@@ -17,38 +150,359 @@ CInventoryBar::~CInventoryBar()
         g_InventoryBar = nullptr;
 }
 
-void CInventoryBar::Update(float dt)
+// ---- buttons and panel -------------------------------------------------------------
+
+bool CInventoryBar::IsFindScreen() const
 {
+    return m_barScene && m_barScene->screen && m_barScene->screen->findTheObjects;
 }
 
-void CInventoryBar::Render()
+bool CInventoryBar::IsJournalScene() const
 {
+    return m_barScene && ContainsNoCase(m_barScene->identifier.c_str(), "journal_base");
 }
 
-void CInventoryBar::Render(CScene* scene)
+bool CInventoryBar::IsButtonVisible(int index) const
 {
+    switch (index) {
+    case kButtonJournal:
+    case kButtonMenu: return true;
+    case kButtonHint: return IsFindScreen();
+    case kButtonSkip: return m_barScene && m_barScene->screen && !IsFindScreen();
+    case kButtonTasks:
+    case kButtonMap: return m_barScene && !m_barScene->screen;
+    default: return false;
+    }
 }
 
-void CInventoryBar::OnLostDevice()
+// The current scene has a skip command that holds and its screen, if any, lets it run.
+bool CInventoryBar::SkipUsable() const
 {
+    if (!g_CurrentScene || !g_CurrentScene->GetSkipCommand(nullptr))
+        return false;
+    return !(g_CurrentScene->screen && g_CurrentScene->screen->SkipBlocked());
 }
 
-void CInventoryBar::OnResetDevice()
+bool CInventoryBar::IsButtonEnabled(int index) const
 {
+    switch (index) {
+    case kButtonJournal:
+    case kButtonMenu: return true;
+    case kButtonHint: return !IsJournalScene() && hintCharge >= kHintRecharge;
+    case kButtonSkip: return !IsJournalScene() && skipCharge >= kSkipRecharge && SkipUsable();
+    case kButtonTasks:
+    case kButtonMap: return !IsJournalScene();
+    default: return false;
+    }
+}
+
+int CInventoryBar::ButtonAt(int x, int y, bool enabledOnly) const
+{
+    if (heldItem)
+        return -1;
+    for (int i = 0; i < kBarButtons; ++i) {
+        if (IsButtonVisible(i) && (!enabledOnly || IsButtonEnabled(i)) && m_buttonRects[i].Contains(x, y))
+            return i;
+    }
+    return -1;
+}
+
+float CInventoryBar::PanelY() const
+{
+    return m_panelImage->m_position.y;
+}
+
+bool CInventoryBar::IsOverPanel(int x, int y) const
+{
+    if (IsFindScreen())
+        return false;
+    const int top = TruncateToInt(PanelY());
+    const int dy = y - top;
+    return m_handleRect.Contains(x, dy) || m_panelRect.Contains(x, dy);
+}
+
+void CInventoryBar::OpenPanel()
+{
+    if (panelState == kPanelOpen)
+        return;
+    panelOpenY = static_cast<int16_t>(panelClosedY - panelHeight);
+    panelState = kPanelOpening;
+}
+
+void CInventoryBar::ClosePanel()
+{
+    if (panelState != kPanelClosed)
+        panelState = kPanelClosing;
+}
+
+void CInventoryBar::UpdatePanel(float dt)
+{
+    if (panelState != kPanelClosing && (IsFindScreen() || !m_barScene || !m_barScene->showsBar))
+        return;
+    float& y = m_panelImage->m_position.y;
+    const int mouseX = TruncateToInt(MouseX), mouseY = TruncateToInt(MouseY);
+    switch (panelState) {
+    case kPanelClosed:
+        if (InputAllowed() && IsOverPanel(mouseX, mouseY)) {
+            panelHeight = static_cast<int16_t>(90 * ((CountSlotItems() - 1) / kGridColumns + 1));
+            OpenPanel();
+        }
+        break;
+    case kPanelOpening:
+        y -= 250.0f * dt;
+        if (panelHeight > 90)
+            y -= 150.0f * dt;
+        if (y <= panelOpenY) {
+            y = panelOpenY;
+            panelState = kPanelOpen;
+        }
+        break;
+    case kPanelOpen:
+        if (!takeItem && !IsOverPanel(mouseX, mouseY))
+            ClosePanel();
+        break;
+    case kPanelClosing:
+        y += (panelHeight > 90 ? 400.0f : 250.0f) * dt;
+        if (y >= panelClosedY) {
+            y = panelClosedY;
+            panelState = kPanelClosed;
+        }
+        break;
+    default: break;
+    }
+}
+
+void CInventoryBar::PressButton(int index)
+{
+    switch (index) {
+    case kButtonJournal:
+        if (IsJournalScene()) {
+            PlaySound("sounds\\journal_close.ogg");
+            AddScript("scene close");
+        } else {
+            PlaySound("sounds\\journal_open.ogg");
+            AddScript("scene open journal_base");
+        }
+        break;
+    case kButtonMenu: AddScript("scene open ui_ingame"); break;
+    case kButtonHint:
+        if (g_CurrentScene)
+            g_CurrentScene->OnHintButton();
+        break;
+    case kButtonSkip:
+        if (g_CurrentScene)
+            g_CurrentScene->Skip();
+        skipCharge = 0.0f;
+        break;
+    case kButtonTasks:
+        PlaySound("sounds\\journal_open.ogg");
+        AddScript("scene open journal_base tasks");
+        break;
+    case kButtonMap:
+        PlaySound("sounds\\journal_open.ogg");
+        AddScript("scene open journal_base map");
+        break;
+    default: break;
+    }
+}
+
+// ---- per frame ---------------------------------------------------------------------
+
+bool CInventoryBar::Update(float dt, CScene* scene)
+{
+    m_barScene = scene;
+    DropItemOfClosedScene();
+    if (journalNotice > 0.0f && InLocation()) {
+        journalNotice -= dt;
+        if (journalNotice < 0.0f)
+            journalNotice = 0.0f;
+    }
+    if (g_Dialogue && g_Dialogue->IsShownWithPortrait())
+        return false;
+    UpdatePanel(dt);
+    if (!scene || !scene->showsBar)
+        return false;
+
+    UpdateTake(dt);
+    UpdatePieceOverlays(dt);
+    if (consumedItem) {
+        consumeTimer -= kConsumeRate * dt;
+        if (consumeTimer <= 0.0f)
+            EndConsumption();
+    }
+    UpdateCharges(dt);
+
+    const bool inputAllowed = InputAllowed();
+    UpdateHover(inputAllowed);
+    if (!inputAllowed)
+        return false;
+    const int mouseX = TruncateToInt(MouseX), mouseY = TruncateToInt(MouseY);
+    hoveredButton = static_cast<int16_t>(ButtonAt(mouseX, mouseY, true));
+    return IsOverPanel(mouseX, mouseY) || ButtonAt(mouseX, mouseY, false) >= 0;
+}
+
+void CInventoryBar::UpdateCharges(float dt)
+{
+    // Each charge grows only while its button shows and could be used, and saves the
+    // profile once when it becomes full.
+    if (skipCharge < kSkipRecharge && IsButtonVisible(kButtonSkip) && SkipUsable()) {
+        skipCharge += dt;
+        if (skipCharge >= kSkipRecharge) {
+            skipCharge = kSkipRecharge;
+            if (g_GameState)
+                g_GameState->SaveProfile();
+            if (EvaluateCondition("!tag tut_skip"))
+                AddScript("tag tut_skip, tutorial skip");
+        }
+    }
+    if (hintCharge < kHintRecharge && IsButtonVisible(kButtonHint)) {
+        hintCharge += dt;
+        if (hintCharge >= kHintRecharge) {
+            hintCharge = kHintRecharge;
+            if (g_GameState)
+                g_GameState->SaveProfile();
+            if (EvaluateCondition("!tag tut_hint"))
+                AddScript("tag tut_hint, tutorial hint");
+        }
+    }
+}
+
+void CInventoryBar::CloseOverlays()
+{
+    for (const auto& item : m_items) {
+        if (item->overlayState != 0)
+            item->overlayState = 3;
+    }
+}
+
+void CInventoryBar::UpdateHover(bool inputAllowed)
+{
+    if (!inputAllowed) {
+        hoveredItem = nullptr;
+        CloseOverlays();
+        hoveredButton = -1;
+        return;
+    }
+    InventoryItem* item = ItemAt(TruncateToInt(MouseX), TruncateToInt(MouseY));
+    if (item == hoveredItem)
+        return;
+    CloseOverlays();
+    hoveredItem = item;
+    if (item && item->pieceCount > 1)
+        item->overlayState = 1;
+}
+
+void CInventoryBar::UpdatePieceOverlays(float dt)
+{
+    for (const auto& item : m_items) {
+        if (item->overlayState == 1) {
+            item->overlayFade += 5.0f * dt;
+            if (item->overlayFade >= 1.0f) {
+                item->overlayFade = 1.0f;
+                item->overlayState = 2;
+            }
+        } else if (item->overlayState == 3) {
+            item->overlayFade -= 5.0f * dt;
+            if (item->overlayFade <= 0.0f) {
+                item->overlayFade = 0.0f;
+                item->overlayState = 0;
+            }
+        }
+    }
+}
+
+void CInventoryBar::DropItemOfClosedScene()
+{
+    if (!heldItem)
+        return;
+    bool open = false;
+    if (g_SceneManager) {
+        for (const auto& scene : g_SceneManager->Scenes())
+            open = open || (scene.get() == m_heldScene && !scene->closed);
+    } else {
+        open = m_heldScene == g_CurrentScene;
+    }
+    // Holding never changes the item's slot, so dropping puts it back in the panel.
+    if (!open)
+        DropHeldItem();
+}
+
+// ---- clicks ------------------------------------------------------------------------
+
+bool CInventoryBar::OnMouseDown(int x, int y, CScene* scene)
+{
+    m_barScene = scene;
+    if (heldItem) {
+        if (!IsOverPanel(x, y))
+            return false; // the interface uses the held item on the scene
+        DropHeldItem();
+        return true;
+    }
+    if (InventoryItem* item = ItemAt(x, y)) {
+        // A whole whose pieces are not all joined cannot be taken up.
+        if (item->pieceCount <= 1) {
+            heldItem = item;
+            m_heldScene = scene;
+        }
+        return true;
+    }
+    const int button = ButtonAt(x, y, true);
+    if (button >= 0) {
+        PressButton(button);
+        return true;
+    }
+    return IsOverPanel(x, y) || ButtonAt(x, y, false) >= 0;
+}
+
+// ---- items -------------------------------------------------------------------------
+
+bool CInventoryBar::IsInSlot(const InventoryItem* item)
+{
+    return item && item->state >= 1 && item->state <= kLastSlot;
+}
+
+void CInventoryBar::SetState(InventoryItem* item, int state)
+{
+    item->state = static_cast<int16_t>(state);
+    if (g_GameState)
+        g_GameState->SetItemState(item->index, state);
+}
+
+void CInventoryBar::LoadIcon(InventoryItem* item)
+{
+    if (!item || item->icon)
+        return;
+    const std::string path = "inventory\\" + item->name + "_ico.png";
+    item->icon = LoadSprite(path.c_str());
 }
 
 void CInventoryBar::AddItem(InventoryItem* item)
 {
+    if (!item)
+        return;
+    // The pieces' places around their whole exist for two to four pieces.
+    if (item->pieceCount > 4) {
+        std::fprintf(stderr, "warning: inventory: item \"%s\" has %d pieces (at most 4); read as a single item\n",
+                     item->name.c_str(), item->pieceCount);
+        item->pieceCount = 1;
+    }
     m_items.emplace_back(item);
-}
-
-void CInventoryBar::RelinkPieces()
-{
+    item->largePicture.reset();
+    if (IsInSlot(item))
+        LoadIcon(item);
 }
 
 void CInventoryBar::FreeItems()
 {
     heldItem = nullptr;
+    m_heldScene = nullptr;
+    hoveredItem = nullptr;
+    consumedItem = nullptr;
+    consumeTimer = 0.0f;
+    takeItem = nullptr;
+    takeState = 0;
+    takeTimer = 0.0f;
+    m_takeListener = nullptr;
     m_items.clear();
 }
 
@@ -61,6 +515,20 @@ InventoryItem* CInventoryBar::FindItem(const char* name)
     return nullptr;
 }
 
+InventoryItem* CInventoryBar::FindWholeItem(const char* pieceName)
+{
+    const std::string name = pieceName ? pieceName : "";
+    if (name.size() < 3)
+        return nullptr;
+    return FindItem(name.substr(0, name.size() - 2).c_str());
+}
+
+InventoryItem* CInventoryBar::PieceOf(const InventoryItem* whole, int number)
+{
+    const std::string name = whole->name + "_" + std::to_string(number);
+    return FindItem(name.c_str());
+}
+
 bool CInventoryBar::HasItem(const char* name)
 {
     const InventoryItem* item = FindItem(name);
@@ -70,24 +538,491 @@ bool CInventoryBar::HasItem(const char* name)
 bool CInventoryBar::IsItemUsed(const char* name)
 {
     const InventoryItem* item = FindItem(name);
-    return item && item->state == 99;
+    return item && item->state == kItemUsed;
 }
 
-bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool show, int x, int y,
-                             int slot, bool playSound)
+bool CInventoryBar::AllPiecesOwned(InventoryItem* whole)
 {
-    return false;
+    if (!whole)
+        return false;
+    for (int i = 1; i <= whole->pieceCount; ++i) {
+        const InventoryItem* piece = PieceOf(whole, i);
+        if (!piece || piece->state == 0)
+            return false;
+    }
+    return true;
+}
+
+void CInventoryBar::CombinePieces(InventoryItem* whole)
+{
+    for (int i = 1; i <= whole->pieceCount; ++i) {
+        if (InventoryItem* piece = PieceOf(whole, i)) {
+            SetState(piece, kItemUsed);
+            piece->icon.reset();
+        }
+    }
+    whole->pieceCount = 1;
+}
+
+void CInventoryBar::LoadPieceIcons(InventoryItem* whole)
+{
+    for (int i = 1; i <= whole->pieceCount; ++i)
+        LoadIcon(PieceOf(whole, i));
+}
+
+void CInventoryBar::RelinkPieces()
+{
+    for (const auto& owned : m_items) {
+        InventoryItem* item = owned.get();
+        if (!IsInSlot(item) || item->pieceCount <= 1)
+            continue;
+        if (AllPiecesOwned(item)) {
+            CombinePieces(item);
+            continue;
+        }
+        for (int i = 1; i <= item->pieceCount; ++i) {
+            if (InventoryItem* piece = PieceOf(item, i)) {
+                piece->wholeItem = item;
+                LoadIcon(piece);
+            }
+        }
+    }
+}
+
+int CInventoryBar::CountSlotItems() const
+{
+    int count = 0;
+    for (const auto& item : m_items)
+        count += IsInSlot(item.get()) && item->pieceNumber == 0 && item.get() != consumedItem;
+    return count;
+}
+
+void CInventoryBar::CompactSlots(int16_t slot)
+{
+    for (const auto& item : m_items) {
+        if (IsInSlot(item.get()) && item->state > slot)
+            SetState(item.get(), item->state - 1);
+    }
+}
+
+InventoryItem* CInventoryBar::SlotItem(int16_t slot) const
+{
+    for (const auto& item : m_items) {
+        if (item->state == slot && item->pieceNumber == 0)
+            return item.get();
+    }
+    return nullptr;
+}
+
+Point16 CInventoryBar::CellCorner(int16_t slot) const
+{
+    const int column = (slot - 1) % kGridColumns, row = (slot - 1) / kGridColumns;
+    return {static_cast<int16_t>(m_gridRect.left + column * m_cellWidth),
+            static_cast<int16_t>(m_gridRect.top + TruncateToInt(PanelY()) + row * (m_cellHeight + m_rowGap))};
+}
+
+InventoryItem* CInventoryBar::ItemAt(int x, int y)
+{
+    if (IsFindScreen() || heldItem || panelState != kPanelOpen)
+        return nullptr;
+    for (int16_t slot = 1; slot <= kLastSlot; ++slot) {
+        const Point16 corner = CellCorner(slot);
+        const Rect cell{corner.x, corner.y, corner.x + m_cellWidth, corner.y + m_cellHeight};
+        if (cell.Contains(x, y))
+            return SlotItem(slot);
+    }
+    return nullptr;
+}
+
+// ---- taking ------------------------------------------------------------------------
+
+bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
+                             bool playSound)
+{
+    if (consumedItem)
+        EndConsumption();
+    InventoryItem* item = FindItem(name);
+    if (!item) {
+        // The script command completes at once for a name the table lacks.
+        std::fprintf(stderr, "warning: inventory: no item \"%s\" to take\n", name ? name : "");
+        return false;
+    }
+    const bool piece = item->pieceNumber > 0;
+
+    int n = CountSlotItems();
+    if (slot != 0 || (piece && item->wholeItem))
+        --n; // the item adds no cell
+    panelHeight = static_cast<int16_t>(90 * (n / kGridColumns + 1));
+
+    // Where the grid stands once the panel is open (the open y, also while it still
+    // slides, so that the item flies to where its cell will be).
+    int originY;
+    if (panelState == kPanelOpen) {
+        originY = m_gridRect.top + TruncateToInt(PanelY());
+    } else {
+        if (show)
+            OpenPanel();
+        originY = (show ? panelOpenY : TruncateToInt(PanelY()) - panelHeight) + m_gridRect.top;
+    }
+
+    if (show && playSound)
+        PlaySound(piece ? "sounds\\inv_takepiece.ogg" : "sounds\\inv_takeitem.ogg");
+
+    if (piece) {
+        if (!item->wholeItem) {
+            item->wholeItem = FindWholeItem(item->name.c_str());
+            if (item->wholeItem)
+                LoadPieceIcons(item->wholeItem);
+            else
+                std::fprintf(stderr, "warning: inventory: piece \"%s\" has no whole item\n", item->name.c_str());
+        }
+        if (InventoryItem* whole = item->wholeItem) {
+            LoadIcon(whole);
+            slot = whole->state;
+        }
+        if (TipsOn() && EvaluateCondition("!tag tut_part"))
+            AddScript("tag tut_part, tutorial partial");
+    }
+    if (slot <= 0 || slot > kLastSlot)
+        slot = 1 + CountSlotItems();
+    if (slot > kLastSlot)
+        slot = kLastSlot;
+    SetState(item, slot);
+
+    const int column = (slot - 1) % kGridColumns, row = (slot - 1) / kGridColumns;
+    const int cellX = m_gridRect.left + column * m_cellWidth;
+    const int cellY = originY + row * (m_cellHeight + m_rowGap);
+
+    if (!show) {
+        LoadIcon(item);
+        takeItem = nullptr;
+        // Without a flight to land, a piece's landing happens now: its whole takes the
+        // slot and, with the last piece, the pieces join.
+        if (InventoryItem* whole = piece ? item->wholeItem : nullptr) {
+            if (whole->state == 0)
+                SetState(whole, item->state);
+            if (whole->pieceCount > 1 && AllPiecesOwned(whole))
+                CombinePieces(whole);
+        }
+        return false;
+    }
+
+    const std::string picture = "inventory\\" + item->name + "_inv.png";
+    item->largePicture = LoadSprite(picture.c_str());
+    LoadIcon(item);
+    takeItem = item;
+    takeTimer = 0.25f;
+    takeState = 1;
+    m_takeListener = listener;
+    takeStart = {static_cast<int16_t>(x - 128), static_cast<int16_t>(y - 128)};
+    takeCentre = {384, 256};
+    takeTarget = {static_cast<int16_t>(cellX + 37 - 128), static_cast<int16_t>(cellY + 37 - 128)};
+    if (item->pieceCount > 1)
+        takeStart = takeTarget; // a whole rises out of its own cell
+    return true;
 }
 
 void CInventoryBar::SkipTakeHold()
 {
+    if (takeItem && takeState == 3)
+        takeTimer = 0.0f;
 }
+
+void CInventoryBar::UpdateTake(float dt)
+{
+    if (!takeItem)
+        return;
+    switch (takeState) {
+    case 1:
+        takeTimer += 1.5f * dt;
+        if (takeTimer >= 1.0f) {
+            takeTimer = 0.0f;
+            takeState = 2;
+        }
+        break;
+    case 2:
+        takeTimer += 5.0f * dt;
+        if (takeTimer >= 1.0f) {
+            takeTimer = 5.0f;
+            takeState = 3;
+        }
+        break;
+    case 3:
+        takeTimer -= dt;
+        if (takeTimer <= 0.0f) {
+            takeTimer = 1.0f;
+            takeState = 4;
+        }
+        break;
+    case 4:
+        takeTimer -= 5.0f * dt;
+        if (takeTimer <= 0.0f) {
+            takeTimer = 1.0f;
+            takeState = 8;
+        }
+        break;
+    case 8:
+        takeTimer -= 1.5f * dt;
+        if (takeTimer <= 0.0f) {
+            takeTimer = 0.5f;
+            takeState = 9;
+            InventoryItem* whole = takeItem->pieceNumber > 0 ? takeItem->wholeItem : nullptr;
+            if (whole && whole->state == 0)
+                SetState(whole, takeItem->state);
+            if (takeItem->pieceCount > 1)
+                CombinePieces(takeItem);
+        }
+        break;
+    case 9:
+        takeTimer -= dt;
+        if (takeTimer <= 0.0f)
+            FinishTake();
+        break;
+    default: break;
+    }
+}
+
+void CInventoryBar::FinishTake()
+{
+    InventoryItem* item = takeItem;
+    item->largePicture.reset();
+    takeTimer = 0.0f;
+    takeState = 0;
+    InventoryItem* whole = item->pieceNumber > 0 ? item->wholeItem : nullptr;
+    if (whole && AllPiecesOwned(whole)) {
+        // The last piece: the whole is presented in turn, and "take" waits for it.
+        PlaySound("sounds\\inv_takewhole.ogg");
+        TakeItem(whole->name.c_str(), m_takeListener, true, 512, 384, whole->state, false);
+        if (TipsOn() && EvaluateCondition("!tag tut_com"))
+            AddScript("tag tut_com, tutorial complete");
+        return;
+    }
+    takeItem = nullptr;
+    CEventListener* listener = m_takeListener;
+    m_takeListener = nullptr;
+    if (listener)
+        listener->CompleteEvent("take");
+}
+
+// ---- using -------------------------------------------------------------------------
 
 void CInventoryBar::UseItem(const char* name)
 {
+    const bool held = !name || !*name || EqualsNoCase(name, "this");
+    InventoryItem* item = held ? heldItem : FindItem(name);
+    // An item the player does not own cannot be used up: nothing changes, so no slot
+    // closes up under the owned ones.
+    if (!item || item->state == 0)
+        return;
+    if (consumedItem)
+        EndConsumption();
+    if (item == heldItem)
+        DropHeldItem();
+    consumedItem = item;
+    consumeTimer = 1.0f;
+}
+
+void CInventoryBar::EndConsumption()
+{
+    InventoryItem* item = consumedItem;
+    consumedItem = nullptr;
+    item->icon.reset();
+    // Only an item with a cell of its own leaves a gap to close (a piece carries its
+    // whole's slot).
+    if (IsInSlot(item) && item->pieceNumber == 0)
+        CompactSlots(item->state);
+    SetState(item, kItemUsed);
+    if (hoveredItem == item)
+        hoveredItem = nullptr;
 }
 
 void CInventoryBar::DropHeldItem()
 {
     heldItem = nullptr;
+    m_heldScene = nullptr;
+}
+
+// ---- drawing -----------------------------------------------------------------------
+
+void CInventoryBar::Render(CScene* scene)
+{
+    m_barScene = scene;
+    CObjSprite* bar = IsButtonVisible(kButtonMap) ? m_barImageNoScreen.get() : m_barImage.get();
+    bar->DrawAt(0.0f, barTop, bar->m_position.z, -1, 0.0f);
+    m_panelImage->Draw();
+    DrawButtons();
+    if (!IsFindScreen())
+        DrawGrid();
+    if (takeItem)
+        DrawTake();
+}
+
+void CInventoryBar::DrawListBar(int16_t alpha)
+{
+    m_listBarImage->DrawAt(0.0f, barTop, m_listBarImage->m_position.z, alpha, 0.0f);
+}
+
+void CInventoryBar::DrawMeter(CObjSprite* image, float charge, float full, const Rect& button)
+{
+    if (!image)
+        return;
+    const float drawX = static_cast<float>(kButtonPlaces[kButtonHint].drawX);
+    if (charge >= full) {
+        image->DrawAt(drawX, barTop, image->m_position.z, -1, 0.0f);
+        return;
+    }
+    // An empty meter draws nothing: a clip of no rows would not clip at all.
+    const int height = TruncateToInt(charge / full * kMeterHeight);
+    if (height <= 0)
+        return;
+    gfx::Viewport previous{};
+    const bool read = Device != nullptr;
+    GetScreenViewport(&previous);
+    const gfx::Viewport meter{static_cast<uint32_t>(button.left), static_cast<uint32_t>(kMeterBottom - height),
+                              static_cast<uint32_t>(button.Width()), static_cast<uint32_t>(height), 0.0f, 1.0f};
+    SetScreenViewport(&meter);
+    image->DrawAt(drawX, barTop, image->m_position.z, -1, 0.0f);
+    if (read)
+        SetScreenViewport(&previous);
+}
+
+void CInventoryBar::DrawButtons()
+{
+    const bool blinkOn = g_Interface && g_Interface->blinkFlag;
+    for (int i = 0; i < kBarButtons; ++i) {
+        if (!IsButtonVisible(i))
+            continue;
+        const float x = static_cast<float>(kButtonPlaces[i].drawX);
+        const float y = static_cast<float>(barTop + kButtonPlaces[i].drawY);
+        if (CObjSprite* image = m_buttonImages[i].get())
+            image->DrawAt(x, y, image->m_position.z, -1, 0.0f);
+        if (i == kButtonHint)
+            DrawMeter(m_chargeImages[i].get(), hintCharge, kHintRecharge, m_buttonRects[i]);
+        if (i == kButtonSkip && !(g_CurrentScene && g_CurrentScene->screen && g_CurrentScene->screen->SkipBlocked()))
+            DrawMeter(m_chargeImages[i].get(), skipCharge, kSkipRecharge, m_buttonRects[i]);
+        const bool notice = i == kButtonJournal && journalNotice > 0.0f && blinkOn && InLocation();
+        if (hoveredButton == i || notice) {
+            CObjSprite* hover = m_hoverImages[i].get();
+            hover->DrawAt(x, y, hover->m_position.z, -1, 0.0f);
+        }
+    }
+}
+
+void CInventoryBar::DrawGrid()
+{
+    CTextManager* texts = m_barScene ? &m_barScene->texts : nullptr;
+    for (int16_t slot = 1; slot <= kLastSlot; ++slot) {
+        InventoryItem* item = SlotItem(slot);
+        if (!item)
+            break;
+        const Point16 cell = CellCorner(slot);
+        const bool whole = item->pieceCount > 1;
+        const int alpha = item == heldItem || whole ? 128 : 255;
+        const float scale =
+            item == heldItem || (item == hoveredItem && item->pieceCount == 1) ? m_heldIconScale : m_iconScale;
+        if (item != takeItem || takeState == 9 || whole)
+            DrawScaled(item->icon.get(), cell.x, cell.y, scale, alpha);
+        if ((item == hoveredItem || item == heldItem) && texts)
+            texts->AddText(1, {cell.x - 5, cell.y + 70, cell.x + 80, cell.y + 95}, kTextColour, item->displayText,
+                           alpha, kTextCentre);
+        if (whole && item->overlayState != 0)
+            DrawPieces(item);
+    }
+    // Once more over every icon, so that no neighbour covers the fanned-out pieces.
+    for (const auto& item : m_items) {
+        if (IsInSlot(item.get()) && item->pieceCount > 1 && item->overlayState != 0)
+            DrawPieces(item.get());
+    }
+}
+
+void CInventoryBar::DrawPieces(InventoryItem* whole)
+{
+    if (whole->pieceCount < 2 || whole->pieceCount > 4 || !IsInSlot(whole))
+        return;
+    const Point16 cell = CellCorner(whole->state);
+    const float t = whole->overlayFade;
+    CTextManager* texts = m_barScene ? &m_barScene->texts : nullptr;
+    for (int i = 1; i <= whole->pieceCount; ++i) {
+        const Point16 offset = kPieceOffsets[whole->pieceCount - 2][i - 1];
+        const int px = TruncateToInt(cell.x + offset.x * t), py = TruncateToInt(cell.y + offset.y * t);
+        DrawScaled(m_pieceCircle.get(), px, py, t, 255);
+        InventoryItem* piece = PieceOf(whole, i);
+        if (!piece)
+            continue;
+        const bool owned = IsInSlot(piece);
+        DrawScaled(piece->icon.get(), px, py, m_pieceIconScale * t, owned ? 255 : 64);
+        if (!owned && whole->overlayState == 2 && texts)
+            texts->AddText(1, {px + 12, py + 5, px + 63, py + 75}, kTextColour, piece->displayText, 64,
+                           kTextCentre | kTextMiddle);
+    }
+}
+
+void CInventoryBar::DrawTake()
+{
+    CObjSprite* picture = takeItem->largePicture.get();
+    if (!picture || !picture->HasImage() || takeState == 9)
+        return;
+    const bool flying = takeState == 1 || takeState == 8;
+    const float t = takeTimer;
+    Point16 at = takeCentre;
+    if (takeState == 1)
+        at = {Lerp16(takeStart.x, takeCentre.x, t), Lerp16(takeStart.y, takeCentre.y, t)};
+    else if (takeState == 8)
+        at = {Lerp16(takeTarget.x, takeCentre.x, t), Lerp16(takeTarget.y, takeCentre.y, t)};
+    const float scale = flying ? t : 1.0f;
+
+    const int boxWidth = m_takeBox->m_width, boxHeight = m_takeBox->m_height;
+    const int bx = (1024 - boxWidth) / 2, by = (768 - boxHeight) / 2;
+    DrawScaled(m_takeBox.get(), bx, by, scale, flying ? AlphaOf(t) : 255);
+    DrawScaled(picture, at.x, at.y, scale, takeState == 1 ? AlphaOf(t) : 255);
+
+    if (takeState < 2 || takeState > 4 || !m_barScene)
+        return;
+    const int alpha = takeState == 3 ? 255 : AlphaOf(t);
+    const Rect nameBox{bx, by + 20, bx + boxWidth, by + 60};
+    m_barScene->texts.AddText(4, nameBox, kTextColour, takeItem->displayText, alpha, 0x100005);
+    const char* key = takeItem->pieceCount > 1 ? "find3" : takeItem->pieceNumber > 0 ? "find2" : "find1";
+    std::string found;
+    if (g_Interface)
+        g_Interface->GetInterfaceText(key, &found);
+    const Rect foundBox{nameBox.left, nameBox.top + 325, nameBox.right, nameBox.bottom + 325};
+    m_barScene->texts.AddText(4, foundBox, kTextColour, found, alpha, 0x100005);
+}
+
+void CInventoryBar::DrawHeldItem(int x, int y, float scale)
+{
+    if (!heldItem || !heldItem->icon)
+        return;
+    DrawScaled(heldItem->icon.get(), x - 37, y - 37, scale, -1);
+}
+
+// ---- device ------------------------------------------------------------------------
+
+void CInventoryBar::ForEachImage(void (CObjSprite::*operation)())
+{
+    for (const auto& item : m_items) {
+        if (item->largePicture)
+            (item->largePicture.get()->*operation)();
+        if (item->icon)
+            (item->icon.get()->*operation)();
+    }
+    for (auto* images : {m_chargeImages, m_hoverImages, m_buttonImages}) {
+        for (int i = 0; i < kBarButtons; ++i) {
+            if (images[i])
+                (images[i].get()->*operation)();
+        }
+    }
+    for (CObjSprite* image : {m_barImage.get(), m_barImageNoScreen.get(), m_panelImage.get(), m_listBarImage.get(),
+                              m_takeBox.get(), m_pieceCircle.get()})
+        (image->*operation)();
+}
+
+void CInventoryBar::OnLostDevice()
+{
+    ForEachImage(&CObjSprite::OnLostDevice);
+}
+
+void CInventoryBar::OnResetDevice()
+{
+    ForEachImage(&CObjSprite::OnResetDevice);
 }

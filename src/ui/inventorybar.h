@@ -1,6 +1,8 @@
-// The inventory bar: its buttons, the sliding item panel, the hint and skip charges
-// and the items the player holds. (Not built yet: the calls other parts make, and the
-// item list it owns once the game-data tables hand their rows over.)
+// The inventory bar along the bottom of every scene that shows it: the six buttons
+// (journal, menu, and hint, skip or tasks and map on the right), the hint and skip
+// charges with their meters, the journal notice, and the panel that slides up with the
+// item grid. It also owns the inventory items: taking one with its presentation,
+// pieces that join into their whole, the item held on the cursor, and using items up.
 #pragma once
 
 #include <cstdint>
@@ -8,19 +10,52 @@
 #include <string>
 #include <vector>
 
+#include "base/rect.h"
+#include "objects/objsprite.h"
+
 class CEventListener;
 class CScene;
 
-// One inventory item: the game-data tables fill it from its row; the bar owns it.
+// One inventory item: the game-data tables fill the first fields from its row; the
+// bar owns it and drives the rest.
 struct InventoryItem {
     std::string name;
     std::string displayText;
     int16_t index = 0;       // row position, also the item's byte in the profile
     int16_t state = 0;       // 0 not owned, 1-98 bar slot, 99 used
-    int16_t pieceCount = 1;
+    int16_t pieceCount = 1;  // 2-4 for a whole whose pieces are not joined yet
     int16_t pieceNumber = 0; // 1-4 for a piece, else 0
-    InventoryItem* wholeItem = nullptr;
+    std::unique_ptr<CObjSprite> largePicture; // only during a take presentation
+    std::unique_ptr<CObjSprite> icon;         // while the item lies in a slot
+    InventoryItem* wholeItem = nullptr;       // a piece's whole, once linked
+    float overlayFade = 0.0f;  // 0 to 1: how far the pieces of a whole are fanned out
+    int16_t overlayState = 0;  // 0 closed, 1 opening, 2 open, 3 closing
 };
+
+// A top-left corner in screen pixels.
+struct Point16 {
+    int16_t x = 0;
+    int16_t y = 0;
+};
+
+constexpr int kBarButtons = 6;
+enum BarButton : int16_t {
+    kButtonJournal = 0,
+    kButtonMenu = 1,
+    kButtonHint = 2,
+    kButtonSkip = 3,
+    kButtonTasks = 4,
+    kButtonMap = 5,
+};
+enum PanelState : int16_t { kPanelClosed = 0, kPanelOpening = 1, kPanelOpen = 2, kPanelClosing = 3 };
+
+constexpr float kHintRecharge = 45.0f;  // seconds
+constexpr float kSkipRecharge = 120.0f; // seconds
+constexpr float kJournalNoticeSeconds = 5.0f;
+constexpr int16_t kLastSlot = 98;
+constexpr int kGridColumns = 8;
+constexpr int kMeterHeight = 136;       // pixels of a full meter
+constexpr int kMeterBottom = 765;
 
 class CInventoryBar {
 public:
@@ -29,35 +64,139 @@ public:
     CInventoryBar(const CInventoryBar&) = delete;
     CInventoryBar& operator=(const CInventoryBar&) = delete;
 
-    void Update(float dt);
-    void Render();
+    // Per frame while a scene is current: true when the mouse is over the bar (a
+    // button or the panel), so that the interface hovers no scene object.
+    bool Update(float dt, CScene* scene);
     // Drawn by the topmost open scene that shows the bar.
     void Render(CScene* scene);
+    // A left click in a scene that shows the bar; true when the bar took it.
+    bool OnMouseDown(int x, int y, CScene* scene);
+    // The find-the-objects screen's list bar, at the bar's top.
+    void DrawListBar(int16_t alpha);
     void OnLostDevice();
     void OnResetDevice();
 
-    // The item rows, in table order.
+    // --- Buttons and panel ---
+    bool IsButtonVisible(int index) const;
+    bool IsButtonEnabled(int index) const;
+    // The lowest visible (and, when asked, enabled) button under the point; -1 when
+    // there is none or an item is held.
+    int ButtonAt(int x, int y, bool enabledOnly) const;
+    bool IsOverPanel(int x, int y) const;
+    bool IsFindScreen() const;
+    bool IsJournalScene() const;
+    void PressButton(int index);
+    void UpdatePanel(float dt);
+    void OpenPanel();
+    void ClosePanel();
+    float PanelY() const;
+
+    // --- Items ---
+    // The item rows, in table order: the bar takes ownership.
     void AddItem(InventoryItem* item);
+    // After the last row: wholes whose pieces are all owned are joined, the pieces of
+    // the others are linked to their whole.
     void RelinkPieces();
     void FreeItems();
     InventoryItem* FindItem(const char* name);
+    InventoryItem* FindWholeItem(const char* pieceName);
+    // The condition "has": owned (used up counts) and not a whole with pieces missing.
     bool HasItem(const char* name);
     bool IsItemUsed(const char* name);
+    bool AllPiecesOwned(InventoryItem* whole);
+    void CombinePieces(InventoryItem* whole);
+    void LoadPieceIcons(InventoryItem* whole);
+    // Items above the slot move down one.
+    void CompactSlots(int16_t slot);
+    static bool IsInSlot(const InventoryItem* item);
+    // Items in slots that are not pieces and not being consumed.
+    int CountSlotItems() const;
+    // The item (not a piece) whose cell holds the point, while the panel is open.
+    InventoryItem* ItemAt(int x, int y);
+    // The cell's top-left corner of a slot, for the panel at its current place.
+    Point16 CellCorner(int16_t slot) const;
 
-    // Script services. TakeItem is true when a presentation started that will report "take".
+    // The script command "take": true when a presentation started that will report
+    // "take" to the listener.
     bool TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                   bool playSound);
+    // A click during a running "take" ends the five-second hold.
     void SkipTakeHold();
+    // The script command "use" with an item name, or "this" or nothing for the held one.
     void UseItem(const char* name);
     void DropHeldItem();
+    // The held item's icon centred on the point (the interface's cursor).
+    void DrawHeldItem(int x, int y, float scale);
 
     // Fields other parts read and write.
     float hintCharge = 0.0f;    // seconds, 0 to 45
     float skipCharge = 0.0f;    // seconds, 0 to 120
     float journalNotice = 0.0f; // seconds the journal button still blinks
     InventoryItem* heldItem = nullptr;
+    InventoryItem* hoveredItem = nullptr;
+    int16_t hoveredButton = -1;
+    int16_t panelState = kPanelClosed;
+    int16_t panelHeight = 90;
+    int16_t panelClosedY = 0;
+    int16_t panelOpenY = 0;
+    int16_t barTop = 768;
+    // The take presentation (no item: none runs).
+    InventoryItem* takeItem = nullptr;
+    float takeTimer = 0.0f;
+    int16_t takeState = 0; // 1 grow in, 2 text in, 3 hold, 4 text out, 8 fly to the cell, 9 settle
+    Point16 takeStart, takeCentre, takeTarget;
+    // The item being used up, still shown in its cell until its timer runs out.
+    InventoryItem* consumedItem = nullptr;
+    float consumeTimer = 0.0f;
+
+    const std::vector<std::unique_ptr<InventoryItem>>& Items() const { return m_items; }
+    const Rect& ButtonRect(int index) const { return m_buttonRects[index]; }
 
 private:
+    void UpdateCharges(float dt);
+    void UpdateHover(bool inputAllowed);
+    void UpdateTake(float dt);
+    void UpdatePieceOverlays(float dt);
+    void FinishTake();
+    void EndConsumption();
+    void CloseOverlays();
+    // A held item whose scene closed goes back to the panel.
+    void DropItemOfClosedScene();
+    bool SkipUsable() const;
+    void SetState(InventoryItem* item, int state);
+    void LoadIcon(InventoryItem* item);
+    InventoryItem* PieceOf(const InventoryItem* whole, int number);
+    InventoryItem* SlotItem(int16_t slot) const;
+    void DrawButtons();
+    void DrawMeter(CObjSprite* image, float charge, float full, const Rect& button);
+    void DrawGrid();
+    void DrawPieces(InventoryItem* whole);
+    void DrawTake();
+    // Every image, the items' first, then the button slots, then the bar's own.
+    void ForEachImage(void (CObjSprite::*operation)());
+
+    std::unique_ptr<CObjSprite> m_barImage;         // with a screen
+    std::unique_ptr<CObjSprite> m_barImageNoScreen; // without one
+    std::unique_ptr<CObjSprite> m_panelImage;
+    std::unique_ptr<CObjSprite> m_listBarImage;
+    std::unique_ptr<CObjSprite> m_takeBox;
+    std::unique_ptr<CObjSprite> m_pieceCircle;
+    CEventListener* m_takeListener = nullptr;
+    int16_t m_cellWidth = 75;
+    int16_t m_cellHeight = 75;
+    int16_t m_rowGap = 15;
+    float m_iconScale = 0.75f;
+    float m_heldIconScale = 0.95f;
+    float m_pieceIconScale = 0.65f;
+    Rect m_buttonRects[kBarButtons];
+    std::unique_ptr<CObjSprite> m_chargeImages[kBarButtons];
+    std::unique_ptr<CObjSprite> m_hoverImages[kBarButtons];
+    std::unique_ptr<CObjSprite> m_buttonImages[kBarButtons];
+    CScene* m_barScene = nullptr;  // not owned: the scene last updated, drawn or clicked
+    CScene* m_heldScene = nullptr; // not owned: where the held item was taken up
+    Rect m_handleRect{447, 7, 612, 67};
+    Rect m_panelRect{193, 42, 867, 438};
+    Rect m_gridRect{233, 75, 833, 435};
     std::vector<std::unique_ptr<InventoryItem>> m_items;
 };
 

@@ -36,3 +36,8 @@ bool CTutorial::Start(const char* tag)
 void CTutorial::OnMouseDown(int16_t x, int16_t y)
 {
 }
+
+bool CTutorial::AllowsInput()
+{
+    return false;
+}

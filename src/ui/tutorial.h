@@ -21,6 +21,9 @@ public:
     // True when a tip of that tag was started; it reports "tutorial" when it ends.
     bool Start(const char* tag);
     void OnMouseDown(int16_t x, int16_t y);
+    // Whether a click may pass to the game while the "tutorial" command runs (the
+    // last step lets clicks outside the tip through).
+    bool AllowsInput();
 
     const TutorialRow* step = nullptr; // the row shown (rows belong to the game-data tables)
     uint8_t showing = 0;               // from the start of a tip until it has faded out

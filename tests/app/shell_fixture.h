@@ -13,6 +13,7 @@
 #include "app/display.h"
 #include "app/shell.h"
 #include "app/shelltrace.h"
+#include "backend/audio/output.h"
 #include "backend/gfx/device.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/memory.h"
@@ -122,6 +123,25 @@ protected:
 
 private:
     std::unique_ptr<testing_support::ScopedGameFolder> m_gameFolder;
+};
+
+// The shell with its sound mixed offline at the rate: the test renders the mix itself.
+template <int Rate>
+class OfflineSoundShellTest : public ShellTest {
+protected:
+    static constexpr int kMixRate = Rate;
+    static constexpr int kMixBlock = Rate / 60; // output frames of one 60 Hz game frame
+
+    void SetUp() override
+    {
+        audio::SetOfflineMode(true, Rate);
+        ShellTest::SetUp();
+    }
+    void TearDown() override
+    {
+        ShellTest::TearDown();
+        audio::SetOfflineMode(false);
+    }
 };
 
 // The sample's interface texts, as the boxes show them.

@@ -8,13 +8,17 @@
 
 #include "app/display.h"
 #include "app/shell.h"
+#include "backend/sys/clock.h"
 #include "backend/sys/cursor.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/sdlwindow.h"
+#include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "shell_fixture.h"
+#include "script/eventloop.h"
 #include "state/gamestate.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -53,8 +57,6 @@ TEST_P(WindowProcedure, HandlesEachMessageAsTheTableSays)
     DesktopWidth = c.desktopWidth;
     DesktopHeight = c.desktopWidth == 1024 ? 768 : 1080;
     sys::SetIconic(GameWindow, c.iconic);
-    MouseX = 100.9f;
-    MouseY = -7.0f; // a captured mouse above the window: the click position is clamped
     gfx::ResetPresentCount();
     const sys::HWND window = GameWindow;
 
@@ -85,10 +87,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"Create", true, true, false, 1920, false, sys::WM_CREATE, 0, 0, 0, {}},
         MessageCase{"KeyDownIgnored", true, true, false, 1920, false, sys::WM_KEYDOWN, 'A', 0, 0, {}},
-        MessageCase{"KeyUpLowByte", true, true, false, 1920, false, sys::WM_KEYUP, 0x141, 0, 0,
-                    {"Interface.OnKeyUp 65"}},
-        MessageCase{"CharLowByte", true, false, false, 1920, false, sys::WM_CHAR, 0x161, 0, 0,
-                    {"Interface.OnChar 97"}},
         MessageCase{"SysKeyOtherThanF4", true, true, false, 1920, false, sys::WM_SYSKEYDOWN, 'X', 0, 0, {}},
         MessageCase{"AltF4Closes", true, true, false, 1920, false, sys::WM_SYSKEYDOWN, sys::VK_F4, 0, 0, {}, false},
         MessageCase{"AltEnterLeavesFullScreen", true, true, false, 1920, false, sys::WM_SYSCOMMAND,
@@ -123,16 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                     0, 0, {}},
         MessageCase{"ClickWhilePausedOnlyResumes", false, true, true, 1920, false, sys::WM_LBUTTONDOWN, 0, 0, 0,
                     {"SoundManager.ResumeAll"}, true, kAny, 0},
-        MessageCase{"ClickWhileActive", false, true, false, 1920, false, sys::WM_LBUTTONDOWN, 0, 0, 0,
-                    {"Interface.OnLeftButtonDown 100 0"}},
-        MessageCase{"ClickWhileInactiveDoesNothing", false, false, false, 1920, false, sys::WM_LBUTTONDOWN, 0, 0,
-                    0, {}},
-        MessageCase{"ReleaseReachesTheInterfaceEvenInactive", false, false, true, 1920, false, sys::WM_LBUTTONUP,
-                    0, 0, 0, {"Interface.OnLeftButtonUp 100 0"}, true, kAny, 1},
-        MessageCase{"RightButtonDown", true, true, false, 1920, false, sys::WM_RBUTTONDOWN, 0, 0, 0,
-                    {"Interface.OnRightButtonDown 100 0"}},
-        MessageCase{"RightButtonUp", true, false, false, 1920, false, sys::WM_RBUTTONUP, 0, 0, 0,
-                    {"Interface.OnRightButtonUp 100 0"}},
         MessageCase{"MiddleButtonIgnored", true, true, false, 1920, false, sys::WM_MBUTTONDOWN, 0, 0, 0, {}},
         MessageCase{"MovingFeedsTheSound", false, true, false, 1920, false, sys::WM_MOVING, 0, 0, 0,
                     {"SoundManager.Update"}},
@@ -148,6 +136,107 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"PaintWhileInactiveInFullScreenDrawsNothing", true, false, false, 1920, false, sys::WM_PAINT,
                     0, 0, 0, {}}),
     [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+// The messages that reach the interface, with the sample's square current and the
+// player free to act: what each does there (markers, the click road, the screen).
+class NotingScreen : public CPuzzle {
+public:
+    explicit NotingScreen(std::string* log) : m_log(log) {}
+    void OnMouseUp(int16_t x, int16_t y) override { *m_log += "up " + std::to_string(x) + "," + std::to_string(y) + " "; }
+    void OnChar(int c) override { *m_log += "char " + std::to_string(c) + " "; }
+
+private:
+    std::string* m_log;
+};
+
+struct InterfaceMessageCase {
+    const char* name;
+    bool active;
+    bool paused;
+    sys::UINT message;
+    sys::WPARAM wParam;
+    float mouseX, mouseY;
+    float markersBefore, markersAfter;
+    Lines queue; // the script queue after the message
+    std::string screen;
+};
+
+void PrintTo(const InterfaceMessageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InterfaceMessages : public ShellTest, public ::testing::WithParamInterface<InterfaceMessageCase> {
+protected:
+    // The square through the game's own script, on a fake clock, until nothing runs.
+    void EnterTheSquare()
+    {
+        sys::SetFakeClock(1000);
+        ResetFrameClock();
+        g_EventLoop->ClearEvents();
+        g_EventLoop->AddEvents("scene change town_square, fade in", nullptr);
+        for (int i = 0; i < 100 && (g_EventLoop->IsBusy() || !g_Interface->IsInputAllowed()); ++i) {
+            sys::AdvanceFakeClock(16);
+            RunFrameLoop(1);
+        }
+        sys::UseRealClock();
+    }
+};
+
+TEST_P(InterfaceMessages, ReachTheInterfaceWithTheirEffect)
+{
+    const InterfaceMessageCase& c = GetParam();
+    ASSERT_TRUE(Start());
+    g_GameState->options.fullScreen = 0;
+    IsAppActive = true;
+    EnterTheSquare();
+    ASSERT_NE(g_CurrentScene, nullptr);
+    ASSERT_TRUE(g_Interface->IsInputAllowed());
+    std::string log;
+    g_CurrentScene->screen = std::make_unique<NotingScreen>(&log);
+    IsAppActive = c.active;
+    IsAppPaused = c.paused;
+    MouseX = c.mouseX;
+    MouseY = c.mouseY;
+    g_Interface->markerTimer = c.markersBefore;
+
+    sys::SendMessage(GameWindow, c.message, c.wParam, 0);
+
+    EXPECT_FLOAT_EQ(g_Interface->markerTimer, c.markersAfter);
+    Lines queue;
+    for (const EventRecord& record : g_EventLoop->GetQueue())
+        queue.push_back(record.command + " " + record.argument1 + " " + record.argument2);
+    EXPECT_EQ(queue, c.queue);
+    EXPECT_EQ(log, c.screen);
+    if (c.paused && c.message == sys::WM_LBUTTONDOWN) {
+        EXPECT_FALSE(IsAppPaused);
+    }
+}
+
+// The well lies at (430, 380) to (590, 580); its action opens its close-up.
+INSTANTIATE_TEST_SUITE_P(
+    Table, InterfaceMessages,
+    ::testing::Values(
+        InterfaceMessageCase{"KeyUpFromTheLowByteReleasesTheMarkers", true, false, sys::WM_KEYUP, 0x141, 512, 384,
+                             kMarkersHeld, kMarkersReleased, {}, ""},
+        InterfaceMessageCase{"SpaceFromTheLowByteShowsThem", true, false, sys::WM_CHAR, 0x120, 512, 384, 0.0f,
+                             kMarkersHeld, {}, "char 32 "},
+        InterfaceMessageCase{"CharactersGoToTheScreen", false, false, sys::WM_CHAR, 0x161, 512, 384, 0.0f, 0.0f, {},
+                             "char 97 "},
+        InterfaceMessageCase{"ClickTakesTheRoad", true, false, sys::WM_LBUTTONDOWN, 0, 500.5f, 450.0f,
+                             kMarkersHeld, 0.0f, {"scene open town_well"}, ""},
+        InterfaceMessageCase{"ClickWhileInactiveDoesNothing", false, false, sys::WM_LBUTTONDOWN, 0, 500, 450,
+                             kMarkersHeld, kMarkersHeld, {}, ""},
+        InterfaceMessageCase{"ClickWhilePausedOnlyResumes", true, true, sys::WM_LBUTTONDOWN, 0, 500, 450,
+                             kMarkersHeld, kMarkersHeld, {}, ""},
+        // A captured mouse above the window: the position is clamped, not wrapped.
+        InterfaceMessageCase{"ReleaseReachesTheScreenEvenInactive", false, true, sys::WM_LBUTTONUP, 0, 100.9f,
+                             -7.0f, 0.0f, 0.0f, {}, "up 100,0 "},
+        InterfaceMessageCase{"RightButtonDownShowsTheMarkers", true, false, sys::WM_RBUTTONDOWN, 0, 100, 0, 0.0f,
+                             kMarkersHeld, {}, ""},
+        InterfaceMessageCase{"RightButtonUpReleasesThemEvenInactive", false, false, sys::WM_RBUTTONUP, 0, 100, 0,
+                             kMarkersHeld, kMarkersReleased, {}, ""}),
+    [](const ::testing::TestParamInfo<InterfaceMessageCase>& info) { return std::string(info.param.name); });
 
 using WindowProcedureState = ShellTest;
 
@@ -244,9 +333,11 @@ TEST_P(PauseRules, DeactivationPausesOnlyAWindowedSceneWithTheBar)
     EXPECT_EQ(Calls(), c.paused ? Lines{} : Lines{"SoundManager.ResumeAll"});
 
     shell_test::Calls().clear();
+    g_Interface->markerTimer = kMarkersHeld;
     sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
     EXPECT_FALSE(IsAppPaused);
-    EXPECT_EQ(Calls(), c.paused ? Lines{"SoundManager.ResumeAll"} : Lines{"Interface.OnLeftButtonDown 512 384"});
+    EXPECT_EQ(Calls(), c.paused ? Lines{"SoundManager.ResumeAll"} : Lines{});
+    EXPECT_EQ(g_Interface->markerTimer, c.paused ? kMarkersHeld : 0.0f) << "the resuming click does nothing else";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PauseRules,

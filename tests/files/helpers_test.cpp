@@ -94,3 +94,29 @@ TEST(Helpers, FileExists)
     EXPECT_FALSE(FileExists("movies\\outro.ogv"));
     EXPECT_FALSE(FileExists(""));
 }
+
+// A data text takes its argument in place of its first "%s" and is never read as a
+// format: other directives stay, and the argument itself is taken as it stands.
+TEST(Helpers, FormatDataTextIsNoFormat)
+{
+    struct Case {
+        const char* text;
+        const char* argument;
+        size_t limit;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Welcome back, %s.", "Ada", 259, "Welcome back, Ada."},
+        {"%d %n %x %s %s", "Ada", 259, "%d %n %x Ada %s"},
+        {"100%% sure, %s", "Ada", 259, "100% sure, Ada"},
+        {"%s", "50%s%n", 259, "50%s%n"},
+        {"no place for a name", "Ada", 259, "no place for a name"},
+        {"ends in %", "Ada", 259, "ends in %"},
+        {"Hello %s!", "Ada", 8, "Hello Ad"},
+        {"", "Ada", 259, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatDataText(c.text, c.argument, c.limit), c.expected) << c.text;
+    const std::string longText(1000, 'w');
+    EXPECT_EQ(FormatDataText(longText + "%s", "Ada", 259), std::string(259, 'w'));
+}

@@ -351,7 +351,7 @@ protected:
         return Rms(out, 0, kStepFrames) > 500.0 ? "*" : "";
     }
 
-    static constexpr int kStepFrames = audio::kMixRate / 10;
+    static constexpr int kStepFrames = sound_test::kMixRate / 10;
     static constexpr long kToneFrames = 1000;   // shorter than a step
     static constexpr long kLongFrames = 12000;  // five and a half steps
     testing_support::CHeadlessDevice m_headless;

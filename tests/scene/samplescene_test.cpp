@@ -1,11 +1,12 @@
 // The sample game's square and its shed close-up, read from the packed game and drawn
 // headless: each object shows at its place and depth, the close-up is centred above
-// the bar and dims the square.
+// the bar and dims the square; its video objects play, the fire cut out by its mask.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "backend/gfx/screen.h"
+#include "backend/video/videomanager.h"
 #include "objects/objanim.h"
 #include "objects/objitem.h"
 #include "files/filecache.h"
@@ -96,6 +97,7 @@ const std::vector<Probe> kSquare = {
     {"the fence at 200", 600, 540, 0xFFB89A6A},
     {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
     {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
+    {"the lantern at 150, not yet taken", 310, 550, 0xFFE0A040},
 };
 
 } // namespace
@@ -104,7 +106,7 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 16u);
+    EXPECT_EQ(square.Objects().size(), 19u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
@@ -205,4 +207,42 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     }
     EXPECT_FALSE(loop.IsBusy());
     EXPECT_EQ(steps, 7);
+}
+
+// The wheel turns behind the cart; the fire beside the shed shows the shed through
+// the dark around its flame, which its mask makes transparent.
+TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
+{
+    video::CVideoManager videos(0); // before the scene: its objects take it
+    CScene square;
+    Open(square, "town_square", 0);
+    auto frameOf = [&](float dt) {
+        square.Update(dt);
+        videos.Update(dt);
+        m_headless.Get()->Clear(0xFF000000);
+        square.Render();
+        std::vector<uint32_t> pixels;
+        m_headless.Get()->ReadBackBuffer(&pixels);
+        return pixels;
+    };
+    const std::vector<uint32_t> first = frameOf(0.01f);
+    Save("town_square_videos");
+    BackBuffer frame(m_headless.Get());
+    EXPECT_TRUE(Near(frame.At(610 + 128, 200 + 115), 0xFF463224, 10)) << "the wheel's hub";
+    EXPECT_TRUE(Near(frame.At(204, 334), 0xFF8A6A4A, 4)) << "the shed through the fire's dark corner";
+    const uint32_t flame = frame.At(200 + 64, 330 + 205);
+    EXPECT_GT((flame >> 16) & 0xFF, 200u) << Hex(flame);
+    EXPECT_GT((flame >> 8) & 0xFF, (flame & 0xFF)) << "orange, not blue: " << Hex(flame);
+
+    std::vector<uint32_t> later;
+    for (int i = 0; i < 8; ++i)
+        later = frameOf(0.0625f);
+    int turned = 0;
+    for (int y = 200; y < 456; ++y) {
+        for (int x = 610; x < 866; ++x) {
+            const size_t at = static_cast<size_t>(y) * 1024 + x;
+            turned += ColourNear(first[at], later[at], 12) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(turned, 500) << "the spokes have moved";
 }

@@ -221,12 +221,11 @@ TEST(SceneLifecycle, AnEndedMovieReportsAndAsksForTheMusic)
     Installed<CEventLoop> loop;
     CScene scene;
     CurrentScene current(&scene);
-    scene.PlayMovie("outro");
-    ASSERT_NE(scene.movie, nullptr);
+    scene.movie = std::make_unique<CMovie>(); // never started: it counts as ended
     loop.AddEvents("waitfor movie", nullptr);
     loop.Update(0.016f);
     ASSERT_TRUE(loop.IsCurrentEvent("waitfor", "movie"));
-    scene.Update(0.016f); // no movie plays yet: it has ended at once
+    scene.Update(0.016f);
     EXPECT_FALSE(loop.IsCurrentEvent("waitfor", "movie"));
     EXPECT_EQ(manager.restartMusic, 1);
 }

@@ -1,8 +1,9 @@
 // The sample game's potion bench, played headless from the back lane with clicks: the
-// skip blocked until the four ingredients are held, the whole recipe through the tag
-// "potion_status" (the pestle and cleaver dropped on their ingredients, the drill
-// clicked over the coconut) to the brewed potion, a held tool that follows the mouse in
-// place of the cursor, and tools used at the wrong step or the wrong place sent back.
+// bar's skip button neither charging nor working until the four ingredients from the
+// lane's basket are held, the whole recipe through the tag "potion_status" (the pestle
+// and cleaver dropped on their ingredients, the drill clicked over the coconut) to the
+// brewed potion, a held tool that follows the mouse in place of the cursor, and tools
+// used at the wrong step or the wrong place sent back.
 #include <string>
 
 #include "objects/objanim.h"
@@ -20,14 +21,18 @@ const char* const kIngredients[] = {"egg", "sunflower", "coco", "fish"};
 class PotionBench : public SamplePuzzle {
 protected:
     CPuzzlePotion* Open() { return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion"); }
-
-    // Puts the item in the player's hand, as the bar's take does.
-    void Hold(const char* item) { m_bar->FindItem(item)->state = 1; }
-    void HoldAll()
+    // The basket in the lane first: its four ingredients go to the bar.
+    CPuzzlePotion* OpenWithIngredients()
     {
+        m_loop->AddEvents("scene change town_lane", nullptr);
+        Settle();
+        ClickOn(Found("village_lane_basket"));
         for (const char* item : kIngredients)
-            Hold(item);
+            EXPECT_TRUE(m_bar->HasItem(item)) << item;
+        return Open();
     }
+    // A press on the bar's skip button.
+    void ClickSkip() { Click(950, 700); }
     // Takes the tool from the rack; it follows the mouse from the next frame.
     void TakeTool(const char* tool)
     {
@@ -47,13 +52,27 @@ protected:
 TEST_F(PotionBench, TheSkipStaysBlockedUntilTheFourIngredientsAreHeld)
 {
     ASSERT_TRUE(Open());
-    for (const char* item : kIngredients) {
-        EXPECT_TRUE(m_potion->SkipBlocked()) << "before " << item;
-        Hold(item);
-    }
-    EXPECT_FALSE(m_potion->SkipBlocked());
-    m_bar->FindItem("coco")->state = 0;
     EXPECT_TRUE(m_potion->SkipBlocked());
+    m_bar->skipCharge = 100.0f;
+    Frames(1.0f);
+    EXPECT_EQ(m_bar->skipCharge, 100.0f) << "no charging while blocked";
+    m_bar->skipCharge = 120.0f;
+    ClickSkip();
+    Settle();
+    EXPECT_EQ(Status(), 0) << "a full charge does not skip either";
+    EXPECT_EQ(m_bar->skipCharge, 120.0f);
+
+    ASSERT_TRUE(OpenWithIngredients());
+    EXPECT_FALSE(m_potion->SkipBlocked());
+    m_bar->skipCharge = 100.0f;
+    Frames(1.0f);
+    EXPECT_GT(m_bar->skipCharge, 100.5f) << "charging";
+    m_bar->skipCharge = 120.0f;
+    ClickSkip();
+    Settle();
+    EXPECT_EQ(Status(), 12);
+    EXPECT_EQ(Tag("solved_potion"), 1);
+    EXPECT_TRUE(InLane());
 }
 
 TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
@@ -62,7 +81,7 @@ TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
     // Without the ingredients the fire stays out.
     ClickOn(Named("cauldron"));
     EXPECT_EQ(Status(), 0);
-    HoldAll();
+    ASSERT_TRUE(OpenWithIngredients());
     ClickOn(Named("cauldron"));
     EXPECT_EQ(Status(), 1);
 
@@ -113,12 +132,13 @@ TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
     EXPECT_EQ(Status(), 12);
     EXPECT_EQ(Tag("solved_potion"), 1);
     EXPECT_TRUE(InLane());
+    for (const char* item : kIngredients)
+        EXPECT_TRUE(m_bar->IsItemUsed(item)) << item;
 }
 
 TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
 {
-    ASSERT_TRUE(Open());
-    HoldAll();
+    ASSERT_TRUE(OpenWithIngredients());
     ClickOn(Named("cauldron"));
     ASSERT_EQ(Status(), 1);
 
@@ -139,7 +159,7 @@ TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
     Settle();
     Rect target;
     Named("use_hs")->GetPolygonBounds(&target);
-    for (int y : {(target.top + target.bottom) / 2 - kDrillReach, 700}) {
+    for (int y : {(target.top + target.bottom) / 2 - kDrillReach, 590}) {
         TakeTool("pestle");
         ClickAt((target.left + target.right) / 2, y);
         EXPECT_FALSE(m_potion->HeldTool());

@@ -1,10 +1,8 @@
 // A puzzle close-up of the packed sample game, played headless: the managers that
 // start-up creates, the node tables read from the sample, the scene opened by the real
 // event loop, and the frames of the game (AppUpdate, AppRender) on the software
-// renderer. Clicks take the interface's road for a left press: the topmost object
-// under the point with an action runs it (the queue cleared, the object as "this"),
-// else the screen gets the press; input waits, as the interface's gate does, for the
-// fades and the script to end.
+// renderer. Clicks go to the interface as the window procedure hands them over, once
+// its gate lets input through.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -103,7 +101,7 @@ protected:
     // One frame of the game; its sound is mixed first, so that sounds end in time.
     void Frame(float dt = kFrame)
     {
-        const int frames = static_cast<int>(std::lround(dt * audio::kMixRate));
+        const int frames = static_cast<int>(std::lround(dt * m_sound->GetDevice()->GetMixRate()));
         m_mix.resize(static_cast<size_t>(frames) * 2);
         m_sound->GetDevice()->Render(m_mix.data(), frames);
         AppUpdate(dt);
@@ -113,21 +111,17 @@ protected:
         for (int i = static_cast<int>(std::lround(seconds / kFrame)); i > 0; --i)
             Frame();
     }
-    // Frames until the interface would take input again (at most ten seconds); the
-    // player clicks on through a conversation every half second, as its lines wait.
+    // Frames until the interface takes input again (at most ten seconds); the player
+    // clicks on every half second through a conversation or a take presentation, as
+    // they wait for it.
     void Settle()
     {
-        for (int i = 0; i < 600 && !InputAllowed(); ++i) {
+        for (int i = 0; i < 600 && !m_ui->IsInputAllowed(); ++i) {
             Frame();
-            if (i % 30 == 29 && m_loop->IsCurrentEvent("conv"))
+            if (i % 30 == 29 && (m_loop->IsCurrentEvent("conv") || m_loop->IsCurrentEvent("take")))
                 m_loop->OnMouseDown(512, 384);
         }
-        ASSERT_TRUE(InputAllowed()) << "the game did not come to rest";
-    }
-    bool InputAllowed() const
-    {
-        return g_CurrentScene && m_ui->screenFadeMode == 0 && !g_CurrentScene->fadingIn &&
-               !g_CurrentScene->fadingOut && !m_loop->IsBusy();
+        ASSERT_TRUE(m_ui->IsInputAllowed()) << "the game did not come to rest";
     }
 
     CGameObject* Named(const char* name) const
@@ -143,36 +137,16 @@ protected:
         return object;
     }
 
-    // The object's action as the interface runs it for a click on it.
-    void RunAction(CGameObject* object)
-    {
-        ASSERT_TRUE(object);
-        std::string action;
-        object->GetAction(&action, false);
-        ASSERT_FALSE(action.empty()) << object->GetFileName() << " has no action";
-        if (object->GetTypeTag() == kTagSPOT)
-            object->OnClick();
-        m_loop->ClearEvents();
-        m_loop->AddEvents(action.c_str(), object);
-    }
-    // A left press at the point, once input is allowed; false when no object and no
-    // screen took it.
+    // A left press and release at the point, once input is allowed, after a frame with
+    // the mouse there (so that what follows the mouse has caught up).
     void Click(int x, int y)
     {
         Settle();
         MouseX = static_cast<float>(x);
         MouseY = static_cast<float>(y);
-        Frame(); // the pieces that follow the mouse catch up, as between two presses
-        CGameObject* object = g_CurrentScene->PickObject(x, y, 0, false);
-        std::string action;
-        if (object && object->GetAction(&action, false) && !action.empty()) {
-            RunAction(object);
-            return;
-        }
-        if (object)
-            object->OnClick();
-        if (g_CurrentScene->screen)
-            g_CurrentScene->screen->OnMouseDown(static_cast<int16_t>(x), static_cast<int16_t>(y));
+        Frame();
+        m_ui->OnLeftButtonDown(x, y);
+        m_ui->OnLeftButtonUp(x, y);
     }
     // A click in the middle of the object, and the frames that carry out what it queued.
     void ClickOn(CGameObject* object)

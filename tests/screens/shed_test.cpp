@@ -70,7 +70,7 @@ TEST_F(TileBoard, DropsOffTheSquaresOnTakenSquaresAndWhileAScriptRuns)
 
     // Off the squares: home again, place and depth, and the block is stored.
     ClickTile(5);
-    Click(500, 650);
+    Click(530, 530);
     EXPECT_EQ(m_shed->Rules().HeldTile(), 0);
     EXPECT_EQ(Tile(5)->m_position.x, home.x);
     EXPECT_EQ(Tile(5)->m_position.y, home.y);

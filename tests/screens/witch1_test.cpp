@@ -33,8 +33,11 @@ protected:
     std::string Steps() const
     {
         std::string steps;
-        for (int i = 0; i < kDotRings; ++i)
-            steps += (i ? "," : "") + std::to_string(m_rings->Rules().Step(i));
+        for (int i = 0; i < kDotRings; ++i) {
+            if (i)
+                steps += ',';
+            steps += std::to_string(m_rings->Rules().Step(i));
+        }
         return steps;
     }
     // Where the centre of a dot of ring 0 lies, at an angle (radians) on track 0.

@@ -433,11 +433,7 @@ TEST_F(EventLoopTest, MovieSkipByClickOrKey)
     Installed<CSceneManager> manager;
     MovieScene current;
     CMovie& movie = current.movie;
-    CDialogue subtitles(1);
-    movie.skipLeft = 900;
-    movie.skipTop = 10;
-    movie.skipRight = 1014;
-    movie.skipBottom = 54;
+    movie.skipRect = {900, 10, 1014, 54};
 
     struct Case {
         const char* what;
@@ -459,7 +455,7 @@ TEST_F(EventLoopTest, MovieSkipByClickOrKey)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         manager.restartMusic = 0;
-        movie.subtitles = c.subtitles ? &subtitles : nullptr;
+        movie.subtitles = c.subtitles ? std::make_unique<CDialogue>(true) : nullptr;
         MouseX = c.x;
         MouseY = c.y;
         m_loop.ClearEvents();

@@ -157,8 +157,9 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
     EXPECT_NE(dump.find("\"Ada\""), std::string::npos);
 }
 
-// Gates are decided when a script is added, so the door's script must offer a way in
-// for every state it can be clicked in: locked, opened by the key now, already open.
+// Gates are decided when a script is added, so the door's own script must offer a way
+// for every state it can be clicked in without the key in hand: locked (had or not),
+// already open. (Used on the door, the key runs the door's "using key" action.)
 TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
 {
     Installed<CGameState> state;
@@ -175,8 +176,7 @@ TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
     };
     const Case cases[] = {
         {"no key", 0, 0, {"conv door_locked"}},
-        {"key held", 1, 0,
-         {"use key", "tag door_open", "sounda door", "fade out", "scene change", "fade in"}},
+        {"key in the bar, not in hand", 1, 0, {"conv door_locked"}},
         {"door opened earlier, key used up", 99, 1, {"fade out", "scene change", "fade in"}},
     };
     for (const Case& c : cases) {

@@ -48,6 +48,8 @@ protected:
 
     static constexpr long kLongFrames = 11025;
     static constexpr long kShortFrames = 3000;
+    // The output frames the tones (all at 22050 Hz) last.
+    static long Heard(long frames) { return MixedFrames(frames, 22050); }
     std::unique_ptr<CEventLoop> m_loop;
     long m_frames = 0;
 };
@@ -61,9 +63,9 @@ TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
     const long started = m_frames; // the sound's first sample is in the next frame
 
     // Completed in the frame whose audio holds the sound's last sample, not before.
-    const long done = FramesUntilSoundCompletes(10 * kLongFrames);
-    EXPECT_GE(done - started, kLongFrames);
-    EXPECT_LT(done - started, kLongFrames + kFrameBlock);
+    const long done = FramesUntilSoundCompletes(10 * Heard(kLongFrames));
+    EXPECT_GE(done - started, Heard(kLongFrames));
+    EXPECT_LT(done - started, Heard(kLongFrames) + kFrameBlock);
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\long.ogg"));
 
     // The next frame starts "sounda", which does not wait for its sound.
@@ -75,7 +77,7 @@ TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
 
     // The end of the "sounda" sound is a group-0 end: it completes the waiting "sound",
     // although that one loops and goes on playing.
-    FramesUntilSoundCompletes(m_frames + 2 * kShortFrames);
+    FramesUntilSoundCompletes(m_frames + 2 * Heard(kShortFrames));
     EXPECT_FALSE(m_loop->IsBusy());
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\short.ogg"));
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\drone.ogg"));
@@ -89,17 +91,17 @@ TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
     ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
     ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 1, false, false, false));
     ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 4, false, false, false));
-    FramesUntilSoundCompletes(10 * kShortFrames);
+    FramesUntilSoundCompletes(10 * Heard(kShortFrames));
     EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "drone")) << "loops and other groups never report";
     EXPECT_EQ(m_manager->GetGroupCount(1) + m_manager->GetGroupCount(4), 0);
 
     // A sound of an object or the interface, not started by the script.
     ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 0, false, false, false));
     const long started = m_frames;
-    const long done = FramesUntilSoundCompletes(m_frames + 10 * kShortFrames);
+    const long done = FramesUntilSoundCompletes(m_frames + 10 * Heard(kShortFrames));
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_GE(done - started, kShortFrames);
-    EXPECT_LT(done - started, kShortFrames + kFrameBlock);
+    EXPECT_GE(done - started, Heard(kShortFrames));
+    EXPECT_LT(done - started, Heard(kShortFrames) + kFrameBlock);
 }
 
 // A "fade in this" after "sound" runs inside the report, in the middle of the manager's
@@ -125,13 +127,13 @@ TEST_F(ScriptSoundTest, AnswerToTheReportMayStartAndStopSoundsDuringThePass)
     Frame();
     Frame();
     ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
-    FramesUntilSoundCompletes(10 * kShortFrames);
+    FramesUntilSoundCompletes(10 * Heard(kShortFrames));
     EXPECT_FALSE(m_loop->IsBusy());
     EXPECT_EQ(object.started, 8);
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\drone.ogg"));
     EXPECT_EQ(m_manager->GetGroupCount(0), 8);
     const int reports = m_manager->GetSoundReportCount();
-    for (int i = 0; i < 2 * kShortFrames / kFrameBlock; ++i)
+    for (long i = 0; i < 2 * Heard(kShortFrames) / kFrameBlock; ++i)
         Frame();
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     EXPECT_EQ(m_manager->GetSoundReportCount() - reports, 8);

@@ -1,6 +1,7 @@
 // The music as the shell sets it up: the start-up creates the sound manager, sets the
 // group volumes from the options and queues the sample's four tracks; started, the
-// playlist is heard track after track at the music volume (rendered offline).
+// playlist is heard track after track at the music volume (rendered offline at the
+// tracks' own rate, so each is heard sample for sample).
 #include "app/shell_fixture.h"
 #include "sound_fixture.h"
 
@@ -13,20 +14,10 @@
 namespace sound_test {
 namespace {
 
-class ShellMusicTest : public shell_fixture::ShellTest {
-protected:
-    void SetUp() override
-    {
-        audio::SetOfflineMode(true);
-        ShellTest::SetUp();
-    }
+constexpr int kTrackRate = 22050;
+constexpr int kTrackBlock = kTrackRate / 60;
 
-    void TearDown() override
-    {
-        ShellTest::TearDown();
-        audio::SetOfflineMode(false);
-    }
-};
+using ShellMusicTest = shell_fixture::OfflineSoundShellTest<kTrackRate>;
 
 TEST_F(ShellMusicTest, StartUpVolumesAndTheFourTracksAreHeardInTurn)
 {
@@ -45,7 +36,7 @@ TEST_F(ShellMusicTest, StartUpVolumesAndTheFourTracksAreHeardInTurn)
         int channels = 0;
         tracks[i] = DecodeAll("streams/music/track_" + std::to_string(i + 1) + ".ogg", &channels);
         ASSERT_EQ(channels, 2) << "the comparison below takes stereo at the mix rate";
-        ASSERT_GT(tracks[i].size(), 2u * audio::kMixRate);
+        ASSERT_GT(tracks[i].size(), 2u * kTrackRate);
     }
 
     // A seed whose six picks (after the discarded draw) hear every track.
@@ -68,12 +59,12 @@ TEST_F(ShellMusicTest, StartUpVolumesAndTheFourTracksAreHeardInTurn)
     for (int pick : picks) {
         for (int16_t sample : tracks[pick])
             expected.push_back(static_cast<int16_t>(std::lrint(sample * gain)));
-        while (expected.size() % (2 * kFrameBlock) != 0)
+        while (expected.size() % (2 * kTrackBlock) != 0)
             expected.push_back(0);
     }
     std::vector<int16_t> heard(expected.size());
-    for (size_t at = 0; at < heard.size(); at += 2 * kFrameBlock) {
-        g_SoundManager->GetDevice()->Render(heard.data() + at, kFrameBlock);
+    for (size_t at = 0; at < heard.size(); at += 2 * kTrackBlock) {
+        g_SoundManager->GetDevice()->Render(heard.data() + at, kTrackBlock);
         g_SoundManager->Update();
     }
     for (size_t i = 0; i < heard.size(); ++i) {

@@ -10,6 +10,7 @@
 #include "sound/sound.h"
 #include "sound/soundmanager.h"
 #include "support/managers.h"
+#include "support/signal.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,16 @@ namespace sound_test {
 using testing_support::ScopedGameFolder;
 using testing_support::TempDir;
 
+// The rate the offline mix runs at, as an output device usually does.
+constexpr int kMixRate = 48000;
 // Output frames of one 60 Hz game frame.
-constexpr int kFrameBlock = 367;
+constexpr int kFrameBlock = kMixRate / 60;
 
 class SoundFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        audio::SetOfflineMode(true);
+        audio::SetOfflineMode(true, kMixRate);
         m_folder = std::make_unique<ScopedGameFolder>(m_dir.Path());
     }
 
@@ -103,7 +106,16 @@ protected:
 // Output frames a sound of frames frames at rate lasts at the mix rate.
 inline long MixedFrames(long frames, int rate)
 {
-    return static_cast<long>(std::ceil(static_cast<double>(frames) * audio::kMixRate / rate));
+    return static_cast<long>(std::ceil(static_cast<double>(frames) * kMixRate / rate));
+}
+
+// Output frames a stream of that rate may still sound after its last frame, until the
+// step that stops it: the resampling filter's reach past a frame (a stream's buffer
+// plays on into silence, and the filter rings out the last frames into it).
+inline long FilterTail(int rate)
+{
+    const audio::CResampleFilter filter(rate, kMixRate);
+    return MixedFrames(filter.GetTaps() / 2, rate) + 1;
 }
 
 // The index after the last output frame that is not silent (0 when all are).
@@ -119,10 +131,7 @@ inline long AudibleEnd(const std::vector<int16_t>& out)
 // Root mean square of the left side over output frames [from, to).
 inline double Rms(const std::vector<int16_t>& out, long from, long to)
 {
-    double sum = 0.0;
-    for (long i = from; i < to; ++i)
-        sum += double(out[2 * i]) * out[2 * i];
-    return to > from ? std::sqrt(sum / (to - from)) : 0.0;
+    return testing_support::SideRms(out, 0, from, to);
 }
 
 // Frames the decoder gives for a file of the game folder, read directly with libvorbisfile.

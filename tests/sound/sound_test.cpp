@@ -1,6 +1,6 @@
 // Sounds rendered offline through the manager: whole and streamed lengths, the end of
-// a stream in every position against the halves, pause, loops, the volume scale, and
-// files that cannot be played.
+// a stream in every position against the halves, pause, loops, restarts, the volume
+// scale, and files that cannot be played.
 #include "sound_fixture.h"
 
 #include <cstdio>
@@ -11,19 +11,35 @@
 namespace sound_test {
 namespace {
 
-// The mix of one sound at full volume, frame by frame, for rates 22050 and 44100:
-// exactly the decoded samples (every other frame at 44100), mono on both sides.
-void ExpectMixOf(const std::vector<int16_t>& out, long outFrom, const std::vector<int16_t>& decoded, int channels,
-                 int rate, long count, long sourceFrom)
+// The decoded samples in one plain buffer, mixed in one go at full volume: what a
+// sound must sound like frame by frame, whether it was loaded whole or streamed in
+// halves. At the mix rate these are the decoded samples themselves (mono on both sides).
+std::vector<int16_t> PlainMix(const std::vector<int16_t>& decoded, int channels, int rate, long frames)
 {
-    const long step = rate / audio::kMixRate;
+    audio::CDevice device(kMixRate);
+    const uint32_t size = static_cast<uint32_t>(decoded.size() * 2);
+    auto buffer = device.CreateBuffer(audio::BufferFormat{channels, rate}, size);
+    void* area = nullptr;
+    if (!buffer || !buffer->Lock(0, size, &area))
+        return {};
+    std::memcpy(area, decoded.data(), size);
+    buffer->Unlock();
+    buffer->Play(false);
+    std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+    device.Render(out.data(), static_cast<int>(frames));
+    return out;
+}
+
+// Output frames [outFrom, outFrom + count) against the plain mix's frames from mixFrom.
+void ExpectMixOf(const std::vector<int16_t>& out, long outFrom, const std::vector<int16_t>& mix, long mixFrom,
+                 long count)
+{
+    ASSERT_GE(static_cast<long>(mix.size()), 2 * (mixFrom + count));
     for (long i = 0; i < count; ++i) {
-        const size_t source = static_cast<size_t>((sourceFrom + i * step) * channels);
-        const int16_t left = decoded[source];
-        const int16_t right = channels == 2 ? decoded[source + 1] : left;
-        if (out[2 * (outFrom + i)] != left || out[2 * (outFrom + i) + 1] != right) {
-            ADD_FAILURE() << "output frame " << outFrom + i << " is " << out[2 * (outFrom + i)] << ","
-                          << out[2 * (outFrom + i) + 1] << "; expected " << left << "," << right;
+        const size_t at = static_cast<size_t>(2 * (outFrom + i)), from = static_cast<size_t>(2 * (mixFrom + i));
+        if (out[at] != mix[from] || out[at + 1] != mix[from + 1]) {
+            ADD_FAILURE() << "output frame " << outFrom + i << " is " << out[at] << "," << out[at + 1] << "; expected "
+                          << mix[from] << "," << mix[from + 1];
             return;
         }
     }
@@ -67,7 +83,7 @@ TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
     RenderOnly(1);
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\tone.ogg"));
     EXPECT_GT(Rms(head, expected - 200, expected - 1), 3000.0);
-    ExpectMixOf(head, 0, decoded, channels, c.rate, expected - 1, 0);
+    ExpectMixOf(head, 0, PlainMix(decoded, channels, c.rate, expected), 0, expected - 1);
     const std::vector<int16_t> after = RenderOnly(2000);
     EXPECT_TRUE(AllSilent(after, 0, 2000));
 
@@ -80,7 +96,8 @@ TEST_P(WholeSound, PlaysItsDecodedLengthOnceAndReportsOnce)
 INSTANTIATE_TEST_SUITE_P(Formats, WholeSound,
                          ::testing::Values(WholeCase{22050, 1, 11025}, WholeCase{22050, 2, 7001},
                                            WholeCase{44100, 1, 22050}, WholeCase{44100, 2, 30001},
-                                           WholeCase{44100, 2, 170001}),
+                                           WholeCase{44100, 2, 170001}, WholeCase{48000, 2, 24001},
+                                           WholeCase{11025, 1, 5001}),
                          [](const ::testing::TestParamInfo<WholeCase>& info) {
                              // Above 262144 bytes the decoding takes several pieces.
                              const bool pieces = info.param.frames * info.param.channels * 2 > 262144;
@@ -108,8 +125,10 @@ std::string StreamCaseName(const ::testing::TestParamInfo<StreamCase>& info)
 
 class StreamedSound : public SoundFixture, public ::testing::WithParamInterface<StreamCase> {};
 
-// The stream plays every decoded sample in order, then only silence until it stops;
-// it reports "sound" once.
+// The stream plays every decoded sample in order, then (once the filter has rung out
+// the last frames) only silence until it stops; it reports "sound" once. Heard through
+// its refills it is the plain mix of the whole file frame by frame, so no refill is
+// heard: the largest step stays that of the tone.
 TEST_P(StreamedSound, PlaysToItsEndThenSilenceAndReportsOnce)
 {
     const StreamCase c = GetParam();
@@ -122,15 +141,20 @@ TEST_P(StreamedSound, PlaysToItsEndThenSilenceAndReportsOnce)
     const long expected = MixedFrames(c.frames, c.rate);
 
     long rendered = 0;
-    while (m_manager->GetGroupCount(0) > 0 && rendered < expected + 4 * audio::kMixRate) {
+    while (m_manager->GetGroupCount(0) > 0 && rendered < expected + 4 * kMixRate) {
         Run(c.block, c.block);
         rendered += c.block;
     }
     ASSERT_EQ(m_manager->GetGroupCount(0), 0) << "the stream never ended";
     EXPECT_LE(rendered - expected, c.block) << "stopped more than one update after its end";
-    ExpectMixOf(m_output, 0, decoded, channels, c.rate, expected, 0);
-    EXPECT_TRUE(AllSilent(m_output, expected, rendered));
-    Run(audio::kMixRate);
+    ExpectMixOf(m_output, 0, PlainMix(decoded, channels, c.rate, expected), 0, expected);
+    EXPECT_TRUE(AllSilent(m_output, expected + FilterTail(c.rate), rendered));
+    // The tone's sides are at 440 Hz and 880 Hz, half of full scale.
+    for (int side = 0; side < c.channels; ++side) {
+        const double step = testing_support::SineStep(0.5 * 32767, 440.0 * (side + 1), kMixRate);
+        EXPECT_LE(testing_support::MaxStep(m_output, side, 100, expected - 100), 1.1 * step) << "side " << side;
+    }
+    Run(kMixRate);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
 }
 
@@ -142,11 +166,33 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"ExactlyTwoHalves", 44100, 1, 262144, kFrameBlock},
                       StreamCase{"ExactlyThreeHalves", 22050, 2, 196608, kFrameBlock},
                       StreamCase{"SeveralHalvesAndAShortPiece", 44100, 2, 300000, kFrameBlock},
-                      StreamCase{"BelowOneHalf", 22050, 1, 50000, 22050},
-                      StreamCase{"ExactlyOneHalf", 22050, 2, 65536, 22050},
-                      StreamCase{"ExactlyTwoHalves", 22050, 2, 131072, 22050},
-                      StreamCase{"SeveralHalvesAndAShortPiece", 44100, 2, 300000, 22050}),
+                      StreamCase{"AtTheMixRate", 48000, 2, 200000, kFrameBlock},
+                      StreamCase{"BelowOneHalf", 22050, 1, 50000, kMixRate},
+                      StreamCase{"ExactlyOneHalf", 22050, 2, 65536, kMixRate},
+                      StreamCase{"ExactlyTwoHalves", 22050, 2, 131072, kMixRate},
+                      StreamCase{"SeveralHalvesAndAShortPiece", 44100, 2, 300000, kMixRate}),
     StreamCaseName);
+
+// The refill of the half the cursor has just left, with the cursor only two frames on:
+// the frames the filter still weighs behind the cursor are the ones it has played, not
+// the new ones written over them.
+TEST_F(SoundFixture, RefillRightBehindTheCursorIsNotHeard)
+{
+    const long frames = 200000;
+    Tone("streams/tone.ogg", 22050, 1, frames);
+    int channels = 0;
+    const std::vector<int16_t> decoded = DecodeAll("streams/tone.ogg", &channels);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\tone.ogg", 0, true, false, false));
+    const long halfFrames = kStreamHalfBytes / 2;
+    const long crossing = MixedFrames(halfFrames + 2, 22050);
+    m_output = RenderOnly(static_cast<int>(crossing));
+    m_manager->Update();
+    Run(MixedFrames(frames, 22050) - crossing + 2 * kFrameBlock);
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
+    const long expected = MixedFrames(frames, 22050);
+    ExpectMixOf(m_output, 0, PlainMix(decoded, channels, 22050, expected), 0, expected);
+}
 
 TEST_F(SoundFixture, PausedStreamIsNotRefilledNorFinishedAndResumesFromTheSamePoint)
 {
@@ -160,7 +206,7 @@ TEST_F(SoundFixture, PausedStreamIsNotRefilledNorFinishedAndResumesFromTheSamePo
     const long before = 90 * kFrameBlock; // 1.5 s, in the second half
     Run(before);
     m_manager->PauseAll();
-    const long gap = 3 * audio::kMixRate; // longer than a whole buffer lasts
+    const long gap = 3 * kMixRate; // longer than a whole buffer lasts
     Run(gap);
     EXPECT_EQ(m_manager->GetGroupCount(0), 1);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
@@ -170,9 +216,10 @@ TEST_F(SoundFixture, PausedStreamIsNotRefilledNorFinishedAndResumesFromTheSamePo
 
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
-    ExpectMixOf(m_output, 0, decoded, channels, 44100, before, 0);
+    const std::vector<int16_t> mix = PlainMix(decoded, channels, 44100, expected);
+    ExpectMixOf(m_output, 0, mix, 0, before);
     EXPECT_TRUE(AllSilent(m_output, before, before + gap));
-    ExpectMixOf(m_output, before + gap, decoded, channels, 44100, expected - before, before * 2);
+    ExpectMixOf(m_output, before + gap, mix, before, expected - before);
 }
 
 TEST_F(SoundFixture, StreamedLoopRestartsAtItsEndAndNeverReports)
@@ -180,7 +227,7 @@ TEST_F(SoundFixture, StreamedLoopRestartsAtItsEndAndNeverReports)
     Tone("streams/loop.ogg", 22050, 1, 50000);
     Start();
     ASSERT_TRUE(m_manager->Play("streams\\loop.ogg", 4, true, true, false));
-    Run(3 * 50000 + 25000);
+    Run(3 * MixedFrames(50000, 22050) + MixedFrames(25000, 22050));
     EXPECT_EQ(m_manager->GetGroupCount(4), 1);
     EXPECT_TRUE(m_manager->IsPlaying("streams\\loop.ogg"));
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
@@ -196,10 +243,11 @@ TEST_F(SoundFixture, WholeLoopPlaysOnAndRestartOnlyRewinds)
     Tone("sounds/loop.ogg", 22050, 1, 5000);
     Start();
     ASSERT_TRUE(m_manager->Play("sounds\\loop.ogg", 0, false, true, false));
-    Run(5 * 5000 + 1234);
+    const long length = 5 * MixedFrames(5000, 22050) + 1234;
+    Run(length);
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\loop.ogg"));
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
-    EXPECT_EQ(AudibleEnd(m_output), 5 * 5000 + 1234);
+    EXPECT_EQ(AudibleEnd(m_output), length);
 
     CSound* sound = m_manager->FindSound("sounds\\loop.ogg");
     ASSERT_NE(sound, nullptr);
@@ -217,16 +265,41 @@ TEST_F(SoundFixture, WholeLoopPlaysOnAndRestartOnlyRewinds)
               std::vector<int16_t>(m_output.begin(), m_output.begin() + 200));
 }
 
+// A paused stream that is restarted (its file reloaded) stays paused: nothing is heard,
+// the per-frame steps do not take it for a finished loop to start again, and played
+// again by name it is resumed from its beginning.
+TEST_F(SoundFixture, RestartedPausedStreamStaysPaused)
+{
+    Tone("streams/ambient/wind.ogg", 22050, 2, 40000);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\wind.ogg", 4, true, true, false));
+    Run(kMixRate / 2);
+    const std::vector<int16_t> beginning(m_output.begin(), m_output.begin() + 2 * 1000);
+    m_manager->PauseGroup(4);
+    m_manager->RestartByName("streams\\ambient\\wind.ogg");
+    EXPECT_FALSE(m_manager->IsPlaying("streams\\ambient\\wind.ogg"));
+    m_output.clear();
+    Run(2 * kMixRate);
+    EXPECT_EQ(AudibleEnd(m_output), 0);
+    EXPECT_FALSE(m_manager->IsPlaying("streams\\ambient\\wind.ogg"));
+
+    ASSERT_TRUE(m_manager->Play("streams\\ambient\\wind.ogg", 4, true, true, false));
+    m_output.clear();
+    Run(1000);
+    EXPECT_EQ(m_output, beginning);
+}
+
 TEST_F(SoundFixture, LoopWhoseFileIsGoneIsDeletedAtItsEnd)
 {
     Tone("streams/gone.ogg", 22050, 1, 20000);
     Start();
     ASSERT_TRUE(m_manager->Play("streams\\gone.ogg", 0, true, true, false));
     std::remove((m_dir / "streams/gone.ogg").c_str());
-    Run(20000 + 3 * kFrameBlock);
+    Run(MixedFrames(20000, 22050) + 3 * kFrameBlock);
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
-    EXPECT_EQ(AudibleEnd(m_output), 20000);
+    EXPECT_GE(AudibleEnd(m_output), MixedFrames(20000, 22050));
+    EXPECT_LE(AudibleEnd(m_output), MixedFrames(20000, 22050) + FilterTail(22050));
 }
 
 TEST_F(SoundFixture, WholeSoundsComeFromTheArchivesAndStreamsFromLooseFiles)
@@ -303,10 +376,10 @@ TEST_F(SoundFixture, CorruptPageEndsCleanly)
         m_output.clear();
         const char* path = streamed ? "streams\\bad.ogg" : "sounds\\bad.ogg";
         ASSERT_TRUE(m_manager->Play(path, 0, streamed, false, false)) << path;
-        Run(frames + 2 * kFrameBlock);
+        Run(MixedFrames(frames, 22050) + 2 * kFrameBlock);
         EXPECT_EQ(m_manager->GetGroupCount(0), 0) << path;
-        EXPECT_GT(AudibleEnd(m_output), frames / 4) << path;
-        EXPECT_LT(AudibleEnd(m_output), frames) << path;
+        EXPECT_GT(AudibleEnd(m_output), MixedFrames(frames, 22050) / 4) << path;
+        EXPECT_LT(AudibleEnd(m_output), MixedFrames(frames, 22050)) << path;
     }
     EXPECT_EQ(m_manager->GetSoundReportCount(), 2);
 }

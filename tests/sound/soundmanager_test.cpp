@@ -30,7 +30,7 @@ TEST_F(SoundManagerTest, GroupHoldsTenSoundsCountingPausedOnes)
     // Other groups have their own limits.
     EXPECT_TRUE(m_manager->Play("sounds\\long.ogg", 3, false, false, false));
     // The short one has ended, but it holds its place until the step removes it.
-    RenderOnly(2000);
+    RenderOnly(static_cast<int>(MixedFrames(2000, 22050)));
     EXPECT_FALSE(m_manager->Play("sounds\\long.ogg", 0, false, false, true));
     m_manager->Update();
     EXPECT_TRUE(m_manager->Play("sounds\\long.ogg", 0, false, false, true));
@@ -96,7 +96,7 @@ TEST_F(SoundManagerTest, StopByNameStopsOnlyTheFirstContainingTheText)
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\door_a.ogg"));
     m_manager->StopByName("nothing like it");
     EXPECT_EQ(m_manager->GetGroupCount(0), 1);
-    Run(22050 + kFrameBlock);
+    Run(MixedFrames(22050, 22050) + kFrameBlock);
     // Only the natural end reported.
     EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
 }
@@ -118,7 +118,7 @@ TEST_F(SoundManagerTest, OnlyANaturalEndInGroupZeroReportsSound)
         ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", c.group, false, c.looping, true));
         if (c.stopped)
             m_manager->StopByName("sounds\\a.ogg");
-        Run(3 * 3000);
+        Run(3 * MixedFrames(3000, 22050));
         EXPECT_EQ(m_manager->GetSoundReportCount() - before, c.reports) << c.group << " " << c.looping;
         m_manager->StopByName("a.ogg");
     }
@@ -168,20 +168,20 @@ TEST_F(SoundManagerTest, DeactivationPausesEverythingAndActivationPlaysEverythin
     Start();
     ASSERT_TRUE(m_manager->Play("sounds\\a.ogg", 0, false, false, false));
     ASSERT_TRUE(m_manager->Play("streams\\movie.ogg", 2, true, false, false));
-    Run(11025);
+    Run(kMixRate / 2);
     m_manager->PauseByName("streams\\movie.ogg");
     m_manager->PauseAll();
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\a.ogg"));
-    Run(22050);
+    Run(kMixRate);
     EXPECT_EQ(AudibleEnd(RenderOnly(100)), 0);
     m_manager->ResumeAll();
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\a.ogg"));
     EXPECT_TRUE(m_manager->IsPlaying("streams\\movie.ogg"));
     // Both go on from where they were: 1.5 s are left of each.
     m_output.clear();
-    Run(22050 + 11025 + 2 * kFrameBlock);
+    Run(kMixRate * 3 / 2 + 2 * kFrameBlock);
     EXPECT_EQ(m_manager->GetGroupCount(0) + m_manager->GetGroupCount(2), 0);
-    EXPECT_NEAR(AudibleEnd(m_output), 22050 + 11025, 2);
+    EXPECT_NEAR(AudibleEnd(m_output), kMixRate * 3 / 2, 2);
 }
 
 // Four tracks of distinct pitches: the playlist plays them one after another in the
@@ -189,7 +189,7 @@ TEST_F(SoundManagerTest, DeactivationPausesEverythingAndActivationPlaysEverythin
 TEST_F(SoundManagerTest, PlaylistPlaysItsTracksOneAfterAnother)
 {
     const double pitches[4] = {220, 330, 495, 660};
-    const long trackFrames = 11025;
+    const long trackFrames = 10900;
     for (int i = 0; i < 4; ++i)
         Tone("streams/music/track_" + std::to_string(i + 1) + ".ogg", 22050, 1, trackFrames, pitches[i]);
     Start();
@@ -208,7 +208,8 @@ TEST_F(SoundManagerTest, PlaylistPlaysItsTracksOneAfterAnother)
     EXPECT_EQ(m_manager->GetGroupCount(1), 1);
 
     // A track ends inside a frame; the step at the end of that frame starts the next.
-    const long segment = (trackFrames + kFrameBlock - 1) / kFrameBlock * kFrameBlock;
+    const long heardFrames = MixedFrames(trackFrames, 22050);
+    const long segment = (heardFrames + kFrameBlock - 1) / kFrameBlock * kFrameBlock;
     std::vector<int> heard;
     for (int t = 0; t < 6; ++t) {
         const std::string& track = m_manager->GetCurrentTrack(1);
@@ -222,21 +223,23 @@ TEST_F(SoundManagerTest, PlaylistPlaysItsTracksOneAfterAnother)
 
     // Each track sounds at its own pitch (zero crossings) and at -12.5 dB of a full tone.
     for (int t = 0; t < 6; ++t) {
-        const long from = t * segment + 1000, to = t * segment + trackFrames - 1000;
+        const long from = t * segment + 1000, to = t * segment + heardFrames - 1000;
         int crossings = 0;
         for (long i = from + 1; i < to; ++i)
             crossings += (m_output[2 * (i - 1)] < 0) != (m_output[2 * i] < 0) ? 1 : 0;
-        const double hz = crossings / 2.0 / (double(to - from) / audio::kMixRate);
+        const double hz = crossings / 2.0 / (double(to - from) / kMixRate);
         EXPECT_NEAR(hz, pitches[expected[t]], 6.0) << t;
         EXPECT_NEAR(Rms(m_output, from, to), 0.5 * 32767 / std::sqrt(2.0) * 0.2371, 150.0) << t;
-        // Between two tracks at most one frame of silence.
-        EXPECT_TRUE(AudibleEnd(std::vector<int16_t>(m_output.begin() + 2 * (t * segment + trackFrames),
+        // Between two tracks, past the last frames' ring, silence for the rest of the frame.
+        ASSERT_LT(heardFrames + FilterTail(22050), segment);
+        EXPECT_TRUE(AudibleEnd(std::vector<int16_t>(m_output.begin() + 2 * (t * segment + heardFrames +
+                                                                            FilterTail(22050)),
                                                     m_output.begin() + 2 * (t + 1) * segment)) == 0);
     }
 
     m_manager->StopPlaylist(1);
     EXPECT_EQ(m_manager->GetGroupCount(1), 0);
-    Run(4 * trackFrames);
+    Run(4 * heardFrames);
     EXPECT_EQ(m_manager->GetGroupCount(1), 0);
 }
 

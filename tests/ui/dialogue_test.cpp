@@ -167,7 +167,7 @@ protected:
     // box, the event loop and the sounds are stepped.
     void Frame(float dt = kStep)
     {
-        const int frames = static_cast<int>(std::lround(dt * audio::kMixRate));
+        const int frames = static_cast<int>(std::lround(dt * audio::kDefaultMixRate));
         std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
         m_sound->GetDevice()->Render(out.data(), frames);
         double sum = 0.0;
@@ -642,10 +642,12 @@ TEST_F(Conversation, BarAndPortraitsDrawAgainAfterDeviceReset)
     EXPECT_TRUE(Near(BackBuffer(Device).At(kPortraitX, kPortraitY), kKeeperColour));
     Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    m_bar->OnLostDevice();
     m_ui->OnLostDevice();
     EXPECT_NE(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "the box holds its pictures";
     m_dialogue->OnLostDevice();
     ASSERT_EQ(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok);
+    m_bar->OnResetDevice();
     m_ui->OnResetDevice();
     m_dialogue->OnResetDevice();
     EXPECT_TRUE(before == draw());

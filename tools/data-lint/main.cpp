@@ -665,7 +665,8 @@ void CheckInterfaceKeys(const std::string& folder)
         if (!cells.empty())
             keys.insert(Lower(cells[0]));
     }
-    for (const char* key : {"title", "error1", "error2", "error5", "error6", "resolution1", "resolution2"}) {
+    for (const char* key : {"title", "error1", "error2", "error5", "error6", "resolution1", "resolution2", "welcome",
+                            "nosound", "corrupt2"}) {
         if (!keys.count(key))
             Problem("interface.txt", 0, "no key \"%s\": the game names it", key);
     }

@@ -16,6 +16,15 @@
 //   disc      a disc of colour on transparency, edge smoothed over one pixel
 //   ring      a ring of colour around a transparent hole, on transparency
 //   glow      a soft disc whose alpha falls from the centre to the edge
+//   spark     a glow whose colour falls to black with its alpha, so that added
+//             (additive particles add the colour and ignore alpha) it stays soft
+//   arrow     a mouse pointer with its tip at the top-left corner, colour edged with
+//             colour2, on transparency
+//   frame     a band of colour a twelfth of the smaller side wide along the edges,
+//             lined inside with colour2, around a transparent middle
+//   boxes     rectangles of colour with a border of colour2 on transparency, listed
+//             in the label cell as "left,top,right,bottom[:label]" separated by ';'
+//             (drawn in order; each label is centred in its own rectangle)
 //   curve:X0,Y0,X1,Y1,X2,Y2,X3,Y3,W
 //             a cord W pixels thick along the cubic curve from (X0, Y0) to (X3, Y3)
 //             pulled towards (X1, Y1) and (X2, Y2), edged in colour2, on transparency
@@ -44,6 +53,11 @@
 
 namespace {
 
+struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    std::string label;
+};
+
 struct Recipe {
     std::string path;
     int width = 0;
@@ -54,6 +68,7 @@ struct Recipe {
     uint32_t colour2 = 0xFF000000;
     std::string label;
     int labelSize = 20;
+    std::vector<Area> boxes;
 };
 
 bool ParseColour(const std::string& text, uint32_t* colour)
@@ -111,6 +126,70 @@ uint32_t WithCoverage(uint32_t colour, float coverage)
         coverage = 1.0f;
     const uint32_t alpha = static_cast<uint32_t>(std::lround((colour >> 24) * coverage));
     return alpha == 0 ? 0 : (alpha << 24 | (colour & 0x00FFFFFFu));
+}
+
+// The pointer's outline in units of the picture's size, tip first.
+const float kArrow[][2] = {{0.0f, 0.0f},   {0.0f, 0.86f},  {0.24f, 0.66f}, {0.42f, 1.0f},
+                           {0.58f, 0.92f}, {0.41f, 0.6f},  {0.72f, 0.6f}};
+
+bool InArrow(float x, float y, int width, int height)
+{
+    // The even-odd rule over the outline's edges.
+    const int n = static_cast<int>(sizeof kArrow / sizeof kArrow[0]);
+    bool inside = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const float xi = kArrow[i][0] * width, yi = kArrow[i][1] * height;
+        const float xj = kArrow[j][0] * width, yj = kArrow[j][1] * height;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+uint32_t ArrowPixel(const Recipe& r, int x, int y)
+{
+    const float px = x + 0.5f, py = y + 0.5f;
+    if (!InArrow(px, py, r.width, r.height))
+        return 0;
+    // Two pixels from the outline in any direction is the edge.
+    const float edge = 2.0f;
+    const bool inner = InArrow(px - edge, py, r.width, r.height) && InArrow(px + edge, py, r.width, r.height) &&
+                       InArrow(px, py - edge, r.width, r.height) && InArrow(px, py + edge, r.width, r.height);
+    return inner ? r.colour : r.colour2;
+}
+
+uint32_t FramePixel(const Recipe& r, int x, int y)
+{
+    const int band = (r.width < r.height ? r.width : r.height) / 12;
+    const int fromEdge = std::min(std::min(x, y), std::min(r.width - 1 - x, r.height - 1 - y));
+    if (fromEdge >= band)
+        return 0;
+    return fromEdge >= band - 2 ? r.colour2 : r.colour;
+}
+
+// "l,t,r,b[:label];..." inside the picture; false for anything else.
+bool ParseBoxes(const std::string& text, int width, int height, std::vector<Area>* boxes)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string item = text.substr(start, end - start);
+        const size_t colon = item.find(':');
+        Area a;
+        char tail = 0;
+        if (std::sscanf(item.substr(0, colon).c_str(), "%d,%d,%d,%d%c", &a.left, &a.top, &a.right, &a.bottom,
+                        &tail) != 4 ||
+            a.left < 0 || a.top < 0 || a.right > width || a.bottom > height || a.left >= a.right ||
+            a.top >= a.bottom)
+            return false;
+        if (colon != std::string::npos)
+            a.label = item.substr(colon + 1);
+        boxes->push_back(a);
+        start = end + 1;
+    }
+    return !boxes->empty();
 }
 
 // The distance from a point to the segment from a to b.
@@ -178,6 +257,14 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
         return PaintCurve(r, pixels);
     if (r.kind == "annulus")
         return PaintAnnulus(r, pixels);
+    for (const Area& a : r.boxes) {
+        for (int y = a.top; y < a.bottom; ++y) {
+            for (int x = a.left; x < a.right; ++x) {
+                const bool border = x < a.left + 3 || y < a.top + 3 || x >= a.right - 3 || y >= a.bottom - 3;
+                pixels[static_cast<size_t>(y) * r.width + x] = border ? r.colour2 : r.colour;
+            }
+        }
+    }
     const float cx = r.width / 2.0f, cy = r.height / 2.0f;
     const float radius = (r.width < r.height ? r.width : r.height) / 2.0f - 1.0f;
     for (int y = 0; y < r.height; ++y) {
@@ -199,34 +286,43 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
                 p = WithCoverage(r.colour, outer < inner ? outer : inner);
             } else if (r.kind == "glow") {
                 p = WithCoverage(r.colour, 1.0f - d / (radius + 1.0f));
+            } else if (r.kind == "arrow") {
+                p = ArrowPixel(r, x, y);
+            } else if (r.kind == "frame") {
+                p = FramePixel(r, x, y);
+            } else if (r.kind == "spark") {
+                const float coverage = std::max(0.0f, 1.0f - d / (radius + 1.0f));
+                p = WithCoverage(Lerp(0xFF000000u | (r.colour & 0x00FFFFFFu), 0xFF000000u, 1.0f - coverage), coverage);
             }
         }
     }
 }
 
-// Blends a label onto the picture, centred.
-void DrawLabel(const Recipe& r, TTF_Font* font, std::vector<uint32_t>& pixels)
+// Blends a label onto the picture, centred in the area.
+void DrawLabel(const std::string& label, const Area& area, int width, int height, TTF_Font* font,
+               std::vector<uint32_t>& pixels)
 {
-    if (r.label.empty() || !font)
+    if (label.empty() || !font)
         return;
     const uint32_t ink = 0xFF202020u;
     const SDL_Color colour = {static_cast<Uint8>(ink >> 16), static_cast<Uint8>(ink >> 8), static_cast<Uint8>(ink), 255};
-    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(r.label).c_str(), colour);
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(label).c_str(), colour);
     if (!raw)
         return;
     SDL_Surface* text = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(raw);
     if (!text)
         return;
-    const int left = (r.width - text->w) / 2, top = (r.height - text->h) / 2;
+    const int left = area.left + (area.right - area.left - text->w) / 2;
+    const int top = area.top + (area.bottom - area.top - text->h) / 2;
     for (int y = 0; y < text->h; ++y) {
         for (int x = 0; x < text->w; ++x) {
             const int px = left + x, py = top + y;
-            if (px < 0 || py < 0 || px >= r.width || py >= r.height)
+            if (px < 0 || py < 0 || px >= width || py >= height)
                 continue;
             const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(text->pixels) + y * text->pitch)[x];
             const float a = (t >> 24) / 255.0f;
-            uint32_t& p = pixels[static_cast<size_t>(py) * r.width + px];
+            uint32_t& p = pixels[static_cast<size_t>(py) * width + px];
             if (a > 0.0f && (p >> 24) > 0)
                 p = (p & 0xFF000000u) | (Lerp(p, t, a) & 0x00FFFFFFu);
         }
@@ -324,8 +420,16 @@ bool ParseLine(const std::string& line, Recipe* r)
         return r->shape.size() == 9 && r->shape[8] > 0.0f;
     if (r->kind == "annulus")
         return (r->shape.size() == 2 || r->shape.size() == 3) && r->shape[0] < r->shape[1];
-    return r->shape.empty() && (r->kind == "gradient" || r->kind == "bands" || r->kind == "box" ||
-                                r->kind == "disc" || r->kind == "ring" || r->kind == "glow");
+    if (!r->shape.empty())
+        return false;
+    if (r->kind == "boxes") {
+        const bool ok = ParseBoxes(r->label, r->width, r->height, &r->boxes);
+        r->label.clear();
+        return ok;
+    }
+    return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
+           r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame" ||
+           r->kind == "spark";
 }
 
 } // namespace
@@ -375,8 +479,10 @@ int main(int argc, char** argv)
         }
         std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
         Paint(r, pixels);
-        if (!r.label.empty())
-            DrawLabel(r, FontOfSize(r.labelSize), pixels);
+        TTF_Font* font = r.label.empty() && r.boxes.empty() ? nullptr : FontOfSize(r.labelSize);
+        DrawLabel(r.label, {0, 0, r.width, r.height, {}}, r.width, r.height, font, pixels);
+        for (const Area& a : r.boxes)
+            DrawLabel(a.label, a, r.width, r.height, font, pixels);
         if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
             std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
             status = 1;

@@ -16,21 +16,18 @@
 //   ambient BRIGHTNESS  slowly swelling filtered noise whose end runs into its start
 //   music SEED          a small melody over a bass line, in stereo
 // Everything is generated from fixed seeds, so a build gives the same files every time.
-#include <vorbis/vorbisenc.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+#include "common/oggpages.h"
 
 namespace {
 
@@ -60,99 +57,12 @@ private:
     uint32_t m_state;
 };
 
-bool MakeParentFolders(const std::string& path)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error)
-        std::fprintf(stderr, "sound-gen: cannot make the folders of %s: %s\n", path.c_str(), error.message().c_str());
-    return !error;
-}
-
-bool WritePages(FILE* file, ogg_stream_state* stream, bool flush)
-{
-    ogg_page page;
-    while (flush ? ogg_stream_flush(stream, &page) : ogg_stream_pageout(stream, &page)) {
-        if (std::fwrite(page.header, 1, page.header_len, file) != static_cast<size_t>(page.header_len) ||
-            std::fwrite(page.body, 1, page.body_len, file) != static_cast<size_t>(page.body_len))
-            return false;
-    }
-    return true;
-}
-
 // Encodes the sound as one Ogg Vorbis stream; the decoder gets back exactly its frame count.
 bool WriteVorbis(const std::string& path, const Sound& sound, float quality = 0.3f)
 {
-    if (!MakeParentFolders(path))
-        return false;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(stderr, "sound-gen: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, sound.channels, sound.rate, quality) != 0) {
-        std::fprintf(stderr, "sound-gen: no encoder for %d channels at %d Hz\n", sound.channels, sound.rate);
-        vorbis_info_clear(&info);
-        std::fclose(file);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "ENCODER", "sound-gen");
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x5eed);
-
-    ogg_packet header, commentHeader, codebooks;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codebooks);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codebooks);
-    bool ok = WritePages(file, &stream, true);
-
-    const size_t frames = sound.Frames();
-    size_t done = 0;
-    bool ended = false;
-    while (ok && !ended) {
-        const size_t chunk = std::min<size_t>(1024, frames - done);
-        if (chunk == 0) {
-            vorbis_analysis_wrote(&dsp, 0);
-            ended = true;
-        } else {
-            float** input = vorbis_analysis_buffer(&dsp, static_cast<int>(chunk));
-            for (size_t i = 0; i < chunk; ++i)
-                for (int c = 0; c < sound.channels; ++c)
-                    input[c][i] = sound.samples[(done + i) * sound.channels + c];
-            vorbis_analysis_wrote(&dsp, static_cast<int>(chunk));
-            done += chunk;
-        }
-        while (ok && vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (ok && vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                ok = WritePages(file, &stream, false);
-            }
-        }
-    }
-    ok = ok && WritePages(file, &stream, true);
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    if (std::fclose(file) != 0)
-        ok = false;
-    if (!ok)
-        std::fprintf(stderr, "sound-gen: writing %s failed\n", path.c_str());
-    return ok;
+    std::vector<OggPage> pages;
+    return EncodeVorbis(sound.channels, sound.rate, quality, "sound-gen", 0x5eed, sound.samples, pages) &&
+           WritePageFile(path, pages, "sound-gen");
 }
 
 Sound Blank(int channels, int rate, double seconds)
@@ -387,24 +297,8 @@ bool MakeRecipe(const std::string& line, const std::string& outDir, int lineNumb
 
 int MakeSample(const char* recipes, const char* outDir)
 {
-    std::ifstream in(recipes);
-    if (!in) {
-        std::fprintf(stderr, "sound-gen: cannot read %s\n", recipes);
-        return 1;
-    }
-    std::string line;
-    int lineNumber = 0;
-    bool ok = true;
-    while (std::getline(in, line)) {
-        ++lineNumber;
-        const size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.resize(hash);
-        if (line.find_first_not_of(" \t\r") == std::string::npos)
-            continue;
-        ok = MakeRecipe(line, outDir, lineNumber) && ok;
-    }
-    return ok ? 0 : 1;
+    return MakeRecipes(recipes, "sound-gen",
+                       [outDir](const std::string& line, int lineNumber) { return MakeRecipe(line, outDir, lineNumber); });
 }
 
 int MakeTestTone(const char* out, int rate, int channels, long frames, double hz, double noise)

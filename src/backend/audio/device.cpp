@@ -1,5 +1,6 @@
-// The software mixer behind the sound buffers: linear resampling from each buffer's
-// rate to 22050 Hz, mono sent unchanged to both sides, the sum clamped to 16 bits.
+// The software mixer behind the sound buffers: each buffer resampled from its rate to
+// the mix rate (or copied when it is at that rate), mono sent unchanged to both sides,
+// the sum clamped to 16 bits.
 #include "backend/audio/device.h"
 
 #include <algorithm>
@@ -11,13 +12,6 @@ namespace audio {
 
 static_assert(std::endian::native == std::endian::little,
               "sound buffers hold little-endian samples and are copied as they stand");
-
-namespace {
-
-constexpr uint64_t kOne = uint64_t(1) << 32;
-constexpr float kFraction = 1.0f / 4294967296.0f;
-
-} // namespace
 
 float GainFromVolume(long hundredths)
 {
@@ -33,8 +27,7 @@ CBuffer::CBuffer(CDevice* device, const BufferFormat& format, uint32_t size)
       m_format(format),
       m_size(size),
       m_frames(size / static_cast<uint32_t>(format.BlockAlign())),
-      m_samples((size + 1) / 2, 0),
-      m_step((static_cast<uint64_t>(format.rate) << 32) / kMixRate)
+      m_samples((size + 1) / 2, 0)
 {
 }
 
@@ -51,10 +44,8 @@ bool CBuffer::Lock(uint32_t offset, uint32_t length, void** data)
     {
         std::lock_guard<std::mutex> lock(m_device->m_mutex);
         m_lockedInPlace = !m_playing;
-        if (!m_lockedInPlace) {
-            m_lockArea.resize(length);
-            std::memcpy(m_lockArea.data(), bytes, length);
-        }
+        if (!m_lockedInPlace)
+            m_lockArea.assign(bytes, bytes + length);
     }
     m_lockOffset = offset;
     m_lockLength = length;
@@ -105,14 +96,14 @@ bool CBuffer::SetCurrentPosition(uint32_t bytes)
     if (frame >= m_frames)
         return false;
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
-    m_position = static_cast<uint64_t>(frame) << 32;
+    m_cursor.SetFrame(frame);
     return true;
 }
 
 uint32_t CBuffer::GetCurrentPosition() const
 {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
-    return static_cast<uint32_t>(m_position >> 32) * static_cast<uint32_t>(m_format.BlockAlign());
+    return m_cursor.GetFrame() * static_cast<uint32_t>(m_format.BlockAlign());
 }
 
 bool CBuffer::IsPlaying() const
@@ -136,87 +127,24 @@ long CBuffer::GetVolume() const
     return m_volume;
 }
 
-// Adds count frames that all have their successor inside the buffer: the common case,
-// kept free of end checks.
-template <int Channels, bool Interpolate>
-uint64_t MixRun(const int16_t* samples, uint64_t position, uint64_t step, float gain, float* accumulator, int count)
+void CBuffer::Finish()
 {
-    for (int i = 0; i < count; ++i) {
-        const int16_t* a = samples + static_cast<size_t>(position >> 32) * Channels;
-        float left = a[0];
-        float right = Channels == 2 ? a[1] : a[0];
-        if constexpr (Interpolate) {
-            const float fraction = static_cast<float>(position & (kOne - 1)) * kFraction;
-            left += (a[Channels] - a[0]) * fraction;
-            right = Channels == 2 ? right + (a[Channels + 1] - a[1]) * fraction : left;
-        }
-        accumulator[2 * i] += left * gain;
-        accumulator[2 * i + 1] += right * gain;
-        position += step;
-    }
-    return position;
+    m_playing = false;
+    m_cursor.SetFrame(0);
 }
 
 void CBuffer::MixInto(float* accumulator, int frames)
 {
-    if (!m_playing || m_frames == 0)
+    if (!m_playing)
         return;
-    const int16_t* samples = m_samples.data();
-    const int channels = m_format.channels;
-    const uint64_t end = static_cast<uint64_t>(m_frames) << 32;
-    const uint64_t lastFrame = static_cast<uint64_t>(m_frames - 1) << 32;
-    const bool wholeSteps = (m_step & (kOne - 1)) == 0;
-    const float gain = m_gain;
-    uint64_t position = m_position;
-
-    int out = 0;
-    while (out < frames) {
-        if (position >= end) {
-            if (!m_looping) {
-                m_playing = false;
-                m_position = 0;
-                return;
-            }
-            position %= end;
-        }
-        if (position < lastFrame) {
-            const uint64_t run = (lastFrame - position + m_step - 1) / m_step;
-            const int count = static_cast<int>(std::min<uint64_t>(run, static_cast<uint64_t>(frames - out)));
-            float* target = accumulator + 2 * out;
-            const bool interpolate = !wholeSteps || (position & (kOne - 1)) != 0;
-            if (channels == 2)
-                position = interpolate ? MixRun<2, true>(samples, position, m_step, gain, target, count)
-                                       : MixRun<2, false>(samples, position, m_step, gain, target, count);
-            else
-                position = interpolate ? MixRun<1, true>(samples, position, m_step, gain, target, count)
-                                       : MixRun<1, false>(samples, position, m_step, gain, target, count);
-            out += count;
-            continue;
-        }
-        // The last frame: it leads to the first when looping, and to itself otherwise.
-        const uint32_t index = static_cast<uint32_t>(position >> 32);
-        const uint32_t next = m_looping ? 0 : index;
-        const float fraction = static_cast<float>(position & (kOne - 1)) * kFraction;
-        const int16_t* a = samples + static_cast<size_t>(index) * channels;
-        const int16_t* b = samples + static_cast<size_t>(next) * channels;
-        const float left = a[0] + (b[0] - a[0]) * fraction;
-        const float right = channels == 2 ? a[1] + (b[1] - a[1]) * fraction : left;
-        accumulator[2 * out] += left * gain;
-        accumulator[2 * out + 1] += right * gain;
-        position += m_step;
-        ++out;
-    }
-
+    const SourceFrames source{m_samples.data(), m_frames, m_format.channels, m_looping};
+    m_cursor.Mix(source, m_gain, accumulator, frames);
     // A buffer whose last frame went out in this block reads as stopped at once.
-    if (position >= end && !m_looping) {
-        m_playing = false;
-        m_position = 0;
-        return;
-    }
-    m_position = m_looping ? position % end : position;
+    if (!m_looping && m_cursor.GetFrame() >= m_frames)
+        Finish();
 }
 
-CDevice::CDevice() = default;
+CDevice::CDevice(int mixRate) : m_mixRate(std::clamp(mixRate, kMinMixRate, kMaxRate)) {}
 
 CDevice::~CDevice() = default;
 
@@ -229,9 +157,50 @@ std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, uint3
     if (size == 0 || size > kMaxBufferBytes || size < static_cast<uint32_t>(format.BlockAlign()))
         return nullptr;
     std::unique_ptr<CBuffer> buffer(new CBuffer(this, format, size));
+    // Not mixed before it is in the list, so its cursor is set up outside the mix.
+    std::lock_guard<std::mutex> filters(m_filterMutex);
+    buffer->m_cursor.SetFilter(FilterFor(format.rate, m_mixRate));
     std::lock_guard<std::mutex> lock(m_mutex);
     m_buffers.push_back(buffer.get());
     return buffer;
+}
+
+std::shared_ptr<const CResampleFilter> CDevice::FilterFor(int rate, int mixRate)
+{
+    for (const auto& filter : m_filters) {
+        if (filter->GetRate() == rate)
+            return filter;
+    }
+    m_filters.push_back(std::make_shared<const CResampleFilter>(rate, mixRate));
+    return m_filters.back();
+}
+
+int CDevice::GetMixRate() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mixRate;
+}
+
+void CDevice::SetMixRate(int rate)
+{
+    rate = std::clamp(rate, kMinMixRate, kMaxRate);
+    std::lock_guard<std::mutex> filters(m_filterMutex);
+    if (rate == m_mixRate)
+        return;
+    // The new filters are made first, outside the mix; no buffer is created meanwhile.
+    std::vector<int> rates;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (CBuffer* buffer : m_buffers)
+            rates.push_back(buffer->m_format.rate);
+    }
+    m_filters.clear();
+    for (int source : rates)
+        FilterFor(source, rate);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mixRate = rate;
+    for (CBuffer* buffer : m_buffers)
+        buffer->m_cursor.SetFilter(FilterFor(buffer->m_format.rate, rate));
 }
 
 void CDevice::Remove(CBuffer* buffer)

@@ -1,12 +1,16 @@
 // The sound device: sound buffers of 16-bit PCM in their own channel count and rate,
-// mixed in software into one 22050 Hz 16-bit stereo stream. The mixer core knows no
-// output; COutput (output.h) feeds a real device from it on the device's thread, and
-// tests and benchmarks call Render themselves.
+// mixed in software into one 16-bit stereo stream at the output's own rate, each buffer
+// resampled band-limited (resampler.h) unless it is at that rate already. The mixer
+// core knows no output; COutput (output.h) feeds a real device from it on the device's
+// thread and sets the device's rate to the one the device runs at; tests and
+// benchmarks name a rate and call Render themselves.
 //
 // Every buffer operation and Render take the device's mutex, so the main thread and
 // the output thread never see a half-changed buffer. Locking hands out a staging area;
 // its bytes reach the buffer at Unlock, under the mutex.
 #pragma once
+
+#include "backend/audio/resampler.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +19,9 @@
 
 namespace audio {
 
-constexpr int kMixRate = 22050;
+// The rate asked of an output device, which may run at its own instead.
+constexpr int kDefaultMixRate = 48000;
+constexpr int kMinMixRate = 8000;
 constexpr int kMixChannels = 2;
 
 // Volumes are attenuations in hundredths of a decibel: 0 is full, kVolumeSilent silent.
@@ -62,7 +68,8 @@ public:
     void Stop();
     // Moves the play cursor (bytes, rounded down to a frame); false past the end.
     bool SetCurrentPosition(uint32_t bytes);
-    // The play cursor in bytes of the buffer's own format, frame aligned.
+    // The play cursor in bytes of the buffer's own format, frame aligned: the frame
+    // the mix has reached, whatever the mix rate.
     uint32_t GetCurrentPosition() const;
     // A non-looping buffer stops by itself after its last frame and rewinds to 0.
     bool IsPlaying() const;
@@ -75,6 +82,8 @@ private:
     CBuffer(CDevice* device, const BufferFormat& format, uint32_t size);
     // Adds this buffer's next frames to the accumulator; called with the mutex held.
     void MixInto(float* accumulator, int frames);
+    // Rewinds to frame 0 and reads as stopped; called with the mutex held.
+    void Finish();
 
     CDevice* m_device;
     const BufferFormat m_format;
@@ -93,15 +102,14 @@ private:
     // Guarded by the device mutex.
     bool m_playing = false;
     bool m_looping = false;
-    uint64_t m_position = 0; // frames, 32.32 fixed point
-    uint64_t m_step;         // source frames per output frame, 32.32
+    CResampler m_cursor; // the position, in frames of the buffer's own rate
     long m_volume = kVolumeFull;
     float m_gain = 1.0f;
 };
 
 class CDevice {
 public:
-    CDevice();
+    explicit CDevice(int mixRate = kDefaultMixRate);
     ~CDevice();
     CDevice(const CDevice&) = delete;
     CDevice& operator=(const CDevice&) = delete;
@@ -111,17 +119,29 @@ public:
     // rate outside kMinRate..kMaxRate.
     std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, uint32_t size);
 
-    // Mixes the next frames of every playing buffer into interleaved stereo samples,
-    // the sum clamped to 16 bits; silence when nothing plays.
+    // Mixes the next frames of every playing buffer into interleaved stereo samples at
+    // the mix rate, the sum clamped to 16 bits; silence when nothing plays.
     void Render(int16_t* output, int frames);
+
+    int GetMixRate() const;
+    // Changes the rate Render produces (clamped to kMinMixRate..kMaxRate); every
+    // buffer keeps its position.
+    void SetMixRate(int rate);
 
 private:
     friend class CBuffer;
     void Remove(CBuffer* buffer);
+    // The filter from rate to mixRate, shared by the buffers of that rate; called with
+    // m_filterMutex held. Filters are made without the mix mutex, so that the output
+    // thread never waits for their design.
+    std::shared_ptr<const CResampleFilter> FilterFor(int rate, int mixRate);
 
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
+    int m_mixRate; // changed with both mutexes held
     std::vector<CBuffer*> m_buffers; // every live buffer, in creation order
     std::vector<float> m_accumulator;
+    std::mutex m_filterMutex; // taken before m_mutex
+    std::vector<std::shared_ptr<const CResampleFilter>> m_filters; // for m_mixRate, one per source rate
 };
 
 } // namespace audio

@@ -1,5 +1,6 @@
-// SDL audio output for the software mixer. SDL converts our fixed 22050 Hz 16-bit
-// stereo stream to whatever the hardware wants, so the format is never renegotiated.
+// SDL audio output for the software mixer. The device may choose its rate, so the mix
+// runs at the device's own rate and SDL does no resampling of its own; the sample
+// format and channel count stay fixed (SDL converts them if the hardware differs).
 #include "backend/audio/output.h"
 
 #include "backend/audio/device.h"
@@ -15,6 +16,7 @@ namespace audio {
 namespace {
 
 std::atomic<bool> g_offline{false};
+std::atomic<int> g_offlineRate{kDefaultMixRate};
 std::atomic<bool> g_warned{false};
 std::atomic<int> g_feedCount{0};
 
@@ -33,9 +35,10 @@ void WarnNoSound(const char* reason)
 
 } // namespace
 
-void SetOfflineMode(bool offline)
+void SetOfflineMode(bool offline, int mixRate)
 {
     g_offline = offline;
+    g_offlineRate = mixRate;
 }
 
 bool IsOfflineMode()
@@ -45,26 +48,31 @@ bool IsOfflineMode()
 
 std::unique_ptr<COutput> COutput::Open(CDevice& device)
 {
-    if (g_offline)
+    if (g_offline) {
+        device.SetMixRate(g_offlineRate);
         return std::unique_ptr<COutput>(new COutput(0));
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         WarnNoSound(SDL_GetError());
         return nullptr;
     }
     SDL_AudioSpec wanted{};
-    wanted.freq = kMixRate;
+    wanted.freq = kDefaultMixRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kMixChannels;
-    wanted.samples = 1024;
+    wanted.samples = 2048; // about 43 ms
     wanted.callback = FeedDevice;
     wanted.userdata = &device;
     SDL_AudioSpec obtained{};
-    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID id =
+        SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (id == 0) {
         WarnNoSound(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
+    // The callback has not run yet: the device starts paused.
+    device.SetMixRate(obtained.freq);
     SDL_PauseAudioDevice(id, 0);
     return std::unique_ptr<COutput>(new COutput(id));
 }

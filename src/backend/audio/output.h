@@ -1,23 +1,25 @@
-// The output that plays a device's mix: an SDL audio device opened at 22050 Hz,
-// 16-bit, stereo, whose thread pulls CDevice::Render. In offline mode (tests and
-// benchmarks) no device is opened and the mix advances only when Render is called.
+// The output that plays a device's mix: an SDL audio device, 16-bit stereo at the rate
+// the device runs at (kDefaultMixRate when it may choose), whose thread pulls
+// CDevice::Render. In offline mode (tests and benchmarks) no device is opened, the mix
+// runs at the rate the mode names and advances only when Render is called.
 #pragma once
+
+#include "backend/audio/device.h"
 
 #include <memory>
 
 namespace audio {
 
-class CDevice;
-
-// Chooses, before outputs are opened, whether they reach a real device (the default).
-void SetOfflineMode(bool offline);
+// Chooses, before outputs are opened, whether they reach a real device (the default)
+// or mix offline at mixRate.
+void SetOfflineMode(bool offline, int mixRate = kDefaultMixRate);
 bool IsOfflineMode();
 
 class COutput {
 public:
-    // Starts playing the device's mix; null when no audio device can be opened (a
-    // warning on stderr, once per process). In offline mode it always succeeds and
-    // opens nothing.
+    // Sets the device's mix rate to the output's and starts playing the mix; null when
+    // no audio device can be opened (a warning on stderr, once per process). In offline
+    // mode it always succeeds, sets the offline rate and opens nothing.
     static std::unique_ptr<COutput> Open(CDevice& device);
     // Closes the device; no callback runs once it returns.
     ~COutput();

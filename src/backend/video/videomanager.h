@@ -1,19 +1,66 @@
-// The video manager: decodes the Ogg Theora clips of movies and video objects on
-// worker threads, handing frames to the main thread. (Not built yet: the shell's
-// calls only.)
+// The video manager: makes and owns the clips of movies and video objects, steps
+// their clocks by the game's frame steps, and decodes them ahead on worker threads.
+// With no worker threads it decodes inside the calls of the main thread (Update,
+// creation and Restart), so tests and tools see the same frames every run. Clips are
+// made, used and destroyed on the main thread only.
 #pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "backend/video/videoclip.h"
 
 namespace video {
 
 class CVideoManager {
 public:
+    // workerThreads 0 is the synchronous mode. The first manager made is the one
+    // Instance returns, until it is deleted.
     explicit CVideoManager(int workerThreads);
+    // Stops the workers and destroys the clips left.
     ~CVideoManager();
     CVideoManager(const CVideoManager&) = delete;
     CVideoManager& operator=(const CVideoManager&) = delete;
 
-    // One frame step of every clip (seconds).
+    static CVideoManager* Instance();
+    int GetWorkerThreads() const { return static_cast<int>(m_workers.size()); }
+
+    // A clip of the loose file named by a game path; null, with one warning line,
+    // when the file cannot be opened or is no usable Ogg Theora video.
+    CVideoClip* CreateVideoClip(const char* gamePath, OutputMode mode);
+    // The same from bytes in memory; name is used in warnings.
+    CVideoClip* CreateVideoClipFromMemory(std::vector<uint8_t> bytes, OutputMode mode, const char* name);
+    // Waits for a worker that is decoding the clip, then frees it. Null is ignored.
+    void DestroyVideoClip(CVideoClip* clip);
+
+    // Moves the clock of every playing clip by dt seconds (a step that is negative or
+    // not finite is ignored); the synchronous mode then decodes what became due.
     void Update(float dt);
+    // Blocks until no clip has room for another decoded frame or anything left to
+    // decode; at once in the synchronous mode.
+    void WaitForDecoding();
+
+private:
+    friend class CVideoClip;
+    CVideoClip* Adopt(std::unique_ptr<CTheoraStream> stream, OutputMode mode, const char* name);
+    // Has the clip's queue filled: by the workers, or at once in the synchronous mode.
+    // Lock held.
+    void DecodeAhead(CVideoClip* clip, std::unique_lock<std::mutex>& lock);
+    // Tells the workers that a clip may want decoding. Lock held.
+    void WakeWorkers();
+    CVideoClip* PickClip() const;
+    void WorkerLoop();
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;   // a clip may want decoding, or the workers must stop
+    std::condition_variable m_idle;   // a decoder finished a frame
+    std::vector<std::unique_ptr<CVideoClip>> m_clips;
+    std::vector<std::thread> m_workers;
+    bool m_stopping = false;
 };
 
 } // namespace video

@@ -1,8 +1,27 @@
-// The "menu_main" screen: the main menu: the profile check, the greeting and its buttons. (Not built yet: the
-// class in its place, with the screen base's behaviour only.)
+// The "menu_main" screen: starts the music playlist, runs the profile check when the
+// script says "action profiles" (after the splash), and writes the welcome line with
+// the current player's name. The buttons are the scene's own objects.
 #pragma once
+
+#include <string>
 
 #include "scene/puzzle.h"
 
+constexpr int kWelcomeLimit = 259; // characters of the finished welcome line
+
 class CMenuMain : public CPuzzle {
+public:
+    // Starts the music playlist (it goes on when it already runs).
+    CMenuMain();
+    // "profiles" runs the profile check; other words do nothing.
+    void OnAction(const char* word, const char* argument) override;
+    // The welcome line, when the current profile has a name.
+    void DrawOver() override;
+
+    // Loads every profile slot, deletes the damaged ones, closes the gaps so that the
+    // profiles stand in slots 0 upwards, chooses the current slot (saving the options
+    // when the choice changed), loads it, and queues the messages the player must see.
+    static void CheckProfiles();
+    // The "welcome" interface text with the name in place of its "%s".
+    static std::string WelcomeLine(const std::string& name);
 };

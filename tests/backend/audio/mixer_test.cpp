@@ -1,5 +1,6 @@
 // The software mixer, rendered offline: lengths after resampling, the gain of the
 // volume scale, clamping, looping, stop and position, locking; and the SDL output.
+// Where exact sample values matter the buffers are at the mix rate, which is copied.
 #include "backend/audio/device.h"
 #include "backend/audio/output.h"
 
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -22,6 +22,8 @@ namespace {
 using audio::BufferFormat;
 using audio::CBuffer;
 using audio::CDevice;
+
+constexpr int kMixRate = 48000;
 
 // A buffer whose every frame holds the given left and right values.
 std::unique_ptr<CBuffer> ConstantBuffer(CDevice& device, int channels, int rate, uint32_t frames, int16_t left,
@@ -63,46 +65,52 @@ struct LengthCase {
     int channels;
     int rate;
     uint32_t frames;
+    int mixRate;
 };
 
 void PrintTo(const LengthCase& c, std::ostream* os)
 {
-    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames";
+    *os << c.rate << " Hz, " << c.channels << " channels, " << c.frames << " frames, mixed at " << c.mixRate;
 }
 
 class MixerLength : public ::testing::TestWithParam<LengthCase> {};
 
+// A buffer of n frames lasts the output frames that fall before its end, ceil(n * mix
+// rate / rate): it reads as playing until the block that holds its last frame.
 TEST_P(MixerLength, PlaysForItsLengthAtTheMixRateThenStopsAtPositionZero)
 {
     const LengthCase c = GetParam();
-    CDevice device;
+    CDevice device(c.mixRate);
     auto buffer = ConstantBuffer(device, c.channels, c.rate, c.frames, 1000, -500);
     ASSERT_TRUE(buffer);
     buffer->Play(false);
-    const int expected = static_cast<int>(std::ceil(double(c.frames) * audio::kMixRate / c.rate));
+    const int expected = static_cast<int>(std::ceil(double(c.frames) * c.mixRate / c.rate));
     // Rendered in frame-sized blocks, as the output thread would.
-    std::vector<int16_t> all;
+    std::vector<int16_t> all = Render(device, expected - 1);
+    EXPECT_TRUE(buffer->IsPlaying());
     for (int block = 0; block < expected / 367 + 3; ++block) {
         auto out = Render(device, 367);
+        EXPECT_EQ(buffer->IsPlaying(), false) << "block " << block;
         all.insert(all.end(), out.begin(), out.end());
     }
-    EXPECT_NEAR(CountNonSilentFrames(all), expected, 1);
-    EXPECT_FALSE(buffer->IsPlaying());
+    EXPECT_EQ(CountNonSilentFrames(all), expected);
     EXPECT_EQ(buffer->GetCurrentPosition(), 0u);
     // Mono goes unchanged to both sides; stereo keeps its sides.
-    EXPECT_EQ(all[0], 1000);
-    EXPECT_EQ(all[1], c.channels == 1 ? 1000 : -500);
+    const size_t middle = 2 * static_cast<size_t>(expected / 2);
+    EXPECT_EQ(all[middle], 1000);
+    EXPECT_EQ(all[middle + 1], c.channels == 1 ? 1000 : -500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MixerLength,
-                         ::testing::Values(LengthCase{1, 22050, 22050}, LengthCase{2, 22050, 10001},
-                                           LengthCase{1, 44100, 44100}, LengthCase{2, 44100, 30001},
-                                           LengthCase{2, 11025, 5000}, LengthCase{1, 48000, 48000},
-                                           LengthCase{2, 8000, 777}),
+                         ::testing::Values(LengthCase{1, 22050, 22050, kMixRate}, LengthCase{2, 22050, 10001, kMixRate},
+                                           LengthCase{1, 44100, 44100, kMixRate}, LengthCase{2, 44100, 30001, kMixRate},
+                                           LengthCase{2, 11025, 5000, kMixRate}, LengthCase{1, 48000, 48000, kMixRate},
+                                           LengthCase{2, 8000, 777, kMixRate}, LengthCase{2, 48000, 30001, 44100},
+                                           LengthCase{1, 44100, 20001, 22050}, LengthCase{2, 96000, 9999, 44100}),
                          [](const ::testing::TestParamInfo<LengthCase>& info) {
                              return std::to_string(info.param.rate) + "Hz_" +
                                     (info.param.channels == 1 ? "Mono_" : "Stereo_") +
-                                    std::to_string(info.param.frames);
+                                    std::to_string(info.param.frames) + "_At" + std::to_string(info.param.mixRate);
                          });
 
 TEST(Mixer, VolumeIsHundredthsOfADecibel)
@@ -115,8 +123,8 @@ TEST(Mixer, VolumeIsHundredthsOfADecibel)
                           {-600, 0.5011872}, {-10000, 0.0},          {-20000, 0.0},
                           {500, 1.0},        {-9999, 0.00001000115}};
     for (const Case& c : cases) {
-        CDevice device;
-        auto buffer = ConstantBuffer(device, 1, 22050, 100, 20000);
+        CDevice device(kMixRate);
+        auto buffer = ConstantBuffer(device, 1, kMixRate, 100, 20000);
         buffer->SetVolume(c.volume);
         buffer->Play(true);
         auto out = Render(device, 10);
@@ -127,15 +135,15 @@ TEST(Mixer, VolumeIsHundredthsOfADecibel)
 
 TEST(Mixer, SumIsClampedToSixteenBits)
 {
-    CDevice device;
-    auto a = ConstantBuffer(device, 2, 22050, 100, 30000, -30000);
-    auto b = ConstantBuffer(device, 1, 44100, 200, 30000);
-    auto c = ConstantBuffer(device, 2, 22050, 100, 1000, -1000);
+    CDevice device(kMixRate);
+    auto a = ConstantBuffer(device, 2, kMixRate, 1000, 30000, -30000);
+    auto b = ConstantBuffer(device, 1, 44100, 2000, 30000); // resampled: steady after its first frames
+    auto c = ConstantBuffer(device, 2, kMixRate, 1000, 1000, -1000);
     a->Play(false);
     b->Play(false);
-    auto out = Render(device, 10);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], 0);
+    auto out = Render(device, 100);
+    EXPECT_EQ(out[2 * 99], 32767);
+    EXPECT_EQ(out[2 * 99 + 1], 0);
     a->Stop();
     b->Stop();
     b->SetCurrentPosition(0);
@@ -147,28 +155,10 @@ TEST(Mixer, SumIsClampedToSixteenBits)
     EXPECT_EQ(out[1], -31000);
 }
 
-TEST(Mixer, ResamplesLinearly)
-{
-    CDevice device;
-    BufferFormat format{1, 11025};
-    auto buffer = device.CreateBuffer(format, 8 * 2);
-    void* area = nullptr;
-    ASSERT_TRUE(buffer->Lock(0, 16, &area));
-    const int16_t ramp[8] = {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000};
-    std::memcpy(area, ramp, sizeof ramp);
-    buffer->Unlock();
-    buffer->Play(false);
-    auto out = Render(device, 6);
-    const int16_t expected[6] = {0, 500, 1000, 1500, 2000, 2500};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(out[2 * i], expected[i]) << i;
-    EXPECT_EQ(buffer->GetCurrentPosition(), 3u * 2);
-}
-
 TEST(Mixer, LoopingWrapsAndNeverStops)
 {
-    CDevice device;
-    auto buffer = ConstantBuffer(device, 2, 44100, 100, 700, 700);
+    CDevice device(kMixRate);
+    auto buffer = ConstantBuffer(device, 2, 2 * kMixRate, 100, 700, 700);
     buffer->Play(true);
     auto out = Render(device, 175); // 350 source frames: three and a half loops
     EXPECT_EQ(CountNonSilentFrames(out), 175);
@@ -183,8 +173,8 @@ TEST(Mixer, LoopingWrapsAndNeverStops)
 
 TEST(Mixer, StopKeepsThePositionAndPlayGoesOn)
 {
-    CDevice device;
-    auto buffer = ConstantBuffer(device, 1, 22050, 1000, 100);
+    CDevice device(kMixRate);
+    auto buffer = ConstantBuffer(device, 1, kMixRate, 1000, 100);
     buffer->Play(false);
     Render(device, 300);
     buffer->Stop();
@@ -203,8 +193,8 @@ TEST(Mixer, StopKeepsThePositionAndPlayGoesOn)
 
 TEST(Mixer, LockedBytesReachAPlayingBufferAtUnlock)
 {
-    CDevice device;
-    auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
+    CDevice device(kMixRate);
+    auto buffer = ConstantBuffer(device, 1, kMixRate, 200, 0);
     void* area = nullptr;
     EXPECT_FALSE(buffer->Lock(0, 401, &area));
     EXPECT_FALSE(buffer->Lock(400, 1, &area));
@@ -224,8 +214,8 @@ TEST(Mixer, LockedBytesReachAPlayingBufferAtUnlock)
 
 TEST(Mixer, PlayWhileAStoppedBufferIsLockedStartsAtUnlock)
 {
-    CDevice device;
-    auto buffer = ConstantBuffer(device, 1, 22050, 200, 0);
+    CDevice device(kMixRate);
+    auto buffer = ConstantBuffer(device, 1, kMixRate, 200, 0);
     void* area = nullptr;
     ASSERT_TRUE(buffer->Lock(0, 400, &area));
     buffer->Play(false);
@@ -267,14 +257,16 @@ TEST(Mixer, SilentWhenNothingPlays)
     EXPECT_EQ(CountNonSilentFrames(out), 0);
 }
 
-// The real output on SDL's dummy driver: its own thread pulls the mix in real time.
+// The real output on SDL's dummy driver: its own thread pulls the mix in real time, at
+// the rate the device runs at (the one asked for, as this device may choose).
 TEST(AudioOutput, FeedsFromTheMixerOnItsOwnThread)
 {
     ASSERT_FALSE(audio::IsOfflineMode());
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    CDevice device;
+    CDevice device(22050);
     auto output = audio::COutput::Open(device);
     ASSERT_TRUE(output) << SDL_GetError();
+    EXPECT_EQ(device.GetMixRate(), audio::kDefaultMixRate);
     auto buffer = ConstantBuffer(device, 2, 22050, 22050 * 4, 1000, 1000);
     buffer->Play(false);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -313,13 +305,14 @@ TEST(AudioOutput, NoDeviceGivesNullAndOneWarning)
     EXPECT_EQ(lines, 1u) << warnings;
 }
 
-TEST(AudioOutput, OfflineModeOpensNothing)
+TEST(AudioOutput, OfflineModeOpensNothingAndMixesAtItsRate)
 {
-    audio::SetOfflineMode(true);
+    audio::SetOfflineMode(true, 44100);
     CDevice device;
     auto output = audio::COutput::Open(device);
     audio::SetOfflineMode(false);
     ASSERT_TRUE(output);
+    EXPECT_EQ(device.GetMixRate(), 44100);
     auto buffer = ConstantBuffer(device, 1, 22050, 100, 5);
     buffer->Play(false);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -1,0 +1,229 @@
+// The sample movie (1024x768, Theora with a Vorbis soundtrack) played through the
+// video manager, every frame demultiplexed, decoded, converted to four bytes a pixel
+// and handed out, against libtheora decoding the same packets alone, in the same run:
+// with two worker threads as the game has them (target: at most 1.2 times the decode
+// alone), and in the synchronous mode, which shows the conversion's cost on one
+// thread. Then the frame rate the two workers keep up, against the movie's own. The
+// three run in turn in every round, and the ratios are the medians of the rounds'
+// ratios, so that other work on the machine, which comes and goes, weighs on each alike.
+#include "backend/video/videomanager.h"
+
+#include <benchmark/benchmark.h>
+#include <theora/theoradec.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "bench_game.h"
+#include "bench_ratio.h"
+
+namespace {
+
+const char* const kMovie = "movies/outro.ogg";
+constexpr int kRounds = 15;
+
+// Seconds of each round.
+std::vector<double> g_decode, g_manager, g_twoWorkers;
+long g_frames = 0;
+float g_movieFps = 0.0f;
+
+double Since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// The median over the rounds of one path's time over libtheora's.
+double MedianRatio(const std::vector<double>& times)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size() && i < g_decode.size(); ++i)
+        ratios.push_back(times[i] / g_decode[i]);
+    return Median(ratios);
+}
+
+std::vector<uint8_t> ReadMovie()
+{
+    std::ifstream in(std::string(MARROWICK_GAME_DIR) + "/" + kMovie, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "bench: cannot read %s\n", kMovie);
+        std::exit(1);
+    }
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The Theora stream's packets, demultiplexed once, and what the decoder is made from.
+struct TheoraPackets {
+    std::vector<std::vector<unsigned char>> data;
+    th_info info;
+    th_setup_info* setup = nullptr;
+};
+
+TheoraPackets Demultiplex(const std::vector<uint8_t>& bytes)
+{
+    TheoraPackets out;
+    th_info_init(&out.info);
+    th_comment comment;
+    th_comment_init(&comment);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(bytes.size()));
+    ogg_stream_state stream;
+    int serial = -1;
+    int headers = 0;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (serial < 0 && ogg_page_bos(&page)) {
+            ogg_stream_init(&stream, ogg_page_serialno(&page));
+            ogg_stream_pagein(&stream, &page);
+            ogg_packet packet;
+            if (ogg_stream_packetout(&stream, &packet) == 1 &&
+                th_decode_headerin(&out.info, &comment, &out.setup, &packet) > 0) {
+                serial = ogg_page_serialno(&page);
+                headers = 1;
+            } else {
+                ogg_stream_clear(&stream);
+            }
+            continue;
+        }
+        if (ogg_page_serialno(&page) != serial)
+            continue;
+        ogg_stream_pagein(&stream, &page);
+        ogg_packet packet;
+        while (ogg_stream_packetout(&stream, &packet) == 1) {
+            if (headers < 3) {
+                th_decode_headerin(&out.info, &comment, &out.setup, &packet);
+                ++headers;
+            } else {
+                out.data.emplace_back(packet.packet, packet.packet + packet.bytes);
+            }
+        }
+    }
+    if (serial >= 0)
+        ogg_stream_clear(&stream);
+    ogg_sync_clear(&sync);
+    th_comment_clear(&comment);
+    if (headers < 3 || out.data.empty()) {
+        std::fprintf(stderr, "bench: %s holds no Theora stream\n", kMovie);
+        std::exit(1);
+    }
+    return out;
+}
+
+// libtheora alone: every packet decoded and its picture asked for.
+void DecodeAlone(TheoraPackets& packets)
+{
+    th_dec_ctx* decoder = th_decode_alloc(&packets.info, packets.setup);
+    ogg_int64_t number = 3;
+    for (std::vector<unsigned char>& data : packets.data) {
+        ogg_packet packet{};
+        packet.packet = data.data();
+        packet.bytes = static_cast<long>(data.size());
+        packet.packetno = number++;
+        packet.granulepos = -1;
+        ogg_int64_t granule = 0;
+        th_decode_packetin(decoder, &packet, &granule);
+        th_ycbcr_buffer picture;
+        th_decode_ycbcr_out(decoder, picture);
+        benchmark::DoNotOptimize(picture[0].data);
+    }
+    th_decode_free(decoder);
+}
+
+// Every frame in turn, taken and popped as soon as it is there; the clock moves one
+// frame period after each, so no frame is ever late or dropped. While the workers
+// are behind, the main thread waits for them without holding their lock.
+long PlayThrough(video::CVideoManager& manager, const std::vector<uint8_t>& bytes)
+{
+    video::CVideoClip* clip = manager.CreateVideoClipFromMemory(bytes, video::OutputMode::Argb, kMovie);
+    if (!clip)
+        std::exit(1);
+    const float step = 1.0f / clip->GetFps();
+    g_movieFps = clip->GetFps();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    long frames = 0;
+    while (!clip->IsDone()) {
+        const video::CVideoFrame* frame = clip->GetNextFrame();
+        if (!frame) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                std::fprintf(stderr, "bench: no frame after %ld\n", frames);
+                std::exit(1);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
+        benchmark::DoNotOptimize(frame->GetPixels()[0]);
+        clip->PopFrame();
+        ++frames;
+        manager.Update(step);
+    }
+    manager.DestroyVideoClip(clip);
+    return frames;
+}
+
+// Each round runs the three in turn: libtheora alone, the synchronous manager (the
+// cost on one thread), and the manager with two workers as the game makes it (the
+// time the movie waits).
+void MovieThroughTheManager(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = ReadMovie();
+    TheoraPackets packets = Demultiplex(bytes);
+    video::CVideoManager synchronous(0);
+    video::CVideoManager twoWorkers(2);
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        DecodeAlone(packets);
+        g_decode.push_back(Since(start));
+        start = std::chrono::steady_clock::now();
+        g_frames = PlayThrough(synchronous, bytes);
+        g_manager.push_back(Since(start));
+        start = std::chrono::steady_clock::now();
+        PlayThrough(twoWorkers, bytes);
+        g_twoWorkers.push_back(Since(start));
+    }
+    state.counters["frames"] = static_cast<double>(g_frames);
+    state.counters["decode_ms"] = Median(g_decode) * 1000;
+    state.counters["manager_ms"] = Median(g_manager) * 1000;
+    state.counters["two_workers_ms"] = Median(g_twoWorkers) * 1000;
+    th_setup_free(packets.setup);
+    th_info_clear(&packets.info);
+}
+
+BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!UseSampleGame())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (!g_decode.empty()) {
+        const double twoWorkers = MedianRatio(g_twoWorkers);
+        std::printf("%ld frames of %s, median of %zu rounds; libtheora's decode alone %.1f ms\n", g_frames, kMovie,
+                    g_decode.size(), Median(g_decode) * 1000);
+        std::printf("through the manager on two workers %.1f ms: ratio %.2f (target <= 1.2) %s\n",
+                    Median(g_twoWorkers) * 1000, twoWorkers, twoWorkers <= 1.2 ? "ok" : "ABOVE TARGET");
+        std::printf("through the manager on one thread (synchronous) %.1f ms: ratio %.2f\n",
+                    Median(g_manager) * 1000, MedianRatio(g_manager));
+        const double fps = g_frames / Median(g_twoWorkers);
+        std::printf("two workers deliver %.0f frames a second; the movie plays %.0f: %s\n", fps, g_movieFps,
+                    fps >= g_movieFps ? "ok" : "TOO SLOW");
+    }
+    return 0;
+}

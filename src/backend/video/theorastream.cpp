@@ -1,0 +1,401 @@
+// The Theora stream of an Ogg file (see theorastream.h). Opening reads the pages up
+// to the three Theora headers (within a bounded number of bytes), checks the sizes
+// against the limit before the decoder is made, and reads the file's tail for the
+// last granule position: a stream whose last page is not its end-of-stream page, or
+// a file ending inside a page, is cut short.
+#include "backend/video/theorastream.h"
+
+#include <theora/theoradec.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace video {
+namespace {
+
+constexpr size_t kReadBlock = 65536;
+// The headers of every stream come first; a file that has not given the three
+// Theora headers within this many bytes is not taken for a video.
+constexpr uint64_t kHeaderBytesLimit = 1 << 20;
+constexpr size_t kTailBlock = 65536;
+
+class CFileSource : public CByteSource {
+public:
+    explicit CFileSource(FILE* file) : m_file(file)
+    {
+        if (std::fseek(m_file, 0, SEEK_END) == 0) {
+            const long end = std::ftell(m_file);
+            m_size = end > 0 ? static_cast<uint64_t>(end) : 0;
+        }
+        std::fseek(m_file, 0, SEEK_SET);
+    }
+    ~CFileSource() override { std::fclose(m_file); }
+    size_t Read(uint8_t* buffer, size_t size) override { return std::fread(buffer, 1, size, m_file); }
+    bool Seek(uint64_t offset) override
+    {
+        return offset <= m_size && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0;
+    }
+    uint64_t Size() const override { return m_size; }
+
+private:
+    FILE* m_file;
+    uint64_t m_size = 0;
+};
+
+class CMemorySource : public CByteSource {
+public:
+    explicit CMemorySource(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    size_t Read(uint8_t* buffer, size_t size) override
+    {
+        const size_t n = std::min(size, m_bytes.size() - m_at);
+        if (n > 0)
+            std::memcpy(buffer, m_bytes.data() + m_at, n);
+        m_at += n;
+        return n;
+    }
+    bool Seek(uint64_t offset) override
+    {
+        if (offset > m_bytes.size())
+            return false;
+        m_at = static_cast<size_t>(offset);
+        return true;
+    }
+    uint64_t Size() const override { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    size_t m_at = 0;
+};
+
+// The format of a Vorbis identification header: "\x01vorbis", version, channels, rate.
+bool ReadVorbisFormat(const ogg_packet& packet, int* channels, int* rate)
+{
+    if (packet.bytes < 16 || std::memcmp(packet.packet, "\x01vorbis", 7) != 0)
+        return false;
+    const unsigned char* p = packet.packet;
+    *channels = p[11];
+    *rate = static_cast<int>(static_cast<uint32_t>(p[12]) | (static_cast<uint32_t>(p[13]) << 8) |
+                             (static_cast<uint32_t>(p[14]) << 16) | (static_cast<uint32_t>(p[15] & 0x7F) << 24));
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<CByteSource> MakeFileSource(FILE* file)
+{
+    return std::make_unique<CFileSource>(file);
+}
+
+std::unique_ptr<CByteSource> MakeMemorySource(std::vector<uint8_t> bytes)
+{
+    return std::make_unique<CMemorySource>(std::move(bytes));
+}
+
+// The library state, kept out of the header.
+struct CTheoraStream::Ogg {
+    ogg_sync_state sync;
+    ogg_stream_state stream;
+    bool streamReady = false;
+    bool streamEnded = false; // its end-of-stream page has been read
+    int serial = 0;
+    th_info info;
+    th_comment comment;
+    th_setup_info* setup = nullptr;
+    th_dec_ctx* decoder = nullptr;
+    bool haveFrame = false;
+
+    Ogg()
+    {
+        ogg_sync_init(&sync);
+        th_info_init(&info);
+        th_comment_init(&comment);
+    }
+    ~Ogg()
+    {
+        if (decoder)
+            th_decode_free(decoder);
+        if (setup)
+            th_setup_free(setup);
+        th_comment_clear(&comment);
+        th_info_clear(&info);
+        if (streamReady)
+            ogg_stream_clear(&stream);
+        ogg_sync_clear(&sync);
+    }
+};
+
+CTheoraStream::~CTheoraStream() = default;
+
+std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> source, const std::string& name)
+{
+    std::unique_ptr<CTheoraStream> stream(new CTheoraStream);
+    stream->m_source = std::move(source);
+    stream->m_ogg = std::make_unique<Ogg>();
+    std::string problem;
+    if (!stream->ReadHeaders(&problem) || !stream->CheckLimits(&problem) || !stream->ReadEnd(&problem)) {
+        std::fprintf(stderr, "warning: video \"%s\" %s; not played\n", name.c_str(), problem.c_str());
+        return nullptr;
+    }
+    stream->Rewind();
+    if (!stream->m_ogg->decoder) {
+        std::fprintf(stderr, "warning: video \"%s\" cannot be decoded; not played\n", name.c_str());
+        return nullptr;
+    }
+    return stream;
+}
+
+bool CTheoraStream::ReadPage(ogg_page* page)
+{
+    for (;;) {
+        const int result = ogg_sync_pageout(&m_ogg->sync, page);
+        if (result == 1)
+            return true;
+        if (result < 0)
+            continue; // bytes that are no page were passed over
+        char* buffer = ogg_sync_buffer(&m_ogg->sync, kReadBlock);
+        if (!buffer)
+            return false;
+        const size_t n = m_source->Read(reinterpret_cast<uint8_t*>(buffer), kReadBlock);
+        if (n == 0)
+            return false;
+        ogg_sync_wrote(&m_ogg->sync, static_cast<long>(n));
+        m_bytesRead += n;
+    }
+}
+
+bool CTheoraStream::ReadHeaders(std::string* problem)
+{
+    Ogg& ogg = *m_ogg;
+    int headers = 0;
+    while (headers < 3) {
+        if (ogg.streamReady) {
+            ogg_packet packet;
+            int result;
+            while (headers < 3 && (result = ogg_stream_packetout(&ogg.stream, &packet)) != 0) {
+                if (result < 0 || th_decode_headerin(&ogg.info, &ogg.comment, &ogg.setup, &packet) <= 0) {
+                    *problem = "has damaged Theora headers";
+                    return false;
+                }
+                ++headers;
+            }
+            if (headers == 3)
+                break;
+        }
+        if (m_bytesRead > kHeaderBytesLimit) {
+            *problem = ogg.streamReady ? "has damaged Theora headers" : "is not an Ogg Theora video";
+            return false;
+        }
+        ogg_page page;
+        if (!ReadPage(&page)) {
+            *problem = ogg.streamReady ? "is cut short" : "is not an Ogg Theora video";
+            return false;
+        }
+        const int serial = ogg_page_serialno(&page);
+        if (ogg_page_bos(&page)) {
+            // The first packet of each stream tells what it holds.
+            ogg_stream_state probe;
+            ogg_stream_init(&probe, serial);
+            ogg_stream_pagein(&probe, &page);
+            ogg_packet packet;
+            bool taken = false;
+            if (ogg_stream_packetout(&probe, &packet) == 1) {
+                if (!ogg.streamReady && th_decode_headerin(&ogg.info, &ogg.comment, &ogg.setup, &packet) > 0) {
+                    ogg.stream = probe; // the probe's buffers now belong to the stream
+                    ogg.streamReady = true;
+                    ogg.serial = serial;
+                    headers = 1;
+                    taken = true;
+                } else if (m_info.audioChannels == 0) {
+                    ReadVorbisFormat(packet, &m_info.audioChannels, &m_info.audioRate);
+                }
+            }
+            if (!taken)
+                ogg_stream_clear(&probe);
+        } else if (!ogg.streamReady) {
+            // The streams' first pages are over and none was Theora.
+            *problem = "is not an Ogg Theora video";
+            return false;
+        } else if (serial == ogg.serial) {
+            ogg_stream_pagein(&ogg.stream, &page);
+        }
+    }
+    return true;
+}
+
+bool CTheoraStream::CheckLimits(std::string* problem)
+{
+    const th_info& info = m_ogg->info;
+    char text[160];
+    if (info.frame_width > static_cast<unsigned>(kMaxVideoSide) || info.frame_height > static_cast<unsigned>(kMaxVideoSide) ||
+        info.pic_width > static_cast<unsigned>(kMaxVideoSide) || info.pic_height > static_cast<unsigned>(kMaxVideoSide)) {
+        std::snprintf(text, sizeof text, "is %ux%u (coded %ux%u), larger than %d on a side", info.pic_width,
+                      info.pic_height, info.frame_width, info.frame_height, kMaxVideoSide);
+        *problem = text;
+        return false;
+    }
+    if (info.pic_width == 0 || info.pic_height == 0 || info.pic_x + info.pic_width > info.frame_width ||
+        info.pic_y + info.pic_height > info.frame_height) {
+        *problem = "has no picture inside its frame";
+        return false;
+    }
+    if (info.fps_numerator == 0 || info.fps_denominator == 0 || info.fps_numerator > 0x7FFFFFFF ||
+        info.fps_denominator > 0x7FFFFFFF) {
+        *problem = "has no frame rate";
+        return false;
+    }
+    switch (info.pixel_fmt) {
+    case TH_PF_420: m_info.chroma = ChromaLayout::Yuv420; break;
+    case TH_PF_422: m_info.chroma = ChromaLayout::Yuv422; break;
+    case TH_PF_444: m_info.chroma = ChromaLayout::Yuv444; break;
+    default: *problem = "has an unknown chroma layout"; return false;
+    }
+    m_info.width = static_cast<int>(info.pic_width);
+    m_info.height = static_cast<int>(info.pic_height);
+    m_info.frameWidth = static_cast<int>(info.frame_width);
+    m_info.frameHeight = static_cast<int>(info.frame_height);
+    m_info.pictureX = static_cast<int>(info.pic_x);
+    m_info.pictureY = static_cast<int>(info.pic_y);
+    m_info.fpsNumerator = static_cast<int>(info.fps_numerator);
+    m_info.fpsDenominator = static_cast<int>(info.fps_denominator);
+    // Granule positions are read through a decoder, so it is made here, after the checks.
+    m_ogg->decoder = th_decode_alloc(&info, m_ogg->setup);
+    if (!m_ogg->decoder) {
+        *problem = "has headers the decoder refuses";
+        return false;
+    }
+    return true;
+}
+
+bool CTheoraStream::ReadEnd(std::string* problem)
+{
+    const uint64_t size = m_source->Size();
+    uint64_t tail = kTailBlock;
+    ogg_int64_t lastGranule = -1;
+    bool lastPageEnds = false;
+    bool endsInsidePage = false;
+    bool seen = false;
+    for (;;) {
+        const uint64_t start = size > tail ? size - tail : 0;
+        std::vector<uint8_t> bytes(static_cast<size_t>(size - start));
+        size_t got = 0;
+        if (m_source->Seek(start)) {
+            size_t n;
+            while (got < bytes.size() && (n = m_source->Read(bytes.data() + got, bytes.size() - got)) > 0)
+                got += n;
+        }
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(got)); buffer && got > 0) {
+            std::memcpy(buffer, bytes.data(), got);
+            ogg_sync_wrote(&sync, static_cast<long>(got));
+        }
+        ogg_page page;
+        long result;
+        while ((result = ogg_sync_pageseek(&sync, &page)) != 0) {
+            if (result < 0 || ogg_page_serialno(&page) != m_ogg->serial)
+                continue;
+            seen = true;
+            lastPageEnds = ogg_page_eos(&page) != 0;
+            if (ogg_page_granulepos(&page) >= 0)
+                lastGranule = ogg_page_granulepos(&page);
+        }
+        const long left = sync.fill - sync.returned;
+        endsInsidePage = left >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
+        ogg_sync_clear(&sync);
+        if (seen || start == 0)
+            break;
+        tail *= 4;
+    }
+    if (endsInsidePage || !seen || !lastPageEnds) {
+        *problem = "is cut short";
+        return false;
+    }
+    const ogg_int64_t lastFrame = lastGranule >= 0 ? th_granule_frame(m_ogg->decoder, lastGranule) : -1;
+    if (lastFrame < 0) {
+        *problem = "holds no frames";
+        return false;
+    }
+    m_info.frameCount = lastFrame + 1;
+    return true;
+}
+
+bool CTheoraStream::NextFrame(int64_t* index)
+{
+    Ogg& ogg = *m_ogg;
+    if (!ogg.decoder)
+        return false;
+    for (;;) {
+        ogg_packet packet;
+        const int result = ogg_stream_packetout(&ogg.stream, &packet);
+        if (result < 0)
+            continue; // a gap in the stream: what was lost is skipped
+        if (result == 0) {
+            if (ogg.streamEnded)
+                return false;
+            ogg_page page;
+            if (!ReadPage(&page))
+                return false;
+            if (ogg_page_serialno(&page) == ogg.serial) {
+                ogg_stream_pagein(&ogg.stream, &page);
+                ogg.streamEnded = ogg_page_eos(&page) != 0;
+            }
+            continue;
+        }
+        if (th_packet_isheader(&packet))
+            continue;
+        ogg_int64_t granule = -1;
+        if (th_decode_packetin(ogg.decoder, &packet, &granule) < 0)
+            continue;
+        const ogg_int64_t frame = th_granule_frame(ogg.decoder, granule);
+        if (frame < 0)
+            continue;
+        ogg.haveFrame = true;
+        *index = frame;
+        return true;
+    }
+}
+
+bool CTheoraStream::DecodedPlanes(Plane planes[3])
+{
+    th_ycbcr_buffer buffer;
+    if (!m_ogg->haveFrame || th_decode_ycbcr_out(m_ogg->decoder, buffer) != 0)
+        return false;
+    for (int p = 0; p < 3; ++p)
+        planes[p] = {buffer[p].data, buffer[p].stride};
+    return true;
+}
+
+PictureLayout CTheoraStream::Layout() const
+{
+    PictureLayout layout;
+    layout.x = m_info.pictureX;
+    layout.y = m_info.pictureY;
+    layout.width = m_info.width;
+    layout.height = m_info.height;
+    layout.chromaShiftX = m_info.chroma == ChromaLayout::Yuv444 ? 0 : 1;
+    layout.chromaShiftY = m_info.chroma == ChromaLayout::Yuv420 ? 1 : 0;
+    return layout;
+}
+
+void CTheoraStream::ConvertFrame(OutputMode mode, uint8_t* out)
+{
+    Plane planes[3];
+    if (DecodedPlanes(planes))
+        ConvertPicture(planes, Layout(), mode, out);
+}
+
+void CTheoraStream::Rewind()
+{
+    Ogg& ogg = *m_ogg;
+    m_source->Seek(0);
+    ogg_sync_reset(&ogg.sync);
+    ogg_stream_reset(&ogg.stream);
+    ogg.streamEnded = false;
+    ogg.haveFrame = false;
+    // A fresh decoder forgets the reference frames and counts granules from the start.
+    if (ogg.decoder)
+        th_decode_free(ogg.decoder);
+    ogg.decoder = th_decode_alloc(&ogg.info, ogg.setup);
+}
+
+} // namespace video

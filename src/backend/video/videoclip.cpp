@@ -1,0 +1,240 @@
+// A video clip (see videoclip.h). All state but the stream is guarded by the
+// manager's lock; the stream belongs to whoever holds the busy mark, so at most one
+// thread decodes a clip, outside the lock. Frame buffers are made once and reused.
+#include "backend/video/videoclip.h"
+
+#include "backend/video/videomanager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace video {
+namespace {
+
+// A frame counts as due this close before its time, so a clock summed from float
+// steps of exactly one frame period does not show each frame a step late.
+constexpr double kDueTolerance = 0.0005;
+// Decoded frames held per clip: as many as fit in this many bytes, within bounds.
+constexpr size_t kQueueBytes = 12u << 20;
+constexpr size_t kMinQueued = 2;
+constexpr size_t kMaxQueued = 8;
+
+size_t QueueCapacity(const VideoInfo& info)
+{
+    const size_t frameBytes = static_cast<size_t>(info.width) * info.height * 4;
+    return std::clamp(kQueueBytes / std::max<size_t>(frameBytes, 1), kMinQueued, kMaxQueued);
+}
+
+} // namespace
+
+CVideoFrame::CVideoFrame(int width, int height)
+    : m_width(width), m_height(height), m_size(static_cast<size_t>(width) * height * 4),
+      m_pixels(static_cast<uint8_t*>(::operator new[](m_size, kAlignment)))
+{
+}
+
+CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CTheoraStream> stream, OutputMode mode,
+                       std::string name)
+    : m_manager(manager), m_stream(std::move(stream)), m_info(m_stream->Info()), m_mode(mode),
+      m_name(std::move(name)), m_capacity(QueueCapacity(m_info))
+{
+}
+
+CVideoClip::~CVideoClip() = default;
+
+bool CVideoClip::IsDue(double time) const
+{
+    return time <= m_clock + kDueTolerance;
+}
+
+void CVideoClip::Recycle(CVideoFrame* frame)
+{
+    m_free.push_back(frame);
+}
+
+void CVideoClip::EmptyQueue()
+{
+    for (CVideoFrame* frame : m_queue)
+        Recycle(frame);
+    m_queue.clear();
+}
+
+void CVideoClip::DropOvertaken()
+{
+    while (m_queue.size() >= 2 && IsDue(m_queue[1]->m_time)) {
+        Recycle(m_queue.front());
+        m_queue.pop_front();
+    }
+}
+
+double CVideoClip::PassLength() const
+{
+    return m_info.FrameTime(std::max(m_info.frameCount, m_passLast + 1));
+}
+
+void CVideoClip::StartNextPass()
+{
+    // The next pass follows the last frame's time; passes the clock has already left
+    // behind are skipped whole.
+    const double length = PassLength();
+    const double behind = std::floor((m_clock - m_passStart) / length);
+    m_passStart += length * std::max(1.0, behind);
+    m_passFrames = 0;
+    m_passLast = -1;
+    m_ended = false;
+    m_rewind = true;
+}
+
+bool CVideoClip::WantsDecoding() const
+{
+    return !m_busy && !m_dying && !m_ended && m_queue.size() < m_capacity;
+}
+
+void CVideoClip::Advance(double dt)
+{
+    if (m_paused)
+        return;
+    m_clock += dt;
+    DropOvertaken();
+}
+
+void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
+{
+    m_busy = true;
+    const bool rewind = std::exchange(m_rewind, false);
+    const uint64_t generation = m_generation;
+    const double passStart = m_passStart;
+    const double passClock = m_clock - m_passStart + kDueTolerance;
+    CVideoFrame* target = nullptr;
+    if (!m_free.empty()) {
+        target = m_free.back();
+        m_free.pop_back();
+    }
+    lock.unlock();
+
+    if (rewind)
+        m_stream->Rewind();
+    int64_t index = -1;
+    const bool decoded = m_stream->NextFrame(&index);
+    // A frame whose successor is due already would never be shown: it is decoded, as
+    // the frames after it need it, but not converted. The last frame always is.
+    const bool late = decoded && index + 1 < m_info.frameCount && m_info.FrameTime(index + 1) <= passClock;
+    std::unique_ptr<CVideoFrame> made;
+    if (decoded && !late) {
+        if (!target) {
+            made = std::make_unique<CVideoFrame>(m_info.width, m_info.height);
+            target = made.get();
+        }
+        m_stream->ConvertFrame(m_mode, target->m_pixels.get());
+        target->m_index = index;
+        target->m_time = passStart + m_info.FrameTime(index);
+    }
+
+    lock.lock();
+    m_busy = false;
+    if (made)
+        m_frames.push_back(std::move(made));
+    if (generation != m_generation) {
+        // Restarted meanwhile: this frame belongs to the old run.
+        if (target)
+            Recycle(target);
+        return;
+    }
+    if (decoded) {
+        ++m_passFrames;
+        m_passLast = std::max(m_passLast, index);
+        if (late) {
+            if (target)
+                Recycle(target);
+        } else {
+            m_queue.push_back(target);
+        }
+        return;
+    }
+    if (target)
+        Recycle(target);
+    if (m_autoRestart && m_passFrames > 0)
+        StartNextPass();
+    else
+        m_ended = true;
+}
+
+CVideoFrame* CVideoClip::GetNextFrame()
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    const size_t queued = m_queue.size();
+    DropOvertaken();
+    if (m_queue.size() != queued)
+        m_manager->WakeWorkers();
+    if (!m_queue.empty() && IsDue(m_queue.front()->m_time))
+        return m_queue.front();
+    return nullptr;
+}
+
+void CVideoClip::PopFrame()
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    if (m_queue.empty())
+        return;
+    Recycle(m_queue.front());
+    m_queue.pop_front();
+    m_manager->WakeWorkers();
+}
+
+bool CVideoClip::IsDone() const
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + m_info.Duration());
+}
+
+void CVideoClip::Restart()
+{
+    std::unique_lock<std::mutex> lock(m_manager->m_mutex);
+    m_clock = 0.0;
+    m_passStart = 0.0;
+    m_passFrames = 0;
+    m_passLast = -1;
+    m_ended = false;
+    m_rewind = true;
+    ++m_generation;
+    EmptyQueue();
+    m_manager->DecodeAhead(this, lock);
+}
+
+void CVideoClip::Pause()
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    m_paused = true;
+}
+
+void CVideoClip::Play()
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    m_paused = false;
+}
+
+bool CVideoClip::IsPaused() const
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    return m_paused;
+}
+
+void CVideoClip::SetAutoRestart(bool autoRestart)
+{
+    std::unique_lock<std::mutex> lock(m_manager->m_mutex);
+    m_autoRestart = autoRestart;
+    if (autoRestart && m_ended && m_passFrames > 0) {
+        // It had ended: it plays on with the next pass.
+        StartNextPass();
+        m_manager->DecodeAhead(this, lock);
+    }
+}
+
+bool CVideoClip::GetAutoRestart() const
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    return m_autoRestart;
+}
+
+} // namespace video

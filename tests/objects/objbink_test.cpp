@@ -1,0 +1,268 @@
+// Video objects over clips made by video-gen and decoded by the video manager in its
+// synchronous mode: frames drawn and read back in their own colours with the mask's
+// red as alpha at any size, centred when scaled, again after a device reset; the end
+// of a video that does not loop completes a real event loop's "waitfor bink" and stays
+// on its last frame, while one that loops starts again; hiding pauses; and files that
+// give no clip never make "waitfor bink" wait.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "backend/video/videomanager.h"
+#include "objects/objbink.h"
+#include "scene/scene_fixture.h"
+#include "script/eventloop.h"
+#include "sprite_fixture.h"
+#include "support/managers.h"
+#include "support/support.h"
+
+using namespace testing_support;
+
+namespace {
+
+constexpr uint32_t kBackground = 0xFF00FF00u;
+constexpr uint32_t kVideoColour = 0xFF2060C0u; // red and blue apart, so a swap shows
+constexpr int kTolerance = 7;                  // Theora is lossy
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int tolerance = kTolerance)
+{
+    if (ColourNear(actual, expected, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Hex(actual) << " is not " << Hex(expected);
+}
+
+// The colour over the background at an alpha.
+uint32_t Blended(uint32_t colour, uint32_t background, int alpha)
+{
+    uint32_t out = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int c = (colour >> shift) & 0xFF, b = (background >> shift) & 0xFF;
+        out |= uint32_t((c * alpha + b * (255 - alpha)) / 255) << shift;
+    }
+    return out;
+}
+
+// The frame number that video-gen's "index" pattern painted: grey 10 + 9 x i.
+int IndexAt(const BackBuffer& frame, int x, int y)
+{
+    const int green = (frame.At(x, y) >> 8) & 0xFF;
+    return (green - 10 + 4) / 9;
+}
+
+class VideoObjectTest : public ::testing::Test {
+protected:
+    // A clip made by "video-gen clip" with the keys, at a game path of the folder.
+    void Clip(const std::string& gamePath, const std::string& keys)
+    {
+        const std::string host = SceneTree::HostPathIn(m_sprites.Folder(), gamePath);
+        MakeDirs(host.substr(0, host.rfind('/')));
+        ASSERT_EQ(RunCommand(BinPath("video-gen") + " clip '" + host + "' " + keys), 0) << keys;
+    }
+
+    // Loaded as a scene file loads it, placed and shown.
+    std::unique_ptr<CObjBink> Video(const std::string& gamePath, float x = 0.0f, float y = 0.0f)
+    {
+        auto video = std::make_unique<CObjBink>();
+        EXPECT_TRUE(video->Load(gamePath.c_str())) << gamePath;
+        video->m_position = {x, y, 0.0f};
+        video->Show();
+        return video;
+    }
+
+    void Draw(CObjBink& video)
+    {
+        m_sprites.Get()->Clear(kBackground);
+        video.Draw();
+    }
+
+    SpriteFixture m_sprites;
+    video::CVideoManager m_videos{0};
+};
+
+} // namespace
+
+TEST_F(VideoObjectTest, FramesShowTheirColoursWithTheMasksRedAsAlphaAtAnySize)
+{
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* video;
+        const char* mask; // null: no mask file
+        int x, y;         // a probe, picture coordinates
+        int alpha;        // expected there
+    };
+    const Case cases[] = {
+        {"256x512, mask square on", "video\\tall.ogg", "size=256x512", "size=256x512 pattern=checker:FFFFFF:000000:32",
+         16, 16, 255},
+        {"256x512, mask square off", "video\\tall.ogg", nullptr, nullptr, 48, 16, 0},
+        {"320x240, a size the converter once refused", "video\\wide.ogg", "size=320x240",
+         "size=320x240 pattern=checker:FFFFFF:000000:32", 48, 48, 255},
+        {"320x240, mask square off", "video\\wide.ogg", nullptr, nullptr, 16, 48, 0},
+        {"40x30 at an odd offset, grey mask", "video\\odd.ogg", "size=40x30 offset=3,5",
+         "size=40x30 offset=3,5 pattern=solid:808080", 20, 15, 128},
+        {"no mask: the decoded alpha", "video\\plain.ogg", "size=64x64", nullptr, 32, 32, 255},
+        {"a mask of another size is ignored", "video\\small.ogg", "size=64x64", "size=32x32 pattern=solid:000000",
+         32, 32, 255},
+        {"another extension: the mask beside it", "video\\other.ogv", "size=64x64", "size=64x64 pattern=solid:000000",
+         32, 32, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.video) {
+            Clip(c.path, std::string(c.video) + " pattern=solid:2060C0");
+            if (c.mask) {
+                std::string mask = c.path;
+                mask.replace(mask.size() - 3, 3, "msk");
+                Clip(mask, c.mask);
+            }
+        }
+        std::unique_ptr<CObjBink> video = Video(c.path, 100.0f, 50.0f);
+        EXPECT_EQ(video->GetFileName(), std::string(c.path)) << "the path is not rewritten";
+        video->Update(0.01f);
+        Draw(*video);
+        BackBuffer frame(m_sprites.Get());
+        EXPECT_TRUE(Near(frame.At(100 + c.x, 50 + c.y), Blended(kVideoColour, kBackground, c.alpha)));
+        EXPECT_EQ(frame.At(99, 50 + c.y), kBackground) << "nothing left of the picture";
+        EXPECT_EQ(frame.At(100 + video->m_width, 50 + c.y), kBackground) << "nothing right of it";
+    }
+}
+
+TEST_F(VideoObjectTest, AScaledVideoIsDrawnCentredAndHitByItsWholeBox)
+{
+    Clip("video\\v.ogg", "size=64x64 pattern=solid:2060C0");
+    std::unique_ptr<CObjBink> video = Video("video\\v.ogg", 100.0f, 100.0f);
+    video->m_scale = {0.5f, 0.5f, 1.0f};
+    video->Update(0.01f);
+    Draw(*video);
+    BackBuffer frame(m_sprites.Get());
+    // Half size about the box's centre: 116 to 148.
+    EXPECT_TRUE(Near(frame.At(118, 118), kVideoColour));
+    EXPECT_TRUE(Near(frame.At(146, 146), kVideoColour));
+    EXPECT_EQ(frame.At(113, 130), kBackground);
+    EXPECT_EQ(frame.At(151, 130), kBackground);
+    EXPECT_TRUE(video->HitTestPixels(160, 160, true, true)) << "the box, unscaled";
+    EXPECT_FALSE(video->HitTestPixels(164, 130, true, true));
+    video->Hide();
+    EXPECT_FALSE(video->HitTestPixels(130, 130, true, true));
+    EXPECT_TRUE(video->HitTestPixels(130, 130, true, false));
+}
+
+TEST_F(VideoObjectTest, DrawsAgainAfterADeviceReset)
+{
+    Clip("video\\v.ogg", "size=64x64 pattern=solid:2060C0");
+    std::unique_ptr<CObjBink> video = Video("video\\v.ogg");
+    video->Update(0.01f);
+    m_sprites.Get()->SimulateLoss(1, 0, true);
+    EXPECT_EQ(m_sprites.Get()->TestCooperativeLevel(), gfx::Result::DeviceLost);
+    EXPECT_EQ(m_sprites.Get()->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+    video->OnLostDevice();
+    ASSERT_EQ(m_sprites.Get()->Reset(&m_sprites.Headless().Parameters()), gfx::Result::Ok);
+    video->OnResetDevice();
+    Draw(*video);
+    BackBuffer frame(m_sprites.Get());
+    EXPECT_TRUE(Near(frame.At(32, 32), kVideoColour));
+}
+
+// A second of video at 8 frames a second, stepped in sixteenths of a second as the
+// game steps it: the scene, then the event loop, then the video manager.
+TEST_F(VideoObjectTest, TheEndReportsToWaitforBinkOrStartsAgain)
+{
+    Clip("video\\count.ogg", "size=32x32 fps=8 frames=8 pattern=index");
+    for (const bool loops : {false, true}) {
+        SCOPED_TRACE(loops ? "loop 1" : "loop 0");
+        Installed<CEventLoop> loop;
+        CScene scene;
+        CurrentScene current(&scene);
+        auto* video = static_cast<CObjBink*>(Adopt(scene, Video("video\\count.ogg")));
+        video->m_loop = loops ? 1 : 0;
+        EXPECT_EQ(video->CanReport(), !loops);
+
+        testing::internal::CaptureStderr();
+        loop.AddEvents("waitfor bink", nullptr);
+        loop.Update(0.0f);
+        const std::string told = testing::internal::GetCapturedStderr();
+        // Nothing will end a wait on a video that loops: it completes at once.
+        EXPECT_EQ(loop.IsBusy(), !loops);
+        EXPECT_EQ(told.empty(), !loops) << told;
+
+        std::string seen;
+        int reportedAt = 0;
+        for (int step = 1; step <= 20; ++step) {
+            scene.Update(0.0625f);
+            loop.Update(0.0625f);
+            m_videos.Update(0.0625f);
+            if (!reportedAt && !loop.IsBusy())
+                reportedAt = step;
+            if (step >= 14) {
+                Draw(*video);
+                seen += std::to_string(IndexAt(BackBuffer(m_sprites.Get()), 16, 16));
+            }
+        }
+        if (loops) {
+            // Restarted at the 16th step, which shows no new frame.
+            EXPECT_EQ(seen, "6770112");
+        } else {
+            EXPECT_EQ(reportedAt, 16) << "the wait ends when the second is over";
+            EXPECT_EQ(seen, "6777777") << "paused on the last frame";
+            EXPECT_FALSE(video->CanReport());
+            EXPECT_EQ(video->m_paused, 1);
+        }
+    }
+}
+
+TEST_F(VideoObjectTest, HidingPausesAndShowingGoesOnWhereItWas)
+{
+    Clip("video\\count.ogg", "size=32x32 fps=8 frames=16 pattern=index");
+    std::unique_ptr<CObjBink> video = Video("video\\count.ogg");
+    auto step = [&](int steps) {
+        for (int i = 0; i < steps; ++i) {
+            video->Update(0.0625f);
+            m_videos.Update(0.0625f);
+        }
+        Draw(*video);
+        return IndexAt(BackBuffer(m_sprites.Get()), 16, 16);
+    };
+    EXPECT_EQ(step(6), 2);
+    video->Hide();
+    EXPECT_EQ(video->m_paused, 1);
+    step(10);
+    EXPECT_FLOAT_EQ(video->m_playTime, 0.375f);
+    EXPECT_EQ(BackBuffer(m_sprites.Get()).At(16, 16), kBackground) << "hidden, it draws nothing";
+    video->Show();
+    EXPECT_EQ(step(2), 3);
+}
+
+TEST_F(VideoObjectTest, AFileThatGivesNoClipNeverMakesWaitforBinkWait)
+{
+    Clip("video\\whole.ogg", "size=32x32 fps=8 frames=8");
+    const std::string whole = ReadFile(m_sprites.Folder() + "/video/whole.ogg");
+    WriteFile(m_sprites.Folder() + "/video/text.ogg", "this is no video\n");
+    WriteFile(m_sprites.Folder() + "/video/cut.ogg", whole.substr(0, whole.size() / 3));
+    for (const char* path : {"video\\missing.ogg", "video\\text.ogg", "video\\cut.ogg"}) {
+        SCOPED_TRACE(path);
+        Installed<CEventLoop> loop;
+        CScene scene;
+        CurrentScene current(&scene);
+        auto video = std::make_unique<CObjBink>();
+        video->m_loop = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(video->Load(path));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        EXPECT_NE(told.find(path), std::string::npos) << told;
+        auto* adopted = static_cast<CObjBink*>(Adopt(scene, std::move(video)));
+        adopted->Show();
+        EXPECT_FALSE(adopted->CanReport());
+
+        testing::internal::CaptureStderr();
+        loop.AddEvents("waitfor bink", nullptr);
+        loop.Update(0.016f);
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(loop.IsBusy());
+        scene.Update(5.0f);
+        Draw(*adopted);
+        EXPECT_EQ(BackBuffer(m_sprites.Get()).At(16, 16), kBackground);
+    }
+}
