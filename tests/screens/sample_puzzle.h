@@ -20,7 +20,6 @@
 #include "files/filecache.h"
 #include "files/random.h"
 #include "objects/gameobject.h"
-#include "objects/objhotspot.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
