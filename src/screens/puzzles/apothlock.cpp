@@ -80,8 +80,7 @@ void CPuzzleApothLock::DrawUnder()
 {
     CGameObject* board = scene ? scene->FindObject("apothlock_back", 0, 0) : nullptr;
     if (board)
-        ClipTo(TruncateToInt(board->m_position.x), TruncateToInt(board->m_position.y), board->m_width,
-               board->m_height);
+        ClipTo(PixelX(*board), PixelY(*board), board->m_width, board->m_height);
 }
 
 void CPuzzleApothLock::ShiftLeft()

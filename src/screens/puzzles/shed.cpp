@@ -74,11 +74,7 @@ int CPuzzleShed::TileAt(int x, int y) const
 {
     for (int tile = 1; tile <= kTileCount; ++tile) {
         const CGameObject* object = TileObject(tile);
-        if (!object)
-            continue;
-        const int left = TruncateToInt(object->m_position.x), top = TruncateToInt(object->m_position.y);
-        const Rect picture{left, top, left + object->m_width, top + object->m_height};
-        if (picture.Contains(x, y))
+        if (object && BoxContains(*object, static_cast<float>(x), static_cast<float>(y)))
             return tile;
     }
     return 0;
