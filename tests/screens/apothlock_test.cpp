@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
+#include "puzzle_game.h"
 #include "rulesblock.h"
-#include "sample_puzzle.h"
 #include "screens/puzzles/apothlock.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
@@ -17,7 +17,7 @@ constexpr uint32_t kPiece1Colour = 0xFFC0C8D0;
 constexpr uint32_t kPiece2Colour = 0xFFC07838;
 constexpr uint32_t kPiece3Colour = 0xFFB86A58;
 
-class SlidingLock : public SamplePuzzle {
+class SlidingLock : public PuzzleTest {
 protected:
     CPuzzleApothLock* Open() { return m_lock = OpenFromLane<CPuzzleApothLock>("village_lane_lock"); }
 
@@ -84,7 +84,7 @@ TEST_F(SlidingLock, TheShortestSolutionOpensTheLockAndReportsIt)
     EXPECT_FALSE(m_lock->IsSolved());
     Frame();
     EXPECT_TRUE(m_lock->IsSolved());
-    EXPECT_TRUE(m_loop->IsBusy()) << "event puz_apothlock is queued";
+    EXPECT_TRUE(Loop().IsBusy()) << "event puz_apothlock is queued";
     Settle();
     const PuzzleBlock open = SavedBlock("puz_apothlock");
     EXPECT_EQ(open[0], 0);
@@ -100,22 +100,22 @@ TEST_F(SlidingLock, TheOpeningShiftGoesOneSlotFurtherAndFaster)
     ASSERT_TRUE(Open());
     EXPECT_EQ(Slots(), "4567");
     const float startX = Piece(0)->m_position.x;
-    m_loop->AddEvents("action shiftleft", nullptr);
+    Loop().AddEvents("action shiftleft", nullptr);
     Frame(); // the action
     float seconds = 0.0f;
     bool reported = false;
     while (m_lock->Motion() != kLockStill && seconds < 3.0f) {
         Frame();
         seconds += kFrame;
-        reported = reported || m_loop->IsBusy();
+        reported = reported || Loop().IsBusy();
     }
     EXPECT_NEAR(seconds, 4 * 0.25f / 1.7f, 4 * kFrame);
     EXPECT_FLOAT_EQ(Piece(0)->m_position.x, startX - 152.0f * 5);
     EXPECT_TRUE(reported) << "the report is queued while the slide runs";
-    m_loop->ClearEvents();
+    Loop().ClearEvents();
     // Nothing moves after the solve.
-    m_loop->AddEvents("action shiftright", nullptr);
-    Frames(0.5f);
+    Loop().AddEvents("action shiftright", nullptr);
+    RunFor(0.5f);
     EXPECT_FLOAT_EQ(Piece(0)->m_position.x, startX - 152.0f * 5);
 }
 
@@ -146,10 +146,10 @@ TEST_F(SlidingLock, RefusedMovesChangeNothing)
     // While the pieces slide every word is refused.
     SetSlotOf("puz_apothlock", rules_block::Leading({4, 1, 1, 1, 1}));
     ASSERT_TRUE(Open());
-    m_loop->AddEvents("action shiftright", nullptr);
+    Loop().AddEvents("action shiftright", nullptr);
     Frame();
-    m_loop->AddEvents("action turn", nullptr);
-    Frames(1.0f);
+    Loop().AddEvents("action turn", nullptr);
+    RunFor(1.0f);
     EXPECT_EQ(Slots(), "5678");
     EXPECT_EQ(Block()[1], 1) << "the piece in slot 5 was not turned back";
 }
@@ -159,13 +159,13 @@ TEST_F(SlidingLock, ATurnBackRunsFromNinetyToNoDegrees)
     SetSlotOf("puz_apothlock", rules_block::Leading({5, 1, 0, 0, 0}));
     ASSERT_TRUE(Open());
     EXPECT_NEAR(Piece(0)->m_rotation.z, 90.0f * kDegreesToRadians, 1e-5f);
-    m_loop->AddEvents("action turn", nullptr);
+    Loop().AddEvents("action turn", nullptr);
     Frame();
-    Frames(0.125f);
+    RunFor(0.125f);
     const float halfway = Piece(0)->m_rotation.z / kDegreesToRadians;
     EXPECT_GT(halfway, 30.0f);
     EXPECT_LT(halfway, 60.0f);
-    Frames(0.2f);
+    RunFor(0.2f);
     EXPECT_EQ(Piece(0)->m_rotation.z, 0.0f);
     EXPECT_EQ(Block()[1], 0);
 }

@@ -9,19 +9,19 @@
 
 #include "app/display.h"
 
+#include "puzzle_game.h"
 #include "rulesblock.h"
-#include "sample_puzzle.h"
 #include "screens/puzzles/cave.h"
 #include "screens/puzzles/school.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
 constexpr uint32_t kLetterTile = 0xFFE8DCC0; // the letter pictures' face
 constexpr uint32_t kLetterEdge = 0xFF8A7A5A; // and their border
 
-class Letters : public SamplePuzzle {
+class Letters : public PuzzleTest {
 protected:
     void ClickSlot(int slot, int times = 1)
     {
@@ -86,7 +86,7 @@ TEST_F(Letters, ASavedCaveOneClickFromTheWordsShowsItsLettersAndSolves)
     }
     // Wheel numbers that no wheel has change nothing.
     for (const char* script : {"action slot 19", "action slot -1"}) {
-        m_loop->AddEvents(script, nullptr);
+        Loop().AddEvents(script, nullptr);
         Settle();
         EXPECT_EQ(Block()[18], 4) << script;
         EXPECT_FALSE(AnyWriteSound()) << script;
@@ -108,7 +108,7 @@ TEST_F(Letters, TheSchoolFromBlankCyclesItsLettersAndSolves)
         const char letter = school->Rules().Letter(0);
         shown += letter ? letter : '-';
         EXPECT_EQ(AnyWriteSound(), letter != 0) << "click " << click + 1;
-        Frames(0.3f); // the write sound ends
+        RunFor(0.3f); // the write sound ends
     }
     EXPECT_EQ(shown, "abfghijkmopqstvxz-");
 
@@ -142,7 +142,7 @@ TEST_F(Letters, TheSchoolShowsEachLetterAgainAtHalfSize)
             << "copy " << slot;
     }
     for (const char* script : {"action letter 10", "action letter -3"}) {
-        m_loop->AddEvents(script, nullptr);
+        Loop().AddEvents(script, nullptr);
         Settle();
         EXPECT_EQ(Block()[9], 6) << script;
     }
@@ -166,7 +166,7 @@ TEST_F(Letters, TheLettersDrawAgainAfterADeviceReset)
     Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
     AppLostDevice();
-    ASSERT_EQ(Device->Reset(&m_headless->Parameters()), gfx::Result::Ok) << "every picture was let go";
+    ASSERT_EQ(Device->Reset(&Game().Headless().Parameters()), gfx::Result::Ok) << "every picture was let go";
     AppResetDevice();
     EXPECT_TRUE(before == draw());
 }

@@ -6,29 +6,31 @@
 // used at the wrong step or the wrong place sent back.
 #include <string>
 
+#include "app/shell.h"
 #include "objects/objanim.h"
-#include "sample_puzzle.h"
+#include "puzzle_game.h"
 #include "screens/puzzles/potion.h"
 #include "screens/puzzles/puzzleglue.h"
 #include "script/condition.h"
+#include "ui/inventorybar.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
 const char* const kIngredients[] = {"egg", "sunflower", "coco", "fish"};
 
-class PotionBench : public SamplePuzzle {
+class PotionBench : public PuzzleTest {
 protected:
     CPuzzlePotion* Open() { return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion"); }
     // The basket in the lane first: its four ingredients go to the bar.
     CPuzzlePotion* OpenWithIngredients()
     {
-        m_loop->AddEvents("scene change town_lane", nullptr);
+        Loop().AddEvents("scene change town_lane", nullptr);
         Settle();
         ClickOn(Found("village_lane_basket"));
         for (const char* item : kIngredients)
-            EXPECT_TRUE(m_bar->HasItem(item)) << item;
+            EXPECT_TRUE(Bar().HasItem(item)) << item;
         return Open();
     }
     // A press on the bar's skip button.
@@ -53,21 +55,21 @@ TEST_F(PotionBench, TheSkipStaysBlockedUntilTheFourIngredientsAreHeld)
 {
     ASSERT_TRUE(Open());
     EXPECT_TRUE(m_potion->SkipBlocked());
-    m_bar->skipCharge = 100.0f;
-    Frames(1.0f);
-    EXPECT_EQ(m_bar->skipCharge, 100.0f) << "no charging while blocked";
-    m_bar->skipCharge = 120.0f;
+    Bar().skipCharge = 100.0f;
+    RunFor(1.0f);
+    EXPECT_EQ(Bar().skipCharge, 100.0f) << "no charging while blocked";
+    Bar().skipCharge = 120.0f;
     ClickSkip();
     Settle();
     EXPECT_EQ(Status(), 0) << "a full charge does not skip either";
-    EXPECT_EQ(m_bar->skipCharge, 120.0f);
+    EXPECT_EQ(Bar().skipCharge, 120.0f);
 
     ASSERT_TRUE(OpenWithIngredients());
     EXPECT_FALSE(m_potion->SkipBlocked());
-    m_bar->skipCharge = 100.0f;
-    Frames(1.0f);
-    EXPECT_GT(m_bar->skipCharge, 100.5f) << "charging";
-    m_bar->skipCharge = 120.0f;
+    Bar().skipCharge = 100.0f;
+    RunFor(1.0f);
+    EXPECT_GT(Bar().skipCharge, 100.5f) << "charging";
+    Bar().skipCharge = 120.0f;
     ClickSkip();
     Settle();
     EXPECT_EQ(Status(), 12);
@@ -88,7 +90,7 @@ TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
     // The pestle follows the mouse, in place of the cursor, and cracks the egg.
     TakeTool("pestle");
     CGameObject* pestle = m_potion->HeldTool();
-    EXPECT_TRUE(m_loop->GetQueue().empty());
+    EXPECT_TRUE(Loop().GetQueue().empty());
     EXPECT_TRUE(EvaluateCondition("action dragging"));
     EXPECT_TRUE(m_potion->HidesCursor());
     MouseX = 200.0f;
@@ -133,7 +135,7 @@ TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
     EXPECT_EQ(Tag("solved_potion"), 1);
     EXPECT_TRUE(InLane());
     for (const char* item : kIngredients)
-        EXPECT_TRUE(m_bar->IsItemUsed(item)) << item;
+        EXPECT_TRUE(Bar().IsItemUsed(item)) << item;
 }
 
 TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
@@ -147,15 +149,15 @@ TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
     Click(Named("spot_egg")->m_hitRect.left + 20, Named("spot_egg")->m_hitRect.top + 20);
     Frame();
     EXPECT_FALSE(m_potion->HeldTool());
-    ASSERT_FALSE(m_loop->GetQueue().empty());
-    EXPECT_EQ(m_loop->GetQueue().front().argument2, "drill_01");
+    ASSERT_FALSE(Loop().GetQueue().empty());
+    EXPECT_EQ(Loop().GetQueue().front().argument2, "drill_01");
     Settle();
     EXPECT_EQ(Status(), 1);
     EXPECT_FALSE(Found("drill_01")->IsVisible());
     EXPECT_TRUE(Found("drill_cutout")->IsVisible()) << "back on the rack";
 
     // The pestle clicked where the drill would count, and off every ingredient.
-    m_loop->AddEvents("tag potion_status 4", nullptr);
+    Loop().AddEvents("tag potion_status 4", nullptr);
     Settle();
     Rect target;
     Named("use_hs")->GetPolygonBounds(&target);
@@ -171,16 +173,16 @@ TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
     ClickAt(target.left - 40, target.top - kDrillReach);
     EXPECT_EQ(Status(), 4);
     // A drop with no tool held does nothing.
-    m_loop->AddEvents("action drop", nullptr);
+    Loop().AddEvents("action drop", nullptr);
     Settle();
     EXPECT_EQ(Status(), 4);
-    EXPECT_TRUE(m_loop->GetQueue().empty());
+    EXPECT_TRUE(Loop().GetQueue().empty());
 }
 
 TEST_F(PotionBench, ADraggedNameIsKeptShortAndAnUnknownToolHoldsNothing)
 {
     ASSERT_TRUE(Open());
-    m_loop->AddEvents("action drag spoon", nullptr);
+    Loop().AddEvents("action drag spoon", nullptr);
     Settle();
     EXPECT_FALSE(m_potion->HeldTool());
     EXPECT_FALSE(m_potion->HidesCursor());

@@ -4,15 +4,15 @@
 // and clicks on the screen do nothing.
 #include <string>
 
-#include "sample_puzzle.h"
+#include "puzzle_game.h"
 #include "screens/puzzles/pumpkin.h"
 #include "script/condition.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
-class Pumpkin : public SamplePuzzle {
+class Pumpkin : public PuzzleTest {
 protected:
     CPuzzlePumpkin* Open() { return OpenFromLane<CPuzzlePumpkin>("village_lane_pumpkin"); }
 };
@@ -30,10 +30,10 @@ TEST_F(Pumpkin, ThreeCutsHoldTheWinAndReport)
 
     Click(Named("cut_eyeright")->m_hitRect.left + 10, Named("cut_eyeright")->m_hitRect.top + 10);
     float held = 0.0f;
-    for (int i = 0; i < 120 && !m_loop->IsCurrentEvent("win"); ++i)
+    for (int i = 0; i < 120 && !Loop().IsCurrentEvent("win"); ++i)
         Frame();
-    ASSERT_TRUE(m_loop->IsCurrentEvent("win"));
-    while (m_loop->IsCurrentEvent("win") && held < 2.0f) {
+    ASSERT_TRUE(Loop().IsCurrentEvent("win"));
+    while (Loop().IsCurrentEvent("win") && held < 2.0f) {
         Frame();
         held += kFrame;
     }
@@ -41,7 +41,7 @@ TEST_F(Pumpkin, ThreeCutsHoldTheWinAndReport)
     Settle();
     EXPECT_EQ(Tag("solved_pumpkin"), 1) << "event puz_pumpkin ran";
     EXPECT_TRUE(InLane());
-    Frames(0.6f);
+    RunFor(0.6f);
     Look("lane");
 }
 
@@ -49,17 +49,17 @@ TEST_F(Pumpkin, TheScreenAnswersOnlyTheBasesWin)
 {
     CPuzzlePumpkin* pumpkin = Open();
     ASSERT_TRUE(pumpkin);
-    m_loop->AddEvents("action carve, action win", nullptr);
-    Frames(0.1f);
+    Loop().AddEvents("action carve, action win", nullptr);
+    RunFor(0.1f);
     EXPECT_EQ(pumpkin->winHoldState, 1) << "\"action win\" starts the hold";
-    EXPECT_FALSE(m_loop->IsBusy()) << "the word itself completes at once";
-    Frames(0.5f);
+    EXPECT_FALSE(Loop().IsBusy()) << "the word itself completes at once";
+    RunFor(0.5f);
     EXPECT_EQ(pumpkin->winHoldState, 0);
     EXPECT_FALSE(EvaluateCondition("action win"));
     pumpkin->OnMouseDown(512, 300);
-    Frames(0.1f);
+    RunFor(0.1f);
     EXPECT_EQ(Tag("pumpkin_cuts"), 0);
-    EXPECT_FALSE(m_loop->IsBusy());
+    EXPECT_FALSE(Loop().IsBusy());
 }
 
 } // namespace

@@ -5,16 +5,17 @@
 // script runs, a saved board laid out again, and blocks that are not valid.
 #include <string>
 
+#include "app/shell.h"
+#include "puzzle_game.h"
 #include "rulesblock.h"
-#include "sample_puzzle.h"
 #include "screens/puzzles/puzzleglue.h"
 #include "screens/puzzles/shed.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
-class TileBoard : public SamplePuzzle {
+class TileBoard : public PuzzleTest {
 protected:
     CPuzzleShed* Open() { return m_shed = OpenFromLane<CPuzzleShed>("village_lane_shed"); }
 
@@ -55,7 +56,7 @@ TEST_F(TileBoard, SixteenTilesLaidInOrderQueueTheEvent)
     }
     const PuzzleBlock before = Block();
     ClickSquare(kTileCount - 1);
-    EXPECT_TRUE(m_loop->IsBusy()) << "event puz_shed is queued";
+    EXPECT_TRUE(Loop().IsBusy()) << "event puz_shed is queued";
     Settle();
     EXPECT_EQ(Tag("solved_shed"), 1);
     EXPECT_EQ(SavedBlock("puz_shed"), before) << "the solving drop is not stored";
@@ -93,7 +94,7 @@ TEST_F(TileBoard, DropsOffTheSquaresOnTakenSquaresAndWhileAScriptRuns)
     EXPECT_EQ(Tile(2)->m_position.y, 640.0f - Tile(2)->m_height / 2);
 
     // While a script runs the board takes no click, also with a tile in the hand.
-    m_loop->AddEvents("wait 1", nullptr);
+    Loop().AddEvents("wait 1", nullptr);
     Frame();
     m_shed->OnMouseDown(static_cast<int16_t>(Square(3)->m_hitRect.left + 50),
                         static_cast<int16_t>(Square(3)->m_hitRect.top + 50));
@@ -124,11 +125,9 @@ TEST_F(TileBoard, ASavedBoardIsLaidOutAgainAndOneDropSolvesIt)
 
 TEST_F(TileBoard, ABlockNamingNoTileOrATileTwiceOpensANewGame)
 {
-    struct Case {
-        const char* what;
-        int offset, value;
-    } cases[] = {{"a tile above 16", 4, 17}, {"tile 3 on two squares", 9, 3}, {"a byte past the squares", 16, 1}};
-    for (const Case& c : cases) {
+    const BadByte cases[] = {
+        {"a tile above 16", 4, 17}, {"tile 3 on two squares", 9, 3}, {"a byte past the squares", 16, 1}};
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleBlock bad = rules_block::Leading({0, 0, 3});
         bad[c.offset] = static_cast<uint8_t>(c.value);

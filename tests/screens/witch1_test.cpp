@@ -7,11 +7,12 @@
 #include <numbers>
 #include <string>
 
+#include "puzzle_game.h"
 #include "rulesblock.h"
-#include "sample_puzzle.h"
 #include "screens/puzzles/witch1.h"
+#include "sound/soundmanager.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
@@ -19,7 +20,7 @@ const char* const kColours[kDotRings] = {"yellow", "red", "purple", "pink", "gre
 constexpr uint32_t kYellow = 0xFFF0D020;
 constexpr float kCentreX = 512.0f, kCentreY = 360.0f; // where the sample's rings turn
 
-class DotRings : public SamplePuzzle {
+class DotRings : public PuzzleTest {
 protected:
     CPuzzleWitch1* Open() { return m_rings = OpenFromLane<CPuzzleWitch1>("village_lane_witch1"); }
 
@@ -84,9 +85,9 @@ TEST_F(DotRings, ATurnEndsExactlyOnItsStepAndIsStoredThen)
     EXPECT_EQ(SavedBlock("puz_witch1")[0], 0) << "not stored when the turn starts";
 
     // Refused while the ring turns.
-    m_loop->AddEvents("action rotateringclockwise 1", nullptr);
+    Loop().AddEvents("action rotateringclockwise 1", nullptr);
     Frame();
-    Frames(0.4f);
+    RunFor(0.4f);
     EXPECT_EQ(m_rings->State(), kRingsIdle);
     EXPECT_EQ(Steps(), "11,0,0,0,0,0");
     EXPECT_EQ(ring->m_rotation.z, 11.0f * (std::numbers::pi_v<float> / 6.0f)) << "11 steps, not -1";
@@ -98,13 +99,13 @@ TEST_F(DotRings, ATurnEndsExactlyOnItsStepAndIsStoredThen)
 TEST_F(DotRings, OneWordTurnsEveryRingItNames)
 {
     ASSERT_TRUE(Open());
-    const int before = m_sound->GetGroupCount(0);
-    m_loop->AddEvents("action rotateringclockwise 13", nullptr);
+    const int before = Sound().GetGroupCount(0);
+    Loop().AddEvents("action rotateringclockwise 13", nullptr);
     Frame();
-    EXPECT_EQ(m_sound->GetGroupCount(0), before + 2) << "a rotate sound for each ring";
-    Frames(0.4f);
+    EXPECT_EQ(Sound().GetGroupCount(0), before + 2) << "a rotate sound for each ring";
+    RunFor(0.4f);
     EXPECT_EQ(Steps(), "0,1,0,1,0,0");
-    m_loop->AddEvents("action rotateringclockwise 789", nullptr);
+    Loop().AddEvents("action rotateringclockwise 789", nullptr);
     Frame();
     EXPECT_EQ(m_rings->State(), kRingsIdle) << "no ring named: nothing turns";
 }

@@ -5,10 +5,11 @@
 // a scene above closes, the blinking peg marker, and blocks that are not valid.
 #include <string>
 
-#include "sample_puzzle.h"
+#include "puzzle_game.h"
 #include "screens/puzzles/witch2.h"
+#include "ui/interface.h"
 
-using namespace sample_puzzle;
+using namespace puzzle_game;
 
 namespace {
 
@@ -16,7 +17,7 @@ namespace {
 const int kTrail[kRopeCount] = {3, 3, 2, 0, 4, 3, 1, 5, 4, 2, 6, 0, 0, 1, 6, 0, 5, 3, 4, 3, 6, 6, 3, 5, 3,
                                 7, 0, 0, 1, 0, 3, 5, 6, 3, 5, 2, 2, 5, 6, 4, 0, 7, 5, 1, 0, 0, 2, 1, 7};
 
-class RopeBoard : public SamplePuzzle {
+class RopeBoard : public PuzzleTest {
 protected:
     CPuzzleWitch2* Open() { return OpenFromLane<CPuzzleWitch2>("village_lane_witch2"); }
 
@@ -62,7 +63,7 @@ protected:
     void Take(int direction)
     {
         ClickOn(Arrow(direction));
-        Frames(kRopeCoolDown + 0.05f);
+        RunFor(kRopeCoolDown + 0.05f);
     }
 };
 
@@ -104,11 +105,11 @@ TEST_F(RopeBoard, ADeadEndResetsTheBoardAndStoresIt)
     Click(Arrow(7)->m_hitRect.left + 30, Arrow(7)->m_hitRect.top + 30); // rope 24 straight back to peg 0
     Frame(); // the arrow's "action"
     EXPECT_EQ(MarkedPeg(), 0);
-    ASSERT_FALSE(m_loop->GetQueue().empty());
-    EXPECT_EQ(m_loop->GetQueue().front().command, "wait") << "the dead-end script runs";
+    ASSERT_FALSE(Loop().GetQueue().empty());
+    EXPECT_EQ(Loop().GetQueue().front().command, "wait") << "the dead-end script runs";
     EXPECT_EQ(Block(), one) << "the dead end itself is not stored";
     Settle(); // the wait, the remark, then "action reset"
-    Frames(0.6f);
+    RunFor(0.6f);
     EXPECT_EQ(ShownRopes(), "");
     EXPECT_EQ(ShownArrows(), "35");
     EXPECT_EQ(MarkedPeg(), 0);
@@ -123,15 +124,15 @@ TEST_F(RopeBoard, AnArrowInsideTheCoolDownOrWithoutAFreeRopeDoesNothing)
     EXPECT_EQ(MarkedPeg(), 1);
     EXPECT_TRUE(Playing("sounds\\rope_swing2.ogg"));
     Click(Arrow(3)->m_hitRect.left + 30, Arrow(3)->m_hitRect.top + 30); // rope 1 is free, but too soon
-    Frames(0.1f);
+    RunFor(0.1f);
     EXPECT_EQ(MarkedPeg(), 1);
 
-    Frames(kRopeCoolDown);
+    RunFor(kRopeCoolDown);
     const PuzzleBlock stored = Block();
     // Directions 0 (no rope at peg 1) and 1 (rope 0, used): nothing changes, and the
     // cool-down does not start again.
     for (const char* script : {"action arrow 0", "action arrow 1", "action arrow 9", "action arrow -1"}) {
-        m_loop->AddEvents(script, nullptr);
+        Loop().AddEvents(script, nullptr);
         Settle();
         EXPECT_EQ(MarkedPeg(), 1) << script;
         EXPECT_EQ(Block(), stored) << script;
@@ -152,13 +153,13 @@ TEST_F(RopeBoard, ASavedTrailShowsAtOnceAndStaysWhenASceneAboveCloses)
     EXPECT_EQ(Rope(0)->m_alpha, 255);
     EXPECT_EQ(MarkedPeg(), 4);
     EXPECT_EQ(ShownArrows(), "245");
-    Frames(0.6f);
+    RunFor(0.6f);
     Look("rope_board");
 
     // A close-up over the board and back: the board keeps what the screen showed.
-    m_loop->AddEvents("scene open puz_pumpkin", nullptr);
+    Loop().AddEvents("scene open puz_pumpkin", nullptr);
     Settle();
-    m_loop->AddEvents("scene close", nullptr);
+    Loop().AddEvents("scene close", nullptr);
     Settle();
     EXPECT_EQ(ShownRopes(), "0 1");
     EXPECT_EQ(ShownArrows(), "245");
@@ -183,17 +184,14 @@ TEST_F(RopeBoard, ThePegMarkerBlinksWithTheInterface)
 
 TEST_F(RopeBoard, ABlockThatIsNoTrailOpensANewGame)
 {
-    struct Case {
-        const char* what;
-        int offset, value;
-    } cases[] = {
+    const BadByte cases[] = {
         {"the current peg beyond the board", 50, 25},
         {"a rope byte that is not 0 or 1", 7, 2},
         {"byte 49 set", 49, 1},
         {"a byte after the peg set", 63, 9},
         {"a rope that does not join the trail (rope 30 alone, peg 0)", 30, 1},
     };
-    for (const Case& c : cases) {
+    for (const BadByte& c : cases) {
         SCOPED_TRACE(c.what);
         PuzzleBlock bad{};
         bad[c.offset] = static_cast<uint8_t>(c.value);
