@@ -156,12 +156,7 @@ TEST_F(Letters, TheLettersDrawAgainAfterADeviceReset)
 {
     SetSlotOf("puz_school", rules_block::Leading({24, 6, 20}));
     ASSERT_TRUE(OpenFromLane<CPuzzleSchool>("village_lane_school"));
-    auto draw = [&] {
-        Look();
-        std::vector<uint32_t> pixels;
-        Device->ReadBackBuffer(&pixels);
-        return pixels;
-    };
+    auto draw = [&] { return Look().Pixels(); };
     const std::vector<uint32_t> before = draw();
     Device->SimulateLoss(0, 0, true);
     ASSERT_EQ(Device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
