@@ -1,6 +1,7 @@
 // The headless game of the puzzle suites (see puzzle_game.h).
 #include "puzzle_game.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,13 +17,15 @@
 #include "script/numbers.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
+#include "ui/dialogue.h"
 #include "ui/interface.h"
+#include "ui/inventorybar.h"
 
 using namespace testing_support;
 
 namespace puzzle_game {
 
-PuzzleGame::PuzzleGame(unsigned seed)
+PuzzleGame::PuzzleGame(unsigned seed, Conversations conversations)
 {
     audio::SetOfflineMode(true);
     m_folder = std::make_unique<ScopedGameFolder>(GameDir());
@@ -36,11 +39,14 @@ PuzzleGame::PuzzleGame(unsigned seed)
     m_state = MakeInstalled<CGameState>();
     m_state->options.currentProfile = 0;
     m_state->SetProfileName("Tester");
+    m_bar = MakeInstalled<CInventoryBar>();
     m_interface = MakeInstalled<CInterface>();
     m_sound = MakeInstalled<CSoundManager>();
     EXPECT_TRUE(m_sound->Init());
     m_loop = MakeInstalled<CEventLoop>();
     EXPECT_EQ(g_EventLoop, m_loop.get());
+    if (conversations == Conversations::Played)
+        m_dialogue = MakeInstalled<CDialogue>(false);
     m_manager = MakeInstalled<CSceneManager>();
     LoadNodeData();
     SeedGameRandom(seed);
@@ -51,9 +57,11 @@ PuzzleGame::~PuzzleGame()
     m_loop->ClearEvents();
     m_manager.reset();
     FreeNodeData();
+    m_dialogue.reset();
     m_loop.reset();
     m_sound.reset();
     m_interface.reset();
+    m_bar.reset();
     m_state.reset();
     m_cache.reset();
     ::Device = nullptr;
@@ -65,10 +73,10 @@ PuzzleGame::~PuzzleGame()
 
 void PuzzleGame::Frame(float dt)
 {
-    m_manager->Update(dt);
-    m_loop->Update(dt);
-    m_interface->Update(dt);
-    m_sound->Update();
+    const int frames = static_cast<int>(std::lround(dt * m_sound->GetDevice()->GetMixRate()));
+    m_mix.resize(static_cast<size_t>(frames) * 2);
+    m_sound->GetDevice()->Render(m_mix.data(), frames);
+    AppUpdate(dt);
 }
 
 void PuzzleGame::Frames(int count)
@@ -204,16 +212,85 @@ void PuzzleGame::Render()
     m_manager->Render();
 }
 
-} // namespace puzzle_game
-
-namespace puzzle_game {
-
 void PuzzleGame::Screenshot(const char* name)
 {
     const char* folder = std::getenv("MARROWICK_SCREENSHOTS");
     std::vector<uint32_t> pixels;
     if (folder && *folder && m_headless->Get()->ReadBackBuffer(&pixels))
         SavePng(std::string(folder) + "/" + name + ".png", 1024, 768, pixels, false);
+}
+
+bool PuzzleTest::InLane() const
+{
+    return g_CurrentScene && g_CurrentScene->identifier.find("town_lane") != std::string::npos;
+}
+
+void PuzzleTest::RunFor(float seconds)
+{
+    for (int i = static_cast<int>(std::lround(seconds / kFrame)); i > 0; --i)
+        Frame();
+}
+
+void PuzzleTest::Settle()
+{
+    for (int i = 0; i < 600 && !m_game->InputAllowed(); ++i) {
+        Frame();
+        if (i % 30 == 29 && (Loop().IsCurrentEvent("conv") || Loop().IsCurrentEvent("take")))
+            Loop().OnMouseDown(512, 384);
+    }
+    ASSERT_TRUE(m_game->InputAllowed()) << "the game did not come to rest";
+}
+
+CGameObject* PuzzleTest::Named(const char* name) const
+{
+    CGameObject* object = g_CurrentScene ? g_CurrentScene->FindObjectByName(name, 0) : nullptr;
+    EXPECT_TRUE(object) << "no object named " << name;
+    return object;
+}
+
+CGameObject* PuzzleTest::Found(const char* text, int index) const
+{
+    CGameObject* object = m_game->Object(text, index);
+    EXPECT_TRUE(object) << "no object for " << text;
+    return object;
+}
+
+void PuzzleTest::Click(int x, int y)
+{
+    Settle();
+    m_game->MoveMouse(static_cast<float>(x), static_cast<float>(y));
+    Frame();
+    m_game->Interface().OnLeftButtonDown(x, y);
+    m_game->Interface().OnLeftButtonUp(x, y);
+}
+
+void PuzzleTest::ClickOn(CGameObject* object)
+{
+    ASSERT_TRUE(object);
+    int16_t x = 0, y = 0;
+    object->GetCenter(&x, &y);
+    Click(x, y);
+    Settle();
+}
+
+PuzzleBlock PuzzleTest::Block() const
+{
+    const CPuzzle* screen = g_CurrentScene ? g_CurrentScene->screen.get() : nullptr;
+    EXPECT_TRUE(screen) << "no puzzle is open";
+    return screen ? m_game->Block(screen->saveSlot) : PuzzleBlock{};
+}
+
+BackBuffer PuzzleTest::Look(const char* shot)
+{
+    AppRender();
+    if (shot)
+        m_game->Screenshot(shot);
+    return BackBuffer(m_game->Device());
+}
+
+bool Playing(const char* path)
+{
+    return g_SoundManager && g_SoundManager->IsPlaying(path);
 }
 
 } // namespace puzzle_game

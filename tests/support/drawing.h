@@ -62,6 +62,8 @@ public:
             return 0;
         return m_pixels[static_cast<size_t>(y) * 1024 + x] | 0xFF000000u;
     }
+    // Every pixel as read (rows of 1024), to compare whole frames.
+    const std::vector<uint32_t>& Pixels() const { return m_pixels; }
 
 private:
     std::vector<uint32_t> m_pixels;

@@ -403,8 +403,29 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
     }
 }
 
+// Text before a condition's "(" or after its ")" within one comma-separated item is
+// dropped when the script is queued: "(tag a) show x" never shows x.
+void CheckDroppedText(const Row& row, const std::string& script)
+{
+    size_t start = 0;
+    while (start <= script.size()) {
+        size_t end = script.find(',', start);
+        if (end == std::string::npos)
+            end = script.size();
+        const std::string item = script.substr(start, end - start);
+        const size_t open = item.find('('), close = item.rfind(')');
+        const bool before = open != std::string::npos && item.find_first_not_of(' ') < open;
+        const bool after = close != std::string::npos && item.find_first_not_of(' ', close + 1) != std::string::npos;
+        if (before || after)
+            Problem(row.file, row.line, "script item \"%s\": the text %s the condition is dropped; put a comma there",
+                    item.c_str(), before ? "before" : "after");
+        start = end + 1;
+    }
+}
+
 void CheckScript(const Row& row, const std::string& script, const Names& names)
 {
+    CheckDroppedText(row, script);
     std::vector<ScriptPiece> pieces;
     SplitCommandList(script.c_str(), pieces);
     for (const ScriptPiece& piece : pieces) {

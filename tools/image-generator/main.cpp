@@ -5,7 +5,7 @@
 //   image-generator RECIPE ROOT [FONT]
 //
 // RECIPE holds one picture a line, cells separated by tabs ('#' starts a comment):
-//   path  width  height  kind  colour  [colour2]  [label]
+//   path  width  height  kind  colour  [colour2]  [label  [label size]]
 // path is a game path ("scenes\village\square_back.png") written under ROOT, as a PNG,
 // for a path ending in ".jpg" as a JPEG (opaque: its alpha is dropped), for ".tga" as
 // an uncompressed 32-bit TGA (the particle textures); colours are RRGGBB or AARRGGBB
@@ -31,7 +31,14 @@
 //             rect L,T,R,B[,RADIUS]   disc CX,CY,R   ellipse CX,CY,RX,RY
 //             ring CX,CY,R,WIDTH (a band centred on radius R)   line X1,Y1,X2,Y2,WIDTH
 //             (round ends)   poly X,Y,X,Y,X,Y,... (three points or more)
-// The label is centred in dark grey, on the opaque pixels only, with the font FONT.
+//   curve:X0,Y0,X1,Y1,X2,Y2,X3,Y3,W
+//             a cord W pixels thick along the cubic curve from (X0, Y0) to (X3, Y3)
+//             pulled towards (X1, Y1) and (X2, Y2), edged in colour2, on transparency
+//   annulus:INNER,OUTER[,GAP]
+//             a band of colour between two radii around the centre, edged in colour2,
+//             with a gap of GAP degrees at the top (so that its turning shows)
+// The label is centred in dark grey, on the opaque pixels only, with the font FONT at
+// 20 points or the size given.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -43,6 +50,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -68,9 +76,11 @@ struct Recipe {
     int width = 0;
     int height = 0;
     std::string kind;
+    std::vector<float> shape; // the numbers after "kind:"
     uint32_t colour = 0xFF000000;
     uint32_t colour2 = 0xFF000000;
     std::string label;
+    int labelSize = 20;
     std::vector<Area> boxes;
     std::vector<Shape> shapes;
 };
@@ -317,12 +327,65 @@ void PaintShapes(const Recipe& r, std::vector<uint32_t>& pixels)
     }
 }
 
+// The edge (the outer 1.5 pixels) in colour2, the rest in colour.
+uint32_t Edged(const Recipe& r, float coverage, float depth)
+{
+    return WithCoverage(depth < 1.5f ? r.colour2 : r.colour, coverage);
+}
+
+void PaintCurve(const Recipe& r, std::vector<uint32_t>& pixels)
+{
+    const std::vector<float>& c = r.shape;
+    constexpr int kSegments = 64;
+    float points[kSegments + 1][2];
+    for (int i = 0; i <= kSegments; ++i) {
+        const float t = float(i) / kSegments, u = 1.0f - t;
+        const float a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+        points[i][0] = a * c[0] + b * c[2] + d * c[4] + e * c[6];
+        points[i][1] = a * c[1] + b * c[3] + d * c[5] + e * c[7];
+    }
+    const float half = c[8] / 2.0f;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            float nearest = 1e9f;
+            for (int i = 0; i < kSegments; ++i)
+                nearest = std::min(nearest, SegmentDistance(x + 0.5f, y + 0.5f, points[i][0], points[i][1],
+                                                            points[i + 1][0], points[i + 1][1]));
+            pixels[static_cast<size_t>(y) * r.width + x] = Edged(r, half + 0.5f - nearest, half - nearest);
+        }
+    }
+}
+
+void PaintAnnulus(const Recipe& r, std::vector<uint32_t>& pixels)
+{
+    const float inner = r.shape[0], outer = r.shape[1];
+    const float gap = r.shape.size() > 2 ? r.shape[2] : 0.0f;
+    const float cx = r.width / 2.0f, cy = r.height / 2.0f;
+    for (int y = 0; y < r.height; ++y) {
+        for (int x = 0; x < r.width; ++x) {
+            const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+            const float d = std::hypot(dx, dy);
+            // Degrees clockwise from the top.
+            const float angle = std::fabs(std::atan2(dx, -dy)) * 57.29578f;
+            const float depth = std::min(outer - d, d - inner);
+            float coverage = depth + 0.5f;
+            if (gap > 0.0f)
+                coverage = std::min(coverage, (angle - gap / 2.0f) * d / 57.29578f + 0.5f);
+            pixels[static_cast<size_t>(y) * r.width + x] = Edged(r, coverage, depth);
+        }
+    }
+}
+
 void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
 {
     if (r.kind == "shapes") {
         PaintShapes(r, pixels);
         return;
     }
+    if (r.kind == "curve")
+        return PaintCurve(r, pixels);
+    if (r.kind == "annulus")
+        return PaintAnnulus(r, pixels);
     for (const Area& a : r.boxes) {
         for (int y = a.top; y < a.bottom; ++y) {
             for (int x = a.left; x < a.right; ++x) {
@@ -453,6 +516,23 @@ bool ParseLine(const std::string& line, Recipe* r)
     r->width = std::atoi(cells[1].c_str());
     r->height = std::atoi(cells[2].c_str());
     r->kind = cells[3];
+    const size_t colon = r->kind.find(':');
+    if (colon != std::string::npos) {
+        std::string numbers = r->kind.substr(colon + 1);
+        r->kind.resize(colon);
+        for (char& c : numbers)
+            c = c == ',' ? ' ' : c;
+        const char* at = numbers.c_str();
+        char* end = nullptr;
+        for (float value = std::strtof(at, &end); end != at; value = std::strtof(at, &end)) {
+            if (!std::isfinite(value) || std::fabs(value) > 100000.0f)
+                return false;
+            r->shape.push_back(value);
+            at = end;
+        }
+        if (*at)
+            return false;
+    }
     if (r->width <= 0 || r->height <= 0 || r->width > 8192 || r->height > 8192 || !ParseColour(cells[4], &r->colour))
         return false;
     size_t next = 5;
@@ -460,6 +540,17 @@ bool ParseLine(const std::string& line, Recipe* r)
         ++next;
     if (cells.size() > next)
         r->label = cells[next];
+    if (cells.size() > next + 1) {
+        r->labelSize = std::atoi(cells[next + 1].c_str());
+        if (r->labelSize < 6 || r->labelSize > 200)
+            return false;
+    }
+    if (r->kind == "curve")
+        return r->shape.size() == 9 && r->shape[8] > 0.0f;
+    if (r->kind == "annulus")
+        return (r->shape.size() == 2 || r->shape.size() == 3) && r->shape[0] < r->shape[1];
+    if (!r->shape.empty())
+        return false;
     if (r->kind == "boxes") {
         const bool ok = ParseBoxes(r->label, r->width, r->height, &r->boxes);
         r->label.clear();
@@ -488,9 +579,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "image-generator: cannot read %s\n", argv[1]);
         return 1;
     }
-    TTF_Font* font = nullptr;
-    if (argc > 3 && TTF_Init() == 0)
-        font = TTF_OpenFont(argv[3], 20);
+    // One font a label size, opened when a label first needs it.
+    std::map<int, TTF_Font*> fonts;
+    const bool haveFonts = argc > 3 && TTF_Init() == 0;
+    auto FontOfSize = [&](int size) -> TTF_Font* {
+        if (!haveFonts)
+            return nullptr;
+        auto found = fonts.find(size);
+        if (found == fonts.end())
+            found = fonts.emplace(size, TTF_OpenFont(argv[3], size)).first;
+        return found->second;
+    };
 
     int status = 0, lineNumber = 0, written = 0;
     char buffer[4096];
@@ -514,6 +613,7 @@ int main(int argc, char** argv)
         }
         std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
         Paint(r, pixels);
+        TTF_Font* font = r.label.empty() && r.boxes.empty() ? nullptr : FontOfSize(r.labelSize);
         DrawLabel(r.label, {0, 0, r.width, r.height, {}}, r.width, r.height, font, pixels);
         for (const Area& a : r.boxes)
             DrawLabel(a.label, a, r.width, r.height, font, pixels);
@@ -525,8 +625,10 @@ int main(int argc, char** argv)
         ++written;
     }
     std::fclose(recipe);
-    if (font)
-        TTF_CloseFont(font);
+    for (const auto& [size, font] : fonts) {
+        if (font)
+            TTF_CloseFont(font);
+    }
     if (TTF_WasInit())
         TTF_Quit();
     if (written == 0 && status == 0)

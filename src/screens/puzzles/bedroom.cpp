@@ -34,7 +34,7 @@ int CPuzzleBedroom::SignOf(const char* fileName)
 void CPuzzleBedroom::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    CPieceFinder find(owner, name);
+    CPieceFinder find(*this);
     BedroomLayout layout;
     for (int pin = 0; pin < kBedroomPins; ++pin) {
         const std::string pinName = "Slot" + std::to_string(pin + 1);

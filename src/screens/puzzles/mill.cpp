@@ -22,7 +22,7 @@ CPuzzleMill::CPuzzleMill() : m_rules(GameRandom) {}
 void CPuzzleMill::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    CPieceFinder find(owner, name);
+    CPieceFinder find(*this);
     m_square = find.ByFile("square");
     for (int k = 0; k < kMillSpecialBalls; ++k)
         m_balls[kMillFirstSpecial + k] = find.ByFile("ball2", k);

@@ -35,7 +35,7 @@ CPuzzleMine::CPuzzleMine() : m_rules(GameRandom) {}
 void CPuzzleMine::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    CPieceFinder find(owner, name);
+    CPieceFinder find(*this);
     m_chainTemplate = find.ByFile("chain");
     for (int colour = 0; colour < kMineColours; ++colour)
         m_jewelTemplates[colour] = find.ByFile(kJewelFiles[colour]);

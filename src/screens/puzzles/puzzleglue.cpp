@@ -3,10 +3,12 @@
 
 #include <cstdio>
 
+#include "app/shell.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
+#include "script/eventloop.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 
@@ -33,8 +35,8 @@ void WarnRefusedBlock(const CPuzzle& screen)
 CGameObject* CPieceFinder::Check(CGameObject* object, const char* what, int index)
 {
     if (!object) {
-        std::fprintf(stderr, "warning: puzzle \"%s\": the scene lacks \"%s\" (%d); the puzzle does nothing\n",
-                     m_screen.c_str(), what, index);
+        std::fprintf(stderr, "warning: puzzle \"%s\": the scene lacks \"%s\" (match %d); the screen goes without it\n",
+                     m_screen.name.c_str(), what, index);
         m_allFound = false;
     }
     return object;
@@ -42,12 +44,14 @@ CGameObject* CPieceFinder::Check(CGameObject* object, const char* what, int inde
 
 CGameObject* CPieceFinder::ByFile(const char* text, int index)
 {
-    return Check(m_scene ? m_scene->FindObject(text, index, 0) : nullptr, text, index);
+    CScene* scene = m_screen.scene;
+    return Check(scene ? scene->FindObject(text, index, 0) : nullptr, text, index);
 }
 
-CGameObject* CPieceFinder::ByName(const char* name)
+CGameObject* CPieceFinder::ByName(const char* name, int index)
 {
-    return Check(m_scene ? m_scene->FindObjectByName(name, 0) : nullptr, name, 0);
+    CScene* scene = m_screen.scene;
+    return Check(scene ? scene->FindObjectByName(name, index) : nullptr, name, index);
 }
 
 void PlayPuzzleSound(const char* path)
@@ -65,6 +69,18 @@ void StopPuzzleSound(const char* text)
 {
     if (g_SoundManager)
         g_SoundManager->StopByName(text);
+}
+
+void QueuePuzzleScript(const char* script)
+{
+    if (g_EventLoop)
+        g_EventLoop->AddEvents(script, nullptr);
+}
+
+void FollowMouse(CGameObject& piece)
+{
+    piece.m_position.x = MouseX - static_cast<float>(piece.m_width / 2);
+    piece.m_position.y = MouseY - static_cast<float>(piece.m_height / 2);
 }
 
 void PuzzleSlide::Start(float x, float y, float targetX, float targetY, float seconds)

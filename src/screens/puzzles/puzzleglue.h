@@ -1,6 +1,8 @@
 // What the mini-puzzle screens share between their rules and the running game: the
-// screen's saved block in the current profile, the scene objects a screen cannot work
-// without, the puzzle sounds, and the timed slide of a piece from one place to another.
+// screen's saved block in the current profile (read once when the screen opens, a
+// refused block reported and replaced by a new game), the scene objects a screen needs,
+// the puzzle sounds and scripts, a piece carried under the mouse, the timed slide of a
+// piece from one place to another, and hit tests on whole pixels.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,8 @@
 
 class CGameObject;
 class CPuzzle;
-class CScene;
+
+constexpr float kHeldDepth = 5005.0f; // a carried piece is drawn above every scene object
 
 // The screen's block of the current profile (zeros when there is no game state).
 PuzzleBlock ReadSavedBlock(const CPuzzle& screen);
@@ -30,22 +33,22 @@ bool TakeSavedGame(Rules& rules, const CPuzzle& screen)
     return read == BlockRead::Loaded;
 }
 
-// The scene objects a screen needs, each found once in Open. A missing one is reported
-// and the screen stays inert rather than reaching through a null piece.
+// The scene objects a screen needs, looked up in its scene (set by CPuzzle::Open). A
+// missing one is reported on stderr and comes back null; AllFound tells a screen that
+// cannot work without every piece to stay inert rather than reach through a null one.
 class CPieceFinder {
 public:
-    CPieceFinder(CScene* scene, const std::string& screenName) : m_scene(scene), m_screen(screenName) {}
+    explicit CPieceFinder(const CPuzzle& screen) : m_screen(screen) {}
     // The index-th object whose file name contains the text (CScene::FindObject).
     CGameObject* ByFile(const char* text, int index = 0);
-    // The first object of that name (CScene::FindObjectByName).
-    CGameObject* ByName(const char* name);
+    // The index-th object of that name (CScene::FindObjectByName).
+    CGameObject* ByName(const char* name, int index = 0);
     bool AllFound() const { return m_allFound; }
 
 private:
     CGameObject* Check(CGameObject* object, const char* what, int index);
 
-    CScene* m_scene;
-    std::string m_screen;
+    const CPuzzle& m_screen;
     bool m_allFound = true;
 };
 
@@ -53,6 +56,11 @@ private:
 void PlayPuzzleSound(const char* path);
 bool IsPuzzleSoundPlaying(const char* path);
 void StopPuzzleSound(const char* text);
+// A script queued with no "this" object, whether or not the queue is busy.
+void QueuePuzzleScript(const char* script);
+
+// A carried piece centred on the mouse: its top-left at the mouse less its integer half size.
+void FollowMouse(CGameObject& piece);
 
 // A piece moving from one place to another while its timer counts down from the
 // duration: each frame the place is Remap(0, timer, duration, to, from), taken before

@@ -1,8 +1,25 @@
-// The "puz_school" screen: the school's letter puzzle. (Not built yet: the
-// class in its place, with the screen base's behaviour only.)
+// The "puz_school" screen: ten letter slots that each step through a shortened
+// alphabet. The scene's objects named "slot0" to "slot9" give the slots' rectangles
+// and send "action letter N" (rules: schoolrules.h); every object named "letterN"
+// shows slot N's letter again at half size. Every click but the solving one is
+// stored, and the solving click queues "event puz_school".
 #pragma once
 
-#include "scene/puzzle.h"
+#include "screens/puzzles/letterscreen.h"
+#include "screens/puzzles/schoolrules.h"
 
-class CPuzzleSchool : public CPuzzle {
+class CPuzzleSchool : public CLetterScreen {
+public:
+    CPuzzleSchool() : CLetterScreen(kSchoolSlots) {}
+
+    void DrawOver() override;
+    void OnAction(const char* word, const char* argument) override;
+    void Open(const char* name, CScene* owner) override;
+
+    const CSchoolRules& Rules() const { return m_rules; }
+
+private:
+    void SaveState();
+
+    CSchoolRules m_rules;
 };

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr float kStripSeconds = 0.2f;
-constexpr float kHeldDepth = 5005.0f; // over every scene object, and so outside the clip
 constexpr const char* kTakeSound = "sounds\\shelf_take.ogg";
 constexpr const char* kPlaceSound = "sounds\\shelf_place.ogg";
 
@@ -26,7 +25,7 @@ CPuzzleShelves::CPuzzleShelves() : m_rules(GameRandom) {}
 void CPuzzleShelves::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    CPieceFinder find(owner, name);
+    CPieceFinder find(*this);
     // "object1" also matches "object10" and up: the scene lists the pictures in order.
     for (int picture = 0; picture < kShelfPictures; ++picture)
         m_pictures[picture] = find.ByFile(("object" + std::to_string(picture + 1)).c_str());
@@ -168,10 +167,10 @@ void CPuzzleShelves::DrawOver()
     const int held = m_rules.HeldPicture();
     if (held < 0)
         return;
-    // Centred on the mouse in whole halves of its size; the scene draws it there.
+    // Centred on the mouse, above every object and so outside the clip; the scene draws it there.
     CGameObject& picture = *m_pictures[held];
-    picture.m_position = {MouseX - static_cast<float>(picture.m_width / 2),
-                          MouseY - static_cast<float>(picture.m_height / 2), kHeldDepth};
+    FollowMouse(picture);
+    picture.m_position.z = kHeldDepth;
 }
 
 void CPuzzleShelves::DrawAtOverlayDepth()

@@ -42,7 +42,7 @@ float CPuzzleStatue::PlaceY(int row) const
 void CPuzzleStatue::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    CPieceFinder find(owner, name);
+    CPieceFinder find(*this);
     for (int i = 0; i < kStatueRows; ++i) {
         for (int j = 0; j < kStatueRows; ++j) {
             char text[32];
