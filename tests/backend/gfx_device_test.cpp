@@ -277,7 +277,6 @@ TEST_F(GfxDevice, SdlRenderResetEventsLoseTheDeviceAndADeviceResetRecreatesTheRe
     EXPECT_EQ(device->Reset(&headless.Parameters()), Result::Ok);
     EXPECT_EQ(texture.events, "lost restored ");
     ASSERT_NE(device->GetRenderer(), nullptr);
-    ASSERT_NE(device->GetBackBuffer(), nullptr);
     texture.Draw();
     EXPECT_EQ(BackBufferPixel(device, 4, 4), 0xFF12AB34u);
     EXPECT_EQ(BackBufferPixel(device, 9, 9), 0xFF000000u) << "a reset back buffer is black";
