@@ -26,6 +26,9 @@ constexpr int kHighestRefreshRate = 1000;
 // a renderer that does wait returns a period apart even where the display rounds
 // its rate down (59.94 Hz given as 59), so the stand-in never holds it past a blank.
 constexpr int kSpacingTenths = 9;
+// Drawn on the processor, a present makes again only the rows that changed, and the
+// whole picture at least this often.
+constexpr int kWholePictureEvery = 60;
 
 Result g_CreateDeviceResult = Result::Ok;
 bool g_FailNextBeginScene = false;
@@ -221,6 +224,7 @@ void CDevice::DestroyRenderer()
     m_backBuffer = nullptr;
     SDL_DestroyRenderer(m_renderer);
     m_renderer = nullptr;
+    m_stretch.Forget();
     SDL_FreeSurface(m_surface); // after its renderer
     m_surface = nullptr;
     SDL_FreeSurface(m_converted);
@@ -264,6 +268,7 @@ bool CDevice::ApplyPresentation(const PresentParameters& parameters)
     // then waits in their place.
     SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
     TakeRefreshRate(window);
+    m_stretch.Forget();
     // The monitor may power down in a window, not while the game covers the screen.
     if (fullScreen)
         SDL_DisableScreenSaver();
@@ -312,6 +317,9 @@ int CDevice::EventWatch(void* device, SDL_Event* event)
     else if (event->type == SDL_RENDER_TARGETS_RESET) {
         int expected = kNoLoss;
         self->m_pendingLoss.compare_exchange_strong(expected, kTargetsLost);
+    } else if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                  event->window.event == SDL_WINDOWEVENT_RESIZED)) {
+        self->m_windowResized.store(true); // SDL makes the window's surface anew
     }
     return 0;
 }
@@ -496,6 +504,12 @@ void CDevice::StretchToWindowSurface()
     if (!shown)
         return;
     SDL_RenderFlush(m_renderer); // the frame's drawing reaches our surface
+    // Rows left alone rely on the window's surface keeping our pixels: it is made
+    // anew on a resize, and the whole picture is made now and then all the same.
+    if (m_windowResized.exchange(false) || ++m_presentsSinceWhole >= kWholePictureEvery) {
+        m_stretch.Forget();
+        m_presentsSinceWhole = 0;
+    }
     const SDL_Rect area = sys::LetterboxRect(shown->w, shown->h);
     if (area.w <= 0 || area.h <= 0 || area.x + area.w > shown->w || area.y + area.h > shown->h)
         return;

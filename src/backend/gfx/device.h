@@ -235,6 +235,8 @@ private:
     SDL_Surface* m_surface = nullptr;    // drawn on the processor: the renderer's own target
     SDL_Surface* m_converted = nullptr;  // the scaled picture, for a window surface of another format
     CStretch m_stretch;
+    std::atomic<bool> m_windowResized{false}; // from the SDL event watch
+    int m_presentsSinceWhole = 0;
     Viewport m_viewport;
     GammaRamp m_gamma;
     State m_state = State::Operational;
