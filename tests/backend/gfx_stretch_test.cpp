@@ -59,8 +59,10 @@ uint32_t Filtered(Picture& source, int targetWidth, int targetHeight, int x, int
 int LargestDifference(uint32_t a, uint32_t b)
 {
     int largest = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        largest = std::max(largest, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        largest = std::max(largest, std::abs(difference));
+    }
     return largest;
 }
 

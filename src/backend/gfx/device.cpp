@@ -208,6 +208,8 @@ bool CDevice::CreateRenderer()
     }
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!m_renderer) // a GL on the processor is slow, but it draws
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     return m_renderer != nullptr;
 }
 
