@@ -41,7 +41,7 @@ echo "soak: $BINARY --gtest_filter=$FILTER, pid $PID, sampled every ${INTERVAL}s
 printf '%8s %6s %10s %10s\n' seconds loop rss_kb peak_kb
 START=$(date +%s)
 NEXT=$START
-BASELINE=0 WORST=0 SAMPLES=0 LAST_PEAK=0
+BASELINE=0 WORST=0 SAMPLES=0 LAST_PEAK=0 FIRST_LATER=0 LAST_RSS=0
 while kill -0 "$PID" 2>/dev/null; do
     NOW=$(date +%s)
     CURRENT=$(loop)
@@ -57,7 +57,11 @@ while kill -0 "$PID" 2>/dev/null; do
         [ -n "$RSS" ] || break
         printf '%8d %6d %10d %10d\n' $((NOW - START)) "$CURRENT" "$RSS" "$PEAK"
         SAMPLES=$((SAMPLES + 1))
-        if [ "$BASELINE" -gt 0 ] && [ "$CURRENT" -ge 2 ] && [ "$RSS" -gt "$WORST" ]; then WORST=$RSS; fi
+        if [ "$BASELINE" -gt 0 ] && [ "$CURRENT" -ge 2 ]; then
+            [ "$FIRST_LATER" -eq 0 ] && FIRST_LATER=$RSS
+            LAST_RSS=$RSS
+            [ "$RSS" -gt "$WORST" ] && WORST=$RSS
+        fi
         NEXT=$((NEXT + INTERVAL))
     fi
     if [ "$SECONDS_RUN" -gt 0 ] && [ $((NOW - START)) -ge "$SECONDS_RUN" ]; then
@@ -87,7 +91,8 @@ if [ "$BASELINE" -eq 0 ]; then
 fi
 LIMIT=$((BASELINE + TOLERANCE_MB * 1024))
 echo "soak: $LOOPS_DONE loops in $(( $(date +%s) - START ))s, $SAMPLES samples; first loop's peak ${BASELINE} kB," \
-     "later samples at most ${WORST} kB, final peak ${FINAL_PEAK} kB (limit ${LIMIT} kB)"
+     "later samples from ${FIRST_LATER} kB to ${LAST_RSS} kB, at most ${WORST} kB;" \
+     "final peak ${FINAL_PEAK} kB (limit ${LIMIT} kB)"
 if [ "$WORST" -gt "$LIMIT" ] || [ "$FINAL_PEAK" -gt "$LIMIT" ]; then
     echo "soak: resident memory grew beyond the first loop"; exit 1
 fi
