@@ -6,6 +6,10 @@
 # target runs its seeds once from a relative corpus path, and must run them all.
 # Every run has a memory limit: an input that makes the game ask for more than 512 MB
 # at once or in all (a picture, font or record that claims a huge size) is a finding.
+# FUZZ_TARGETS="archive script" runs only those targets; FUZZ_BUILD_JOBS=N builds with N jobs.
+# The timed run closes the target's stderr (-close_fd_mask=2): the game's one-line
+# warnings about bad data, millions in an hour, would fill the disk; libFuzzer keeps
+# its own output and the sanitizer reports on a copy of the descriptor.
 set -e
 SECONDS_EACH="${1:-20}"
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,7 +17,7 @@ BUILD="$ROOT/build-fuzz"
 LIMITS="-rss_limit_mb=512 -malloc_limit_mb=512"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DMARROWICK_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo > "$BUILD.log" 2>&1 || { cat "$BUILD.log"; exit 1; }
-cmake --build "$BUILD" -j"$(nproc)" > "$BUILD.log" 2>&1 || { tail -50 "$BUILD.log"; exit 1; }
+cmake --build "$BUILD" -j"${FUZZ_BUILD_JOBS:-$(nproc)}" > "$BUILD.log" 2>&1 || { tail -50 "$BUILD.log"; exit 1; }
 mkdir -p "$BUILD/findings" "$BUILD/corpus"
 
 # Seeds named by a path relative to the working directory, as libFuzzer users give
@@ -43,7 +47,7 @@ run_target() {
     [ -f "$ROOT/fuzz/${name#fuzz_}.options" ] && options="$(cat "$ROOT/fuzz/${name#fuzz_}.options")"
     echo "fuzz: $name for ${SECONDS_EACH}s"
     if ! "$target" $LIMITS -max_total_time="$SECONDS_EACH" -artifact_prefix="$BUILD/findings/$name-" \
-            -print_final_stats=1 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
+            -print_final_stats=1 -close_fd_mask=2 $options "$BUILD/corpus/$name" $seeds > "$BUILD/$name.log" 2>&1; then
         echo "fuzz: $name FOUND A FAULT"; tail -40 "$BUILD/$name.log"; return 1
     fi
     echo "fuzz: $name done: $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$BUILD/$name.log" | grep -o '[0-9]*$') runs, $(grep -o 'stat::peak_rss_mb: *[0-9]*' "$BUILD/$name.log" | grep -o '[0-9]*$') MB at most"
@@ -55,6 +59,9 @@ status=0
 running=0
 for target in "$BUILD"/bin/fuzz_*; do
     [ -x "$target" ] || continue
+    if [ -n "${FUZZ_TARGETS:-}" ]; then
+        case " $FUZZ_TARGETS " in *" $(basename "$target" | sed 's/^fuzz_//') "*) ;; *) continue ;; esac
+    fi
     if [ "$JOBS" -le 1 ]; then
         run_target "$target" || status=1
         continue
