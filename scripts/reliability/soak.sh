@@ -78,7 +78,12 @@ if [ -n "${PID:-}" ]; then
     wait "$PID"
     STATUS=$?
     PID=
-    [ "$STATUS" -eq 0 ] || { echo "soak: the test binary exited with $STATUS"; tail -40 "$LOG"; exit 1; }
+    if [ "$STATUS" -ne 0 ]; then
+        echo "soak: the test binary exited with $STATUS"
+        grep -B30 '^\[  FAILED  \]' "$LOG" | head -n 80
+        tail -n 20 "$LOG"
+        exit 1
+    fi
 fi
 FINAL_PEAK=${FINAL_PEAK:-0}
 LOOPS_DONE=$(grep -c '^\[  PASSED  \]\|^\[  FAILED  \] [0-9]* test' "$LOG")

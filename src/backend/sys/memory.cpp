@@ -1,7 +1,10 @@
 // Memory status from sysinfo(). A machine without swap still has a commit limit
-// (its memory), so the page-file figures include memory as Windows' do.
+// (its memory), so the page-file figures include memory as Windows' do. Also the
+// allocator's arena limit.
 #include "backend/sys/memory.h"
 
+#include <cstdlib>
+#include <malloc.h>
 #include <sys/sysinfo.h>
 
 namespace sys {
@@ -14,7 +17,16 @@ MEMORYSTATUS g_OverrideStatus;
 // A 64-bit process's address space: 128 TiB, nearly all of it free at start-up.
 constexpr uint64_t kAddressSpace = uint64_t(1) << 47;
 
+// Two, so that a worker seldom waits for the main thread on an arena lock.
+constexpr int kAllocatorArenas = 2;
+
 } // namespace
+
+void LimitAllocatorArenas()
+{
+    if (!std::getenv("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, kAllocatorArenas);
+}
 
 void GlobalMemoryStatus(MEMORYSTATUS* status)
 {

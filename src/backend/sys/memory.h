@@ -19,4 +19,12 @@ void GlobalMemoryStatus(MEMORYSTATUS* status);
 // (the start-up check is tried with machines that lack memory).
 void SetMemoryStatus(const MEMORYSTATUS* status);
 
+// Keeps the allocator to two arenas (unless MALLOC_ARENA_MAX says otherwise). By
+// default every thread that allocates (the picture workers of each scene load, the
+// video workers, the audio thread) gets an arena of its own, and the memory a decode
+// leaves free in one is kept resident and not reused by the others: the process grew
+// by some 15 MB over its first loops of play before it levelled off. Called once at
+// start-up, before any of those threads exist.
+void LimitAllocatorArenas();
+
 } // namespace sys

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend/sys/encoding.h"
+#include "backend/sys/memory.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/sdlwindow.h"
 
@@ -62,6 +63,7 @@ void FreeWindow(CWindow* window)
 bool Init()
 {
     if (g_InitState == InitState::NotTried) {
+        LimitAllocatorArenas();
         // Windows hands the click that activates a window to the window as well;
         // the shell relies on it to end a pause with that click.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
