@@ -24,14 +24,16 @@ if [ "$SECONDS_RUN" -le 0 ] && [ "$LOOPS" -le 0 ]; then LOOPS=3; fi
 
 WORK=$(mktemp -d)
 LOG="$WORK/soak.log"
-cleanup() { [ -n "${PID:-}" ] && kill "$PID" 2>/dev/null; rm -rf "$WORK"; }
+# The game turns SIGTERM into its close command, which a test binary does not heed:
+# it is stopped with SIGKILL, and its temporary folders are kept in WORK.
+cleanup() { [ -n "${PID:-}" ] && kill -KILL "$PID" 2>/dev/null; rm -rf "$WORK"; }
 trap cleanup EXIT
 
 # The test main gives every test a fresh save folder; this one only keeps the run off
 # the user's own.
 REPEAT=-1
 [ "$LOOPS" -gt 0 ] && REPEAT=$LOOPS
-XDG_DATA_HOME="$WORK" "$BINARY" --gtest_filter="$FILTER" --gtest_repeat="$REPEAT" > "$LOG" 2>&1 &
+XDG_DATA_HOME="$WORK" TMPDIR="$WORK" "$BINARY" --gtest_filter="$FILTER" --gtest_repeat="$REPEAT" > "$LOG" 2>&1 &
 PID=$!
 
 kb() { awk -v key="$1:" '$1 == key { print $2 }' "/proc/$PID/status" 2>/dev/null; }
@@ -66,7 +68,7 @@ while kill -0 "$PID" 2>/dev/null; do
     fi
     if [ "$SECONDS_RUN" -gt 0 ] && [ $((NOW - START)) -ge "$SECONDS_RUN" ]; then
         FINAL_PEAK=$LAST_PEAK
-        kill "$PID" 2>/dev/null
+        kill -KILL "$PID" 2>/dev/null
         wait "$PID" 2>/dev/null
         PID=
         break

@@ -17,8 +17,9 @@ MEMORYSTATUS g_OverrideStatus;
 // A 64-bit process's address space: 128 TiB, nearly all of it free at start-up.
 constexpr uint64_t kAddressSpace = uint64_t(1) << 47;
 
-// Two, so that a worker seldom waits for the main thread on an arena lock.
-constexpr int kAllocatorArenas = 2;
+// One: the threads allocate seldom (a decoded picture, a video's frame buffers), so
+// they hardly wait on its lock, and the memory one frees the next reuses.
+constexpr int kAllocatorArenas = 1;
 
 } // namespace
 

@@ -19,7 +19,7 @@ void GlobalMemoryStatus(MEMORYSTATUS* status);
 // (the start-up check is tried with machines that lack memory).
 void SetMemoryStatus(const MEMORYSTATUS* status);
 
-// Keeps the allocator to two arenas (unless MALLOC_ARENA_MAX says otherwise). By
+// Keeps the allocator to one arena (unless MALLOC_ARENA_MAX says otherwise). By
 // default every thread that allocates (the picture workers of each scene load, the
 // video workers, the audio thread) gets an arena of its own, and the memory a decode
 // leaves free in one is kept resident and not reused by the others: the process grew
