@@ -1,9 +1,12 @@
 # Entry points for a fresh Debian 12 machine (see README.md).
 #   make play   installs what is missing, builds, makes the sample game and plays it
-#   make test   the same set-up, then every test (ctest, the Xvfb tests, the fuzz smoke)
+#   make test   the same set-up, then every test (ctest, the Xvfb tests, the fuzz smoke,
+#               a play test under the address and undefined sanitizers)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
+# The play tests make test runs under the sanitizers (a gtest filter; empty: none).
+SANITIZE_PLAY ?= SamplePlay.*
 CMAKE_FLAGS ?=
 
 .PHONY: all setup build play test fuzz bench clean
@@ -23,7 +26,8 @@ play: build
 test: build
 	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure
-	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then ./fuzz/run.sh $(FUZZ_SECONDS); fi
+	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then FUZZ_JOBS=$(JOBS) ./fuzz/run.sh $(FUZZ_SECONDS); fi
+	@if [ -n "$(SANITIZE_PLAY)" ]; then JOBS=$(JOBS) ./scripts/reliability/sanitize-play.sh '$(SANITIZE_PLAY)'; fi
 
 fuzz: setup
 	./fuzz/run.sh $(FUZZ_SECONDS)
@@ -32,4 +36,4 @@ bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
 clean:
-	rm -rf $(BUILD) build-fuzz build-fuzz.log
+	rm -rf $(BUILD) build-fuzz build-fuzz.log build-asan build-asan.log
