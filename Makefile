@@ -5,8 +5,10 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
-# The play tests make test runs under the sanitizers (a gtest filter; empty: none).
-SANITIZE_PLAY ?= SamplePlay.*
+# The play tests make test runs under the sanitizers: a test program and a gtest
+# filter (an empty program: none).
+SANITIZE_PROGRAM ?= test_app
+SANITIZE_FILTER ?= SamplePlay.*
 CMAKE_FLAGS ?=
 
 .PHONY: all setup build play test fuzz bench clean
@@ -27,7 +29,8 @@ test: build
 	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure
 	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then FUZZ_JOBS=$(JOBS) ./fuzz/run.sh $(FUZZ_SECONDS); fi
-	@if [ -n "$(SANITIZE_PLAY)" ]; then JOBS=$(JOBS) ./scripts/reliability/sanitize-play.sh '$(SANITIZE_PLAY)'; fi
+	@if [ -n "$(SANITIZE_PROGRAM)" ]; then \
+		JOBS=$(JOBS) ./scripts/reliability/sanitize-play.sh $(SANITIZE_PROGRAM) '$(SANITIZE_FILTER)'; fi
 
 fuzz: setup
 	./fuzz/run.sh $(FUZZ_SECONDS)
