@@ -3,21 +3,22 @@
 # sampled at a fixed interval from /proc/PID/status. Memory must stay flat: after the
 # first loop no sample, and at the end not the peak either, may pass the first loop's
 # peak by more than the tolerance. Prints every sample; fails on growth or a failed test.
-#   soak.sh [--seconds S | --loops N] [--interval S] [--tolerance-mb M] BINARY [FILTER]
+#   soak.sh [--seconds S | --loops N] [--interval S] [--tolerance-mb M] [--log FILE] BINARY [FILTER]
 # The long form: --seconds 3600 --interval 60; CI's short form: a few loops.
 set -u
-SECONDS_RUN=0 LOOPS=0 INTERVAL=60 TOLERANCE_MB=8
+SECONDS_RUN=0 LOOPS=0 INTERVAL=60 TOLERANCE_MB=8 KEEP_LOG=
 while [ $# -gt 0 ]; do
     case "$1" in
         --seconds) SECONDS_RUN=$2; shift 2 ;;
         --loops) LOOPS=$2; shift 2 ;;
         --interval) INTERVAL=$2; shift 2 ;;
         --tolerance-mb) TOLERANCE_MB=$2; shift 2 ;;
+        --log) KEEP_LOG=$2; shift 2 ;;
         -*) echo "soak: unknown option $1" >&2; exit 2 ;;
         *) break ;;
     esac
 done
-BINARY=${1:?usage: soak.sh [--seconds S | --loops N] [--interval S] [--tolerance-mb M] BINARY [FILTER]}
+BINARY=${1:?usage: soak.sh [--seconds S | --loops N] [--interval S] [--tolerance-mb M] [--log FILE] BINARY [FILTER]}
 FILTER=${2:-*}
 [ -x "$BINARY" ] || { echo "soak: $BINARY is not a program" >&2; exit 2; }
 if [ "$SECONDS_RUN" -le 0 ] && [ "$LOOPS" -le 0 ]; then LOOPS=3; fi
@@ -26,7 +27,13 @@ WORK=$(mktemp -d)
 LOG="$WORK/soak.log"
 # The game turns SIGTERM into its close command, which a test binary does not heed:
 # it is stopped with SIGKILL, and its temporary folders are kept in WORK.
-cleanup() { [ -n "${PID:-}" ] && kill -KILL "$PID" 2>/dev/null; rm -rf "$WORK"; }
+# --log keeps the test output (every loop's) in FILE.
+cleanup()
+{
+    [ -n "${PID:-}" ] && kill -KILL "$PID" 2>/dev/null
+    [ -n "$KEEP_LOG" ] && cp "$LOG" "$KEEP_LOG"
+    rm -rf "$WORK"
+}
 trap cleanup EXIT
 
 # The test main gives every test a fresh save folder; this one only keeps the run off
@@ -91,7 +98,10 @@ FINAL_PEAK=${FINAL_PEAK:-0}
 LOOPS_DONE=$(grep -c '^\[  PASSED  \]\|^\[  FAILED  \] [0-9]* test' "$LOG")
 
 if grep -q '^\[  FAILED  \]' "$LOG"; then
-    echo "soak: a test failed"; grep '^\[  FAILED  \]' "$LOG" | sort | uniq -c; exit 1
+    echo "soak: a test failed"
+    grep -B30 '^\[  FAILED  \] .* ms)$' "$LOG" | head -n 120
+    grep '^\[  FAILED  \] .* ms)$' "$LOG" | sort | uniq -c
+    exit 1
 fi
 if [ "$BASELINE" -eq 0 ]; then
     echo "soak: the first loop never ended; no baseline"; exit 1
