@@ -93,6 +93,7 @@ struct Recipe {
     uint32_t colour2 = 0xFF000000;
     std::string label;
     int labelSize = 20;
+    int labelX = -1, labelY = -1; // the label's centre; the picture's own when not given
     std::vector<Area> boxes;
     std::vector<Shape> shapes;
 };
@@ -728,8 +729,14 @@ bool ParseLine(const std::string& line, const std::string& more, Recipe* r)
     if (cells.size() > next)
         r->label = cells[next];
     if (cells.size() > next + 1) {
-        r->labelSize = std::atoi(cells[next + 1].c_str());
+        const std::string& size = cells[next + 1];
+        char tail = 0;
+        const int read = std::sscanf(size.c_str(), "%d@%d,%d%c", &r->labelSize, &r->labelX, &r->labelY, &tail);
+        if ((read != 1 && read != 3) || (read == 1 && size.find('@') != std::string::npos))
+            return false;
         if (r->labelSize < 6 || r->labelSize > 200)
+            return false;
+        if (read == 3 && (r->labelX < 0 || r->labelY < 0 || r->labelX > r->width || r->labelY > r->height))
             return false;
     }
     if (!more.empty() && r->kind != "shapes")
@@ -824,7 +831,9 @@ int main(int argc, char** argv)
         std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
         Paint(r, pixels);
         TTF_Font* font = r.label.empty() && r.boxes.empty() ? nullptr : FontOfSize(r.labelSize);
-        DrawLabel(r.label, {0, 0, r.width, r.height, {}}, r.width, r.height, font, pixels, r.kind == "shapes");
+        const Area whole = r.labelX < 0 ? Area{0, 0, r.width, r.height, {}}
+                                        : Area{r.labelX, r.labelY, r.labelX, r.labelY, {}};
+        DrawLabel(r.label, whole, r.width, r.height, font, pixels, r.kind == "shapes");
         for (const Area& a : r.boxes)
             DrawLabel(a.label, a, r.width, r.height, font, pixels);
         if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
