@@ -1,6 +1,6 @@
 // image-generator: writes the sample game's pictures as PNG files from a recipe, so
-// that no art is committed. Flat shapes, gradients and labels are enough for a player
-// to tell the objects apart.
+// that no art is committed: scenery and things drawn from shaded, outlined shapes,
+// with the flat kinds and labels for what needs no more.
 //
 //   image-generator RECIPE ROOT [FONT]
 //
@@ -26,11 +26,21 @@
 //             in the label cell as "left,top,right,bottom[:label]" separated by ';'
 //             (drawn in order; each label is centred in its own rectangle)
 //   shapes    outlined shapes on transparency, painted in order over each other, listed
-//             in the label cell separated by ';' as "NAME N,N,... [FILL [EDGE]]" with
-//             the fill and a two-pixel edge (default colour and colour2); NAME is
+//             in the label cell separated by ';' (and on the lines below that start
+//             with a space or a tab, one or more a line) as
+//             "NAME N,N,... [FILL [EDGE]] [OPTION...]" with the fill and a two-pixel
+//             edge (default colour and colour2); NAME is
 //             rect L,T,R,B[,RADIUS]   disc CX,CY,R   ellipse CX,CY,RX,RY
 //             ring CX,CY,R,WIDTH (a band centred on radius R)   line X1,Y1,X2,Y2,WIDTH
 //             (round ends)   poly X,Y,X,Y,X,Y,... (three points or more)
+//             and the options paint the fill (over the shape's own bounds):
+//             to:RRGGBB (a fade to that colour at the bottom)   shade (lit from the
+//             top left)   grain:LEVELS[,SIZE] (noise, in blotches SIZE pixels across)
+//             bricks:W,H (staggered courses; the joints in the edge colour)
+//             boards:W (vertical boards)   floor:H (floorboards with staggered ends)
+//             edge:WIDTH (0: none)   soft:PIXELS (the outline feathered, no edge).
+//             The cells after the list are the label and its size; a size written
+//             SIZE@X,Y centres the label there. Over a dark middle it is light.
 //   curve:X0,Y0,X1,Y1,X2,Y2,X3,Y3,W
 //             a cord W pixels thick along the cubic curve from (X0, Y0) to (X3, Y3)
 //             pulled towards (X1, Y1) and (X2, Y2), edged in colour2, on transparency
