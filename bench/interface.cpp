@@ -3,8 +3,9 @@
 // with a piece missing among them, drawn at half alpha), then the hotspot markers of
 // every object that shows a shape and the game's cursor; against SDL copying the same
 // textures to the same places, with the same alpha and in the same order, in the same
-// run. Before timing, both are drawn once and their pixels compared, so that a
-// baseline that leaves out a picture shows.
+// run. Before timing, both are drawn once and their pixels compared: a frame that
+// differs (a picture left out of the baseline, or the engine drawing the interface
+// wrongly) makes the ratio meaningless, so the program then stops with a failure.
 #include <SDL.h>
 
 #include <cstdint>
@@ -34,6 +35,7 @@ namespace {
 
 const char kLocation[] = "town_square";
 constexpr float kFrame = 0.016f;
+constexpr int kWidth = gfx::kBackBufferWidth, kHeight = gfx::kBackBufferHeight;
 
 // The items the profile holds, by their row in the items table: the key, the lantern,
 // and the amulet (a whole of three pieces) with its first piece, which lies in the
@@ -47,11 +49,10 @@ const OwnedItem kOwned[] = {{0, 1}, {1, 2}, {2, 3}, {3, 3}};
 // Each manager is made the process-wide one before the next is made, in start-up's
 // order, since their constructors load pictures through the cache.
 template <class T>
-T* Install(T** global, std::unique_ptr<T>* owner)
+void Install(T** global, std::unique_ptr<T>* owner)
 {
     *owner = std::make_unique<T>();
     *global = owner->get();
-    return owner->get();
 }
 
 struct Shared {
@@ -94,16 +95,16 @@ struct Shared {
         Step();
         interface->markerTimer = kMarkersHeld;
     }
+    // In shut-down's order; each manager clears its own process-wide pointer.
     ~Shared()
     {
         FreeNodeData();
-        g_EventLoop = nullptr;
         loop.reset();
         scenes.reset(); // clears the current scene
         interface.reset();
         bar.reset();
-        g_GameState = nullptr;
         state.reset();
+        g_FileCache = nullptr;
         cache.reset();
     }
 
@@ -188,14 +189,15 @@ Shared& Get()
 // The back buffer after one drawing, from black.
 std::vector<uint32_t> ReadBack(SDL_Renderer* renderer)
 {
-    std::vector<uint32_t> pixels(1024 * 768);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 1024 * 4) != 0)
+    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), kWidth * 4) != 0)
         pixels.clear();
     return pixels;
 }
 
-// The engine's frame and the copies drawn once each: the pixels that differ.
-void CompareFrames()
+// The engine's frame and the copies drawn once each, from black: true when every
+// pixel agrees.
+bool FramesAgree()
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
@@ -208,14 +210,23 @@ void CompareFrames()
     RunCopies(renderer, copies);
     const std::vector<uint32_t> baseline = ReadBack(renderer);
     if (engine.empty() || engine.size() != baseline.size()) {
-        std::printf("frames: not read back\n");
-        return;
+        std::fprintf(stderr, "bench: the frames could not be read back\n");
+        return false;
     }
-    size_t differ = 0;
-    for (size_t i = 0; i < engine.size(); ++i)
-        differ += engine[i] != baseline[i];
+    size_t differ = 0, first = 0;
+    for (size_t i = engine.size(); i-- > 0;) {
+        if (engine[i] != baseline[i]) {
+            ++differ;
+            first = i;
+        }
+    }
     std::printf("frames: %zu copies; %zu of %zu pixels differ between the engine's frame and the copies\n",
                 copies.size(), differ, engine.size());
+    if (differ == 0)
+        return true;
+    std::fprintf(stderr, "bench: the frames differ, first at (%zu, %zu): engine %08x, copies %08x\n", first % kWidth,
+                 first / kWidth, engine[first], baseline[first]);
+    return false;
 }
 
 void BM_DrawFrameWithBarAndMarkers(benchmark::State& state)
@@ -246,6 +257,7 @@ int main(int argc, char** argv)
 {
     if (!UseSampleGame())
         return 1;
-    CompareFrames();
+    if (!FramesAgree())
+        return 1;
     return RunWithRatios(argc, argv, {{"BM_DrawFrameWithBarAndMarkers", "BM_SdlCopiesWithBarAndMarkers"}}, 1.2);
 }
