@@ -55,6 +55,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -62,8 +63,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "backend/sys/encoding.h"
@@ -826,33 +829,68 @@ int main(int argc, char** argv)
         if (c == EOF)
             break;
     }
+    // Lines are read and folders made in order; the pictures are then painted and written
+    // on a few threads (the scenes' large, grainy pictures take most of the time to
+    // compress), the labels one at a time, as the font library is not thread-safe.
+    struct Job {
+        Recipe recipe;
+        std::string file;
+    };
+    std::vector<Job> jobs;
     for (const Entry& entry : entries) {
-        Recipe r;
-        if (!ParseLine(entry.line, entry.more, &r)) {
+        Job job;
+        if (!ParseLine(entry.line, entry.more, &job.recipe)) {
             std::fprintf(stderr, "image-generator: %s:%d: not a picture line\n", argv[1], entry.lineNumber);
             status = 1;
             continue;
         }
-        std::string file = std::string(argv[2]) + "/" + r.path;
-        for (char& c : file) {
+        job.file = std::string(argv[2]) + "/" + job.recipe.path;
+        for (char& c : job.file) {
             if (c == '\\')
                 c = '/';
         }
-        std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
-        Paint(r, pixels);
-        TTF_Font* font = r.label.empty() && r.boxes.empty() ? nullptr : FontOfSize(r.labelSize);
-        const Area whole = r.labelX < 0 ? Area{0, 0, r.width, r.height, {}}
-                                        : Area{r.labelX, r.labelY, r.labelX, r.labelY, {}};
-        DrawLabel(r.label, whole, r.width, r.height, font, pixels, r.kind == "shapes");
-        for (const Area& a : r.boxes)
-            DrawLabel(a.label, a, r.width, r.height, font, pixels);
-        if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
-            std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
+        if (!MakeFolders(job.file)) {
+            std::fprintf(stderr, "image-generator: cannot write %s\n", job.file.c_str());
             status = 1;
             continue;
         }
-        ++written;
+        jobs.push_back(std::move(job));
     }
+    std::mutex labelling;
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0}, done{0};
+    auto Work = [&] {
+        for (size_t at = next++; at < jobs.size(); at = next++) {
+            const Recipe& r = jobs[at].recipe;
+            std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
+            Paint(r, pixels);
+            if (!r.label.empty() || !r.boxes.empty()) {
+                const std::lock_guard<std::mutex> lock(labelling);
+                TTF_Font* font = FontOfSize(r.labelSize);
+                const Area whole = r.labelX < 0 ? Area{0, 0, r.width, r.height, {}}
+                                                : Area{r.labelX, r.labelY, r.labelX, r.labelY, {}};
+                DrawLabel(r.label, whole, r.width, r.height, font, pixels, r.kind == "shapes");
+                for (const Area& a : r.boxes)
+                    DrawLabel(a.label, a, r.width, r.height, font, pixels);
+            }
+            if (!WriteImage(jobs[at].file, r.width, r.height, pixels)) {
+                std::fprintf(stderr, "image-generator: cannot write %s\n", jobs[at].file.c_str());
+                ++failed;
+                continue;
+            }
+            ++done;
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads; ++i)
+        workers.emplace_back(Work);
+    Work();
+    for (std::thread& worker : workers)
+        worker.join();
+    written = done;
+    if (failed > 0)
+        status = 1;
     std::fclose(recipe);
     for (const auto& [size, font] : fonts) {
         if (font)
