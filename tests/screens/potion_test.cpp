@@ -4,6 +4,7 @@
 // and cleaver dropped on their ingredients, the drill clicked over the coconut) to the
 // brewed potion, a held tool that follows the mouse in place of the cursor, and tools
 // used at the wrong step or the wrong place sent back.
+#include <cstdint>
 #include <string>
 
 #include "app/shell.h"
@@ -177,6 +178,19 @@ TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
     Settle();
     EXPECT_EQ(Status(), 4);
     EXPECT_TRUE(Loop().GetQueue().empty());
+}
+
+// The drill's target reaches up to the top of the 32-bit range: the reach above it is
+// measured without wrapping round, so the click there still counts.
+TEST_F(PotionBench, TheDrillCountsOverATargetReachingTheTopOfTheRange)
+{
+    ASSERT_TRUE(OpenWithIngredients());
+    Loop().AddEvents("tag potion_status 4", nullptr);
+    Settle();
+    Named("use_hs")->m_polygon = {{300, INT32_MIN}, {700, INT32_MIN}, {700, 700}, {300, 700}};
+    TakeTool("drill");
+    ClickAt(500, 500);
+    EXPECT_EQ(Status(), 5);
 }
 
 TEST_F(PotionBench, ADraggedNameIsKeptShortAndAnUnknownToolHoldsNothing)
