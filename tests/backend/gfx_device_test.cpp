@@ -139,6 +139,46 @@ TEST_F(GfxDevice, PresentLetterboxesIntoAWiderWindow)
     EXPECT_EQ(PixelAt(frame, width, 1176, 400) & 0xFFFFFF, 0u);
 }
 
+// Drawn on the processor, a present makes again only the rows whose pixels changed:
+// what it shows after a change is what a whole present of that picture shows.
+TEST_F(GfxDevice, AChangedPictureShowsAsAWholePresentOfItShowsIt)
+{
+    testing_support::CHeadlessDevice headless(false, 1280, 960);
+    gfx::CDevice* device = headless.Get();
+    ASSERT_NE(device, nullptr);
+    auto drawBox = [&] {
+        SDL_Renderer* renderer = device->GetRenderer();
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, 200, 30, 90, 255);
+        const SDL_Rect box = {300, 400, 40, 16};
+        SDL_RenderFillRect(renderer, &box);
+    };
+    gfx::CapturePresentedFrames(true);
+    DrawGreyColumns(device);
+    ASSERT_EQ(device->Present(), Result::Ok);
+    drawBox();
+    ASSERT_EQ(device->Present(), Result::Ok);
+    std::vector<uint32_t> changed;
+    int width = 0, height = 0;
+    ASSERT_TRUE(gfx::GetPresentedFrame(&changed, &width, &height));
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 960);
+    EXPECT_EQ(PixelAt(changed, width, 400, 510) & 0xFFFFFF, 0xC81E5Au) << "the box, scaled by 5/4";
+
+    // Reset clears the back buffer: the same picture drawn again is presented whole.
+    ASSERT_EQ(device->Reset(&headless.Parameters()), Result::Ok);
+    DrawGreyColumns(device);
+    drawBox();
+    ASSERT_EQ(device->Present(), Result::Ok);
+    std::vector<uint32_t> whole;
+    ASSERT_TRUE(gfx::GetPresentedFrame(&whole, &width, &height));
+    ASSERT_EQ(whole.size(), changed.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i)
+        differing += whole[i] != changed[i];
+    EXPECT_EQ(differing, 0u);
+}
+
 struct GammaCase {
     uint32_t factor;
     bool fullScreen;
@@ -277,7 +317,6 @@ TEST_F(GfxDevice, SdlRenderResetEventsLoseTheDeviceAndADeviceResetRecreatesTheRe
     EXPECT_EQ(device->Reset(&headless.Parameters()), Result::Ok);
     EXPECT_EQ(texture.events, "lost restored ");
     ASSERT_NE(device->GetRenderer(), nullptr);
-    ASSERT_NE(device->GetBackBuffer(), nullptr);
     texture.Draw();
     EXPECT_EQ(BackBufferPixel(device, 4, 4), 0xFF12AB34u);
     EXPECT_EQ(BackBufferPixel(device, 9, 9), 0xFF000000u) << "a reset back buffer is black";

@@ -1,6 +1,7 @@
-// The display device over SDL_Renderer: the back-buffer target, present with
-// letterboxing and the gamma passes, the viewport as a clip rectangle, and the
-// lost / not-reset / reset cycle fed by SDL's render reset events.
+// The display device over SDL_Renderer: the back buffer (a target texture, or a
+// surface drawn on the processor), present with letterboxing and the gamma passes
+// or table, the viewport as a clip rectangle, and the lost / not-reset / reset cycle
+// fed by SDL's render reset events.
 #include "backend/gfx/device.h"
 
 #include <SDL.h>
@@ -25,6 +26,9 @@ constexpr int kHighestRefreshRate = 1000;
 // a renderer that does wait returns a period apart even where the display rounds
 // its rate down (59.94 Hz given as 59), so the stand-in never holds it past a blank.
 constexpr int kSpacingTenths = 9;
+// Drawn on the processor, a present makes again only the rows that changed, and the
+// whole picture at least this often.
+constexpr int kWholePictureEvery = 60;
 
 Result g_CreateDeviceResult = Result::Ok;
 bool g_FailNextBeginScene = false;
@@ -66,10 +70,9 @@ ChannelPasses PassesFor(uint32_t factor)
 // A GL renderer whose GL rasterises on the processor (Mesa's llvmpipe and softpipe:
 // Xvfb, a machine without a graphics driver). It spends cores on each frame's passes,
 // which SDL's software renderer makes in a few milliseconds of one.
-bool IsProcessorGl(SDL_Renderer* renderer)
+bool IsProcessorGl(const SDL_RendererInfo& info)
 {
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0)
+    if (SDL_strncmp(info.name, "opengl", 6) != 0)
         return false;
     // The renderer's context is current once it is made.
     using GetString = const unsigned char* (*)(unsigned int name);
@@ -83,6 +86,30 @@ bool IsProcessorGl(SDL_Renderer* renderer)
             return true;
     }
     return false;
+}
+
+// SDL's software renderer, or a GL one on the processor that the user did not choose.
+bool DrawsOnProcessor(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    return (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0 ||
+           (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsProcessorGl(info));
+}
+
+// The gamma ramp as the processor applies it: each entry's high byte. Null when it
+// changes nothing.
+const ColourTable* TableFor(const GammaRamp& ramp, ColourTable* table)
+{
+    bool identity = true;
+    for (int i = 0; i < 256; ++i) {
+        table->red[i] = static_cast<uint8_t>(ramp.red[i] >> 8);
+        table->green[i] = static_cast<uint8_t>(ramp.green[i] >> 8);
+        table->blue[i] = static_cast<uint8_t>(ramp.blue[i] >> 8);
+        identity = identity && table->red[i] == i && table->green[i] == i && table->blue[i] == i;
+    }
+    return identity ? nullptr : table;
 }
 
 } // namespace
@@ -160,19 +187,29 @@ bool CDevice::CreateRenderer()
     if (!window)
         return false;
     // The first renderer that can draw into textures: a GL one on a desktop or the
-    // offscreen driver, the software one on the dummy driver. A GL one that draws on
-    // the processor gives way to the software renderer, unless the user chose one.
+    // offscreen driver, the software one on the dummy driver. Where that one draws on
+    // the processor, the software renderer draws into a surface of ours instead.
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (m_renderer && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && IsProcessorGl(m_renderer)) {
+    if (m_renderer && !DrawsOnProcessor(m_renderer))
+        return true;
+    if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
-        // The window's pixels then go to the display directly, not through GL again.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
-        if (!m_renderer)
-            m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    m_renderer = nullptr;
+    // The window's pixels then go to the display directly, not through GL again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window)) {
+        m_surface = SDL_CreateRGBSurfaceWithFormat(0, kBackBufferWidth, kBackBufferHeight, 32,
+                                                   SDL_PIXELFORMAT_ARGB8888);
+        m_renderer = m_surface ? SDL_CreateSoftwareRenderer(m_surface) : nullptr;
+        if (!m_renderer && m_surface) {
+            SDL_FreeSurface(m_surface);
+            m_surface = nullptr;
+        }
     }
     if (!m_renderer)
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    if (!m_renderer) // a GL on the processor is slow, but it draws
+        m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     return m_renderer != nullptr;
 }
 
@@ -189,11 +226,17 @@ void CDevice::DestroyRenderer()
     m_backBuffer = nullptr;
     SDL_DestroyRenderer(m_renderer);
     m_renderer = nullptr;
+    m_stretch.Forget();
+    SDL_FreeSurface(m_surface); // after its renderer
+    m_surface = nullptr;
+    SDL_FreeSurface(m_converted);
+    m_converted = nullptr;
 }
 
 bool CDevice::CreateBackBuffer()
 {
-    if (!m_backBuffer) {
+    // Our own surface is the software renderer's default target.
+    if (!m_surface && !m_backBuffer) {
         m_backBuffer = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                          kBackBufferWidth, kBackBufferHeight);
         if (!m_backBuffer)
@@ -227,6 +270,7 @@ bool CDevice::ApplyPresentation(const PresentParameters& parameters)
     // then waits in their place.
     SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
     TakeRefreshRate(window);
+    m_stretch.Forget();
     // The monitor may power down in a window, not while the game covers the screen.
     if (fullScreen)
         SDL_DisableScreenSaver();
@@ -275,6 +319,9 @@ int CDevice::EventWatch(void* device, SDL_Event* event)
     else if (event->type == SDL_RENDER_TARGETS_RESET) {
         int expected = kNoLoss;
         self->m_pendingLoss.compare_exchange_strong(expected, kTargetsLost);
+    } else if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                  event->window.event == SDL_WINDOWEVENT_RESIZED)) {
+        self->m_windowResized.store(true); // SDL makes the window's surface anew
     }
     return 0;
 }
@@ -391,7 +438,10 @@ Result CDevice::Present()
     Result result = Result::DeviceLost;
     if (m_state == State::Operational) {
         ++g_PresentCount;
-        CopyToWindow();
+        if (m_surface)
+            StretchToWindowSurface();
+        else
+            CopyToWindow();
         result = Result::Ok;
     }
     // A lost device is waited for as well: the frame loop tries to recover it each
@@ -445,6 +495,81 @@ void CDevice::CopyToWindow()
     SDL_RenderPresent(m_renderer);
     SDL_SetRenderTarget(m_renderer, m_backBuffer);
     ApplyViewport();
+}
+
+// Drawn on the processor: the back buffer scaled into the window's surface, the ramp
+// applied as a table in full screen, the bars filled black.
+void CDevice::StretchToWindowSurface()
+{
+    SDL_Window* window = sys::GetSdlWindow(m_window);
+    SDL_Surface* shown = window ? SDL_GetWindowSurface(window) : nullptr;
+    if (!shown)
+        return;
+    SDL_RenderFlush(m_renderer); // the frame's drawing reaches our surface
+    // Rows left alone rely on the window's surface keeping our pixels: it is made
+    // anew on a resize, and the whole picture is made now and then all the same.
+    if (m_windowResized.exchange(false) || ++m_presentsSinceWhole >= kWholePictureEvery) {
+        m_stretch.Forget();
+        m_presentsSinceWhole = 0;
+    }
+    const SDL_Rect area = sys::LetterboxRect(shown->w, shown->h);
+    if (area.w <= 0 || area.h <= 0 || area.x + area.w > shown->w || area.y + area.h > shown->h)
+        return;
+    const SDL_Rect bars[4] = {{0, 0, shown->w, area.y},
+                              {0, area.y + area.h, shown->w, shown->h - area.y - area.h},
+                              {0, area.y, area.x, area.h},
+                              {area.x + area.w, area.y, shown->w - area.x - area.w, area.h}};
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0)
+            SDL_FillRect(shown, &bar, SDL_MapRGB(shown->format, 0, 0, 0));
+    }
+
+    // The gamma ramp belongs to full screen, as D3D's did.
+    ColourTable table;
+    const ColourTable* gamma = m_parameters.windowed ? nullptr : TableFor(m_gamma, &table);
+    const PixelRows source = {static_cast<uint32_t*>(m_surface->pixels), m_surface->w, m_surface->h,
+                              m_surface->pitch};
+    const SDL_PixelFormat* format = shown->format;
+    const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 &&
+                        format->Bmask == 0xFF;
+    if (direct) {
+        if (SDL_LockSurface(shown) != 0)
+            return;
+        uint32_t* corner = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(shown->pixels) +
+                                                       static_cast<ptrdiff_t>(area.y) * shown->pitch) + area.x;
+        m_stretch.Run(source, {corner, area.w, area.h, shown->pitch}, gamma);
+        SDL_UnlockSurface(shown);
+    } else {
+        // Another layout: scaled as ours, then converted by SDL.
+        if (m_converted && (m_converted->w != area.w || m_converted->h != area.h)) {
+            SDL_FreeSurface(m_converted);
+            m_converted = nullptr;
+        }
+        if (!m_converted) {
+            m_converted = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!m_converted)
+                return;
+            SDL_SetSurfaceBlendMode(m_converted, SDL_BLENDMODE_NONE);
+        }
+        m_stretch.Run(source, {static_cast<uint32_t*>(m_converted->pixels), area.w, area.h, m_converted->pitch},
+                      gamma);
+        SDL_Rect place = area;
+        SDL_BlitSurface(m_converted, nullptr, shown, &place);
+    }
+
+    if (g_CapturePresents) {
+        g_PresentedFrame.assign(static_cast<size_t>(shown->w) * shown->h, 0);
+        if (SDL_LockSurface(shown) == 0 &&
+            SDL_ConvertPixels(shown->w, shown->h, format->format, shown->pixels, shown->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(), shown->w * 4) == 0) {
+            g_PresentedWidth = shown->w;
+            g_PresentedHeight = shown->h;
+        } else {
+            g_PresentedFrame.clear();
+        }
+        SDL_UnlockSurface(shown);
+    }
+    SDL_UpdateWindowSurface(window);
 }
 
 Result CDevice::GetViewport(Viewport* viewport) const
@@ -543,7 +668,7 @@ void CDevice::RemoveResource(CDeviceResource* resource)
 
 bool CDevice::ReadBackBuffer(std::vector<uint32_t>* pixels)
 {
-    if (!m_renderer || !m_backBuffer || !pixels)
+    if (!m_renderer || (!m_backBuffer && !m_surface) || !pixels)
         return false;
     pixels->assign(static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight, 0);
     return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),

@@ -1,11 +1,18 @@
 // The display device: what the game asks of a Direct3D 9 device, over an
-// SDL_Renderer. Everything is drawn into one 1024x768 render target (the back
-// buffer); Present copies it to the window, scaled to fit with black bars
-// (letterboxing), applying the full-screen gamma ramp on the way.
+// SDL_Renderer. Everything is drawn into one 1024x768 back buffer; Present copies it
+// to the window, scaled to fit with black bars (letterboxing), applying the
+// full-screen gamma ramp on the way.
+//
+// The back buffer is a render target texture of a GPU renderer, copied to the
+// window by the GPU. Where drawing happens on the processor anyway (no GPU renderer,
+// SDL's software renderer asked for, or a GL that rasterises on the processor, as
+// under Xvfb) it is a surface of the device's own that a software renderer draws
+// into, and Present scales it into the window's surface itself (gfx/stretch.h), at
+// a small share of what SDL's scaled copy costs.
 //
 // For the backend's drawing modules (textures, sprite batch, triangles, fonts):
-// - Draw with GetRenderer() while GetBackBuffer() is its render target (it always
-//   is, except inside Present). Coordinates are logical screen pixels, 0..1023 x
+// - Draw with GetRenderer(): the back buffer is its render target (always, except
+//   inside Present). Coordinates are logical screen pixels, 0..1023 x
 //   0..767; nothing else is set up on the renderer (no SDL viewport, no logical
 //   size, no scale).
 // - The viewport is a clip rectangle in absolute screen pixels (SDL's clip
@@ -42,9 +49,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "backend/gfx/stretch.h"
 #include "backend/sys/window.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_Window;
 union SDL_Event;
@@ -110,8 +119,9 @@ struct Viewport {
     float maxZ = 1.0f;
 };
 
-// 16-bit output per 8-bit input and channel. Only linear ramps (entry i = i x factor,
-// capped at 65535) are reproduced, exactly to within one unit of the 8-bit result.
+// 16-bit output per 8-bit input and channel. Drawn on the processor, input i shows as
+// entry i / 256. On a GPU only linear ramps (entry i = i x factor, capped at 65535)
+// are reproduced, exactly to within one unit of that.
 struct GammaRamp {
     uint16_t red[256] = {};
     uint16_t green[256] = {};
@@ -185,7 +195,6 @@ public:
 
     // --- For the backend's drawing modules ---
     SDL_Renderer* GetRenderer() const { return m_renderer; }
-    SDL_Texture* GetBackBuffer() const { return m_backBuffer; }
     bool CanDraw() const;
     bool IsInScene() const { return m_inScene; }
     bool IsLost() const;
@@ -213,6 +222,7 @@ private:
     void ApplyViewport();
     void FoldPendingLoss();
     void CopyToWindow();
+    void StretchToWindowSurface();
     void TakeRefreshRate(SDL_Window* window);
     void WaitForVerticalBlank();
     bool WindowAlive() const;
@@ -221,7 +231,12 @@ private:
     sys::HWND m_window = nullptr;
     PresentParameters m_parameters;
     SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_backBuffer = nullptr;
+    SDL_Texture* m_backBuffer = nullptr; // on a GPU renderer
+    SDL_Surface* m_surface = nullptr;    // drawn on the processor: the renderer's own target
+    SDL_Surface* m_converted = nullptr;  // the scaled picture, for a window surface of another format
+    CStretch m_stretch;
+    std::atomic<bool> m_windowResized{false}; // from the SDL event watch
+    int m_presentsSinceWhole = 0;
     Viewport m_viewport;
     GammaRamp m_gamma;
     State m_state = State::Operational;
