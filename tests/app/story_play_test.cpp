@@ -27,18 +27,11 @@
 
 namespace {
 
-using shell_fixture::ShellTest;
-
-class StoryPlay : public ShellTest {
+class StoryPlay : public shell_fixture::PlayingShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        g_GameState->options.fullScreen = 0;
-        IsAppActive = true;
-        sys::SetFakeClock(1000);
-        ResetFrameClock();
+        PlayingShellTest::SetUp();
         g_GameState->SetProfileName("Player");
         LoadNodeData();
         Go("scene change town_square, fade in");
@@ -46,15 +39,9 @@ protected:
     void TearDown() override
     {
         FreeNodeData();
-        sys::UseRealClock();
-        ShellTest::TearDown();
+        PlayingShellTest::TearDown();
     }
 
-    void Frame()
-    {
-        sys::AdvanceFakeClock(16);
-        RunFrameLoop(1);
-    }
     bool Idle() const { return g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy(); }
     // Frames until the player may act again (at most twenty seconds), clicking on at the
     // top of the screen every half second while a line or a take presentation waits.
@@ -67,13 +54,7 @@ protected:
         }
         ASSERT_TRUE(Idle());
     }
-    void Click(int x, int y)
-    {
-        MouseX = static_cast<float>(x);
-        MouseY = static_cast<float>(y);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
-    }
+    using PlayingShellTest::Click;
     // The current scene's object of the name, else the first whose picture's file holds the text.
     CGameObject* Object(const char* name) const
     {
