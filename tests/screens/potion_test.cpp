@@ -23,7 +23,13 @@ const char* const kIngredients[] = {"egg", "sunflower", "coco", "fish"};
 
 class PotionBench : public PuzzleTest {
 protected:
-    CPuzzlePotion* Open() { return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion"); }
+    // The recipe is known once the school, the cave and the tile board are solved; only
+    // then does the lane's door open the bench.
+    CPuzzlePotion* Open()
+    {
+        Loop().AddEvents("tag solved_school, tag solved_cave, tag solved_shed", nullptr);
+        return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion");
+    }
     // The basket in the lane first: its four ingredients go to the bar.
     CPuzzlePotion* OpenWithIngredients()
     {
