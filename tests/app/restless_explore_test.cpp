@@ -9,8 +9,6 @@
 // longer run; a failure prints the seed and the last actions to replay it.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -30,7 +28,6 @@
 #include "backend/gfx/device.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
-#include "backend/sys/sdlwindow.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
@@ -38,6 +35,7 @@
 #include "script/nodedata.h"
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
+#include "support/backends.h"
 #include "state/gamestate.h"
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
@@ -203,12 +201,7 @@ protected:
     {
         if (!GameWindow)
             return;
-        SDL_Event event = {};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(sys::GetSdlWindow(GameWindow));
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(GameWindow, x, y);
         Pump();
     }
     void Click()
