@@ -1,12 +1,17 @@
 # Entry points for a fresh Debian 12 machine (see README.md).
 #   make play   installs what is missing, builds, makes the sample game and plays it
 #   make test   the same set-up, then every test (ctest, the Xvfb tests, the fuzz smoke)
+#   make recording    the play bot plays sample/playthrough/walkthrough.txt and writes
+#                     sample/playthrough/recording.txt (commit it with the walkthrough)
+#   make screenshots  the recording replayed in a real window under Xvfb, one
+#                     screenshot per stage in $(SCREENSHOTS)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
 CMAKE_FLAGS ?=
+SCREENSHOTS ?= $(BUILD)/screenshots
 
-.PHONY: all setup build play test fuzz bench clean
+.PHONY: all setup build play test recording screenshots fuzz bench clean
 
 all: build
 
@@ -24,6 +29,15 @@ test: build
 	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure
 	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure
 	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then ./fuzz/run.sh $(FUZZ_SECONDS); fi
+
+recording: build
+	$(BUILD)/bin/playbot sample/playthrough/walkthrough.txt sample/playthrough/recording.txt
+
+screenshots: build
+	@rm -rf $(SCREENSHOTS) && mkdir -p $(SCREENSHOTS)
+	MARROWICK_SCREENSHOTS=$(abspath $(SCREENSHOTS)) xvfb-run -a -s "-screen 0 1280x1024x24" \
+		$(BUILD)/bin/test_xvfb --gtest_filter='PlaythroughWindow.*'
+	@echo "The screenshots of the play-through are in $(abspath $(SCREENSHOTS))"
 
 fuzz: setup
 	./fuzz/run.sh $(FUZZ_SECONDS)
