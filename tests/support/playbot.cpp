@@ -1,6 +1,7 @@
 // The walkthrough's steps turned into input by looking at the live game (see playbot.h).
 #include "support/playbot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 
@@ -278,16 +279,25 @@ bool CPlayBot::Solve(const std::string& puzzle)
     }
     CScene* const scene = g_CurrentScene;
     bool known = false;
-    if (!SolveFromRules(*this, &known)) {
-        if (known)
-            return false;
-        if (!PressBarButton(kButtonSkip, kSkipWaitSeconds))
-            return false;
-    }
+    const bool solved = SolveFromRules(*this, &known);
+    if (!m_failure.empty())
+        return false;
+    // A screen the bot has no answer for (or none from this state) is skipped.
+    if (!solved && g_CurrentScene == scene && !PressBarButton(kButtonSkip, kSkipWaitSeconds))
+        return false;
+    std::fprintf(stderr, "playbot: %s %s\n", puzzle.c_str(), solved ? "solved from its rules" : "skipped");
     // Solved when its scene has closed, or when its report has run (a list stays open).
-    const bool ended = WaitFor([&] { return g_CurrentScene != scene || (IsIdle() && screen->winHoldState == 0 &&
-                                                                     !screen->nameEventPending); },
-                                30.0f);
+    // A puzzle closes its close-up when solved; a find-the-objects list stays open
+    // once its report has run.
+    const bool list = screen->findTheObjects != 0;
+    const bool ended = WaitFor(
+        [&] {
+            if (g_CurrentScene != scene)
+                return true;
+            return list && IsIdle() && screen->winHoldState == 0 && !screen->nameEventPending &&
+                   static_cast<CPuzzleHog*>(screen)->List().IsComplete();
+        },
+        30.0f);
     if (!ended)
         m_failure = "the puzzle " + puzzle + " did not end (" + Describe() + ")";
     return ended && Settle();

@@ -90,8 +90,9 @@ private:
     int m_lastClick = -1000; // the frame of the last click made while waiting
 };
 
-// Solves the open screen from its rules when the bot knows them; false (nothing
-// done) when it does not, *known false, so the caller skips it.
+// Solves the open screen from its rules when the bot knows them (*known set). False
+// when it has not solved it: with the bot's failure set when a step went wrong, else
+// (nothing done) the caller skips it.
 bool SolveFromRules(CPlayBot& bot, bool* known);
 // The screens the bot solves from their rules, by screen word (for the reports).
 std::vector<std::string> SolvedScreens();

@@ -8,6 +8,15 @@
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "screens/hog/puzzlehog.h"
+#include "screens/puzzles/apothlock.h"
+#include "screens/puzzles/cave.h"
+#include "screens/puzzles/potion.h"
+#include "screens/puzzles/pumpkin.h"
+#include "screens/puzzles/school.h"
+#include "screens/puzzles/shed.h"
+#include "screens/puzzles/witch1.h"
+#include "screens/puzzles/witch2.h"
+#include "state/gamestate.h"
 #include "support/playbot.h"
 
 namespace playthrough {
@@ -32,6 +41,207 @@ bool SolveHog(CPlayBot& bot, CPuzzle& screen)
     return true;
 }
 
+// The current scene's first visible object named so, else the index-th whose file
+// name holds the text.
+CGameObject* Named(const std::string& name)
+{
+    CScene* scene = g_CurrentScene;
+    if (!scene)
+        return nullptr;
+    if (CGameObject* object = scene->FindObjectByName(name.c_str(), 0))
+        return object;
+    return scene->FindObject(name.c_str(), 0, 0);
+}
+
+// Where a player aims at an object: the middle of its hit shape (of its picture
+// without one).
+bool Middle(CGameObject* object, int* x, int* y)
+{
+    if (!object)
+        return false;
+    Rect area = object->m_hitRect;
+    if (!object->m_polygon.empty())
+        object->GetPolygonBounds(&area);
+    if (area.IsEmpty()) {
+        area.left = static_cast<int>(object->m_position.x);
+        area.top = static_cast<int>(object->m_position.y);
+        area.right = area.left + object->m_width;
+        area.bottom = area.top + object->m_height;
+    }
+    *x = (area.left + area.right) / 2;
+    *y = (area.top + area.bottom) / 2;
+    return true;
+}
+
+// A click on the middle of the named object once the player may act; false when the
+// scene has no such object.
+bool Press(CPlayBot& bot, const std::string& name)
+{
+    int x = 0, y = 0;
+    if (!bot.Settle() || !Middle(Named(name), &x, &y)) {
+        bot.Failure() = "no object " + name + " to press";
+        return false;
+    }
+    bot.Click(x, y);
+    return true;
+}
+
+// The screen has stored nothing yet: a new game, as the bot's sequences start from.
+bool IsNewGame(CPuzzle& screen)
+{
+    uint8_t block[kPuzzleBlockSize] = {};
+    return g_GameState && !g_GameState->GetPuzzleState(screen.saveSlot, block);
+}
+
+// The pumpkin: every carving spot once.
+bool SolvePumpkin(CPlayBot& bot, CPuzzle&)
+{
+    for (const char* cut : {"cut_eyeleft", "cut_mouth", "cut_eyeright"}) {
+        CGameObject* spot = Named(cut);
+        if (spot && spot->IsVisible() && !Press(bot, cut))
+            return false;
+    }
+    return true;
+}
+
+// The dot rings: each ring turned the shorter way round to the steps that solve a board.
+bool SolveDotRings(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& rings = static_cast<CPuzzleWitch1&>(screen);
+    static const char* const kColours[kDotRings] = {"yellow", "red", "purple", "pink", "green", "blue"};
+    static const int kSolved[kDotRings] = {2, 0, 1, 9, 10, 0};
+    for (int ring = 0; ring < kDotRings; ++ring) {
+        const int ahead = ((kSolved[ring] - rings.Rules().Step(ring)) % kDotPositions + kDotPositions) % kDotPositions;
+        const bool clockwise = ahead <= kDotPositions / 2;
+        const std::string button = "turn_" + std::string(kColours[ring]) + (clockwise ? "_cw" : "_ccw");
+        for (int turn = 0; turn < (clockwise ? ahead : kDotPositions - ahead); ++turn) {
+            if (!Press(bot, button) || !bot.RunUntil([&] { return rings.State() != kRingsTurning; }, 2.0f))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The rope board from a new board: a trail over all 49 ropes, one arrow a cool-down apart.
+bool SolveRopes(CPlayBot& bot, CPuzzle& screen)
+{
+    static const int kTrail[] = {3, 3, 2, 0, 4, 3, 1, 5, 4, 2, 6, 0, 0, 1, 6, 0, 5, 3, 4, 3, 6, 6, 3, 5, 3,
+                                 7, 0, 0, 1, 0, 3, 5, 6, 3, 5, 2, 2, 5, 6, 4, 0, 7, 5, 1, 0, 0, 2, 1, 7};
+    if (!IsNewGame(screen))
+        return false;
+    for (const int arrow : kTrail) {
+        if (g_CurrentScene != screen.scene)
+            break;
+        if (!Press(bot, "arrow" + std::to_string(arrow)))
+            return false;
+        bot.Step(static_cast<int>(kRopeCoolDown * kFramesPerSecond) + 2);
+    }
+    return true;
+}
+
+// The sliding lock from a new game: the shortest solution, each move after the pieces rest.
+bool SolveLock(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& lock = static_cast<CPuzzleApothLock&>(screen);
+    if (!IsNewGame(screen))
+        return false;
+    std::vector<std::string> moves = {"shiftleft"};
+    for (int pair = 0; pair < 9; ++pair) {
+        moves.push_back("turn");
+        moves.push_back(pair % 2 == 0 ? "shiftright" : "shiftleft");
+    }
+    moves.push_back("turn");
+    moves.push_back("shiftleft");
+    for (const std::string& move : moves) {
+        if (!Press(bot, "lock_btn_" + move) || !bot.RunUntil([&] { return lock.Motion() == kLockStill; }, 3.0f))
+            return false;
+    }
+    return true;
+}
+
+// The cave's wheels: each on to its first letter.
+bool SolveCave(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& cave = static_cast<CPuzzleCave&>(screen);
+    for (int wheel = 0; wheel < kCaveWheels && g_CurrentScene == screen.scene; ++wheel) {
+        const int clicks = (kCaveWheelLetters - cave.Rules().Index(wheel)) % kCaveWheelLetters;
+        for (int click = 0; click < clicks && g_CurrentScene == screen.scene; ++click) {
+            if (!Press(bot, "slot" + std::to_string(wheel)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The school's slots: each stepped on to its letter of the note's line.
+bool SolveSchool(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& school = static_cast<CPuzzleSchool&>(screen);
+    static const char kLine[kSchoolSlots + 1] = "xftmahsikg";
+    for (int slot = 0; slot < kSchoolSlots && g_CurrentScene == screen.scene; ++slot) {
+        int code = school.Rules().Code(slot), clicks = 0;
+        while (code != kLine[slot] - 'a' + 1 && clicks < 20) {
+            code = CSchoolRules::NextCode(code);
+            ++clicks;
+        }
+        for (int click = 0; click < clicks && g_CurrentScene == screen.scene; ++click) {
+            if (!Press(bot, "slot" + std::to_string(slot)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The tile board: tile k taken up and laid on square k - 1, in order.
+bool SolveTiles(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& shed = static_cast<CPuzzleShed&>(screen);
+    for (int tile = 1; tile <= kTileCount && g_CurrentScene == screen.scene; ++tile) {
+        if (shed.Rules().SquareOf(tile) == tile - 1)
+            continue;
+        CGameObject* picture = Named(kTileNames[tile - 1]);
+        CGameObject* square = Named("square" + std::to_string(tile - 1));
+        if (!picture || !square || !bot.Settle())
+            return false;
+        bot.Click(static_cast<int>(picture->m_position.x) + picture->m_width / 2,
+                  static_cast<int>(picture->m_position.y) + picture->m_height / 2);
+        if (shed.Rules().HeldTile() != tile) {
+            bot.Failure() = "the tile " + std::to_string(tile) + " was not taken up";
+            return false;
+        }
+        bot.Click(square->m_hitRect.left + square->m_hitRect.Width() / 2,
+                  square->m_hitRect.top + square->m_hitRect.Height() / 2);
+    }
+    return true;
+}
+
+// The potion's recipe: the fire, then each tool or ingredient on its step.
+bool SolvePotion(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& potion = static_cast<CPuzzlePotion&>(screen);
+    const auto tool = [&](const char* name) {
+        if (!Press(bot, std::string(name) + "_cutout") || !bot.Settle())
+            return false;
+        if (!potion.HeldTool())
+            bot.Failure() = std::string("the ") + name + " was not taken up";
+        return potion.HeldTool() != nullptr;
+    };
+    const auto on = [&](const char* spot) { return Press(bot, spot); };
+    if (!on("cauldron") || !tool("pestle"))
+        return false;
+    CGameObject* egg = Named("spot_egg");
+    if (!egg)
+        return false;
+    bot.Click(egg->m_hitRect.left + 20, egg->m_hitRect.top + 20);
+    if (!on("spot_egg") || !on("spot_flower") || !tool("drill"))
+        return false;
+    int x = 0, y = 0;
+    if (!Middle(Named("use_hs"), &x, &y) || !bot.Settle())
+        return false;
+    bot.Click(x, y - kDrillReach);
+    return on("spot_coco") && tool("cleaver") && on("spot_fish") && on("spot_fish");
+}
+
 struct Solver {
     const char* word; // the screen word, as the scene names it
     bool (*isScreen)(CPuzzle& screen);
@@ -46,6 +256,14 @@ bool Is(CPuzzle& screen)
 
 const Solver kSolvers[] = {
     {"puzzle_hog", &Is<CPuzzleHog>, &SolveHog},
+    {"puz_pumpkin", &Is<CPuzzlePumpkin>, &SolvePumpkin},
+    {"puz_witch1", &Is<CPuzzleWitch1>, &SolveDotRings},
+    {"puz_witch2", &Is<CPuzzleWitch2>, &SolveRopes},
+    {"puz_apothlock", &Is<CPuzzleApothLock>, &SolveLock},
+    {"puz_cave", &Is<CPuzzleCave>, &SolveCave},
+    {"puz_school", &Is<CPuzzleSchool>, &SolveSchool},
+    {"puz_shed", &Is<CPuzzleShed>, &SolveTiles},
+    {"puz_potion", &Is<CPuzzlePotion>, &SolvePotion},
 };
 
 } // namespace
