@@ -24,6 +24,7 @@
 #include "files/texttable.h"
 #include "support/backends.h"
 #include "support/managers.h"
+#include "support/playthrough.h"
 #include "support/support.h"
 
 namespace shell_test {
@@ -51,17 +52,7 @@ inline void NoteCall(const char* call, int argument, int second)
 
 namespace shell_fixture {
 
-inline void ResetShellVariables()
-{
-    MouseX = 512.0f;
-    MouseY = 384.0f;
-    IsAppRunning = true;
-    IsAppActive = false;
-    IsAppPaused = false;
-    IsCursorOutside = false;
-    IsDeviceLost = false;
-    TotalTime = 0.0f;
-}
+using playthrough::ResetShellVariables;
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -231,7 +231,12 @@ CGameObject* CPlayBot::FindVisible(const std::string& name) const
 bool CPlayBot::PressBarButton(int button, float seconds)
 {
     if (!g_InventoryBar || !RunUntil([&] { return g_InventoryBar->IsButtonEnabled(button); }, seconds)) {
-        m_failure = "the bar's button " + std::to_string(button) + " did not become usable";
+        m_failure = "the bar's button " + std::to_string(button) + " did not become usable (" + Describe() +
+                    (g_InventoryBar ? ", skip charge " + std::to_string(g_InventoryBar->skipCharge) +
+                                          ", hint charge " + std::to_string(g_InventoryBar->hintCharge) +
+                                          (g_InventoryBar->IsButtonVisible(button) ? "" : ", not shown")
+                                    : "") +
+                    ")";
         return false;
     }
     const Rect& rect = g_InventoryBar->ButtonRect(button);

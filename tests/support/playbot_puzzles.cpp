@@ -9,6 +9,11 @@
 #include "scene/scenemanager.h"
 #include "screens/hog/puzzlehog.h"
 #include "screens/puzzles/apothlock.h"
+#include "screens/puzzles/bedroom.h"
+#include "screens/puzzles/mill.h"
+#include "screens/puzzles/mine.h"
+#include "screens/puzzles/shelves.h"
+#include "screens/puzzles/statue.h"
 #include "screens/puzzles/cave.h"
 #include "screens/puzzles/potion.h"
 #include "screens/puzzles/pumpkin.h"
@@ -18,6 +23,7 @@
 #include "screens/puzzles/witch2.h"
 #include "state/gamestate.h"
 #include "support/playbot.h"
+#include "support/puzzle_answers.h"
 
 namespace playthrough {
 
@@ -242,6 +248,155 @@ bool SolvePotion(CPlayBot& bot, CPuzzle& screen)
     return on("spot_coco") && tool("cleaver") && on("spot_fish") && on("spot_fish");
 }
 
+// The zodiac board: each empty cell gets a pin of its sign from that sign's tray (the
+// sample's answer: cell c shows sign (row + column) mod 5).
+bool SolveZodiac(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& zodiac = static_cast<CPuzzleBedroom&>(screen);
+    for (int cell = 0; cell < kBedroomCells && g_CurrentScene == screen.scene; ++cell) {
+        if (zodiac.Rules().CellPin(cell) >= 0)
+            continue;
+        const int sign = (cell / kBedroomSide + cell % kBedroomSide) % kZodiacSigns;
+        CGameObject* tray = g_CurrentScene->FindObjectByName(("Storage" + std::to_string(sign + 1)).c_str(), 0);
+        CGameObject* square = g_CurrentScene->FindObject("zodiac_cell", cell, 0);
+        if (!tray || !square || !bot.Settle())
+            return false;
+        bot.Click(static_cast<int>(tray->m_position.x) + 29, static_cast<int>(tray->m_position.y) + 29);
+        if (zodiac.Rules().HeldPin() < 0) {
+            bot.Failure() = "no pin was taken from the tray of sign " + std::to_string(sign);
+            return false;
+        }
+        bot.Click(static_cast<int>(square->m_position.x) + 29, static_cast<int>(square->m_position.y) + 29);
+        bot.RunUntil([&] { return g_CurrentScene != screen.scene || zodiac.State() != CPuzzleBedroom::kSliding; },
+                     2.0f);
+    }
+    return true;
+}
+
+// The shelves: every picture left in the strip scrolled into view, taken and put on
+// its own cell.
+bool SolveShelves(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& shelves = static_cast<CPuzzleShelves&>(screen);
+    const CShelvesRules& rules = shelves.Rules();
+    // The strip slides for a moment after a scroll or a placement.
+    const auto rest = [&] {
+        bot.RunUntil([&] { return g_CurrentScene != screen.scene || shelves.State() == CPuzzleShelves::kIdle; }, 1.0f);
+        return true;
+    };
+    for (int picture = 0; picture < kShelfPictures && g_CurrentScene == screen.scene; ++picture) {
+        int slot = -1;
+        for (int i = 0; i < kStripSlots; ++i) {
+            if (rules.SlotPicture(i) == picture)
+                slot = i;
+        }
+        if (slot < 0)
+            continue;
+        for (int scrolls = 0; scrolls < kStripSlots && (slot < rules.Scroll() || slot >= rules.Scroll() + kStripShown);
+             ++scrolls) {
+            if (!Press(bot, slot < rules.Scroll() ? "shelves_arrow_left" : "shelves_arrow_right") || !rest())
+                return false;
+        }
+        if (!bot.Settle())
+            return false;
+        bot.Click(static_cast<int>(rules.SlotX(slot)) + 50, static_cast<int>(rules.StripY()) + 50);
+        if (rules.HeldPicture() != picture) {
+            bot.Failure() = "the shelves' picture " + std::to_string(picture) + " was not taken";
+            return false;
+        }
+        bot.Click(static_cast<int>(rules.CellX(picture)) + 50, static_cast<int>(rules.CellY(picture)) + 50);
+        if (!rest())
+            return false;
+    }
+    return true;
+}
+
+// The mill: the fewest button presses to a solved state, each after the balls rest.
+bool SolveMill(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& mill = static_cast<CPuzzleMill&>(screen);
+    const std::vector<int> path = puzzle_answers::mill::Solve(mill.Rules().SaveBlock());
+    if (path.empty())
+        return false;
+    const auto atRest = [&] {
+        return g_CurrentScene != screen.scene ||
+               (mill.State() != CPuzzleMill::kSliding && !mill.Rules().IsRotating(kMillLeftRing) &&
+                !mill.Rules().IsRotating(kMillRightRing));
+    };
+    for (const int button : path) {
+        if (!Press(bot, puzzle_answers::mill::kButtons[button]) || !bot.RunUntil(atRest, 3.0f))
+            return false;
+        bot.Step(2);
+    }
+    return true;
+}
+
+// The statue: the fewest row turns and block slides to the solved arrangement, turns
+// by the arrows, slides by dragging.
+
+bool SolveStatue(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& figure = static_cast<CPuzzleStatue&>(screen);
+    puzzle_answers::statue::Cells cells;
+    for (int cell = 0; cell < kStatueCells; ++cell)
+        cells[cell] = static_cast<int8_t>(figure.Rules().BlockAt(cell / 3, cell % 3));
+    const std::vector<puzzle_answers::statue::Move> moves = puzzle_answers::statue::Solve(cells);
+    if (moves.empty())
+        return false;
+    for (const puzzle_answers::statue::Move& move : moves) {
+        if (g_CurrentScene != screen.scene || !bot.Settle())
+            break;
+        if (move.turn) {
+            int x = 0, y = 0;
+            if (!Middle(g_CurrentScene->FindObject(move.by < 0 ? "statue_left" : "statue_right", move.index, 0), &x,
+                        &y)) {
+                bot.Failure() = "no arrow for the statue's row " + std::to_string(move.index);
+                return false;
+            }
+            bot.Click(x, y);
+        } else {
+            // A press holds the block; the mouse 30 pixels up or down slides it.
+            int column = 0, row = 0;
+            if (!figure.Rules().FindBlock(move.index, &column, &row))
+                return false;
+            const int x = static_cast<int>(figure.PlaceX(column)) + 91, y = static_cast<int>(figure.PlaceY(row)) + 56;
+            bot.Click(x, y);
+            bot.MoveTo(x, y + 30 * move.by);
+        }
+        bot.RunUntil([&] { return g_CurrentScene != screen.scene || figure.State() != CPuzzleStatue::kMoving; }, 3.0f);
+    }
+    return true;
+}
+
+// The mine: again and again the best swap, until every chain is broken.
+bool SolveMine(CPlayBot& bot, CPuzzle& screen)
+{
+    auto& board = static_cast<CPuzzleMine&>(screen);
+    CGameObject* jewel = g_CurrentScene->FindObject("jeweldarkblue", 0, 0);
+    if (!jewel)
+        return false;
+    const int half = jewel->m_width / 2;
+    const auto click = [&](int cell) {
+        bot.Click(static_cast<int>(board.HomeX(cell)) + half, static_cast<int>(board.HomeY(cell)) + half);
+    };
+    for (int move = 0; move < 500 && g_CurrentScene == screen.scene && !board.Rules().AllChainsBroken(); ++move) {
+        const auto [a, b] = puzzle_answers::mine::BestSwap(board.Rules());
+        if (a < 0 || !bot.Settle())
+            return false;
+        click(a);
+        click(b);
+        bot.RunUntil(
+            [&] {
+                return g_CurrentScene != screen.scene ||
+                       (board.IsIdle() &&
+                        (board.Rules().State() == MineState::Idle || board.Rules().State() == MineState::Solved));
+            },
+            30.0f);
+        bot.Step();
+    }
+    return true;
+}
+
 struct Solver {
     const char* word; // the screen word, as the scene names it
     bool (*isScreen)(CPuzzle& screen);
@@ -264,6 +419,11 @@ const Solver kSolvers[] = {
     {"puz_school", &Is<CPuzzleSchool>, &SolveSchool},
     {"puz_shed", &Is<CPuzzleShed>, &SolveTiles},
     {"puz_potion", &Is<CPuzzlePotion>, &SolvePotion},
+    {"puz_bedroom", &Is<CPuzzleBedroom>, &SolveZodiac},
+    {"puz_shelves", &Is<CPuzzleShelves>, &SolveShelves},
+    {"puz_mill", &Is<CPuzzleMill>, &SolveMill},
+    {"puz_statue", &Is<CPuzzleStatue>, &SolveStatue},
+    {"puz_mine", &Is<CPuzzleMine>, &SolveMine},
 };
 
 } // namespace

@@ -159,6 +159,8 @@ std::string CheckProfile(const std::vector<std::string>& words)
     return "an expect profile line of an unknown form";
 }
 
+} // namespace
+
 void ResetShellVariables()
 {
     MouseX = 512.0f;
@@ -170,8 +172,6 @@ void ResetShellVariables()
     IsDeviceLost = false;
     TotalTime = 0.0f;
 }
-
-} // namespace
 
 std::vector<Line> SplitLines(const std::string& text)
 {

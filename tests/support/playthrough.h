@@ -58,6 +58,9 @@ bool ParseRecording(const std::string& text, std::vector<Event>* events, std::st
 // The virtual key of a key name, 0 for none.
 sys::WPARAM KeyOfName(const std::string& name);
 
+// The shell variables as a new process starts with them.
+void ResetShellVariables();
+
 // The top scene's name: its identifier's last part less the extension ("town_square").
 std::string TopSceneName();
 
