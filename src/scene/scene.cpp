@@ -557,22 +557,20 @@ void CScene::ShowHint(CGameObject* object, const char* glowName)
     if (g_SoundManager)
         g_SoundManager->Play(kHintSound, kEffectsGroup, false, false, false);
 
-    // The box: the polygon's bounds, else the hit rectangle, else the image.
+    // The box: the polygon's bounds, else the hit rectangle, else the image. Its sides
+    // are kept in 16 bits, as the hints were tuned; the corners come from the file as
+    // any 32-bit numbers, so the sums are taken in 64 bits.
     int16_t w = 0, h = 0;
-    int32_t cx = 0, cy = 0;
-    if (!object->m_polygon.empty()) {
-        Rect bounds;
-        object->GetPolygonBounds(&bounds);
-        w = static_cast<int16_t>(bounds.right - bounds.left);
-        h = static_cast<int16_t>(bounds.bottom - bounds.top);
-        cx = bounds.left + w / 2;
-        cy = bounds.top + h / 2;
-    } else if (!object->m_hitRect.IsEmpty()) {
-        const Rect& rect = object->m_hitRect;
-        w = static_cast<int16_t>(rect.right - rect.left);
-        h = static_cast<int16_t>(rect.bottom - rect.top);
-        cx = rect.left + w / 2;
-        cy = rect.top + h / 2;
+    int64_t cx = 0, cy = 0;
+    const bool polygon = !object->m_polygon.empty();
+    if (polygon || !object->m_hitRect.IsEmpty()) {
+        Rect bounds = object->m_hitRect;
+        if (polygon)
+            object->GetPolygonBounds(&bounds);
+        w = static_cast<int16_t>(bounds.Width());
+        h = static_cast<int16_t>(bounds.Height());
+        cx = int64_t(bounds.left) + w / 2;
+        cy = int64_t(bounds.top) + h / 2;
     } else {
         w = object->m_width;
         h = object->m_height;
@@ -637,8 +635,7 @@ void CScene::PlaceBurningParticles(CGameObject* object)
     Rect box = object->m_hitRect;
     if (box.IsEmpty())
         object->GetPolygonBounds(&box);
-    const int32_t w = box.right - box.left;
-    const int32_t h = box.bottom - box.top;
+    const int64_t w = box.Width(), h = box.Height(); // corners are any 32-bit numbers
     burningEmitter->SetPosition(static_cast<float>(box.left + w / 2), static_cast<float>(box.top + h / 2));
     burningEmitter->halfWidth = static_cast<float>(w / 2);
     burningEmitter->halfHeight = static_cast<float>(h / 2);

@@ -13,6 +13,7 @@
 #include "script/numbers.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"
+#include "ui/tutorial.h"
 
 NodeData g_NodeData;
 
@@ -273,6 +274,10 @@ void LoadNodeData()
 
 void FreeNodeData()
 {
+    // A tip shows one of the rows about to go (a "node" jump run by the click that
+    // closed it, while it fades out): it ends here rather than draw freed rows.
+    if (g_Tutorial && g_Tutorial->step)
+        g_Tutorial->Finish();
     g_NodeData.conversation.clear();
     // At shutdown the bar is deleted first, and it freed its items itself.
     if (g_InventoryBar)

@@ -281,8 +281,15 @@ void CGameState::SaveProfile()
         record->skipCharge = ChargeByte(g_InventoryBar->skipCharge);
     }
     const std::string path = GetSlotPath(options.currentProfile);
-    if (!path.empty())
-        sys::WriteFileAtomic(path, record, kProfileSize);
+    if (path.empty())
+        return;
+    // The old file stays whole; the progress since lives in memory only, which is worth
+    // a line (once, as the profile is saved whenever the script queue runs empty).
+    const bool saved = sys::WriteFileAtomic(path, record, kProfileSize);
+    if (!saved && !m_profileSaveFailed)
+        std::fprintf(stderr, "warning: game state: the profile could not be saved to \"%s\"; the old file is kept\n",
+                     path.c_str());
+    m_profileSaveFailed = !saved;
 }
 
 void CGameState::ResetProfile()

@@ -130,6 +130,7 @@ private:
 
     ProfileRecord m_profiles[kProfileSlots];
     std::string m_loadFault;
+    bool m_profileSaveFailed = false; // told once until a save succeeds again
 };
 
 extern CGameState* g_GameState;

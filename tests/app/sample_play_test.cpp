@@ -33,30 +33,9 @@
 
 namespace {
 
-using shell_fixture::ShellTest;
 
-class SamplePlay : public ShellTest {
+class SamplePlay : public shell_fixture::PlayingShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        g_GameState->options.fullScreen = 0;
-        IsAppActive = true;
-        sys::SetFakeClock(1000);
-        ResetFrameClock();
-    }
-    void TearDown() override
-    {
-        sys::UseRealClock();
-        ShellTest::TearDown();
-    }
-
-    void Frame()
-    {
-        sys::AdvanceFakeClock(16);
-        RunFrameLoop(1);
-    }
     // Frames until nothing runs and the player may act (at most ten seconds).
     void Settle()
     {
@@ -70,13 +49,7 @@ protected:
         MouseY = static_cast<float>(y);
         Frame();
     }
-    void Click(int x, int y)
-    {
-        MouseX = static_cast<float>(x);
-        MouseY = static_cast<float>(y);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
-    }
+    using PlayingShellTest::Click;
     // A click on the middle of the current scene's object found by the text.
     void Click(const char* object)
     {

@@ -22,6 +22,7 @@
 #include "backend/sys/window.h"
 #include "files/filecache.h"
 #include "files/texttable.h"
+#include "state/gamestate.h"
 #include "support/backends.h"
 #include "support/managers.h"
 #include "support/playthrough.h"
@@ -114,6 +115,39 @@ protected:
 
 private:
     std::unique_ptr<testing_support::ScopedGameFolder> m_gameFolder;
+};
+
+// The shell started windowed and active on a fake clock, played a 16 ms frame at a
+// time, with clicks sent through the window procedure as the mouse gives them.
+class PlayingShellTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(Start());
+        g_GameState->options.fullScreen = 0;
+        IsAppActive = true;
+        sys::SetFakeClock(1000);
+        ResetFrameClock();
+    }
+    void TearDown() override
+    {
+        sys::UseRealClock();
+        ShellTest::TearDown();
+    }
+
+    static void Frame()
+    {
+        sys::AdvanceFakeClock(16);
+        RunFrameLoop(1);
+    }
+    static void Click(int x, int y)
+    {
+        MouseX = static_cast<float>(x);
+        MouseY = static_cast<float>(y);
+        sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
+        sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
+    }
 };
 
 // The shell with its sound mixed offline at the rate: the test renders the mix itself.

@@ -5,8 +5,11 @@
 // on its last frame, while one that loops starts again; hiding pauses; and files that
 // give no clip never make "waitfor bink" wait.
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -265,4 +268,53 @@ TEST_F(VideoObjectTest, AFileThatGivesNoClipNeverMakesWaitforBinkWait)
         Draw(*adopted);
         EXPECT_EQ(BackBuffer(m_sprites.Get()).At(16, 16), kBackground);
     }
+}
+
+// A file whose last page names a frame far beyond those it holds (here one some fifty
+// years on): the video ends with its frames, and "waitfor bink" with it, as for an
+// honest file of the same frames.
+TEST_F(VideoObjectTest, ALastPageNamingFramesTheFileLacksDoesNotHoldTheWait)
+{
+    Clip("video\\lying.ogg", "size=32x32 fps=8 frames=8 pattern=index");
+    const std::string host = m_sprites.Folder() + "/video/lying.ogg";
+    std::string bytes = ReadFile(host);
+    size_t last = 0;
+    for (size_t at = 0; at + 27 <= bytes.size();) {
+        last = at;
+        const uint8_t segments = static_cast<uint8_t>(bytes[at + 26]);
+        size_t length = 27 + segments;
+        for (int i = 0; i < segments; ++i)
+            length += static_cast<uint8_t>(bytes[at + 27 + i]);
+        at += length;
+    }
+    const int64_t granule = int64_t(1) << 40;
+    std::memcpy(&bytes[last + 6], &granule, sizeof granule);
+    ogg_page page;
+    page.header = reinterpret_cast<unsigned char*>(&bytes[last]);
+    page.header_len = 27 + static_cast<uint8_t>(bytes[last + 26]);
+    page.body = page.header + page.header_len;
+    page.body_len = static_cast<long>(bytes.size() - last) - page.header_len;
+    ogg_page_checksum_set(&page);
+    WriteFile(host, bytes);
+
+    Installed<CEventLoop> loop;
+    CScene scene;
+    CurrentScene current(&scene);
+    auto* video = static_cast<CObjBink*>(Adopt(scene, Video("video\\lying.ogg")));
+    video->m_loop = 0;
+    testing::internal::CaptureStderr();
+    loop.AddEvents("waitfor bink", nullptr);
+    int reportedAt = 0;
+    for (int step = 1; step <= 40 && !reportedAt; ++step) {
+        scene.Update(0.0625f);
+        loop.Update(0.0625f);
+        m_videos.Update(0.0625f);
+        if (!loop.IsBusy())
+            reportedAt = step;
+    }
+    const std::string told = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reportedAt, 16) << "the wait ends when the eight frames' second is over";
+    EXPECT_NE(told.find("holds 8 frames"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    EXPECT_FLOAT_EQ(video->m_playTime, 0.0f);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,9 @@ TEST_F(HintTree, TheRingsSizeAndPlaceFollowTheObjectsBox)
          25, 50, 16},
         {"the image when there is no shape", {}, {}, {10.7f, 20.2f, 0}, 120, 60, 70, 50, 60, 20},
         {"no box at all: at its position", {}, {}, {77, 88, 0}, 0, 0, 77, 88, 35, 12},
+        // Corners far apart: the width, 2^32 - 1296, kept in 16 bits is -1296.
+        {"a box wider than 32 bits can count", {-2147483000, 0, 2147483000, 100}, {}, {}, 0, 0, INT32_MIN, 50, 100,
+         33},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,6 +322,23 @@ TEST_F(HintTree, TheSparkleChoosesVisibleObjectsThePlayerCanUse)
     scene.Update(0.11f);
     EXPECT_EQ(scene.emitters.Count(), 2u);
     EXPECT_FLOAT_EQ(scene.sparkleTimer, 4.0f);
+}
+
+// A spot whose corners span the whole 32-bit range still has its centre and half sides.
+TEST_F(HintTree, BurningParticlesOnAFarReachingSpot)
+{
+    CScene scene;
+    auto spot = std::make_unique<CObjHotSpot>();
+    spot->m_mouseOverObject = "particles";
+    spot->m_hitRect = {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    Adopt(scene, std::move(spot));
+    scene.RefreshObjects();
+    const CBoxEmitter& fire = *scene.burningEmitter;
+    ASSERT_TRUE(fire.emitting);
+    EXPECT_EQ(fire.position.x, -1 - 512.0f);
+    EXPECT_EQ(fire.position.y, 384.0f + 1);
+    EXPECT_EQ(fire.halfWidth, static_cast<float>(INT32_MAX));
+    EXPECT_EQ(fire.halfHeight, static_cast<float>(INT32_MAX));
 }
 
 TEST_F(HintTree, BurningParticlesFollowTheFirstVisibleParticlesSpot)

@@ -147,8 +147,11 @@ TEST_F(JournalScreen, TheTaskListFollowsItsConditions)
         {"tag met_keeper", {"Find the key", "Walk the east road", "Find a light"}},
         {"tag map_1", {"Find the key", "Find a light"}},
         {"take key noshow", {"Open the town hall", "Find a light"}},
-        {"tag door_open", {"Rebuild the amulet", "Find a light"}},
-        {"tag lantern_lit", {"Rebuild the amulet"}},
+        {"tag door_open",
+         {"Rebuild the amulet", "Find a light", "Open the annex's strongbox", "Light the back lane"}},
+        {"tag lantern_lit", {"Rebuild the amulet", "Open the annex's strongbox", "Light the back lane"}},
+        {"tag lane_lit",
+         {"Rebuild the amulet", "Open the annex's strongbox", "Open the witch's chest", "Brew the potion"}},
     };
     for (const Stage& stage : stages) {
         if (*stage.script) {

@@ -4,6 +4,7 @@
 // and cleaver dropped on their ingredients, the drill clicked over the coconut) to the
 // brewed potion, a held tool that follows the mouse in place of the cursor, and tools
 // used at the wrong step or the wrong place sent back.
+#include <cstdint>
 #include <string>
 
 #include "app/shell.h"
@@ -22,7 +23,13 @@ const char* const kIngredients[] = {"egg", "sunflower", "coco", "fish"};
 
 class PotionBench : public PuzzleTest {
 protected:
-    CPuzzlePotion* Open() { return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion"); }
+    // The recipe is known once the school, the cave and the tile board are solved; only
+    // then does the lane's door open the bench.
+    CPuzzlePotion* Open()
+    {
+        Loop().AddEvents("tag solved_school, tag solved_cave, tag solved_shed", nullptr);
+        return m_potion = OpenFromLane<CPuzzlePotion>("village_lane_potion");
+    }
     // The basket in the lane first: its four ingredients go to the bar.
     CPuzzlePotion* OpenWithIngredients()
     {
@@ -177,6 +184,19 @@ TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)
     Settle();
     EXPECT_EQ(Status(), 4);
     EXPECT_TRUE(Loop().GetQueue().empty());
+}
+
+// The drill's target reaches up to the top of the 32-bit range: the reach above it is
+// measured without wrapping round, so the click there still counts.
+TEST_F(PotionBench, TheDrillCountsOverATargetReachingTheTopOfTheRange)
+{
+    ASSERT_TRUE(OpenWithIngredients());
+    Loop().AddEvents("tag potion_status 4", nullptr);
+    Settle();
+    Named("use_hs")->m_polygon = {{300, INT32_MIN}, {700, INT32_MIN}, {700, 700}, {300, 700}};
+    TakeTool("drill");
+    ClickAt(500, 500);
+    EXPECT_EQ(Status(), 5);
 }
 
 TEST_F(PotionBench, ADraggedNameIsKeptShortAndAnUnknownToolHoldsNothing)

@@ -3,6 +3,7 @@
 // indexes and the atomic write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -513,6 +514,12 @@ TEST_F(GameStateTest, FailedSaveKeepsTheOldFileWhole)
     WriteFile(SlotFile(0), old);
     MakeDirs(SlotFile(0) + ".tmp");
     m_state->SetProfileName("Bea");
+    // The failure is told once, however often the profile is saved meanwhile.
+    testing::internal::CaptureStderr();
     m_state->SaveProfile();
+    m_state->SaveProfile();
+    const std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ReadFile(SlotFile(0)), old);
+    EXPECT_NE(told.find("the profile could not be saved"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
 }

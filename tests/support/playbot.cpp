@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
+#include "scene/movie.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
@@ -230,7 +231,10 @@ CGameObject* CPlayBot::FindVisible(const std::string& name) const
 
 bool CPlayBot::PressBarButton(int button, float seconds)
 {
-    if (!g_InventoryBar || !RunUntil([&] { return g_InventoryBar->IsButtonEnabled(button); }, seconds)) {
+    // A charge that fills may bring a tip first, which takes the next click: the
+    // press waits for the player to be free again.
+    const auto usable = [&] { return g_InventoryBar && g_InventoryBar->IsButtonEnabled(button); };
+    if (!RunUntil(usable, seconds) || !Settle() || !usable()) {
         m_failure = "the bar's button " + std::to_string(button) + " did not become usable (" + Describe() +
                     (g_InventoryBar ? ", skip charge " + std::to_string(g_InventoryBar->skipCharge) +
                                           ", hint charge " + std::to_string(g_InventoryBar->hintCharge) +
@@ -332,12 +336,22 @@ bool CPlayBot::PlayStep(const Line& step)
     const std::string& verb = w[0];
     const size_t count = w.size();
     const bool settles = verb != "wait" && verb != "key" && verb != "type" && verb != "expect" &&
-                         verb != "restart" && verb != "click";
+                         verb != "restart" && verb != "click" && verb != "stage";
     if (settles && !Settle()) {
         m_failure = "the game did not come to rest (" + Describe() + ")";
         return false;
     }
     if (verb == "stage" && count == 2) {
+        // A stage waits as every step does, but a movie that has started since the
+        // last stage is a moment of its own: the stage is taken while it plays.
+        const auto playingMovie = []() -> const CMovie* {
+            return g_CurrentScene && g_CurrentScene->movie ? g_CurrentScene->movie.get() : nullptr;
+        };
+        if (!WaitFor([&] { return IsIdle() || (playingMovie() && playingMovie() != m_stagedMovie); }, 60.0f)) {
+            m_failure = "the game did not come to rest (" + Describe() + ")";
+            return false;
+        }
+        m_stagedMovie = playingMovie();
         Record("stage", {w[1]});
         return true;
     }

@@ -6,7 +6,8 @@
 // on a new session gives the game the same input at the same frames.
 //
 // Walkthrough steps (one a line, words apart by tabs or blanks, "#" comments):
-//   stage NAME                 waits until the player may act, then a checkpoint
+//   stage NAME                 waits until the player may act (or a movie has started
+//                              since the last stage), then a checkpoint
 //   expect scene NAME | tag NAME VALUE | has ITEM | hasnot ITEM
 //   expect profile             the profile saved on disk holds the game's tags, items
 //                              and location as they are now
@@ -33,6 +34,7 @@
 #include "support/playthrough.h"
 
 class CGameObject;
+class CMovie;
 
 namespace playthrough {
 
@@ -88,6 +90,7 @@ private:
     std::vector<Event> m_events;
     std::string m_failure;
     int m_lastClick = -1000; // the frame of the last click made while waiting
+    const CMovie* m_stagedMovie = nullptr; // the movie a stage was last taken in
 };
 
 // Solves the open screen from its rules when the bot knows them (*known set). False

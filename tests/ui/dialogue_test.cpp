@@ -654,8 +654,8 @@ TEST_F(Conversation, BarAndPortraitsDrawAgainAfterDeviceReset)
 }
 
 // The sample's village square: clicking the keeper runs his script; the conversation
-// shows over the square with his portrait on the bar, and once it is over the keeper
-// has been met, so the next click gives his second conversation.
+// shows over the square with his portrait on the bar, his word on the amulet follows,
+// and once both are over the keeper has been met, so the next click gives his third.
 TEST_F(Conversation, TheKeeperTalksInTheVillageSquare)
 {
     CScene square;
@@ -679,6 +679,13 @@ TEST_F(Conversation, TheKeeperTalksInTheVillageSquare)
     EXPECT_TRUE(Near(frame.At(440, 490), 0xFFD08A4A)) << "the keeper himself below the bar";
 
     for (int i = 0; i < 3; ++i) {
+        Click();
+        Frames(0.4f);
+    }
+    EXPECT_TRUE(m_loop->IsCurrentEvent("conv", "keeper_amulet"));
+    EXPECT_EQ(GetNodeTag("met_keeper"), 0) << "met only once both conversations are over";
+    Frames(0.5f);
+    for (int i = 0; i < 2; ++i) {
         Click();
         Frames(0.4f);
     }

@@ -1,7 +1,9 @@
 // A headless play through the sample game's inventory: a new game opens the square,
 // the lantern is taken and tried on the hall door in vain, the shed's completed list
-// gives the key, the key used on the door opens the hall, and two amulet pieces found
-// there share their whole's cell; after each step the saved profile holds the result.
+// gives the key, the key used on the door opens the hall, the lantern used on the
+// hall's dark door lights the back lane, and two amulet pieces, from the annex's
+// strongbox once its five seals are broken and from the lane's chest once its four
+// marks shine, share their whole's cell; after each step the saved profile holds the result.
 // The clicks on scene objects go through the window procedure to the interface, at
 // the object's middle; the panel clicks go to the real bar.
 #include <gtest/gtest.h>
@@ -127,13 +129,49 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     EXPECT_EQ(Byte(saved, kTagsAt + 9), 1) << "door_open";
     EXPECT_EQ(saved.substr(16, 10), std::string("town_hall\0", 10)) << "the last location";
 
-    // Two of the amulet's three pieces: one cell, the whole not yet had.
+    // The annex's strongbox stays shut until its five puzzles are solved; as the last
+    // one closes its close-up ("event scene"), the box opens on the first piece.
+    m_loop.AddEvents("scene change town_annex", nullptr);
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_TRUE(InScene("town_annex"));
+    EXPECT_TRUE(Object("strongbox")->IsVisible());
+    EXPECT_FALSE(Object("piece1")->IsVisible());
+    m_loop.AddEvents("tag mine_done, tag shelves_done, tag statue_done, tag mill_done, event scene", nullptr);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(GetNodeTag("annex_open"), 0) << "four seals of five";
+    m_loop.AddEvents("tag zodiac_done, event scene", nullptr);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(GetNodeTag("annex_open"), 1);
+    EXPECT_FALSE(Object("strongbox")->IsVisible());
+    EXPECT_TRUE(Object("strongbox_open")->IsVisible());
     Click(Object("piece1"));
     ASSERT_TRUE(RunToIdle());
+    EXPECT_FALSE(Object("piece1")->IsVisible());
+
+    // The hall's door to the lane: dark without a light, lit by the lantern in hand.
+    m_loop.AddEvents("scene change town_hall", nullptr);
+    ASSERT_TRUE(RunToIdle());
+    Click(Object("lane_door"));
+    EXPECT_EQ(Queue(), (std::vector<std::string>{"conv|lane_dark"}));
+    ASSERT_TRUE(RunToIdle());
+    TakeUp(1);
+    ClickHolding(Object("lane_door"));
+    ASSERT_TRUE(RunToIdle());
+    ASSERT_TRUE(InScene("town_lane"));
+    EXPECT_EQ(GetNodeTag("lane_lit"), 1);
+    EXPECT_EQ(SavedItem("lantern"), 1) << "the lantern is kept";
+
+    // The witch's chest opens once the ropes, the rings, the lock and the pumpkin are solved.
+    EXPECT_FALSE(Object("piece2")->IsVisible());
+    m_loop.AddEvents("tag solved_witch2, tag solved_witch1, tag solved_lock, tag solved_pumpkin, event scene",
+                     nullptr);
+    ASSERT_TRUE(RunToIdle());
+    EXPECT_EQ(GetNodeTag("chest_open"), 1);
     Click(Object("piece2"));
     ASSERT_TRUE(RunToIdle());
-    EXPECT_FALSE(Object("piece1")->IsVisible());
-    EXPECT_TRUE(Object("piece3")->IsVisible());
+    EXPECT_FALSE(Object("piece2")->IsVisible());
+
+    // Two of the amulet's three pieces: one cell, the whole not yet had.
     for (const char* name : {"amulet", "amulet_1", "amulet_2"})
         EXPECT_EQ(SavedItem(name), 2) << name;
     EXPECT_EQ(SavedItem("amulet_3"), 0);

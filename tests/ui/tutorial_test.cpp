@@ -273,6 +273,25 @@ TEST_F(Tips, ANewTipTakesTheOldOnesPlace)
     EXPECT_NEAR(SecondsToIdle(), 255.0f / kTipFadeRate, 0.02f);
 }
 
+// A click that closes the tip and runs an action with "node" reloads the tables while
+// the tip still fades out: the tip ends there, holding no row of the old tables, and
+// the next frames draw without it.
+TEST_F(Tips, ANodeJumpDuringTheFadeOutEndsTheTip)
+{
+    StartTip("map");
+    Click(700, 150); // its only step: the fade-out begins, clicks reach the game
+    ASSERT_TRUE(m_tutorial.showing);
+    m_loop.ClearEvents(); // as the clicked object's action does
+    m_loop.AddEvents("node 1", nullptr);
+    Step();
+    EXPECT_FALSE(m_tutorial.showing);
+    EXPECT_EQ(m_tutorial.step, nullptr) << "the rows it showed are gone";
+    EXPECT_EQ(m_tutorial.Bar(), nullptr);
+    Frame();
+    RunFor(0.5f);
+    m_loop.ClearEvents();
+}
+
 // After a device reset the tip draws as before: it let go of its pictures (the device
 // cannot be reset while they hold textures) and restored them.
 TEST_F(Tips, TheTipDrawsAgainAfterDeviceReset)

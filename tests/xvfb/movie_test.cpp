@@ -178,7 +178,7 @@ TEST_F(MovieOnScreen, TheClosingMoviePlaysWithSoundAndSubtitlesAndTheCreditsFoll
     const std::vector<outro_frames::Probes> reference = outro_frames::ReferenceProbes();
     ASSERT_EQ(reference.size(), 98u);
 
-    // The story's ending, as the last amulet piece starts it.
+    // The story's ending, as the amulet set in its niche starts it.
     LoadNodeData();
     g_EventLoop->ClearEvents();
     g_EventLoop->AddEvents("event end_game", nullptr);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace video {
@@ -154,10 +155,18 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     }
     if (target)
         Recycle(target);
-    if (m_autoRestart && m_passFrames > 0)
+    if (m_autoRestart && m_passFrames > 0) {
         StartNextPass();
-    else
-        m_ended = true;
+        return;
+    }
+    m_ended = true;
+    if (m_passLast >= 0 && m_passLast + 1 < m_info.frameCount && !m_toldShort) {
+        m_toldShort = true;
+        std::fprintf(stderr, "warning: video \"%s\" holds %lld frames, its last page names frame %lld; it ends "
+                             "with its frames\n",
+                     m_name.c_str(), static_cast<long long>(m_passLast + 1),
+                     static_cast<long long>(m_info.frameCount - 1));
+    }
 }
 
 CVideoFrame* CVideoClip::GetNextFrame()
@@ -182,10 +191,24 @@ void CVideoClip::PopFrame()
     m_manager->WakeWorkers();
 }
 
+double CVideoClip::EndTime() const
+{
+    // A wait for the clip's end must not last as long as a lying last page says.
+    if (m_ended && m_passLast >= 0)
+        return std::min(m_info.Duration(), m_info.FrameTime(m_passLast + 1));
+    return m_info.Duration();
+}
+
+float CVideoClip::GetDuration() const
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    return static_cast<float>(EndTime());
+}
+
 bool CVideoClip::IsDone() const
 {
     std::lock_guard<std::mutex> lock(m_manager->m_mutex);
-    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + m_info.Duration());
+    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + EndTime());
 }
 
 void CVideoClip::Restart()

@@ -59,8 +59,10 @@ public:
     const std::string& GetName() const { return m_name; }
     int GetWidth() const { return m_info.width; }
     int GetHeight() const { return m_info.height; }
-    // Frame count over frame rate, from the last granule position of the file.
-    float GetDuration() const { return static_cast<float>(m_info.Duration()); }
+    // Frame count over frame rate, from the last granule position of the file; once
+    // decoding has reached the end, the end of the last frame the file held, when that
+    // comes sooner (a last page that names frames the file lacks).
+    float GetDuration() const;
     float GetFps() const { return static_cast<float>(m_info.Fps()); }
     const VideoInfo& GetInfo() const { return m_info; }
     OutputMode GetOutputMode() const { return m_mode; }
@@ -102,6 +104,8 @@ private:
     void EmptyQueue();
     // The time a pass of the clip takes, for one that restarts by itself.
     double PassLength() const;
+    // The duration as GetDuration tells it.
+    double EndTime() const;
     // A clip that restarts by itself goes back to its start after its last frame.
     void StartNextPass();
 
@@ -124,6 +128,7 @@ private:
     uint64_t m_generation = 0;  // counts restarts, so a frame decoded across one is dropped
     int64_t m_passFrames = 0;   // frames decoded in this pass
     int64_t m_passLast = -1;    // the last frame index of this pass
+    bool m_toldShort = false;   // the end before the last page's frame was told
     std::deque<CVideoFrame*> m_queue;
     std::vector<CVideoFrame*> m_free;
     std::vector<std::unique_ptr<CVideoFrame>> m_frames;

@@ -3,6 +3,8 @@
 // free one.
 #include "screens/menus/menumain.h"
 
+#include <cstdio>
+
 #include "files/helpers.h"
 #include "scene/scene.h"
 #include "script/eventloop.h"
@@ -52,6 +54,12 @@ void CMenuMain::CheckProfiles()
         for (int slot = 0; slot < kProfileSlots; ++slot) {
             options.currentProfile = static_cast<uint8_t>(slot);
             result[slot] = g_GameState->LoadProfile();
+            // A record without a name is a free slot; counted as a player it would be
+            // played and never saved, and hide the players above it from the list.
+            if (result[slot] == kLoadOk && g_GameState->GetRecord(slot).name[0] == '\0') {
+                std::fprintf(stderr, "warning: profile slot %d holds no name; it is taken as a free slot\n", slot);
+                result[slot] = kLoadNoFile;
+            }
             if (result[slot] == kLoadOk)
                 ++loaded;
         }

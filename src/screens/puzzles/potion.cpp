@@ -102,11 +102,11 @@ bool CPuzzlePotion::IsDrillOnTarget(int x, int y) const
     const CGameObject* target = scene ? scene->FindObjectByName("use_hs", 0) : nullptr;
     if (!target)
         return false;
+    // The target's box raised by the reach, taken as the click lowered by it: the
+    // polygon's corners are any 32-bit numbers, the click's are not.
     Rect bounds;
     target->GetPolygonBounds(&bounds);
-    bounds.top -= kDrillReach;
-    bounds.bottom -= kDrillReach;
-    return bounds.Contains(x, y);
+    return bounds.Contains(x, y + kDrillReach);
 }
 
 void CPuzzlePotion::ApplyTool(bool confirmed)

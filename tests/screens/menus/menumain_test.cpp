@@ -1,7 +1,8 @@
 // The main menu's profile check on real save files in the test's own save folder:
-// damaged profiles are deleted, the others close up from slot 0, the chosen slot
-// follows its profile, the options are saved only when the choice changed, and the
-// messages are queued in their order on the real event loop. And the welcome line.
+// damaged profiles are deleted, nameless ones count as free slots, the others close
+// up from slot 0, the chosen slot follows its profile, the options are saved only
+// when the choice changed, and the messages are queued in their order on the real
+// event loop. And the welcome line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,7 +63,8 @@ protected:
 
     std::string SlotFile(int slot) const { return m_state->GetSlotPath(slot); }
 
-    // "" no file, "!node" a profile whose node is 6, "!short" a cut file, else a name.
+    // "" no file, "!node" a profile whose node is 6, "!short" a cut file, "!nameless" a
+    // whole profile without a name, else a name.
     void WriteSlot(int slot, const std::string& kind)
     {
         if (kind.empty())
@@ -74,6 +76,9 @@ protected:
         } else if (kind == "!node") {
             std::memcpy(&bytes[0], "Bad", 3);
             bytes[kNodeOffset] = 6;
+        } else if (kind == "!nameless") {
+            bytes[16] = 'x';
+            bytes[kNodeOffset] = 1;
         } else {
             std::memcpy(&bytes[0], kind.data(), kind.size());
             bytes[16] = static_cast<char>('0' + slot); // the last location tells where it came from
@@ -121,6 +126,12 @@ TEST_F(ProfileCheck, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
          {"scene|open|ui_ok|corrupt2"}},
         {"no profiles at all, slot 2 current: slot 0 and the first player's name",
          {"", "", "", "", ""}, 2, true, {"", "", "", "", ""}, 0, true, {"scene|open|ui_name|first"}},
+        // A record without a name is a free slot, however whole: never a player to
+        // play unsaved, nor a gap that hides the players above it from the list.
+        {"only a nameless profile: the first player's name is asked for",
+         {"!nameless", "", "", "", ""}, 0, true, {"", "", "", "", ""}, 0, false, {"scene|open|ui_name|first"}},
+        {"a nameless profile between two: the one above closes the gap",
+         {"Ada", "!nameless", "Bob", "", ""}, 2, true, {"Ada", "Bob", "", "", ""}, 1, true, {}},
         {"only damaged profiles, a cut file among them",
          {"!short", "!node", "", "", ""}, 1, true, {"", "", "", "", ""}, 0, true,
          {"scene|open|ui_name|first", "scene|open|ui_ok|corrupt2"}},
