@@ -450,7 +450,11 @@ std::string CPlayBot::RecordingText() const
 {
     std::string text =
         "# Made by build/bin/playbot from sample/playthrough/walkthrough.txt (make recording); do not edit.\n"
-        "# FRAME KIND ARGS, at 16 ms a frame: the format is described in tests/support/playthrough.h.\n";
+        "# One event a line, FRAME KIND ARGS, given before that frame runs; frames of 16 ms counted from\n"
+        "# the first start, on across the restart. Kinds: move X Y, down L|R X Y, up L|R X Y (pixels of\n"
+        "# the 1024x768 screen), key NAME, char C (space for a blank), stage NAME, expect ... (as the\n"
+        "# walkthrough has it), quit (the game has ended by then), restart (it starts again on the same\n"
+        "# save folder). The whole format: tests/support/playthrough.h.\n";
     for (const Event& event : m_events)
         text += FormatEvent(event) + "\n";
     return text;

@@ -165,16 +165,24 @@ bool SolveLock(CPlayBot& bot, CPuzzle& screen)
     return true;
 }
 
+// The slot button ("slotN") pressed that many times, while the puzzle is open (the
+// solving press closes it).
+bool PressSlot(CPlayBot& bot, CPuzzle& screen, int slot, int times)
+{
+    for (int press = 0; press < times && g_CurrentScene == screen.scene; ++press) {
+        if (!Press(bot, "slot" + std::to_string(slot)))
+            return false;
+    }
+    return true;
+}
+
 // The cave's wheels: each on to its first letter.
 bool SolveCave(CPlayBot& bot, CPuzzle& screen)
 {
     auto& cave = static_cast<CPuzzleCave&>(screen);
     for (int wheel = 0; wheel < kCaveWheels && g_CurrentScene == screen.scene; ++wheel) {
-        const int clicks = (kCaveWheelLetters - cave.Rules().Index(wheel)) % kCaveWheelLetters;
-        for (int click = 0; click < clicks && g_CurrentScene == screen.scene; ++click) {
-            if (!Press(bot, "slot" + std::to_string(wheel)))
-                return false;
-        }
+        if (!PressSlot(bot, screen, wheel, (kCaveWheelLetters - cave.Rules().Index(wheel)) % kCaveWheelLetters))
+            return false;
     }
     return true;
 }
@@ -190,10 +198,8 @@ bool SolveSchool(CPlayBot& bot, CPuzzle& screen)
             code = CSchoolRules::NextCode(code);
             ++clicks;
         }
-        for (int click = 0; click < clicks && g_CurrentScene == screen.scene; ++click) {
-            if (!Press(bot, "slot" + std::to_string(slot)))
-                return false;
-        }
+        if (!PressSlot(bot, screen, slot, clicks))
+            return false;
     }
     return true;
 }
