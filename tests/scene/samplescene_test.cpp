@@ -87,20 +87,20 @@ protected:
 
 // What the square shows, each probe away from the pictures' labels and borders.
 const std::vector<Probe> kSquare = {
-    {"the panorama at -4000 over the background", 5, 300, 0xFF4C6A3C},
-    {"the panorama's second band", 140, 200, 0xFF6C8A4C},
-    {"the shed at -100 over the panorama", 60, 280, 0xFF8A6A4A},
-    {"the shed unlit: its mouse-over glow is hidden", 150, 300, 0xFF8A6A4A},
-    {"the hall door", 900, 320, 0xFF6A4A3A},
-    {"the well at 0", 570, 395, 0xFF7A7066},
-    {"the keeper at 100 over the well", 440, 490, 0xFFD08A4A},
+    {"the panorama's low cloud at -4000 over the sky", 5, 262, 0xFFC7D7E7},
+    {"the panorama's first cloud", 160, 190, 0xFFDFE8F1},
+    {"the shed's roof at -100 over the panorama's low cloud", 143, 275, 0xFF924835},
+    {"the shed unlit: its mouse-over glow is hidden", 150, 300, 0xFFF2D890},
+    {"the hall door", 900, 320, 0xFFB4A592},
+    {"the well at 0", 510, 560, 0xFF928B7D},
+    {"the keeper at 100 over the well", 440, 540, 0xFF4C5982},
     {"the flag's first frame", 860, 130, 0xFFD04040},
     {"the bell's first frame", 940, 262, 0xFFB08A30},
-    {"the fence at 200", 600, 540, 0xFFB89A6A},
-    {"the cart at 200 over the fence: later in the file", 750, 540, 0xFFA05A3A},
-    {"the lamp at 4500 in front of the hall door", 995, 450, 0xFF30302A},
-    {"the lantern at 150, not yet taken", 310, 550, 0xFFE0A040},
-    {"the sign to the east road at 300, over the fence", 895, 540, 0xFF8A6A4A},
+    {"the fence at 200", 600, 540, 0xFFEBDAAF},
+    {"the cart at 200 over the fence: later in the file", 740, 530, 0xFFB87446},
+    {"the lamp at 4500 in front of the hall door", 999, 480, 0xFF33333C},
+    {"the lantern at 150, not yet taken", 320, 570, 0xFFFFF8D8},
+    {"the sign to the east road at 300, over the fence", 905, 550, 0xFFE4B872},
 };
 
 } // namespace
@@ -132,10 +132,10 @@ TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
     // Outside the close-up and its frame the square lies under the shade.
     Check({kSquare[0]}, true);
     // The close-up, moved by (32, 42).
-    Check({{"a plank of the back wall", dx + 120, dy + 40, 0xFF5E4830},
-           {"the shelf at -100", dx + 200, dy + 160, 0xFF8A6A4A},
-           {"the crate at 100 over the key at 0", dx + 395, dy + 466, 0xFF9A7448},
-           {"the key's ring beside the crate", dx + 350, dy + 466, 0xFFD4B040},
+    Check({{"a plank of the back wall", dx + 120, dy + 40, 0xFF59432B},
+           {"the shelf at -100", dx + 200, dy + 160, 0xFF8F6E4C},
+           {"the crate at 100 over the key at 0", dx + 395, dy + 466, 0xFFA9804F},
+           {"the key's ring beside the crate", dx + 350, dy + 466, 0xFFDFBA43},
            {"the close button over the frame", dx + 936, dy - 8, 0xFF802020}},
           false, 4);
     const CGameObject* close = shed.FindObject("close", 0, 0);
@@ -165,7 +165,7 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     EXPECT_EQ(flag->FrameCount(), 3);
     EXPECT_EQ(bell->FrameCount(), 4);
     const Probe flagAt = kSquare[7], bellAt = kSquare[8];
-    const uint32_t flagFrames[] = {0xFFD04040, 0xFFD08040, 0xFFD0C040};
+    const uint32_t flagFrames[] = {0xFFD04040, 0xFFB83434, 0xFFE05050};
     const uint32_t bellFrames[] = {0xFFB08A30, 0xFFC89C38, 0xFFE0B040, 0xFFF8D060};
 
     // At 4 frames a second the flag shows frames 1, 2, 0, 1 a quarter second apart;
@@ -232,7 +232,7 @@ TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
     Save("town_square_videos");
     BackBuffer frame(m_headless.Get());
     EXPECT_TRUE(Near(frame.At(610 + 128, 200 + 115), 0xFF463224, 10)) << "the wheel's hub";
-    EXPECT_TRUE(Near(frame.At(204, 334), 0xFF8A6A4A, 4)) << "the shed through the fire's dark corner";
+    EXPECT_TRUE(Near(frame.At(204, 334), 0xFF7E3E2E, 4)) << "the shed's roof through the fire's dark corner";
     const uint32_t flame = frame.At(200 + 64, 330 + 205);
     EXPECT_GT((flame >> 16) & 0xFF, 200u) << Hex(flame);
     EXPECT_GT((flame >> 8) & 0xFF, (flame & 0xFF)) << "orange, not blue: " << Hex(flame);

@@ -28,11 +28,16 @@ TEST_F(Pumpkin, ThreeCutsHoldTheWinAndReport)
     EXPECT_EQ(Tag("pumpkin_cuts"), 2);
     Look("pumpkin");
 
+    // The last cut queues the solution's event too, whose expansion leaves the script
+    // without its "this": the spot is named, so it hides like the others.
+    ::testing::internal::CaptureStderr();
     Click(Named("cut_eyeright")->m_hitRect.left + 10, Named("cut_eyeright")->m_hitRect.top + 10);
     float held = 0.0f;
     for (int i = 0; i < 120 && !Loop().IsCurrentEvent("win"); ++i)
         Frame();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     ASSERT_TRUE(Loop().IsCurrentEvent("win"));
+    EXPECT_FALSE(Named("cut_eyeright")->IsVisible()) << "carved once";
     while (Loop().IsCurrentEvent("win") && held < 2.0f) {
         Frame();
         held += kFrame;

@@ -61,6 +61,36 @@ TEST(ImageGenerator, CurvesAndAnnuliLieWhereTheirNumbersSay)
     EXPECT_EQ(PixelAt(band, 50, 95) >> 24, 0u) << "outside";
 }
 
+// Shapes over several lines: a fade from top to bottom, the light falling from the top
+// left, joints of bricks in the edge colour, a feathered edge without an outline, and a
+// label placed where its size cell says, in a light ink over a dark fill.
+TEST(ImageGenerator, ShapeOptionsPaintWhereTheySay)
+{
+    TempDir dir;
+    std::string output;
+    ASSERT_EQ(Generate(dir,
+                       "s.png\t100\t100\tshapes\t808080\t202020\trect 0,0,50,50 FF0000 edge:0 to:0000FF\n"
+                       "\trect 0,50,50,100 808080 edge:0 shade\n"
+                       "  rect 50,50,100,100 C0C0C0 202020 bricks:20,10\n"
+                       "# a comment between the lines of one picture\n"
+                       "\tdisc 75,25,10 FFFFFF soft:10\n",
+                       &output),
+              0)
+        << output;
+    const std::string file = dir / "s.png";
+    const uint32_t top = PixelAt(file, 10, 0), bottom = PixelAt(file, 10, 49);
+    EXPECT_GT((top >> 16) & 0xFF, 0xF0u) << "red at the top";
+    EXPECT_GT(bottom & 0xFF, 0xF0u) << "blue at the bottom";
+    EXPECT_GT(PixelAt(file, 2, 52) & 0xFF, PixelAt(file, 47, 97) & 0xFF) << "lit at the top left";
+    EXPECT_EQ(PixelAt(file, 60, 50) & 0xFFFFFF, 0x202020u) << "a course's joint";
+    const uint32_t brick = (PixelAt(file, 55, 65) >> 8) & 0xFF;
+    EXPECT_TRUE(brick > 0xA8 && brick < 0xD8) << "a brick, its tone varied a little: " << brick;
+    EXPECT_EQ(PixelAt(file, 75, 25), 0xFFFFFFFFu) << "the soft disc's middle";
+    const uint32_t feather = PixelAt(file, 75, 13);
+    EXPECT_GT(feather >> 24, 0u) << "its feathered edge";
+    EXPECT_LT(feather >> 24, 0xFFu);
+}
+
 TEST(ImageGenerator, ShapesThatCannotBeDrawnAreRefused)
 {
     for (const char* line : {
@@ -72,6 +102,11 @@ TEST(ImageGenerator, ShapesThatCannotBeDrawnAreRefused)
              "a.png\t10\t10\tannulus:5,x\tFF0000\n",                   // not a number
              "a.png\t10\t10\tdisc:5\tFF0000\n",                        // a plain kind with numbers
              "a.png\t10\t10\tbox\tFF0000\t000000\tlabel\t1000\n",      // a label size beyond reason
+             "a.png\t10\t10\tshapes\tFF0000\t000000\tdisc 5,5,4 glow\n", // an option unknown
+             "a.png\t10\t10\tshapes\tFF0000\t000000\tdisc 5,5,4 bricks:0,0\n", // bricks of no size
+             "a.png\t10\t10\tshapes\tFF0000\t000000\tdisc 5,5,4 soft:nan\n", // not a number
+             "a.png\t10\t10\tshapes\tFF0000\t000000\tdisc 5,5,4\tA\t12@50,5\n", // a label outside
+             "a.png\t10\t10\tbox\tFF0000\t000000\n\tdisc 5,5,4\n",  // a continued box
          }) {
         TempDir dir;
         std::string output;

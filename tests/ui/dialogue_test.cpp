@@ -675,8 +675,8 @@ TEST_F(Conversation, TheKeeperTalksInTheVillageSquare)
     EXPECT_EQ(Texts(g_lines), std::string(kKeeper1) + "@206");
     BackBuffer frame(Device);
     EXPECT_TRUE(Near(frame.At(kPortraitX, kPortraitY), kKeeperColour));
-    EXPECT_TRUE(Near(frame.At(kBarX, kBarY), Over(kBarColour, 0xFF6A8CB8), 4)) << "the bar over the sky";
-    EXPECT_TRUE(Near(frame.At(440, 490), 0xFFD08A4A)) << "the keeper himself below the bar";
+    EXPECT_TRUE(Near(frame.At(kBarX, kBarY), Over(kBarColour, 0xFF739CCD), 4)) << "the bar over the sky";
+    EXPECT_TRUE(Near(frame.At(400, 500), 0xFF586897)) << "the keeper's robe below the bar";
 
     for (int i = 0; i < 3; ++i) {
         Click();

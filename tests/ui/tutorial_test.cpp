@@ -225,8 +225,10 @@ TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
     AddTip("below", 4, kDefaultX, 230);
     AddTip("plain", -1, kDefaultX, 230);
     AddTip("wrong", 9, kDefaultX, 230);
-    const uint32_t well = 0xFF7A7066;
-    // The arrow's shaft, and the point below its picture that the pulse's 1.25 reaches.
+    // The well's roof under the arrow's shaft, and its winch under the point below the
+    // arrow's picture that the pulse's 1.25 reaches.
+    const uint32_t wellRoof = 0xFF8D4C31, wellWinch = 0xFF946745;
+    // The arrow's shaft, and that point.
     const int ax = kDefaultX + kBarWidth / 2 - 24, ay = 230 + kBarHeight;
     const int shaftX = ax + 24, shaftY = ay + 10, tipY = ay + 51;
 
@@ -236,7 +238,7 @@ TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
     {
         BackBuffer frame(Device);
         EXPECT_TRUE(Shows(frame, shaftX, shaftY, kArrowColour));
-        EXPECT_TRUE(Shows(frame, shaftX, tipY, well)) << "at pulse 1.0";
+        EXPECT_TRUE(Shows(frame, shaftX, tipY, wellWinch)) << "at pulse 1.0";
     }
     g_Interface->pulse = 1.25f;
     Frame();
@@ -249,7 +251,7 @@ TEST_F(Tips, ArrowsPulseInTheirPlaceAndBadOnesAreRefused)
         StartTip(tag);
         Frame();
         const std::string warnings = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(Shows(BackBuffer(Device), shaftX, shaftY, well)) << tag;
+        EXPECT_TRUE(Shows(BackBuffer(Device), shaftX, shaftY, wellRoof)) << tag;
         EXPECT_EQ(warnings.find("arrow 9") != std::string::npos, std::string(tag) == "wrong") << warnings;
         Click(700, 150);
         ASSERT_TRUE(RunToIdle());

@@ -131,9 +131,10 @@ TEST_F(XvfbScreenshot, TheSquareShowsTheBarAndTheHeldKeyOnTheCursor)
             SavePng(std::string(folder) + "/xvfb_square_held_key.png", 1024, 768, shown, false);
         auto at = [&](int x, int y) { return shown[static_cast<size_t>(y) * 1024 + x]; };
         EXPECT_TRUE(ColourNear(at(500, 700), 0xFFB09070, 8)) << Hex(at(500, 700)) << ": the bar along the bottom";
-        // The key's icon, a ring 75 pixels across, centred on the mouse (its hole there).
+        // The key's icon, 75 pixels across, centred on the mouse: its shaft to the right,
+        // its bow to the left.
         EXPECT_TRUE(ColourNear(at(300 + 27, 250), 0xFFD4B040, 12)) << Hex(at(327, 250)) << ": the held key";
-        EXPECT_TRUE(ColourNear(at(300 - 27, 250), 0xFFD4B040, 12)) << Hex(at(273, 250));
+        EXPECT_TRUE(ColourNear(at(300 - 33, 250), 0xFFD4B040, 12)) << Hex(at(267, 250));
         FreeNodeData();
         g_CurrentScene = nullptr;
     }

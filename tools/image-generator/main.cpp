@@ -1,6 +1,6 @@
 // image-generator: writes the sample game's pictures as PNG files from a recipe, so
-// that no art is committed. Flat shapes, gradients and labels are enough for a player
-// to tell the objects apart.
+// that no art is committed: scenery and things drawn from shaded, outlined shapes,
+// with the flat kinds and labels for what needs no more.
 //
 //   image-generator RECIPE ROOT [FONT]
 //
@@ -26,11 +26,21 @@
 //             in the label cell as "left,top,right,bottom[:label]" separated by ';'
 //             (drawn in order; each label is centred in its own rectangle)
 //   shapes    outlined shapes on transparency, painted in order over each other, listed
-//             in the label cell separated by ';' as "NAME N,N,... [FILL [EDGE]]" with
-//             the fill and a two-pixel edge (default colour and colour2); NAME is
+//             in the label cell separated by ';' (and on the lines below that start
+//             with a space or a tab, one or more a line) as
+//             "NAME N,N,... [FILL [EDGE]] [OPTION...]" with the fill and a two-pixel
+//             edge (default colour and colour2); NAME is
 //             rect L,T,R,B[,RADIUS]   disc CX,CY,R   ellipse CX,CY,RX,RY
 //             ring CX,CY,R,WIDTH (a band centred on radius R)   line X1,Y1,X2,Y2,WIDTH
 //             (round ends)   poly X,Y,X,Y,X,Y,... (three points or more)
+//             and the options paint the fill (over the shape's own bounds):
+//             to:RRGGBB (a fade to that colour at the bottom)   shade (lit from the
+//             top left)   grain:LEVELS[,SIZE] (noise, in blotches SIZE pixels across)
+//             bricks:W,H (staggered courses; the joints in the edge colour)
+//             boards:W (vertical boards)   floor:H (floorboards with staggered ends)
+//             edge:WIDTH (0: none)   soft:PIXELS (the outline feathered, no edge).
+//             The cells after the list are the label and its size; a size written
+//             SIZE@X,Y centres the label there. Over a dark middle it is light.
 //   curve:X0,Y0,X1,Y1,X2,Y2,X3,Y3,W
 //             a cord W pixels thick along the cubic curve from (X0, Y0) to (X3, Y3)
 //             pulled towards (X1, Y1) and (X2, Y2), edged in colour2, on transparency
@@ -44,6 +54,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -51,8 +63,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "backend/sys/encoding.h"
@@ -69,6 +83,17 @@ struct Shape {
     std::vector<float> numbers;
     uint32_t fill = 0;
     uint32_t edge = 0;
+    // How the fill is painted (the options after the colours).
+    float edgeWidth = 2.0f;
+    bool shade = false;     // lit from the top left
+    bool fade = false;      // fill to fadeTo from the shape's top to its bottom
+    uint32_t fadeTo = 0;
+    float soft = 0.0f;      // the outline feathered over this many pixels, no edge
+    float grain = 0.0f;     // noise of this many levels...
+    float grainSize = 1.0f; // ...in blotches this many pixels across
+    int bricksWide = 0, bricksHigh = 0; // staggered courses, mortar in the edge colour
+    int boards = 0;         // vertical boards this wide, the gaps in the edge colour
+    int floor = 0;          // horizontal boards this high with staggered ends
 };
 
 struct Recipe {
@@ -81,6 +106,7 @@ struct Recipe {
     uint32_t colour2 = 0xFF000000;
     std::string label;
     int labelSize = 20;
+    int labelX = -1, labelY = -1; // the label's centre; the picture's own when not given
     std::vector<Area> boxes;
     std::vector<Shape> shapes;
 };
@@ -207,7 +233,55 @@ bool ParseBoxes(const std::string& text, int width, int height, std::vector<Area
     return !boxes->empty();
 }
 
-// "NAME n,n,... [FILL [EDGE]];..."; false for anything else.
+// Numbers separated by commas; false for anything that is not a finite number.
+bool ParseNumbers(const std::string& text, std::vector<float>* numbers)
+{
+    for (const std::string& number : Split(text, ',')) {
+        char* stop = nullptr;
+        const float value = std::strtof(number.c_str(), &stop);
+        if (*stop || !std::isfinite(value) || std::fabs(value) > 100000.0f)
+            return false;
+        numbers->push_back(value);
+    }
+    return !numbers->empty();
+}
+
+// One option word after a shape's colours ("shade", "soft:8", "bricks:40,20"...).
+bool ParseOption(const std::string& word, Shape* shape)
+{
+    const size_t colon = word.find(':');
+    const std::string name = word.substr(0, colon);
+    std::vector<float> n;
+    if (colon == std::string::npos) {
+        if (name != "shade")
+            return false;
+        shape->shade = true;
+        return true;
+    }
+    const std::string value = word.substr(colon + 1);
+    if (name == "to")
+        return shape->fade = ParseColour(value, &shape->fadeTo);
+    if (!ParseNumbers(value, &n) || n[0] < 0.0f || n[0] > 4096.0f)
+        return false;
+    const int whole = static_cast<int>(n[0]);
+    if (name == "edge" && n.size() == 1)
+        shape->edgeWidth = n[0];
+    else if (name == "soft" && n.size() == 1)
+        shape->soft = n[0];
+    else if (name == "grain" && n.size() <= 2 && (n.size() < 2 || (n[1] >= 1.0f && n[1] <= 4096.0f)))
+        shape->grain = n[0], shape->grainSize = n.size() > 1 ? n[1] : 1.0f;
+    else if (name == "bricks" && n.size() == 2 && whole >= 4 && n[1] >= 4.0f && n[1] <= 4096.0f)
+        shape->bricksWide = whole, shape->bricksHigh = static_cast<int>(n[1]);
+    else if (name == "boards" && n.size() == 1 && whole >= 4)
+        shape->boards = whole;
+    else if (name == "floor" && n.size() == 1 && whole >= 4)
+        shape->floor = whole;
+    else
+        return false;
+    return true;
+}
+
+// "NAME n,n,... [FILL [EDGE]] [OPTION...];..."; false for anything else.
 bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vector<Shape>* shapes)
 {
     struct Form {
@@ -220,23 +294,23 @@ bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vec
         const std::vector<std::string> words = Split(item, ' ');
         if (words.empty())
             continue;
-        if (words.size() < 2 || words.size() > 4)
+        if (words.size() < 2)
             return false;
         Shape shape;
         shape.name = words[0];
         shape.fill = fill;
         shape.edge = edge;
-        for (const std::string& number : Split(words[1], ',')) {
-            char* stop = nullptr;
-            const float value = std::strtof(number.c_str(), &stop);
-            if (*stop || !std::isfinite(value))
+        if (!ParseNumbers(words[1], &shape.numbers))
+            return false;
+        size_t next = 2;
+        if (words.size() > next && ParseColour(words[next], &shape.fill))
+            ++next;
+        if (next == 3 && words.size() > next && ParseColour(words[next], &shape.edge))
+            ++next;
+        for (; next < words.size(); ++next) {
+            if (!ParseOption(words[next], &shape))
                 return false;
-            shape.numbers.push_back(value);
         }
-        if (words.size() > 2 && !ParseColour(words[2], &shape.fill))
-            return false;
-        if (words.size() > 3 && !ParseColour(words[3], &shape.edge))
-            return false;
         bool known = false;
         for (const Form& form : kForms) {
             if (shape.name == form.name) {
@@ -309,17 +383,122 @@ uint32_t Over(uint32_t source, uint32_t destination)
     return out;
 }
 
+// The box the shape's outline lies in: left, top, right, bottom.
+std::array<float, 4> ShapeBounds(const Shape& s)
+{
+    const std::vector<float>& n = s.numbers;
+    if (s.name == "disc")
+        return {n[0] - n[2], n[1] - n[2], n[0] + n[2], n[1] + n[2]};
+    if (s.name == "ellipse")
+        return {n[0] - n[2], n[1] - n[3], n[0] + n[2], n[1] + n[3]};
+    if (s.name == "ring") {
+        const float r = n[2] + n[3] / 2.0f;
+        return {n[0] - r, n[1] - r, n[0] + r, n[1] + r};
+    }
+    const size_t points = s.name == "rect" || s.name == "line" ? 4 : n.size();
+    std::array<float, 4> box = {n[0], n[1], n[0], n[1]};
+    for (size_t i = 0; i + 1 < points; i += 2) {
+        box[0] = std::min(box[0], n[i]), box[2] = std::max(box[2], n[i]);
+        box[1] = std::min(box[1], n[i + 1]), box[3] = std::max(box[3], n[i + 1]);
+    }
+    const float half = s.name == "line" ? n[4] / 2.0f : 0.0f;
+    return {box[0] - half, box[1] - half, box[2] + half, box[3] + half};
+}
+
+// A repeatable value in [0, 1) for a cell of the plane.
+float Hash(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
+                 static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return ((h ^ (h >> 16)) & 0xFFFFu) / 65536.0f;
+}
+
+// Smooth noise in [0, 1): the cell values blended over cells `size` pixels across.
+float Noise(float x, float y, float size)
+{
+    if (size <= 1.0f)
+        return Hash(static_cast<int>(x), static_cast<int>(y), 7);
+    const float gx = x / size, gy = y / size;
+    const int ix = static_cast<int>(std::floor(gx)), iy = static_cast<int>(std::floor(gy));
+    float fx = gx - ix, fy = gy - iy;
+    fx = fx * fx * (3.0f - 2.0f * fx), fy = fy * fy * (3.0f - 2.0f * fy);
+    const float top = Hash(ix, iy, 7) + (Hash(ix + 1, iy, 7) - Hash(ix, iy, 7)) * fx;
+    const float bottom = Hash(ix, iy + 1, 7) + (Hash(ix + 1, iy + 1, 7) - Hash(ix, iy + 1, 7)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+// The colour's red, green and blue scaled by `factor` and moved by `offset` levels.
+uint32_t Tone(uint32_t colour, float factor, float offset)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float c = ((colour >> shift) & 0xFF) * factor + offset;
+        out |= static_cast<uint32_t>(std::lround(std::clamp(c, 0.0f, 255.0f))) << shift;
+    }
+    return out;
+}
+
+// The fill at a point inside the shape, `box` being its bounds: the fade, the board or
+// stone it falls on (the joints in the edge colour), the light and the grain.
+uint32_t FillAt(const Shape& s, const std::array<float, 4>& box, float px, float py)
+{
+    const float w = std::max(box[2] - box[0], 1.0f), h = std::max(box[3] - box[1], 1.0f);
+    const float u = std::clamp((px - box[0]) / w, 0.0f, 1.0f), v = std::clamp((py - box[1]) / h, 0.0f, 1.0f);
+    uint32_t colour = s.fade ? Lerp(s.fill, s.fadeTo, v) : s.fill;
+    // Whole pixels from the box's corner (a feathered edge reaches a little outside it).
+    const int lx = std::max(0, static_cast<int>(std::floor(px - box[0])));
+    const int ly = std::max(0, static_cast<int>(std::floor(py - box[1])));
+    const int joint = 2;
+    float factor = 1.0f;
+    if (s.bricksWide > 0) {
+        const int row = ly / s.bricksHigh;
+        const int shifted = lx + (row % 2) * (s.bricksWide / 2);
+        if (ly % s.bricksHigh < joint || shifted % s.bricksWide < joint)
+            return s.edge;
+        factor = 0.9f + 0.2f * Hash(shifted / s.bricksWide, row, 3);
+    } else if (s.boards > 0) {
+        if (lx % s.boards < joint)
+            return s.edge;
+        factor = 0.9f + 0.2f * Hash(lx / s.boards, 0, 5);
+    } else if (s.floor > 0) {
+        const int row = ly / s.floor, length = s.floor * 8;
+        const int along = lx + static_cast<int>(Hash(row, 1, 9) * length);
+        if (ly % s.floor < joint || along % length < joint)
+            return s.edge;
+        factor = 0.9f + 0.2f * Hash(along / length, row, 11);
+    }
+    if (s.shade)
+        factor *= 1.22f - 0.44f * (u * 0.4f + v * 0.6f);
+    const float grain = s.grain > 0.0f ? (Noise(px, py, s.grainSize) - 0.5f) * 2.0f * s.grain : 0.0f;
+    return factor == 1.0f && grain == 0.0f ? colour : Tone(colour, factor, grain);
+}
+
 void PaintShapes(const Recipe& r, std::vector<uint32_t>& pixels)
 {
-    const float edge = 2.0f;
     for (const Shape& shape : r.shapes) {
-        for (int y = 0; y < r.height; ++y) {
-            for (int x = 0; x < r.width; ++x) {
-                const float d = ShapeDistance(shape, x + 0.5f, y + 0.5f);
-                const float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+        const std::array<float, 4> box = ShapeBounds(shape);
+        // Only the pixels near the shape are looked at, so a scene of many shapes stays fast.
+        const float reach = shape.soft / 2.0f + 2.0f;
+        const int left = std::max(0, static_cast<int>(std::floor(box[0] - reach)));
+        const int top = std::max(0, static_cast<int>(std::floor(box[1] - reach)));
+        const int right = std::min(r.width, static_cast<int>(std::ceil(box[2] + reach)));
+        const int bottom = std::min(r.height, static_cast<int>(std::ceil(box[3] + reach)));
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const float px = x + 0.5f, py = y + 0.5f;
+                const float d = ShapeDistance(shape, px, py);
+                float coverage = std::clamp(0.5f - d, 0.0f, 1.0f);
+                if (shape.soft > 0.0f) {
+                    const float t = std::clamp(0.5f - d / shape.soft, 0.0f, 1.0f);
+                    coverage = t * t * (3.0f - 2.0f * t);
+                }
                 if (coverage <= 0.0f)
                     continue;
-                const uint32_t colour = Lerp(shape.edge, shape.fill, std::clamp(-d - edge + 0.5f, 0.0f, 1.0f));
+                const uint32_t fill = FillAt(shape, box, px, py);
+                const bool edged = shape.soft <= 0.0f && shape.edgeWidth > 0.0f;
+                const uint32_t colour =
+                    edged ? Lerp(shape.edge, fill, std::clamp(-d - shape.edgeWidth + 0.5f, 0.0f, 1.0f)) : fill;
                 uint32_t& p = pixels[static_cast<size_t>(y) * r.width + x];
                 p = Over(WithCoverage(colour, coverage), p);
             }
@@ -427,15 +606,24 @@ void Paint(const Recipe& r, std::vector<uint32_t>& pixels)
     }
 }
 
-// Blends a label onto the picture, centred in the area.
+// Blends a label onto the picture, centred in the area, in dark grey; with `fitInk`,
+// over a dark middle in a light ink with a dark shadow, so that it reads on any shape.
 void DrawLabel(const std::string& label, const Area& area, int width, int height, TTF_Font* font,
-               std::vector<uint32_t>& pixels)
+               std::vector<uint32_t>& pixels, bool fitInk = false)
 {
     if (label.empty() || !font)
         return;
-    const uint32_t ink = 0xFF202020u;
-    const SDL_Color colour = {static_cast<Uint8>(ink >> 16), static_cast<Uint8>(ink >> 8), static_cast<Uint8>(ink), 255};
-    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(label).c_str(), colour);
+    uint32_t ink = 0xFF202020u;
+    bool shadow = false;
+    if (fitInk) {
+        const int cx = std::clamp((area.left + area.right) / 2, 0, width - 1);
+        const int cy = std::clamp((area.top + area.bottom) / 2, 0, height - 1);
+        const uint32_t under = pixels[static_cast<size_t>(cy) * width + cx];
+        const float light = 0.3f * ((under >> 16) & 0xFF) + 0.59f * ((under >> 8) & 0xFF) + 0.11f * (under & 0xFF);
+        if (light < 128.0f)
+            ink = 0xFFF4ECD8u, shadow = true;
+    }
+    SDL_Surface* raw = TTF_RenderUTF8_Blended(font, sys::Cp1252ToUtf8(label).c_str(), SDL_Color{255, 255, 255, 255});
     if (!raw)
         return;
     SDL_Surface* text = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -444,18 +632,24 @@ void DrawLabel(const std::string& label, const Area& area, int width, int height
         return;
     const int left = area.left + (area.right - area.left - text->w) / 2;
     const int top = area.top + (area.bottom - area.top - text->h) / 2;
-    for (int y = 0; y < text->h; ++y) {
-        for (int x = 0; x < text->w; ++x) {
-            const int px = left + x, py = top + y;
-            if (px < 0 || py < 0 || px >= width || py >= height)
-                continue;
-            const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(text->pixels) + y * text->pitch)[x];
-            const float a = (t >> 24) / 255.0f;
-            uint32_t& p = pixels[static_cast<size_t>(py) * width + px];
-            if (a > 0.0f && (p >> 24) > 0)
-                p = (p & 0xFF000000u) | (Lerp(p, t, a) & 0x00FFFFFFu);
+    auto Blend = [&](int dx, int dy, uint32_t colour, float strength) {
+        for (int y = 0; y < text->h; ++y) {
+            for (int x = 0; x < text->w; ++x) {
+                const int px = left + x + dx, py = top + y + dy;
+                if (px < 0 || py < 0 || px >= width || py >= height)
+                    continue;
+                const uint32_t t = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(text->pixels) +
+                                                                     y * text->pitch)[x];
+                const float a = (t >> 24) / 255.0f * strength;
+                uint32_t& p = pixels[static_cast<size_t>(py) * width + px];
+                if (a > 0.0f && (p >> 24) > 0)
+                    p = (p & 0xFF000000u) | (Lerp(p, colour, a) & 0x00FFFFFFu);
+            }
         }
-    }
+    };
+    if (shadow)
+        Blend(1, 2, 0xFF000000u, 0.7f);
+    Blend(0, 0, ink, 1.0f);
     SDL_FreeSurface(text);
 }
 
@@ -507,7 +701,7 @@ bool WriteImage(const std::string& file, int width, int height, std::vector<uint
     return ok;
 }
 
-bool ParseLine(const std::string& line, Recipe* r)
+bool ParseLine(const std::string& line, const std::string& more, Recipe* r)
 {
     const std::vector<std::string> cells = Split(line, '\t');
     if (cells.size() < 5)
@@ -538,13 +732,28 @@ bool ParseLine(const std::string& line, Recipe* r)
     size_t next = 5;
     if (cells.size() > next && ParseColour(cells[next], &r->colour2))
         ++next;
+    // A picture of shapes holds its list first (continued on the lines below it), then its label.
+    std::string shapes;
+    if (r->kind == "shapes") {
+        if (cells.size() > next)
+            shapes = cells[next++];
+        shapes += more;
+    }
     if (cells.size() > next)
         r->label = cells[next];
     if (cells.size() > next + 1) {
-        r->labelSize = std::atoi(cells[next + 1].c_str());
+        const std::string& size = cells[next + 1];
+        char tail = 0;
+        const int read = std::sscanf(size.c_str(), "%d@%d,%d%c", &r->labelSize, &r->labelX, &r->labelY, &tail);
+        if ((read != 1 && read != 3) || (read == 1 && size.find('@') != std::string::npos))
+            return false;
         if (r->labelSize < 6 || r->labelSize > 200)
             return false;
+        if (read == 3 && (r->labelX < 0 || r->labelY < 0 || r->labelX > r->width || r->labelY > r->height))
+            return false;
     }
+    if (!more.empty() && r->kind != "shapes")
+        return false;
     if (r->kind == "curve")
         return r->shape.size() == 9 && r->shape[8] > 0.0f;
     if (r->kind == "annulus")
@@ -556,11 +765,8 @@ bool ParseLine(const std::string& line, Recipe* r)
         r->label.clear();
         return ok;
     }
-    if (r->kind == "shapes") {
-        const bool ok = ParseShapes(r->label, r->colour, r->colour2, &r->shapes);
-        r->label.clear();
-        return ok;
-    }
+    if (r->kind == "shapes")
+        return ParseShapes(shapes, r->colour, r->colour2, &r->shapes);
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
            r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame" ||
            r->kind == "spark";
@@ -591,39 +797,100 @@ int main(int argc, char** argv)
         return found->second;
     };
 
+    // A line that starts with a space or a tab continues the shape list above it.
+    struct Entry {
+        int lineNumber;
+        std::string line, more;
+    };
+    std::vector<Entry> entries;
     int status = 0, lineNumber = 0, written = 0;
-    char buffer[4096];
-    while (std::fgets(buffer, sizeof buffer, recipe)) {
-        ++lineNumber;
-        std::string line(buffer);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-            line.pop_back();
-        if (line.empty() || line[0] == '#')
+    std::string line;
+    for (int c = std::fgetc(recipe); c != EOF || !line.empty(); c = std::fgetc(recipe)) {
+        if (c != '\n' && c != EOF) {
+            line += static_cast<char>(c);
             continue;
-        Recipe r;
-        if (!ParseLine(line, &r)) {
-            std::fprintf(stderr, "image-generator: %s:%d: not a picture line\n", argv[1], lineNumber);
+        }
+        ++lineNumber;
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start != std::string::npos && line[start] != '#') {
+            if (start == 0) {
+                entries.push_back({lineNumber, line, {}});
+            } else if (!entries.empty()) {
+                entries.back().more.append(1, ';').append(line, start, std::string::npos);
+            } else {
+                std::fprintf(stderr, "image-generator: %s:%d: a continuation without a picture\n", argv[1],
+                             lineNumber);
+                status = 1;
+            }
+        }
+        line.clear();
+        if (c == EOF)
+            break;
+    }
+    // Lines are read and folders made in order; the pictures are then painted and written
+    // on a few threads (the scenes' large, grainy pictures take most of the time to
+    // compress), the labels one at a time, as the font library is not thread-safe.
+    struct Job {
+        Recipe recipe;
+        std::string file;
+    };
+    std::vector<Job> jobs;
+    for (const Entry& entry : entries) {
+        Job job;
+        if (!ParseLine(entry.line, entry.more, &job.recipe)) {
+            std::fprintf(stderr, "image-generator: %s:%d: not a picture line\n", argv[1], entry.lineNumber);
             status = 1;
             continue;
         }
-        std::string file = std::string(argv[2]) + "/" + r.path;
-        for (char& c : file) {
+        job.file = std::string(argv[2]) + "/" + job.recipe.path;
+        for (char& c : job.file) {
             if (c == '\\')
                 c = '/';
         }
-        std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
-        Paint(r, pixels);
-        TTF_Font* font = r.label.empty() && r.boxes.empty() ? nullptr : FontOfSize(r.labelSize);
-        DrawLabel(r.label, {0, 0, r.width, r.height, {}}, r.width, r.height, font, pixels);
-        for (const Area& a : r.boxes)
-            DrawLabel(a.label, a, r.width, r.height, font, pixels);
-        if (!MakeFolders(file) || !WriteImage(file, r.width, r.height, pixels)) {
-            std::fprintf(stderr, "image-generator: cannot write %s\n", file.c_str());
+        if (!MakeFolders(job.file)) {
+            std::fprintf(stderr, "image-generator: cannot write %s\n", job.file.c_str());
             status = 1;
             continue;
         }
-        ++written;
+        jobs.push_back(std::move(job));
     }
+    std::mutex labelling;
+    std::atomic<size_t> next{0};
+    std::atomic<int> failed{0}, done{0};
+    auto Work = [&] {
+        for (size_t at = next++; at < jobs.size(); at = next++) {
+            const Recipe& r = jobs[at].recipe;
+            std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
+            Paint(r, pixels);
+            if (!r.label.empty() || !r.boxes.empty()) {
+                const std::lock_guard<std::mutex> lock(labelling);
+                TTF_Font* font = FontOfSize(r.labelSize);
+                const Area whole = r.labelX < 0 ? Area{0, 0, r.width, r.height, {}}
+                                                : Area{r.labelX, r.labelY, r.labelX, r.labelY, {}};
+                DrawLabel(r.label, whole, r.width, r.height, font, pixels, r.kind == "shapes");
+                for (const Area& a : r.boxes)
+                    DrawLabel(a.label, a, r.width, r.height, font, pixels);
+            }
+            if (!WriteImage(jobs[at].file, r.width, r.height, pixels)) {
+                std::fprintf(stderr, "image-generator: cannot write %s\n", jobs[at].file.c_str());
+                ++failed;
+                continue;
+            }
+            ++done;
+        }
+    };
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < threads; ++i)
+        workers.emplace_back(Work);
+    Work();
+    for (std::thread& worker : workers)
+        worker.join();
+    written = done;
+    if (failed > 0)
+        status = 1;
     std::fclose(recipe);
     for (const auto& [size, font] : fonts) {
         if (font)

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -18,7 +16,6 @@
 #include "app/shell_fixture.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
-#include "backend/sys/sdlwindow.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
@@ -121,12 +118,7 @@ protected:
     // it), and a frame run, which hands it to the window procedure.
     void MoveTo(int x, int y)
     {
-        SDL_Event event = {};
-        event.type = SDL_MOUSEMOTION;
-        event.motion.windowID = SDL_GetWindowID(sys::GetSdlWindow(GameWindow));
-        event.motion.x = x;
-        event.motion.y = y;
-        SDL_PushEvent(&event);
+        testing_support::PushMouseMotion(GameWindow, x, y);
         Frame();
         EXPECT_EQ(MouseX, static_cast<float>(x));
         EXPECT_EQ(MouseY, static_cast<float>(y));
