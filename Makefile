@@ -2,6 +2,10 @@
 #   make play   installs what is missing, builds, makes the sample game and plays it
 #   make test   the same set-up, then every test (ctest, the Xvfb tests, the fuzz smoke,
 #               a play test under the address and undefined sanitizers)
+#   make recording    the play bot plays sample/playthrough/walkthrough.txt and writes
+#                     sample/playthrough/recording.txt (commit it with the walkthrough)
+#   make screenshots  the recording replayed in a real window under Xvfb, one
+#                     screenshot per stage in $(SCREENSHOTS)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 20
@@ -10,8 +14,9 @@ FUZZ_SECONDS ?= 20
 SANITIZE_PROGRAM ?= test_app
 SANITIZE_FILTER ?= SamplePlay.*
 CMAKE_FLAGS ?=
+SCREENSHOTS ?= $(BUILD)/screenshots
 
-.PHONY: all setup build play test fuzz bench clean
+.PHONY: all setup build play test recording screenshots fuzz bench clean
 
 all: build
 
@@ -31,6 +36,15 @@ test: build
 	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then FUZZ_JOBS=$(JOBS) ./fuzz/run.sh $(FUZZ_SECONDS); fi
 	@if [ -n "$(SANITIZE_PROGRAM)" ]; then \
 		JOBS=$(JOBS) ./scripts/reliability/sanitize-play.sh $(SANITIZE_PROGRAM) '$(SANITIZE_FILTER)'; fi
+
+recording: build
+	$(BUILD)/bin/playbot sample/playthrough/walkthrough.txt sample/playthrough/recording.txt
+
+screenshots: build
+	@rm -rf $(SCREENSHOTS) && mkdir -p $(SCREENSHOTS)
+	MARROWICK_SCREENSHOTS=$(abspath $(SCREENSHOTS)) xvfb-run -a -s "-screen 0 1280x1024x24" \
+		$(BUILD)/bin/test_xvfb --gtest_filter='PlaythroughWindow.*'
+	@echo "The screenshots of the play-through are in $(abspath $(SCREENSHOTS))"
 
 fuzz: setup
 	./fuzz/run.sh $(FUZZ_SECONDS)

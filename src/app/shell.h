@@ -28,6 +28,10 @@ extern sys::HANDLE InstanceMapping;
 extern sys::HWND GameWindow;
 extern sys::HCURSOR ArrowCursor;
 extern video::CVideoManager* VideoManager;
+// The video manager's decoding threads, read at start-up: 2 by default; 0 decodes
+// inside the frame, so that every run shows the same frames at the same frame
+// steps (a replayed play-through relies on it).
+extern int VideoWorkerThreads;
 
 // The process entry: start-up, the frame loop, shutdown. 0 after a normal end;
 // 1 when start-up failed (an error box was shown, or no window could be opened).

@@ -44,6 +44,7 @@ sys::HANDLE InstanceMapping = nullptr;
 sys::HWND GameWindow = nullptr;
 sys::HCURSOR ArrowCursor = nullptr;
 video::CVideoManager* VideoManager = nullptr;
+int VideoWorkerThreads = 2;
 
 namespace {
 
@@ -53,7 +54,6 @@ const char* const kInterfaceTable = "text\\interface.txt";
 const char* const kWindowClassName = "MarrowickClass";
 constexpr int kIconResource = 117;
 constexpr int kConversationMode = 0;
-constexpr int kVideoWorkerThreads = 2;
 
 // Deletes what a failed start-up has created, so that a later start in the same
 // process (a test) begins afresh (the process itself ends anyway); sets the failure
@@ -174,7 +174,7 @@ bool AppStartUp()
     g_Tutorial = new CTutorial;
     g_EventLoop = new CEventLoop;
 
-    VideoManager = new video::CVideoManager(kVideoWorkerThreads);
+    VideoManager = new video::CVideoManager(VideoWorkerThreads);
 
     g_SoundManager = new CSoundManager;
     g_SoundManager->Init();

@@ -25,6 +25,7 @@
 #include "state/gamestate.h"
 #include "support/backends.h"
 #include "support/managers.h"
+#include "support/playthrough.h"
 #include "support/support.h"
 
 namespace shell_test {
@@ -52,17 +53,7 @@ inline void NoteCall(const char* call, int argument, int second)
 
 namespace shell_fixture {
 
-inline void ResetShellVariables()
-{
-    MouseX = 512.0f;
-    MouseY = 384.0f;
-    IsAppRunning = true;
-    IsAppActive = false;
-    IsAppPaused = false;
-    IsCursorOutside = false;
-    IsDeviceLost = false;
-    TotalTime = 0.0f;
-}
+using playthrough::ResetShellVariables;
 
 class ShellTest : public ::testing::Test {
 protected:

@@ -380,3 +380,34 @@ TEST_F(SysMessages, DefaultProcedureRefusesNothingButOnlyActsOnItsCommands)
 }
 
 } // namespace
+
+// Injected input comes out of the queue as the platform's would: a point of the
+// logical screen, through a letterbox that scales it up, reads back as that same point
+// at every pixel; keys and typed text give their messages and characters.
+TEST_F(SysMessages, InjectedInputReadsBackAsTheSamePointsKeysAndCharacters)
+{
+    Create(false, 1440, 1080); // the screen scaled by 1.40625, no bars
+    g_Seen.clear();
+    for (const sys::POINT logical : {sys::POINT{0, 0}, sys::POINT{1, 1}, sys::POINT{511, 383}, sys::POINT{1023, 767},
+                                     sys::POINT{333, 555}}) {
+        ASSERT_TRUE(sys::InjectMouseMove(logical.x, logical.y));
+        Pump();
+        sys::POINT point;
+        ASSERT_TRUE(sys::GetCursorPos(&point));
+        ASSERT_TRUE(sys::ScreenToClient(m_window, &point));
+        EXPECT_EQ(point.x, logical.x);
+        EXPECT_EQ(point.y, logical.y);
+    }
+    g_Seen.clear();
+    ASSERT_TRUE(sys::InjectMouseButton(sys::MouseButton::kLeft, true, 10, 20));
+    ASSERT_TRUE(sys::InjectMouseButton(sys::MouseButton::kLeft, false, 10, 20));
+    ASSERT_TRUE(sys::InjectMouseButton(sys::MouseButton::kRight, true, 10, 20));
+    ASSERT_TRUE(sys::InjectKey(sys::VK_RETURN, true));
+    ASSERT_TRUE(sys::InjectKey(sys::VK_RETURN, false));
+    ASSERT_TRUE(sys::InjectKey('Q', true));
+    ASSERT_TRUE(sys::InjectText("a\xE9")); // Windows-1252 in, as the game's text is
+    EXPECT_FALSE(sys::InjectKey(0x07, true)) << "no SDL key for it";
+    Pump();
+    EXPECT_EQ(Seen(), (Lines{"lbuttondown", "lbuttonup", "rbuttondown", "keydown 13", "char 13", "keyup 13",
+                             "keydown 81", "char 97", "char 233"}));
+}

@@ -12,6 +12,7 @@
 
 #include "objects/gameobject.h"
 #include "puzzle_game.h"
+#include "support/puzzle_answers.h"
 #include "rulesblock.h"
 #include "screens/puzzles/mill.h"
 
@@ -19,55 +20,7 @@ using namespace puzzle_game;
 
 namespace {
 
-// The hot spots' pictures, in the order of Turn below.
-constexpr const char* kButtons[] = {"mill_right_cw", "mill_right_ccw", "mill_left_cw", "mill_left_ccw",
-                                    "mill_slide_left", "mill_slide_right"};
-
-// What one button does to the rules, the turn played to its end.
-bool Press(CMillRules& rules, int button)
-{
-    static const int kRing[] = {kMillRightRing, kMillRightRing, kMillLeftRing, kMillLeftRing};
-    static const int kWay[] = {kMillDown, kMillUp, kMillUp, kMillDown};
-    if (button == 4)
-        return rules.ShiftLeft();
-    if (button == 5)
-        return rules.ShiftRight();
-    if (!rules.StartTurn(kRing[button], kWay[button]))
-        return false;
-    while (rules.ContinueTurn(kRing[button])) {
-    }
-    return true;
-}
-
-// The buttons from the state to a solved one, breadth first over whole turns and slides.
-std::vector<int> Solve(const PuzzleBlock& start)
-{
-    std::map<std::string, std::pair<std::string, int>> from; // state -> (previous, button)
-    auto key = [](const PuzzleBlock& block) { return std::string(block.begin(), block.end()); };
-    std::deque<PuzzleBlock> queue = {start};
-    from[key(start)] = {"", -1};
-    while (!queue.empty()) {
-        const PuzzleBlock state = queue.front();
-        queue.pop_front();
-        CMillRules rules([] { return 0; });
-        rules.Load(state);
-        if (rules.IsSolved()) {
-            std::vector<int> path;
-            for (std::string at = key(state); from[at].second >= 0; at = from[at].first)
-                path.insert(path.begin(), from[at].second);
-            return path;
-        }
-        for (int button = 0; button < 6; ++button) {
-            CMillRules next = rules;
-            if (!Press(next, button))
-                continue;
-            const PuzzleBlock block = next.SaveBlock();
-            if (from.emplace(key(block), std::pair{key(state), button}).second)
-                queue.push_back(block);
-        }
-    }
-    return {};
-}
+using namespace puzzle_answers::mill;
 
 class MillScreen : public ::testing::Test {
 protected:

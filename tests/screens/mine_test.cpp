@@ -9,6 +9,7 @@
 
 #include "objects/gameobject.h"
 #include "puzzle_game.h"
+#include "support/puzzle_answers.h"
 #include "rulesblock.h"
 #include "screens/puzzles/mine.h"
 #include "script/eventloop.h"
@@ -18,58 +19,7 @@ using namespace puzzle_game;
 
 namespace {
 
-using Colours = std::array<int, kMineCells>;
-
-// The cells lying in a row or column run of three or more.
-std::array<bool, kMineCells> RunCells(const Colours& colour)
-{
-    std::array<bool, kMineCells> in{};
-    for (int cell = 0; cell < kMineCells; ++cell) {
-        const int column = cell % kMineColumns, row = cell / kMineColumns;
-        if (column + 2 < kMineColumns && colour[cell] == colour[cell + 1] && colour[cell] == colour[cell + 2])
-            for (int k = column; k < kMineColumns && colour[row * kMineColumns + k] == colour[cell]; ++k)
-                in[row * kMineColumns + k] = true;
-        if (row + 2 < kMineRows && colour[cell] == colour[cell + 8] && colour[cell] == colour[cell + 16])
-            for (int k = row; k < kMineRows && colour[k * kMineColumns + column] == colour[cell]; ++k)
-                in[k * kMineColumns + column] = true;
-    }
-    return in;
-}
-
-struct Swap {
-    int a = -1;
-    int b = -1;
-};
-
-// The neighbours whose swap makes runs over the most whole chains (any run, when none
-// covers a whole chain).
-Swap BestSwap(const CMineRules& rules)
-{
-    Colours colour;
-    for (int cell = 0; cell < kMineCells; ++cell)
-        colour[cell] = rules.Colour(cell);
-    Swap best;
-    int bestScore = 0;
-    for (int a = 0; a < kMineCells; ++a) {
-        for (int b : {a + 1, a + kMineColumns}) {
-            if (CMineRules::SwapDirection(a, b) == kMineNotNeighbours)
-                continue;
-            std::swap(colour[a], colour[b]);
-            const std::array<bool, kMineCells> runs = RunCells(colour);
-            int score = 0;
-            for (int cell = 0; cell < kMineCells; ++cell) {
-                if (runs[cell])
-                    score += rules.IsChainBroken(cell) ? 1 : 100;
-            }
-            std::swap(colour[a], colour[b]);
-            if (score > bestScore) {
-                bestScore = score;
-                best = {a, b};
-            }
-        }
-    }
-    return best;
-}
+using namespace puzzle_answers::mine;
 
 int BrokenChains(const PuzzleBlock& block)
 {

@@ -16,6 +16,7 @@
 #include "app/shell.h"
 #include "objects/gameobject.h"
 #include "puzzle_game.h"
+#include "support/puzzle_answers.h"
 #include "rulesblock.h"
 #include "screens/puzzles/statue.h"
 #include "sound/soundmanager.h"
@@ -24,108 +25,7 @@ using namespace puzzle_game;
 
 namespace {
 
-// An arrangement, cell column * 3 + row: the block in it, -1 empty.
-using Cells = std::array<int8_t, kStatueCells>;
-
-struct Move {
-    bool turn = true; // a row turn, else a block's slide
-    int index = 0;    // the row, or the block
-    int by = 0;       // -1 left or up, +1 right or down
-};
-
-uint64_t Key(const Cells& cells)
-{
-    uint64_t key = 0;
-    for (int8_t cell : cells)
-        key = key * 16 + static_cast<uint64_t>(cell + 1);
-    return key;
-}
-
-// Every move from an arrangement and where it leads.
-std::vector<std::pair<Move, Cells>> Moves(const Cells& from)
-{
-    std::vector<std::pair<Move, Cells>> out;
-    for (int row = 0; row < kStatueRows; ++row) {
-        for (int by : {-1, 1}) {
-            Cells to = from;
-            for (int column = 0; column < kStatueColumns; ++column)
-                to[((column + by + kStatueColumns) % kStatueColumns) * 3 + row] = from[column * 3 + row];
-            out.push_back({{true, row, by}, to});
-        }
-    }
-    for (int cell = 0; cell < kStatueCells; ++cell) {
-        const int row = cell % 3;
-        for (int by : {-1, 1}) {
-            if (from[cell] < 0 || row + by < 0 || row + by >= kStatueRows || from[cell + by] >= 0)
-                continue;
-            Cells to = from;
-            to[cell + by] = from[cell];
-            to[cell] = -1;
-            out.push_back({{false, from[cell], by}, to});
-        }
-    }
-    return out;
-}
-
-// The moves from start to the solved arrangement: a breadth-first search from both
-// ends, layer by layer, until they meet. Every move can be undone by its opposite.
-std::vector<Move> Solve(const Cells& start)
-{
-    const Cells solved = {6, 7, 8, 3, 4, 5, 0, 1, 2, -1, -1, -1};
-    struct Link {
-        uint64_t next;
-        Move move;
-        Cells cells;
-    };
-    std::unordered_map<uint64_t, Link> fromStart, toSolved; // towards start / towards solved
-    fromStart[Key(start)] = {0, {}, start};
-    toSolved[Key(solved)] = {0, {}, solved};
-    std::vector<Cells> front = {start}, back = {solved};
-    uint64_t meet = Key(start) == Key(solved) ? Key(start) : 0;
-    bool met = meet != 0;
-    while (!met && fromStart.size() + toSolved.size() < 20000000) {
-        const bool forward = front.size() <= back.size();
-        std::vector<Cells>& layer = forward ? front : back;
-        auto& mine = forward ? fromStart : toSolved;
-        auto& other = forward ? toSolved : fromStart;
-        std::vector<Cells> next;
-        for (const Cells& cells : layer) {
-            for (auto& [move, to] : Moves(cells)) {
-                const uint64_t key = Key(to);
-                if (mine.count(key))
-                    continue;
-                // Backwards, the step from `to` is the opposite of the move that led there.
-                mine[key] = {Key(cells), forward ? move : Move{move.turn, move.index, -move.by}, to};
-                next.push_back(to);
-                if (other.count(key)) {
-                    meet = key;
-                    met = true;
-                    break;
-                }
-            }
-            if (met)
-                break;
-        }
-        layer.swap(next);
-        if (layer.empty())
-            break;
-    }
-    std::vector<Move> path;
-    if (!met)
-        return path;
-    for (uint64_t key = meet; key != Key(start);) {
-        const Link& link = fromStart.at(key);
-        path.push_back(link.move);
-        key = link.next;
-    }
-    std::reverse(path.begin(), path.end());
-    for (uint64_t key = meet; key != Key(solved);) {
-        const Link& link = toSolved.at(key);
-        path.push_back(link.move);
-        key = link.next;
-    }
-    return path;
-}
+using namespace puzzle_answers::statue;
 
 class StatueScreen : public ::testing::Test {
 protected:

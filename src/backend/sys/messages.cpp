@@ -3,7 +3,9 @@
 // quit request come out in the same order as there.
 #include "backend/sys/messages.h"
 
+#include <cstring>
 #include <deque>
+#include <string>
 
 #include "backend/sys/cursor.h"
 #include "backend/sys/encoding.h"
@@ -390,6 +392,113 @@ MouseState& GetMouseState()
 void SetMessageWaitLimit(int milliseconds)
 {
     g_WaitLimit = milliseconds;
+}
+
+namespace {
+
+// The window point of a logical client point, rounded up, so that the window point
+// maps back to the same logical point when the letterbox scales up.
+SDL_Point WindowPoint(const CWindow* window, int x, int y)
+{
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window->sdl, &width, &height);
+    const SDL_Rect box = LetterboxRect(width, height);
+    return {box.x + (x * box.w + kScreenWidth - 1) / kScreenWidth,
+            box.y + (y * box.h + kScreenHeight - 1) / kScreenHeight};
+}
+
+SDL_Keycode SdlKey(WPARAM key)
+{
+    if (key >= 'A' && key <= 'Z')
+        return static_cast<SDL_Keycode>(SDLK_a + (key - 'A'));
+    if (key >= '0' && key <= '9')
+        return static_cast<SDL_Keycode>(key);
+    if (key >= VK_F1 && key < VK_F1 + 12)
+        return static_cast<SDL_Keycode>(SDLK_F1 + (key - VK_F1));
+    static const struct {
+        WPARAM key;
+        SDL_Keycode sdl;
+    } kKeys[] = {
+        {VK_BACK, SDLK_BACKSPACE}, {VK_TAB, SDLK_TAB},       {VK_RETURN, SDLK_RETURN},
+        {VK_SHIFT, SDLK_LSHIFT},   {VK_CONTROL, SDLK_LCTRL}, {VK_MENU, SDLK_LALT},
+        {VK_PAUSE, SDLK_PAUSE},    {VK_ESCAPE, SDLK_ESCAPE}, {VK_SPACE, SDLK_SPACE},
+        {VK_PRIOR, SDLK_PAGEUP},   {VK_NEXT, SDLK_PAGEDOWN}, {VK_END, SDLK_END},
+        {VK_HOME, SDLK_HOME},      {VK_LEFT, SDLK_LEFT},     {VK_UP, SDLK_UP},
+        {VK_RIGHT, SDLK_RIGHT},    {VK_DOWN, SDLK_DOWN},     {VK_INSERT, SDLK_INSERT},
+        {VK_DELETE, SDLK_DELETE},
+    };
+    for (const auto& entry : kKeys) {
+        if (entry.key == key)
+            return entry.sdl;
+    }
+    return SDLK_UNKNOWN;
+}
+
+} // namespace
+
+bool InjectMouseMove(int x, int y)
+{
+    const CWindow* window = GetMainWindow();
+    if (!window || !Init())
+        return false;
+    const SDL_Point point = WindowPoint(window, x, y);
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.windowID = window->sdlId;
+    event.motion.x = point.x;
+    event.motion.y = point.y;
+    event.motion.xrel = point.x - g_Mouse.x;
+    event.motion.yrel = point.y - g_Mouse.y;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool InjectMouseButton(MouseButton button, bool down, int x, int y)
+{
+    const CWindow* window = GetMainWindow();
+    if (!window || !Init())
+        return false;
+    const SDL_Point point = WindowPoint(window, x, y);
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.windowID = window->sdlId;
+    event.button.button = button == MouseButton::kLeft    ? SDL_BUTTON_LEFT
+                          : button == MouseButton::kRight ? SDL_BUTTON_RIGHT
+                                                          : SDL_BUTTON_MIDDLE;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = point.x;
+    event.button.y = point.y;
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool InjectKey(WPARAM virtualKey, bool down)
+{
+    const CWindow* window = GetMainWindow();
+    const SDL_Keycode key = SdlKey(virtualKey);
+    if (!window || key == SDLK_UNKNOWN || !Init())
+        return false;
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.windowID = window->sdlId;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    event.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    return SDL_PushEvent(&event) == 1;
+}
+
+bool InjectText(const char* text)
+{
+    const CWindow* window = GetMainWindow();
+    if (!window || !text || !Init())
+        return false;
+    SDL_Event event{};
+    event.type = SDL_TEXTINPUT;
+    event.text.windowID = window->sdlId;
+    const std::string utf8 = Cp1252ToUtf8(text);
+    if (utf8.size() >= sizeof event.text.text)
+        return false;
+    std::memcpy(event.text.text, utf8.c_str(), utf8.size() + 1);
+    return SDL_PushEvent(&event) == 1;
 }
 
 void FlushMessages()

@@ -126,4 +126,17 @@ void SetMessageWaitLimit(int milliseconds);
 // Drops every queued message, SDL event, pending paint and quit request.
 void FlushMessages();
 
+// Input as a player's mouse and keyboard over the main window give it: each call
+// adds the SDL event the platform would, so the same messages come out of the queue
+// in the same order (a recorded play-through is replayed this way). Points are
+// logical client pixels, mapped to the window through its letterbox. False without a
+// main window, or for a key this layer has no SDL key for.
+enum class MouseButton { kLeft, kRight, kMiddle };
+bool InjectMouseMove(int x, int y);
+bool InjectMouseButton(MouseButton button, bool down, int x, int y);
+// A virtual key (letters and digits as their capitals, VK_* otherwise) down or up.
+bool InjectKey(WPARAM virtualKey, bool down);
+// Typed text (Windows-1252 characters), as one text event.
+bool InjectText(const char* text);
+
 } // namespace sys
