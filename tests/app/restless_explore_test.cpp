@@ -201,7 +201,7 @@ protected:
     {
         if (!GameWindow)
             return;
-        testing_support::PushMouseMotion(GameWindow, x, y);
+        sys::InjectMouseMove(x, y);
         Pump();
     }
     void Click()

@@ -1,13 +1,11 @@
-// The test programs' backends, and input queued as the window system gives it.
+// The test programs' backends.
 #include "support/backends.h"
 
-#include <SDL.h>
 #include <unistd.h>
 
 #include <string>
 
 #include "backend/sys/instance.h"
-#include "backend/sys/sdlwindow.h"
 
 namespace testing_support {
 
@@ -22,16 +20,6 @@ std::vector<sys::RecordedBox>& RecordedMessageBoxes()
 {
     static std::vector<sys::RecordedBox> boxes;
     return boxes;
-}
-
-void PushMouseMotion(sys::HWND window, int x, int y)
-{
-    SDL_Event event = {};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.windowID = SDL_GetWindowID(sys::GetSdlWindow(window));
-    event.motion.x = x;
-    event.motion.y = y;
-    SDL_PushEvent(&event);
 }
 
 } // namespace testing_support

@@ -118,7 +118,7 @@ protected:
     // it), and a frame run, which hands it to the window procedure.
     void MoveTo(int x, int y)
     {
-        testing_support::PushMouseMotion(GameWindow, x, y);
+        sys::InjectMouseMove(x, y);
         Frame();
         EXPECT_EQ(MouseX, static_cast<float>(x));
         EXPECT_EQ(MouseY, static_cast<float>(y));
