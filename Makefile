@@ -31,8 +31,13 @@ play: build
 	cd $(BUILD)/game && ../bin/marrowick
 
 test: build
-	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure
-	xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure
+	@# The window tests run one at a time under their own Xvfb, beside the headless suite
+	@# (both are led by a play-through of minutes); their output follows the suite's.
+	@xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure \
+		> $(BUILD)/xvfb-tests.log 2>&1 & xvfb=$$!; \
+	ctest --test-dir $(BUILD) -LE xvfb -j $(JOBS) --output-on-failure; headless=$$?; \
+	wait $$xvfb; window=$$?; echo "== the tests under Xvfb"; cat $(BUILD)/xvfb-tests.log; \
+	[ $$headless -eq 0 ] && [ $$window -eq 0 ]
 	@if [ "$(FUZZ_SECONDS)" -gt 0 ]; then FUZZ_JOBS=$(JOBS) ./fuzz/run.sh $(FUZZ_SECONDS); fi
 	@if [ -n "$(SANITIZE_PROGRAM)" ]; then \
 		JOBS=$(JOBS) ./scripts/reliability/sanitize-play.sh $(SANITIZE_PROGRAM) '$(SANITIZE_FILTER)'; fi
