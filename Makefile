@@ -31,6 +31,10 @@ play: build
 	cd $(BUILD)/game && ../bin/marrowick
 
 test: build
+	@# A build right after a build has nothing to do (the sample game is made only when
+	@# its sources or tools change); CMake's own check for new source files aside.
+	@steps=$$(cmake --build $(BUILD) | grep '^\[' | grep -v 'Re-checking globbed directories'); \
+		if [ -n "$$steps" ]; then echo "a build with nothing changed ran: $$steps"; exit 1; fi
 	@# The window tests run one at a time under their own Xvfb, beside the headless suite
 	@# (both are led by a play-through of minutes); their output follows the suite's.
 	@xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir $(BUILD) -L xvfb --output-on-failure \

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Makes the sample game's playable tree: make-game.sh BIN_DIR SAMPLE_DIR GAME_DIR [VIDEO_DIR].
-# Everything in GAME_DIR is generated; the data folder starts empty every time so
-# that no stale archive survives. VIDEO_DIR holds the videos video-gen has made from
+# Everything in GAME_DIR is generated. The tree is made whole in a folder beside it and
+# then put in its place, so nothing stale survives and a game or test reading the old
+# tree never sees a half-made one. VIDEO_DIR holds the videos video-gen has made from
 # the sample's recipe (the build keeps them, as they are slow to encode); without it
 # they are made here.
 set -e
 BIN="$1"
 SAMPLE="$2"
-GAME="$3"
+FINAL="$3"
 VIDEOS="$4"
+GAME="$FINAL.making"
 
 rm -rf "$GAME"
 mkdir -p "$GAME/data"
@@ -55,3 +57,8 @@ done
 "$BIN/data-lint" "$SAMPLE/text" "$GAME/scenes"
 
 "$BIN/archive-tool" pack "$GAME"
+
+rm -rf "$FINAL.old"
+if [ -e "$FINAL" ]; then mv "$FINAL" "$FINAL.old"; fi
+mv "$GAME" "$FINAL"
+rm -rf "$FINAL.old"
