@@ -684,7 +684,7 @@ bool CEventLoop::RunTake(const EventRecord& record, bool)
     if (!show)
         return true;
     if (!started) {
-        WarnAtOnce(record, "the take presentation did not start");
+        WarnAtOnce(record, "no current scene shows the inventory bar; taken without its presentation");
         return true;
     }
     return false;

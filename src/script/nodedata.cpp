@@ -3,6 +3,8 @@
 // warning instead of reaching into the neighbouring profile fields.
 #include "script/nodedata.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <set>
 
@@ -120,9 +122,13 @@ void FileReader::AddItem(const std::vector<std::string>& cells)
         return;
     }
     auto item = std::make_unique<InventoryItem>();
-    item->name = Cell(cells, 0);
+    // The name field holds 15 characters: the pictures and the lookups use the cut name.
+    item->name = Cell(cells, 0).substr(0, kItemNameSize - 1);
     item->displayText = Cell(cells, 1);
-    item->pieceCount = cells.size() > 2 ? static_cast<int16_t>(ReadInteger(Cell(cells, 2))) : 1;
+    // Saturated, so that a huge count does not wrap into one the bar accepts.
+    item->pieceCount = cells.size() > 2 ? static_cast<int16_t>(std::clamp<int>(ReadInteger(Cell(cells, 2)),
+                                                                              INT16_MIN, INT16_MAX))
+                                        : 1;
     item->pieceNumber = PieceNumberOf(item->name);
     item->index = static_cast<int16_t>(row);
     item->state = g_GameState ? static_cast<int16_t>(g_GameState->GetItemState(item->index)) : 0;

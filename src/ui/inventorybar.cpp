@@ -223,9 +223,12 @@ bool CInventoryBar::IsOverPanel(int x, int y) const
 
 void CInventoryBar::OpenPanel()
 {
-    if (panelState == kPanelOpen)
+    const int16_t openY = static_cast<int16_t>(panelClosedY - panelHeight);
+    // An open panel slides up further when it must show another row (an item taken into
+    // the row after the shown ones); it never shrinks while open.
+    if (panelState == kPanelOpen && PanelY() <= openY)
         return;
-    panelOpenY = static_cast<int16_t>(panelClosedY - panelHeight);
+    panelOpenY = openY;
     panelState = kPanelOpening;
 }
 
@@ -237,6 +240,9 @@ void CInventoryBar::ClosePanel()
 
 void CInventoryBar::UpdatePanel(float dt)
 {
+    // A find-the-objects screen does not use the panel: one left open closes on entry.
+    if (IsFindScreen() && (panelState == kPanelOpen || panelState == kPanelOpening))
+        ClosePanel();
     if (panelState != kPanelClosing && (IsFindScreen() || !m_barScene || !m_barScene->showsBar))
         return;
     float& y = m_panelImage->m_position.y;
@@ -456,6 +462,11 @@ bool CInventoryBar::OnMouseDown(int x, int y, CScene* scene)
 
 // ---- items -------------------------------------------------------------------------
 
+bool CInventoryBar::CanPresent() const
+{
+    return g_CurrentScene && g_CurrentScene->showsBar;
+}
+
 bool CInventoryBar::IsInSlot(const InventoryItem* item)
 {
     return item && item->state >= 1 && item->state <= kLastSlot;
@@ -480,9 +491,10 @@ void CInventoryBar::AddItem(InventoryItem* item)
 {
     if (!item)
         return;
-    // The pieces' places around their whole exist for two to four pieces.
-    if (item->pieceCount > 4) {
-        std::fprintf(stderr, "warning: inventory: item \"%s\" has %d pieces (at most 4); read as a single item\n",
+    // The pieces' places around their whole exist for two to four pieces; a count below
+    // one would never be had, so every "take" would move it again.
+    if (item->pieceCount < 1 || item->pieceCount > 4) {
+        std::fprintf(stderr, "warning: inventory: item \"%s\" has %d pieces (1 to 4); read as a single item\n",
                      item->name.c_str(), item->pieceCount);
         item->pieceCount = 1;
     }
@@ -648,6 +660,13 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
         return false;
     }
     const bool piece = item->pieceNumber > 0;
+    // A presentation is stepped only in a current scene that shows the bar; elsewhere it
+    // would never end, so the item is taken as without it.
+    if (show && !CanPresent())
+        show = false;
+    // An item that already lies in a slot keeps it (a whole some of whose pieces are found).
+    if (slot == 0 && !piece && IsInSlot(item))
+        slot = item->state;
 
     int n = CountSlotItems();
     if (slot != 0 || (piece && item->wholeItem))
@@ -656,14 +675,13 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
 
     // Where the grid stands once the panel is open (the open y, also while it still
     // slides, so that the item flies to where its cell will be).
+    if (show)
+        OpenPanel();
     int originY;
-    if (panelState == kPanelOpen) {
+    if (panelState == kPanelOpen)
         originY = m_gridRect.top + TruncateToInt(PanelY());
-    } else {
-        if (show)
-            OpenPanel();
+    else
         originY = (show ? panelOpenY : TruncateToInt(PanelY()) - panelHeight) + m_gridRect.top;
-    }
 
     if (show && playSound)
         PlaySound(piece ? "sounds\\inv_takepiece.ogg" : "sounds\\inv_takeitem.ogg");
@@ -792,10 +810,11 @@ void CInventoryBar::FinishTake()
     if (whole && AllPiecesOwned(whole)) {
         // The last piece: the whole is presented in turn, and "take" waits for it.
         PlaySound("sounds\\inv_takewhole.ogg");
-        TakeItem(whole->name.c_str(), m_takeListener, true, 512, 384, whole->state, false);
+        const bool presented = TakeItem(whole->name.c_str(), m_takeListener, true, 512, 384, whole->state, false);
         if (TipsOn() && EvaluateCondition("!tag tut_com"))
             AddScript("tag tut_com, tutorial complete");
-        return;
+        if (presented)
+            return;
     }
     takeItem = nullptr;
     CEventListener* listener = m_takeListener;
@@ -831,6 +850,10 @@ void CInventoryBar::EndConsumption()
     // whole's slot).
     if (IsInSlot(item) && item->pieceNumber == 0)
         CompactSlots(item->state);
+    // A whole whose pieces are not all joined goes with its pieces: none stays in the
+    // cell that is gone, and none found later brings the whole back.
+    if (item->pieceCount > 1)
+        CombinePieces(item);
     SetState(item, kItemUsed);
     if (hoveredItem == item)
         hoveredItem = nullptr;

@@ -5,6 +5,7 @@
 // pieces that join into their whole, the item held on the cursor, and using items up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,7 @@ constexpr float kHintRecharge = 45.0f;  // seconds
 constexpr float kSkipRecharge = 120.0f; // seconds
 constexpr float kJournalNoticeSeconds = 5.0f;
 constexpr int16_t kLastSlot = 98;
+constexpr size_t kItemNameSize = 16;    // an item's name field, its terminating zero included
 constexpr int kGridColumns = 8;
 constexpr int kMeterHeight = 136;       // pixels of a full meter
 constexpr int kMeterBottom = 765;
@@ -117,9 +119,13 @@ public:
     Point16 CellCorner(int16_t slot) const;
 
     // The script command "take": true when a presentation started that will report
-    // "take" to the listener.
+    // "take" to the listener. Without one (show false, or no scene that can present it)
+    // the item is taken at once.
     bool TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                   bool playSound);
+    // A take presentation can run: a scene is current and shows the bar, so that the
+    // bar steps and draws it.
+    bool CanPresent() const;
     // A click during a running "take" ends the five-second hold.
     void SkipTakeHold();
     // The script command "use" with an item name, or "this" or nothing for the held one.

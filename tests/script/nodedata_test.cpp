@@ -117,6 +117,68 @@ TEST_F(NodeDataTest, RowsMergeTheProfileBytesOfTheirPositions)
     EXPECT_FALSE(g_NodeData.journal[1]->hasCondition);
 }
 
+// A piece count that is no count of pieces reads as one piece, as one above four does,
+// so that the item is had once taken: a second "take" leaves it in its slot.
+TEST_F(NodeDataTest, PieceCountsOutsideOneToFourReadAsOne)
+{
+    struct Case {
+        const char* cell; // empty: the row has no third cell
+        bool warned;
+    };
+    const Case cases[] = {
+        {"0", true},  {"-2", true}, {"many", true}, {"65538", true},
+        {"-65535", true}, {"5", true}, {"1", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("piece count \"") + c.cell + "\"");
+        const std::string row = *c.cell ? std::string("odd\tOdd\t") + c.cell : "odd\tOdd";
+        NodeFiles files({{"text/inventory.txt", "inventory\nfirst\tFirst\n" + row + "\nlast\tLast\n"}});
+        m_state.ClearProgress();
+        testing::internal::CaptureStderr();
+        LoadNodeData();
+        const std::string told = testing::internal::GetCapturedStderr();
+        const InventoryItem* odd = m_bar.FindItem("odd");
+        ASSERT_NE(odd, nullptr);
+        EXPECT_EQ(odd->pieceCount, 1);
+        EXPECT_EQ(told.find("warning: inventory: item \"odd\"") != std::string::npos, c.warned) << told;
+
+        m_loop.AddEvents("take first noshow, take odd noshow, take odd noshow, take last noshow, take odd noshow",
+                         nullptr);
+        for (int i = 0; i < 10 && m_loop.IsBusy(); ++i)
+            m_loop.Update(0.01f);
+        EXPECT_FALSE(m_loop.IsBusy());
+        EXPECT_TRUE(m_bar.HasItem("odd"));
+        const int slots[3] = {1, 2, 3};
+        for (int16_t i = 0; i < 3; ++i)
+            EXPECT_EQ(m_state.GetItemState(i), slots[i]) << m_bar.Items()[static_cast<size_t>(i)]->name;
+    }
+}
+
+// The name field holds 15 characters: the lookups and the item's pictures use the cut
+// name, as data made for it expects.
+TEST_F(NodeDataTest, ItemNamesAreCutToTheirFifteenCharacterField)
+{
+    NodeFiles files({{"text/inventory.txt",
+                      "inventory\nfifteen_letters\tFits\nsixteen_letters_\tCut\nmuch_longer_name_1\tPiece\n"}});
+    LoadNodeData();
+    ASSERT_EQ(m_bar.Items().size(), 3u);
+    EXPECT_EQ(m_bar.Items()[0]->name, "fifteen_letters");
+    EXPECT_EQ(m_bar.Items()[1]->name, "sixteen_letters");
+    EXPECT_EQ(m_bar.Items()[2]->name, "much_longer_nam");
+    EXPECT_EQ(m_bar.Items()[2]->pieceNumber, 0) << "the \"_1\" was cut off with the rest";
+    EXPECT_EQ(m_bar.FindItem("sixteen_letters_"), nullptr);
+
+    m_loop.AddEvents("take sixteen_letters noshow, take fifteen_letters noshow, use sixteen_letters", nullptr);
+    for (int i = 0; i < 10 && m_loop.IsBusy(); ++i)
+        m_loop.Update(0.01f);
+    const InventoryItem* cut = m_bar.FindItem("SIXTEEN_LETTERS");
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(cut->state, 1);
+    EXPECT_EQ(m_bar.consumedItem, cut) << "\"use\" finds it by the cut name";
+    ASSERT_NE(cut->icon, nullptr);
+    EXPECT_EQ(cut->icon->m_fileName, "inventory\\sixteen_letters_ico.png");
+}
+
 TEST_F(NodeDataTest, TagsMirrorTheirLowByteIntoTheProfile)
 {
     NodeFiles files({{"text/tags.txt", "tags\na\nb\n"}});

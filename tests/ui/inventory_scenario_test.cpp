@@ -1,5 +1,6 @@
 // A headless play through the sample game's inventory: a new game opens the square,
-// the lantern is taken and tried on the hall door in vain, the shed's completed list
+// the lantern is taken, presented with the found box as the key is, and tried on the
+// hall door in vain, the shed's completed list
 // gives the key, the key used on the door opens the hall, the lantern used on the
 // hall's dark door lights the back lane, and two amulet pieces, from the annex's
 // strongbox once its five seals are broken and from the lane's chest once its four
@@ -75,6 +76,27 @@ protected:
     {
         return Byte(SavedProfile(), kItemsAt + Bar().FindItem(name)->index);
     }
+
+    // The running take presents the item: held in the middle of the screen in the take
+    // box with its name and the interface's "find1" line, as the player reads them.
+    void ExpectFoundBox(const char* name, const char* displayText)
+    {
+        for (int i = 0; i < 2000 && !(Bar().takeItem && Bar().takeState == 3); ++i)
+            Step();
+        ASSERT_NE(Bar().takeItem, nullptr) << name << " is presented";
+        EXPECT_EQ(Bar().takeItem->name, name);
+        ASSERT_EQ(Bar().takeState, 3) << "held in the box";
+        EXPECT_TRUE(Bar().takeItem->largePicture && Bar().takeItem->largePicture->HasImage());
+        std::string found;
+        m_interface.GetInterfaceText("find1", &found);
+        g_CurrentScene->texts.Clear();
+        Bar().Render(g_CurrentScene);
+        std::vector<std::string> texts;
+        for (const auto& item : g_CurrentScene->texts.Items())
+            texts.push_back(item->text);
+        EXPECT_EQ(texts, (std::vector<std::string>{displayText, found}));
+        g_CurrentScene->texts.Clear();
+    }
 };
 
 } // namespace
@@ -87,8 +109,9 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     ASSERT_TRUE(RunToIdle());
     ASSERT_TRUE(InScene("town_square"));
 
-    // The lantern, taken without its presentation and tried on the door.
+    // The lantern, presented as it is taken, and tried on the door.
     Click(Object("lantern"));
+    ExpectFoundBox("lantern", "Lantern");
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(Bar().FindItem("lantern")->state, 1);
     EXPECT_FALSE(Object("lantern")->IsVisible()) << "taken from the square";
@@ -109,6 +132,7 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
 
     // The shed's list done: its event gives the key, presented and flown to slot 2.
     m_loop.AddEvents("event shed_list1", nullptr);
+    ExpectFoundBox("key", "Rusty key");
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(SavedItem("key"), 2);
     EXPECT_TRUE(Bar().HasItem("key"));
