@@ -11,6 +11,7 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/numbers.h"
+#include "script/scriptwarnings.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"
 #include "ui/tutorial.h"
@@ -325,6 +326,7 @@ std::string GetNodeEvent(const char* name)
             return event->command;
     }
     WriteDebugLog("GetNodeEvent - INVALID EVENT NAME - %s", name ? name : "");
+    WarnInScript(std::string("no event \"") + (name ? name : "") + "\"");
     return std::string();
 }
 
@@ -352,6 +354,7 @@ int16_t GetNodeTag(const char* name)
     if (const NodeTag* tag = FindTag(name))
         return tag->value;
     WriteDebugLog("GetNodeTag - INVALID TAG NAME - %s", name ? name : "");
+    WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
     return -1;
 }
 
@@ -360,6 +363,7 @@ void SetNodeTag(const char* name, int16_t value)
     NodeTag* tag = FindTag(name);
     if (!tag) {
         WriteDebugLog("SetNodeTag - INVALID TAG NAME - %s", name ? name : "");
+        WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
         return;
     }
     tag->value = value;

@@ -340,6 +340,11 @@ TEST_F(EventLoopTest, ObjectFades)
     EXPECT_EQ(object.calls, "fadeout+;");
     EXPECT_TRUE(m_loop.IsCurrentEvent("fade")) << "waits for the object's report";
     m_loop.CompleteEvent("fade");
+    RecordingObject other;
+    m_loop.CompleteEventFrom(static_cast<CGameObject*>(&other), "fade");
+    EXPECT_TRUE(m_loop.IsCurrentEvent("fade")) << "neither the screen fade's end nor another object's ends it";
+    m_loop.CompleteEventFrom(static_cast<CGameObject*>(&object), "fade");
+    EXPECT_FALSE(m_loop.IsBusy());
 
     object.calls.clear();
     m_loop.AddEvents("fadea in this", &object);
