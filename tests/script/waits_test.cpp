@@ -259,4 +259,18 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
     }
 }
 
+// The frame rate without a step is told once when its scene is read, naming the file.
+TEST_F(WaitEnds, AFrameRateWithoutAStepIsToldWhenTheSceneIsRead)
+{
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(Settle("scene change test_room"));
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(WarningLines(warnings), 1) << warnings;
+    EXPECT_NE(warnings.find("animation \"scenes\\test\\frozen01.png\": frame rate 1e-39 has no frame step"),
+              std::string::npos)
+        << warnings;
+    ASSERT_NE(Anim("frozen"), nullptr);
+    EXPECT_EQ(Anim("frozen")->m_state, kAnimStopped);
+}
+
 } // namespace
