@@ -7,6 +7,7 @@
 namespace {
 
 const CScriptText* g_Innermost = nullptr;
+int g_Quiet = 0;
 
 } // namespace
 
@@ -20,8 +21,20 @@ CScriptText::~CScriptText()
     g_Innermost = m_outer;
 }
 
+CQuietScript::CQuietScript()
+{
+    ++g_Quiet;
+}
+
+CQuietScript::~CQuietScript()
+{
+    --g_Quiet;
+}
+
 void WarnInScript(const std::string& problem)
 {
+    if (g_Quiet > 0)
+        return;
     // The data holds a fixed number of scripts, so the told set stays small.
     static std::set<std::string> told;
     std::string key;

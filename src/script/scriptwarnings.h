@@ -25,6 +25,16 @@ private:
     std::string_view m_text;
 };
 
+// While one lives, nothing is told: the engine's own conditions (the journal map's
+// markers) name tags that a game may leave out on purpose, reading them as absent.
+class CQuietScript {
+public:
+    CQuietScript();
+    ~CQuietScript();
+    CQuietScript(const CQuietScript&) = delete;
+    CQuietScript& operator=(const CQuietScript&) = delete;
+};
+
 // One line on stderr, "warning: KIND \"TEXT\": PROBLEM", the first time the innermost
 // text tells that problem ("warning: PROBLEM" once, outside any text).
 void WarnInScript(const std::string& problem);

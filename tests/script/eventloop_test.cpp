@@ -711,15 +711,15 @@ TEST_F(EventLoopTest, SilentFailuresAreToldOncePerScript)
         const char* named = nullptr;   // the text they name, when not the script's own
     };
     const Case cases[] = {
-        {"tag a, frobnicate now, tag b", nullptr, {"unknown command \"frobnicate\""}},
-        {"frobnicate", nullptr, {"unknown command \"frobnicate\""}},
+        {"tag a, told_frob now, tag b", nullptr, {"unknown command \"told_frob\""}},
+        {"told_frob", nullptr, {"unknown command \"told_frob\""}},
         {"event told_missing, tag a", nullptr, {"no event \"told_missing\""}},
         {"tag told_nosuch +1", nullptr, {"no tag \"told_nosuch\""}},
         {"tag a, (tag b, tag c", nullptr, {"condition \"(tag b, tag c\" is never closed"}},
         {"(tag told_gate), tag a", nullptr, {"no tag \"told_gate\""}, "tag told_gate"},
         {nullptr, "tag told_term 2, has key", {"no tag \"told_term\""}},
-        {nullptr, "0 | frob x", {"unknown keyword \"frob\""}},
-        {nullptr, "(!frob y, tag a), tag b", {"unknown keyword \"frob\""}},
+        {nullptr, "0 | told_frob x", {"unknown keyword \"told_frob\""}},
+        {nullptr, "(!told_frob y, tag a), tag b", {"unknown keyword \"told_frob\""}},
         {nullptr, "event told_unknown", {"no event \"told_unknown\""}},
         {nullptr, "!survey, !cheat, !wiiver, event told_known, tag a", {}},
         {"event told_known, tag a, wait 0.1, (!survey), tag b", nullptr, {}},

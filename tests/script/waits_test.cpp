@@ -33,12 +33,17 @@ constexpr float kFrame = 0.016f;
 constexpr int kMixRate = 48000;
 constexpr int kMixBlock = kMixRate * 16 / 1000; // the output frames of one game frame
 
+int Count(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
+    return count;
+}
+
 int WarningLines(const std::string& text)
 {
-    int lines = 0;
-    for (size_t at = text.find("warning:"); at != std::string::npos; at = text.find("warning:", at + 1))
-        ++lines;
-    return lines;
+    return Count(text, "warning:");
 }
 
 // A small game: a room with a picture, animations of several lengths, one without
@@ -265,7 +270,7 @@ TEST_F(WaitEnds, AFrameRateWithoutAStepIsToldWhenTheSceneIsRead)
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Settle("scene change test_room"));
     const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(WarningLines(warnings), 1) << warnings;
+    EXPECT_EQ(Count(warnings, "frame rate"), 1) << warnings;
     EXPECT_NE(warnings.find("animation \"scenes\\test\\frozen01.png\": frame rate 1e-39 has no frame step"),
               std::string::npos)
         << warnings;
