@@ -31,7 +31,7 @@ bool CPuzzle::SceneIsCurrent() const
     return scene && scene == g_CurrentScene;
 }
 
-void CPuzzle::Step(float dt)
+void CPuzzle::StepFrame(float dt)
 {
     if (SceneIsCurrent() && winHoldState == 1) {
         winHoldTimer += dt;

@@ -69,7 +69,7 @@ public:
     void StartWinHold();
     // The scene's step of its screen: the "win" hold, which every screen has whatever
     // its own Update does, then Update.
-    void Step(float dt);
+    void StepFrame(float dt);
     // Queues "event NAME" when the script queue is idle. When it is busy the report
     // waits and is queued by the first Update that finds the queue idle.
     void PostNameEvent();
