@@ -1,12 +1,18 @@
 // The narrow face of the script's event loop: the parts whose work takes time (the
-// screen fade, a scene change, a sound, a movie) report its end through it, so they
-// need not include the interpreter that started the work.
+// screen fade, a scene change, a sound, a movie, an object's fade, zoom or animation)
+// report its end through it, so they need not include the interpreter that started
+// the work.
 #pragma once
 
 class CEventListener {
 public:
-    // Ends the running command when its word (and argument 1, when given) match.
+    // Ends the running command when its word (and argument 1, when given) match and
+    // the command waits for no object in particular.
     virtual void CompleteEvent(const char* command, const char* argument1 = nullptr) = 0;
+    // The report of one object (its fade, zoom or animation): ends the running command
+    // when its word matches and the command waits for that object, or for none in
+    // particular. Another object's late report never ends it.
+    virtual void CompleteEventFrom(const void* source, const char* command) = 0;
 
 protected:
     ~CEventListener() = default;

@@ -367,7 +367,7 @@ void CGameObject::ReportToWaiter(const char* word)
 {
     if (!m_waiter)
         return;
-    m_waiter->CompleteEvent(word, nullptr);
+    m_waiter->CompleteEventFrom(this, word);
 }
 
 bool CGameObject::GetAction(std::string* destination, bool onlyUsing) const

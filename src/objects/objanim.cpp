@@ -3,6 +3,7 @@
 #include "objects/objanim.h"
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "sound/soundmanager.h"
@@ -39,6 +40,9 @@ bool CObjAnim::LoadRecord(CDataStream* stream)
     if (in.HasChunkField(5)) in.ReadI16(&m_framesPerIncrement);
     if (in.HasChunkField(6)) in.ReadI16(&m_startFrame);
     if (in.HasChunkField(7)) in.ReadI16(&m_soundDirection);
+    if (m_framesPerSecond > 0.0f && !Animates())
+        std::fprintf(stderr, "warning: animation \"%s\": frame rate %g has no frame step; it does not animate\n",
+                     GetFileName(), static_cast<double>(m_framesPerSecond));
     Reset();
     return true;
 }
@@ -110,7 +114,9 @@ void CObjAnim::SelectFrame()
 
 bool CObjAnim::Animates() const
 {
-    return m_framesPerSecond > 0.0f && std::isfinite(m_framesPerSecond);
+    // A rate so small that its step is no finite time (1e-39 gives infinity) would
+    // never show the next frame.
+    return m_framesPerSecond > 0.0f && std::isfinite(m_framesPerSecond) && std::isfinite(1.0f / m_framesPerSecond);
 }
 
 float CObjAnim::FrameStep() const
@@ -261,9 +267,12 @@ void CObjAnim::AdvanceFrame()
 
 void CObjAnim::ReportPlay()
 {
-    // One report per start: a later end reports only to a new "play".
-    ReportToWaiter("play");
-    m_waiter = nullptr;
+    // One report per start: a later end reports only to a new "play". Cleared first,
+    // since the report may already start the next command.
+    CEventListener* waiter = m_playWaiter;
+    m_playWaiter = nullptr;
+    if (waiter)
+        waiter->CompleteEventFrom(static_cast<const CGameObject*>(this), "play");
 }
 
 void CObjAnim::OnClick()

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/eventlistener.h"
 #include "objects/objsprite.h"
 
 // The 2DSP flag word.
@@ -49,7 +50,7 @@ public:
     void FreeImage() override;
 
     // Plays from the current frame (the script, a click, the interval, a puzzle);
-    // the end of this start is reported as "play" to the waiter, if one is set.
+    // the end of this start is reported as "play" to the play waiter, if one is set.
     void Start();
     // Back to the start frame, stopped (or playing, for a continuous animation).
     void Reset();
@@ -83,6 +84,9 @@ public:
     int16_t m_state = kAnimStopped;
     int16_t m_direction = kAnimForward; // the direction to resume in
     int16_t m_soundDirection = 0;       // 0 both, 1 only forward, 2 only backward
+    // Where the end of this start is reported as "play", once; its own, so that a fade
+    // or zoom of the playing animation keeps the object's waiter for its report.
+    CEventListener* m_playWaiter = nullptr; // not owned
 
 private:
     bool Has(uint32_t flag) const { return (m_flags & flag) != 0; }

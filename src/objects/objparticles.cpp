@@ -174,6 +174,10 @@ void CObjParticles::Preload()
 
 void CObjParticles::Update(float dt)
 {
+    // A scripted fade or zoom is stepped like any object's, so that a script waiting
+    // for it goes on (the drawing takes the faded alpha); before the visibility test,
+    // so that a system hidden meanwhile still ends it.
+    CGameObject::Update(dt);
     if (!IsVisible())
         return;
     m_clock += dt;

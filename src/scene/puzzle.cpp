@@ -31,11 +31,9 @@ bool CPuzzle::SceneIsCurrent() const
     return scene && scene == g_CurrentScene;
 }
 
-void CPuzzle::Update(float dt)
+void CPuzzle::StepFrame(float dt)
 {
-    if (!SceneIsCurrent())
-        return;
-    if (winHoldState == 1) {
+    if (SceneIsCurrent() && winHoldState == 1) {
         winHoldTimer += dt;
         if (winHoldTimer >= kWinHoldSeconds) {
             winHoldState = 0;
@@ -43,7 +41,12 @@ void CPuzzle::Update(float dt)
                 listener->CompleteEvent("win");
         }
     }
-    if (nameEventPending)
+    Update(dt);
+}
+
+void CPuzzle::Update(float)
+{
+    if (SceneIsCurrent() && nameEventPending)
         PostNameEvent();
 }
 

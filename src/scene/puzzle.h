@@ -27,8 +27,8 @@ public:
     CPuzzle(const CPuzzle&) = delete;
     CPuzzle& operator=(const CPuzzle&) = delete;
 
-    // Every frame while the screen's scene is current, after its objects: the "win"
-    // hold, and a solved report that waited for an idle queue. Overrides call it.
+    // Every frame while the screen's scene is current, after its objects and the
+    // "win" hold: a solved report that waited for an idle queue. Overrides call it.
     virtual void Update(float dt);
     // After the objects, emitters, conversation box and bar; DrawCompletion follows.
     virtual void DrawOver();
@@ -67,6 +67,9 @@ public:
     // The "win" hold: "win" is reported half a second later, counted only while the
     // screen's scene is current.
     void StartWinHold();
+    // The scene's step of its screen: the "win" hold, which every screen has whatever
+    // its own Update does, then Update.
+    void StepFrame(float dt);
     // Queues "event NAME" when the script queue is idle. When it is busy the report
     // waits and is queued by the first Update that finds the queue idle.
     void PostNameEvent();

@@ -210,7 +210,7 @@ void CScene::Update(float dt)
     for (size_t i = 0; i < list.size(); ++i)
         list[i]->Update(dt);
     if (screen)
-        screen->Update(dt);
+        screen->StepFrame(dt);
     if (movie && movie->Update(dt)) {
         if (g_SceneManager)
             g_SceneManager->restartMusic = 1;

@@ -37,6 +37,19 @@ std::string Bounded(const char* text, size_t limit)
     return copy;
 }
 
+// The scene file of a name, "scenes\FOLDER\NAME.slm" (FOLDER: the name up to its first
+// underscore, the whole name when it has none), and whether the archives hold it;
+// told on stderr with what follows when they do not.
+bool FindSceneFile(const std::string& scene, const char* otherwise, std::string* path)
+{
+    *path = "scenes\\" + scene.substr(0, scene.find('_')) + "\\" + scene + ".slm";
+    if (g_FileCache && g_FileCache->HasFile(path->c_str()))
+        return true;
+    std::fprintf(stderr, "warning: scene \"%s\": \"%s\" is not in the archives; %s\n", scene.c_str(), path->c_str(),
+                 otherwise);
+    return false;
+}
+
 } // namespace
 
 CSceneManager::CSceneManager()
@@ -62,14 +75,9 @@ void CSceneManager::MakeCurrent(std::unique_ptr<CScene> scene)
 bool CSceneManager::Open(const char* name, const char* param)
 {
     const std::string scene = Bounded(name, kMaxSceneName);
-    // The folder is the name up to its first underscore; a name without one is its
-    // own folder.
-    const std::string path = "scenes\\" + scene.substr(0, scene.find('_')) + "\\" + scene + ".slm";
-    if (!g_FileCache || !g_FileCache->HasFile(path.c_str())) {
-        std::fprintf(stderr, "warning: scene \"%s\": \"%s\" is not in the archives; nothing opens\n", scene.c_str(),
-                     path.c_str());
+    std::string path;
+    if (!FindSceneFile(scene, "nothing opens", &path))
         return false;
-    }
     auto opened = std::make_unique<CScene>();
     opened->depth = g_CurrentScene ? static_cast<int16_t>(g_CurrentScene->depth + 1) : 0;
     opened->ReadSceneFile(path.c_str()); // an unreadable file gives an empty scene
@@ -99,6 +107,11 @@ void CSceneManager::OpenMovieScene(const char* param)
 
 bool CSceneManager::Change(const char* name, const char* param)
 {
+    // Checked before anything closes: a scene that cannot open must not leave the
+    // game without any.
+    std::string path;
+    if (name && !FindSceneFile(Bounded(name, kMaxSceneName), "the scenes stay as they are", &path))
+        return false;
     if (restartMusic) {
         if (g_SoundManager)
             g_SoundManager->StartPlaylist(kMusicGroup);

@@ -29,7 +29,8 @@ public:
     // the file: nothing opens and nothing will report.
     bool Open(const char* name, const char* param);
     // Closes every scene with a fade and opens one at depth 0; a null name builds the
-    // empty movie scene (also when no scene is current). False when nothing opened.
+    // empty movie scene (also when no scene is current). False, with a warning and
+    // every scene left as it was, when the archives lack the scene's file.
     bool Change(const char* name, const char* param);
     // Closes the current scene with a fade, reporting "scene"; the nearest scene
     // below it that is neither closed nor closing becomes current and is reactivated.

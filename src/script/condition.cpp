@@ -4,6 +4,7 @@
 #include "script/condition.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "scene/scenemanager.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
+#include "script/scriptwarnings.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"
 
@@ -41,6 +43,8 @@ struct EvaluationScope {
     }
     ~EvaluationScope() { --g_EvaluationDepth; }
 };
+
+const char* const kNeverKeywords[] = {"cheat", "debug", "dsver", "macver", "survey", "wiiver"};
 
 bool IsSeparator(char c)
 {
@@ -99,6 +103,7 @@ bool TestEvent(const std::string& name)
         return false;
     }
     const std::string text = GetNodeEvent(name.c_str());
+    const CScriptText named("condition", text);
     g_EventStack.push_back(name);
     const bool result = EvaluateCondition(text.c_str());
     g_EventStack.pop_back();
@@ -138,7 +143,14 @@ bool TestKeyword(const std::string& keyword, const std::string& a, const std::st
     }
     if (EqualsNoCase(keyword, "used"))
         return g_InventoryBar && g_InventoryBar->IsItemUsed(a.c_str());
-    // "cheat", "debug", "survey", the other platforms' words and anything unknown.
+    // "cheat", "debug", "survey" and the other platforms' words never hold; so does
+    // anything unknown, which is told.
+    for (const char* never : kNeverKeywords) {
+        if (EqualsNoCase(keyword, never))
+            return false;
+    }
+    if (!keyword.empty())
+        WarnInScript("unknown keyword \"" + keyword + "\", taken as false");
     return false;
 }
 
@@ -165,6 +177,10 @@ bool EvaluateCondition(const char* text)
 {
     if (!text || text[0] == '\0' || (text[0] == '1' && text[1] == '\0'))
         return true;
+    // Problems are told as of the whole condition, not of one of its groups.
+    std::optional<CScriptText> named;
+    if (g_EvaluationDepth == 0)
+        named.emplace("condition", text);
     const EvaluationScope scope;
     std::string flat = text;
     if (flat.find('(') != std::string::npos)

@@ -22,6 +22,7 @@
 #include "script/condition.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
+#include "script/scriptwarnings.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
@@ -41,6 +42,12 @@ constexpr int kMaxExpansions = 1024;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
+// Below 2^14 seconds a float timer still resolves a millisecond, so even the shortest
+// frame step (the clock counts whole milliseconds) counts a wait down; far longer
+// waits would not move at all (600000 less 16 ms is 600000 again). Longer waits are
+// cut to this one.
+constexpr float kLongestWait = 16384.0f;
+static_assert(kLongestWait - 0.001f < kLongestWait);
 
 bool Is(const std::string& word, const char* expected)
 {
@@ -54,6 +61,22 @@ void WarnAtOnce(const EventRecord& record, const char* why)
     std::fprintf(stderr, "warning: script \"%s%s%s\": %s; completed at once\n",
                  record.command.c_str(), record.argument1.empty() ? "" : " ",
                  record.argument1.c_str(), why);
+}
+
+// The words of "sound" that make its sound loop, and the sound group each plays in.
+struct LoopingSound {
+    const char* word;
+    int group;
+};
+constexpr LoopingSound kLoopingSounds[] = {{"loop", 0}, {"music", 1}, {"ambient", 4}};
+
+const LoopingSound* FindLoopingSound(std::string_view word)
+{
+    for (const LoopingSound& sound : kLoopingSounds) {
+        if (EqualsNoCase(word, sound.word))
+            return &sound;
+    }
+    return nullptr;
 }
 
 CGameObject* FindNamedObject(const std::string& name, int index)
@@ -83,6 +106,11 @@ void PauseVideo(const EventRecord& record, bool pause)
 }
 
 } // namespace
+
+bool IsLoopingSoundWord(std::string_view word)
+{
+    return FindLoopingSound(word) != nullptr;
+}
 
 CEventLoop::CEventLoop()
 {
@@ -139,6 +167,7 @@ void SplitCommandList(const char* commands, std::vector<ScriptPiece>& pieces)
 void CEventLoop::AddEvents(const char* commands, CGameObject* object)
 {
     m_this = object;
+    const CScriptText script("script", commands ? commands : "");
     // Each condition is decided now, not when the commands run, and opens or closes
     // the gate for the items after it until the next condition.
     std::vector<ScriptPiece> pieces;
@@ -150,6 +179,8 @@ void CEventLoop::AddEvents(const char* commands, CGameObject* object)
                 AddEvent(piece.text.c_str());
         } else if (piece.isClosed) {
             gate = EvaluateCondition(piece.text.c_str());
+        } else {
+            WarnInScript("the condition \"(" + piece.text + "\" is never closed; the commands after it are dropped");
         }
     }
 }
@@ -161,6 +192,8 @@ void CEventLoop::AddEvent(const char* item)
     WriteDebugLog("add event: %s %s", command.c_str(), argument1.c_str());
     if (command.empty())
         return;
+    if (!FindCommand(command))
+        WarnInScript("unknown command \"" + command + "\"; it does nothing");
     if (Is(command, "event") && !Is(argument1, "scene")) {
         AddNamedEvent(argument1.c_str());
         return;
@@ -210,6 +243,7 @@ void CEventLoop::ClearEvents()
 {
     m_queue.clear();
     m_current = nullptr;
+    m_awaited = nullptr;
     m_waitTimer = 0.0f;
 }
 
@@ -258,6 +292,13 @@ void CEventLoop::SpawnNextEvent()
     WriteDebugLog("SpawnNextEvent: %s %s %s %s %s", record.command.c_str(),
                   record.argument1.c_str(), record.argument2.c_str(), record.argument3.c_str(),
                   record.argument4.c_str());
+    // What the command finds missing ("tag" of a tag the table lacks) is told as of it.
+    std::string text = record.command;
+    for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
+        if (!argument->empty())
+            text.append(" ").append(*argument);
+    }
+    const CScriptText script("script", text);
     if (RunCommand(record))
         CompleteAtOnce(serial, record.command);
 }
@@ -269,6 +310,23 @@ void CEventLoop::CompleteAtOnce(uint32_t serial, const std::string& command)
 }
 
 void CEventLoop::CompleteEvent(const char* command, const char* argument1)
+{
+    // The screen fade's end, say, must not end a fade of an object that goes on.
+    if (m_awaited)
+        return;
+    Complete(command, argument1);
+}
+
+void CEventLoop::CompleteEventFrom(const void* source, const char* command)
+{
+    // An animation started earlier (by "playa", or by a script that a click cleared)
+    // still reports its end: only the object the command waits for ends it.
+    if (m_awaited && source != m_awaited)
+        return;
+    Complete(command, nullptr);
+}
+
+void CEventLoop::Complete(const char* command, const char* argument1)
 {
     if (!IsCurrentEvent(command, argument1))
         return;
@@ -295,6 +353,7 @@ void CEventLoop::FinishCurrent()
         m_this = nullptr;
     m_queue.pop_front();
     m_current = nullptr;
+    m_awaited = nullptr;
     // A wait left over (a skipped movie that also ended by itself) must not end the
     // next command.
     m_waitTimer = 0.0f;
@@ -536,12 +595,13 @@ bool CEventLoop::RunUse(const EventRecord& record, bool)
     return true;
 }
 
-bool CEventLoop::RunWin(const EventRecord&, bool)
+bool CEventLoop::RunWin(const EventRecord& record, bool)
 {
     if (CPuzzle* screen = CurrentScreen()) {
         screen->StartWinHold();
         return false;
     }
+    WarnAtOnce(record, "no current screen");
     return true;
 }
 
@@ -555,6 +615,8 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
             WarnAtOnce(record, "no such object");
             return true;
         }
+        if (waits)
+            Await(object);
         if (fadeIn)
             object->FadeIn(waits ? this : nullptr);
         else
@@ -625,20 +687,16 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
         WarnAtOnce(record, "no sound manager");
         return true;
     }
-    int group = 0;
-    bool loop = false;
-    if (Is(record.argument2, "loop")) {
-        loop = true;
-    } else if (Is(record.argument2, "music")) {
-        group = 1;
-        loop = true;
-    } else if (Is(record.argument2, "ambient")) {
-        group = 4;
-        loop = true;
-    }
+    // Any other word plays the sound once in group 0.
+    const LoopingSound* looping = FindLoopingSound(record.argument2);
+    const int group = looping ? looping->group : 0;
     const std::string path = "sounds\\" + record.argument1 + ".ogg";
-    if (!g_SoundManager->Play(path.c_str(), group, false, loop, false)) {
+    if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false)) {
         WarnAtOnce(record, "the sound did not start");
+        return true;
+    }
+    if (waits && looping) {
+        WarnAtOnce(record, kLoopingSoundNeverEnds);
         return true;
     }
     return !waits;
@@ -722,6 +780,11 @@ bool CEventLoop::RunWait(const EventRecord& record, bool)
 {
     const bool click = Is(record.argument2, "click");
     m_waitTimer = ReadFloat(record.argument1);
+    if (m_waitTimer > kLongestWait) {
+        std::fprintf(stderr, "warning: script \"wait %s\": a timer that long would never count down; waits %g seconds\n",
+                     record.argument1.c_str(), static_cast<double>(kLongestWait));
+        m_waitTimer = kLongestWait;
+    }
     if (m_waitTimer > 0.0f || click) {
         if (m_waitTimer < 0.0f)
             m_waitTimer = 0.0f; // waits for the click alone
@@ -775,8 +838,11 @@ bool CEventLoop::RunPlay(const EventRecord& record, bool waits)
         WarnAtOnce(record, "no such animation");
         return true;
     }
+    if (waits)
+        Await(animation);
     animation->Start();
-    animation->m_waiter = this; // both forms: a later "play" report completes a running "play"
+    // Both forms: the end of a "playa" still completes a "play" of the same animation.
+    animation->m_playWaiter = this;
     return !waits;
 }
 
@@ -788,6 +854,8 @@ bool CEventLoop::RunZoom(const EventRecord& record, bool waits)
         WarnAtOnce(record, "no such object");
         return true;
     }
+    if (waits)
+        Await(object);
     object->StartZoom(Is(record.argument1, "in"), waits ? this : nullptr);
     return !waits;
 }

@@ -54,6 +54,12 @@ enum class CommandArguments : uint8_t {
     Movie,        // A a movie name
 };
 
+// A waiting "sound" whose argument 2 makes the sound loop ("loop", "music" or
+// "ambient") could never end: the game completes it at once, and data-lint flags it,
+// both with this text.
+bool IsLoopingSoundWord(std::string_view word);
+inline constexpr const char kLoopingSoundNeverEnds[] = "a looping sound never ends; use sounda";
+
 // One row of the command table. The handler returns true when the command completes
 // at once; a row that does not wait completes at once whatever its handler started.
 struct ScriptCommand {
@@ -83,8 +89,10 @@ public:
     bool IsBusy() const;
     bool IsCurrentEvent(const char* command, const char* argument1 = nullptr) const;
     // The completion report: ends the running command when its word (and argument 1,
-    // when given) match.
+    // when given) match. A command that waits for one object (its fade, zoom or
+    // animation) ends only by that object's report, CompleteEventFrom.
     void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
+    void CompleteEventFrom(const void* source, const char* command) override;
 
     void Update(float dt);
     void SpawnNextEvent();
@@ -110,6 +118,10 @@ public:
     float GetWaitTimer() const { return m_waitTimer; }
 
 private:
+    void Complete(const char* command, const char* argument1);
+    // The running command waits for the object's report (the object's CGameObject
+    // address, as its reports give it).
+    void Await(const CGameObject* object) { m_awaited = object; }
     void FinishCurrent();
     void OnQueueEmptied();
     // Completes the command started as serial when it still runs.
@@ -153,6 +165,7 @@ private:
     std::list<EventRecord> m_queue;   // records stay put while others are appended
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned
+    const void* m_awaited = nullptr;  // the object the running command waits for, if one
     uint32_t m_serial = 0;            // counts started commands
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one

@@ -13,6 +13,7 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/numbers.h"
+#include "script/scriptwarnings.h"
 #include "state/gamestate.h"
 #include "ui/inventorybar.h"
 #include "ui/tutorial.h"
@@ -331,6 +332,7 @@ std::string GetNodeEvent(const char* name)
             return event->command;
     }
     WriteDebugLog("GetNodeEvent - INVALID EVENT NAME - %s", name ? name : "");
+    WarnInScript(std::string("no event \"") + (name ? name : "") + "\"");
     return std::string();
 }
 
@@ -358,6 +360,7 @@ int16_t GetNodeTag(const char* name)
     if (const NodeTag* tag = FindTag(name))
         return tag->value;
     WriteDebugLog("GetNodeTag - INVALID TAG NAME - %s", name ? name : "");
+    WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
     return -1;
 }
 
@@ -366,6 +369,7 @@ void SetNodeTag(const char* name, int16_t value)
     NodeTag* tag = FindTag(name);
     if (!tag) {
         WriteDebugLog("SetNodeTag - INVALID TAG NAME - %s", name ? name : "");
+        WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
         return;
     }
     tag->value = value;

@@ -24,6 +24,12 @@ public:
         g_reports.push_back(command);
         CEventLoop::CompleteEvent(command, argument1);
     }
+    // The objects' own reports.
+    void CompleteEventFrom(const void* source, const char* command) override
+    {
+        g_reports.push_back(command);
+        CEventLoop::CompleteEventFrom(source, command);
+    }
 };
 
 class GameObjectTest : public ::testing::Test {

@@ -171,6 +171,7 @@ TEST_F(AnimTest, PlayModesAndThePlayReport)
         {"a frame rate of 0 does not animate", {.fps = 0.0f}, 1, "0|", kAnimFinished},
         {"a negative frame rate", {.fps = -10.0f}, 1, "0|", kAnimFinished},
         {"a frame rate that is no number", {.fps = nan}, 1, "0|", kAnimFinished},
+        {"a frame rate too small to have a frame step", {.fps = 1e-39f}, 1, "0|", kAnimFinished},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

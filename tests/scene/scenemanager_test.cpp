@@ -233,7 +233,7 @@ TEST_F(SceneStack, StartScriptRunsBehindTheSceneCommandAndEventSceneRunsItAgain)
     EXPECT_EQ(m_loop.GetThisObject(), nullptr);
 }
 
-TEST_F(SceneStack, AMissingSceneFileReportsAtOnceWithOneWarning)
+TEST_F(SceneStack, AMissingSceneFileEndsAtOnceWithOneWarningAndClosesNothing)
 {
     int idle = 0;
     Run("scene open town_a", &idle);
@@ -250,9 +250,21 @@ TEST_F(SceneStack, AMissingSceneFileReportsAtOnceWithOneWarning)
         EXPECT_FALSE(m_loop.IsBusy());
     }
     EXPECT_EQ(GetNodeTag("after"), 2);
-    // The open left the location current; the change had closed it already.
-    EXPECT_EQ(Stack(), "town_a:0~ ");
-    EXPECT_EQ(g_CurrentScene, nullptr);
+    // Neither closed anything: the location is still current, and stays so.
+    EXPECT_EQ(Stack(), "town_a:0* ");
+    for (int i = 0; i < 40; ++i)
+        Frame();
+    EXPECT_EQ(Stack(), "town_a:0* ");
+
+    // Nor does the change use up the music's restart, which waits for a change that
+    // happens; nor does a change from a close-up close anything.
+    m_manager.restartMusic = 1;
+    Run("scene open town_close", &idle);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_manager.Change("town_nowhere", ""));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Stack(), "town_a:0 town_close:1* ");
+    EXPECT_EQ(m_manager.restartMusic, 1);
 }
 
 // After a "scene change" whose fade has not ended, the scenes below the new one are

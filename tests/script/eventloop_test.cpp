@@ -3,6 +3,7 @@
 // emptied queue), "this", the hooks, and the commands whose parts start nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
+#include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/node_fixture.h"
 #include "script/nodedata.h"
@@ -340,6 +342,11 @@ TEST_F(EventLoopTest, ObjectFades)
     EXPECT_EQ(object.calls, "fadeout+;");
     EXPECT_TRUE(m_loop.IsCurrentEvent("fade")) << "waits for the object's report";
     m_loop.CompleteEvent("fade");
+    RecordingObject other;
+    m_loop.CompleteEventFrom(static_cast<CGameObject*>(&other), "fade");
+    EXPECT_TRUE(m_loop.IsCurrentEvent("fade")) << "neither the screen fade's end nor another object's ends it";
+    m_loop.CompleteEventFrom(static_cast<CGameObject*>(&object), "fade");
+    EXPECT_FALSE(m_loop.IsBusy());
 
     object.calls.clear();
     m_loop.AddEvents("fadea in this", &object);
@@ -655,4 +662,86 @@ TEST_F(EventLoopTest, BarAndProfileCommands)
     EXPECT_EQ(bar.skipCharge, 0.0f);
     EXPECT_EQ(m_state->GetNode(), 0);
     EXPECT_EQ(m_state->GetProfileName(), "Ada");
+}
+
+// A wait so long that a frame step no longer moves the float timer (600000 less 16 ms
+// is 600000 again) is cut, with a warning, to the longest that even a frame of one
+// millisecond counts down; shorter ones stand.
+TEST_F(EventLoopTest, WaitsTooLongToCountDownAreCut)
+{
+    struct Case {
+        const char* script;
+        float timer;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"wait 600000", 16384.0f, true},
+        {"wait 1e39 click", 16384.0f, true},
+        {"wait 16384", 16384.0f, false},
+        {"wait 90", 90.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        m_loop.ClearEvents();
+        testing::internal::CaptureStderr();
+        m_loop.AddEvents(c.script, nullptr);
+        m_loop.Update(0.016f);
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(m_loop.IsCurrentEvent("wait"));
+        EXPECT_EQ(m_loop.GetWaitTimer(), c.timer);
+        EXPECT_EQ(warnings.find("would never count down") != std::string::npos, c.warns) << warnings;
+        m_loop.Update(0.001f);
+        EXPECT_LT(m_loop.GetWaitTimer(), c.timer) << "the shortest frame counts";
+        m_loop.Update(0.016f);
+        EXPECT_LT(m_loop.GetWaitTimer(), c.timer - 0.016f);
+    }
+}
+
+// What a script or condition names that the data lacks, and a condition left open, is
+// told in one line naming it, once per script however often the script is added or the
+// condition evaluated; another script tells it again. The words that never hold on
+// this platform ("survey" and the like) are no fault.
+TEST_F(EventLoopTest, SilentFailuresAreToldOncePerScript)
+{
+    AddEvent("told_known", "tag a");
+    struct Case {
+        const char* script;     // added (and run) three times
+        const char* condition;  // or evaluated three times
+        std::vector<std::string> told; // the lines, by what each names
+        const char* named = nullptr;   // the text they name, when not the script's own
+    };
+    const Case cases[] = {
+        {"tag a, told_frob now, tag b", nullptr, {"unknown command \"told_frob\""}},
+        {"told_frob", nullptr, {"unknown command \"told_frob\""}},
+        {"event told_missing, tag a", nullptr, {"no event \"told_missing\""}},
+        {"tag told_nosuch +1", nullptr, {"no tag \"told_nosuch\""}},
+        {"tag a, (tag b, tag c", nullptr, {"condition \"(tag b, tag c\" is never closed"}},
+        {"(tag told_gate), tag a", nullptr, {"no tag \"told_gate\""}, "tag told_gate"},
+        {nullptr, "tag told_term 2, has key", {"no tag \"told_term\""}},
+        {nullptr, "0 | told_frob x", {"unknown keyword \"told_frob\""}},
+        {nullptr, "(!told_frob y, tag a), tag b", {"unknown keyword \"told_frob\""}},
+        {nullptr, "event told_unknown", {"no event \"told_unknown\""}},
+        {nullptr, "!survey, !cheat, !wiiver, event told_known, tag a", {}},
+        {"event told_known, tag a, wait 0.1, (!survey), tag b", nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        const std::string text = c.named ? c.named : c.script ? c.script : c.condition;
+        SCOPED_TRACE(text);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            if (c.script) {
+                m_loop.AddEvents(c.script, nullptr);
+                ASSERT_TRUE(RunToIdle());
+            } else {
+                EvaluateCondition(c.condition);
+            }
+        }
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), static_cast<long>(c.told.size())) << warnings;
+        for (const std::string& told : c.told) {
+            EXPECT_NE(warnings.find("warning: "), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find("\"" + text + "\""), std::string::npos) << warnings;
+            EXPECT_NE(warnings.find(told), std::string::npos) << warnings;
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // The script commands "sound" and "sounda" against the real event loop and the sound
 // manager, one game frame at a time in the shell's order (event loop, then sounds):
-// "sound" waits until a group-0 sound ends, "sounda" goes on at once.
+// "sound" waits until a group-0 sound ends, "sounda" goes on at once, and so does a
+// "sound" of a looping sound, which would never end.
 #include "sound_fixture.h"
 
 #include "objects/gameobject.h"
@@ -71,28 +72,28 @@ TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
     // The next frame starts "sounda", which does not wait for its sound.
     Frame();
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
-    Frame();
-    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
-    EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
 
-    // The end of the "sounda" sound is a group-0 end: it completes the waiting "sound",
-    // although that one loops and goes on playing.
-    FramesUntilSoundCompletes(m_frames + 2 * Heard(kShortFrames));
+    // A loop never ends: its "sound" plays it and goes on at once, saying so.
+    testing::internal::CaptureStderr();
+    Frame();
+    const std::string warnings = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_FALSE(m_manager->IsPlaying("sounds\\short.ogg"));
+    EXPECT_NE(warnings.find("\"sound drone\": a looping sound never ends; use sounda"), std::string::npos) << warnings;
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\drone.ogg"));
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
 }
 
 // Any group-0 end goes on with a waiting "sound"; a loop and other groups never do.
 TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
 {
-    m_loop->AddEvents("sound drone loop", nullptr);
+    m_loop->AddEvents("sounda drone loop, sound long", nullptr);
     Frame();
-    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
     ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 1, false, false, false));
     ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 4, false, false, false));
-    FramesUntilSoundCompletes(10 * Heard(kShortFrames));
-    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "drone")) << "loops and other groups never report";
+    FramesUntilSoundCompletes(m_frames + Heard(kShortFrames) + 4 * kFrameBlock);
+    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "long")) << "loops and other groups never report";
     EXPECT_EQ(m_manager->GetGroupCount(1) + m_manager->GetGroupCount(4), 0);
 
     // A sound of an object or the interface, not started by the script.
@@ -102,20 +103,25 @@ TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
     EXPECT_FALSE(m_loop->IsBusy());
     EXPECT_GE(done - started, Heard(kShortFrames));
     EXPECT_LT(done - started, Heard(kShortFrames) + kFrameBlock);
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\long.ogg")) << "before the waiting sound's own end";
 }
 
 // A "fade in this" after "sound" runs inside the report, in the middle of the manager's
 // pass over its sounds: sounds started there (the list grows) and stopped there (a
 // later slot empties) leave the pass sound, and the new ones play and end normally.
+// Seven, so that with the sound that ended, the loop and the one waited for the group
+// holds its ten.
+constexpr int kStartedInReport = 7;
+
 class SoundChangingObject : public CGameObject {
 public:
     void FadeIn(CEventLoop* waiter) override
     {
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kStartedInReport; ++i)
             started += g_SoundManager->Play("sounds\\short.ogg", 0, false, false, true) ? 1 : 0;
         g_SoundManager->StopByName("drone");
         if (waiter)
-            waiter->CompleteEvent("fade");
+            waiter->CompleteEventFrom(static_cast<CGameObject*>(this), "fade");
     }
     int started = 0;
 };
@@ -123,20 +129,22 @@ public:
 TEST_F(ScriptSoundTest, AnswerToTheReportMayStartAndStopSoundsDuringThePass)
 {
     SoundChangingObject object;
-    m_loop->AddEvents("sounda short, sound drone loop, fade in this", &object);
+    m_loop->AddEvents("sounda short, sounda drone loop, sound long, fade in this", &object);
     Frame();
     Frame();
-    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "drone"));
+    Frame();
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
     FramesUntilSoundCompletes(10 * Heard(kShortFrames));
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_EQ(object.started, 8);
+    EXPECT_EQ(object.started, kStartedInReport);
     EXPECT_FALSE(m_manager->IsPlaying("sounds\\drone.ogg"));
-    EXPECT_EQ(m_manager->GetGroupCount(0), 8);
+    EXPECT_EQ(m_manager->GetGroupCount(0), kStartedInReport + 1) << "and the long one";
     const int reports = m_manager->GetSoundReportCount();
     for (long i = 0; i < 2 * Heard(kShortFrames) / kFrameBlock; ++i)
         Frame();
-    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
-    EXPECT_EQ(m_manager->GetSoundReportCount() - reports, 8);
+    EXPECT_EQ(m_manager->GetGroupCount(0), 1);
+    EXPECT_TRUE(m_manager->IsPlaying("sounds\\long.ogg"));
+    EXPECT_EQ(m_manager->GetSoundReportCount() - reports, kStartedInReport);
 }
 
 // A sound that cannot start never holds the queue; "sounda" of one goes on as well.

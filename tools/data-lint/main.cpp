@@ -376,8 +376,8 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
     }
     case CommandArguments::Sound:
         // Only the waiting form holds the queue until the sound ends.
-        if (command->waits && (EqualsNoCase(b, "loop") || EqualsNoCase(b, "music") || EqualsNoCase(b, "ambient")))
-            Problem(row.file, row.line, "\"%s\": a looping sound never ends; use sounda", item.c_str());
+        if (command->waits && IsLoopingSoundWord(b))
+            Problem(row.file, row.line, "\"%s\": %s", item.c_str(), kLoopingSoundNeverEnds);
         break;
     case CommandArguments::Wait:
         if (!(ReadFloat(a) > 0.0f) && !EqualsNoCase(b, "click"))

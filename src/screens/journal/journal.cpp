@@ -13,6 +13,7 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
+#include "script/scriptwarnings.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
 #include "ui/interface.h"
@@ -94,6 +95,9 @@ const MapMarker kMapMarkers[] = {
 
 bool MarkerActive(const MapMarker& marker)
 {
+    // The markers' tags belong to the engine's map: a game without some of them is
+    // not at fault.
+    const CQuietScript quiet;
     return EvaluateCondition(marker.first) && (!marker.second || EvaluateCondition(marker.second));
 }
 
