@@ -1,5 +1,5 @@
 // Read-only in-memory files over archive entries, used through functions shaped
-// like the standard file functions, plus the small binary FILE helpers of the save files.
+// like the standard file functions.
 #pragma once
 
 #include <cstddef>
@@ -29,8 +29,3 @@ int SetDataStreamPos(CDataStream* stream, const int32_t* position);
 // One line, the newline kept, at most size - 1 bytes (the rest of a longer line is skipped);
 // null at or past the end.
 char* ReadDataStreamLine(char* buffer, int size, CDataStream* stream);
-
-// Binary file helpers (little-endian on disk).
-size_t ReadInt32(int32_t* value, FILE* file);
-size_t WriteBytes(const void* data, size_t length, FILE* file);
-size_t ReadBytes(void* buffer, size_t length, FILE* file);

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "backend/sys/loosefile.h"
-#include "files/datastream.h"
+#include "files/binaryfile.h"
 #include "files/helpers.h"
 
 CFileCache* g_FileCache = nullptr;

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "files/helpers.h"
+#include "backend/sys/ascii.h"
 
 namespace gfx {
 
@@ -146,7 +146,7 @@ const RegisteredFont* ChooseRegisteredFont(const std::string& family, int weight
     const RegisteredFont* best = nullptr;
     int bestScore = 0;
     for (const RegisteredFont& font : fonts) {
-        if (!EqualsNoCase(font.face.family, family))
+        if (!sys::EqualsNoCaseAscii(font.face.family, family))
             continue;
         const int score = std::abs(font.face.weight - weight) + (font.face.italic != italic ? 1000 : 0);
         if (!best || score < bestScore) {

@@ -1,5 +1,5 @@
 // ASCII-only case folding, the one rule by which names, paths and keys are compared
-// (never the locale's). The game's helpers in platform/helpers.h forward here.
+// (never the locale's). The game's helpers in files/helpers.h forward here.
 #pragma once
 
 #include <string_view>
