@@ -293,4 +293,12 @@ bool Playing(const char* path)
     return g_SoundManager && g_SoundManager->IsPlaying(path);
 }
 
+int Occurrences(const std::string& text, const std::string& word)
+{
+    int count = 0;
+    for (size_t at = text.find(word); !word.empty() && at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
 } // namespace puzzle_game

@@ -192,5 +192,7 @@ private:
 
 // Whether the sound was started and still plays.
 bool Playing(const char* path);
+// How often the text holds the word (a screen named in captured warnings).
+int Occurrences(const std::string& text, const std::string& word);
 
 } // namespace puzzle_game

@@ -97,6 +97,8 @@ private:
     static void Fields(CBlockFields& io, Board& board);
 
     static bool HasRunIn(const std::array<int, kMineCells>& colour);
+    // Some swap of two neighbours leaves a run on the board.
+    static bool HasSwapRunIn(std::array<int, kMineCells> colour);
     void ResetFlow();
     void DealJewels();
     int Draw() { return DrawBelow(m_random, kMineColours); }
