@@ -257,6 +257,32 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_TRUE(EvaluateCondition("has key"));
 }
 
+// Every row of the shed's list lies on the screen, the fourth too: each name's cell,
+// and its line centred in the cell with the font's shadow, end above the screen's
+// bottom, with room below the line for the bar's edge.
+TEST_F(ShedPlay, EveryRowOfTheListLiesOnTheScreen)
+{
+    constexpr int kScreenBottom = 768;
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    g_CurrentScene->texts.Clear();
+    screen->DrawList();
+    ASSERT_EQ(g_CurrentScene->texts.Items().size(), static_cast<size_t>(kHogPositions));
+    int lastRow = 0;
+    for (const auto& item : g_CurrentScene->texts.Items()) {
+        SCOPED_TRACE(item->text);
+        int width = 0, height = 0;
+        EXPECT_EQ(g_Interface->MeasureTextBox(item->font, item->box, item->text, &width, &height, item->flags), 1);
+        const int top = item->box.top + (item->box.Height() - height) / 2;
+        const int bottom = top + height + 1; // the shadow lies a pixel lower
+        EXPECT_GE(item->box.top, 0);
+        EXPECT_LE(item->box.bottom, kScreenBottom);
+        EXPECT_LE(bottom, kScreenBottom - 2);
+        lastRow += item->box.top == screen->listPanel.top + 3 * (screen->listPanel.Height() / 4);
+    }
+    EXPECT_EQ(lastRow, 4) << "four names in the bottom row";
+}
+
 // The main menu's Help pages through the help and Esc closes it; in the square the
 // bar's menu button opens the in-game menu, whose Help shows the square's help and
 // whose Quit asks first: Esc keeps the game, Yes fades out and ends the program.

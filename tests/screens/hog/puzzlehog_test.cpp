@@ -244,7 +244,7 @@ protected:
         return texts;
     }
     // The cell of a position: the panel fills column by column.
-    static std::pair<int, int> Cell(int p) { return {233 + 150 * (p / 4), 677 + 23 * (p % 4)}; }
+    static std::pair<int, int> Cell(int p) { return {233 + 150 * (p / 4), 675 + 23 * (p % 4)}; }
 
     std::string m_fading;
     int m_fadingAlpha = -1;
