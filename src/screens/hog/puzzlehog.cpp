@@ -306,3 +306,8 @@ CGameObject* CPuzzleHog::GetHintObject()
 {
     return EntryObject(m_list.HintEntry(&Draw));
 }
+
+bool CPuzzleHog::HasHintObject()
+{
+    return !m_list.AllFound();
+}

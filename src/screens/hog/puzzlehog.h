@@ -52,6 +52,8 @@ public:
     void OnAction(const char* word, const char* argument) override;
     // A random object still to be found, or null.
     CGameObject* GetHintObject() override;
+    // Something is still to be found.
+    bool HasHintObject() override;
 
     // The list from the profile when it holds one that fits the scene, else a new one
     // (stored and saved at once).
