@@ -96,9 +96,7 @@ void CMineRules::Fields(CBlockFields& io, Board& board)
     }
     io.Zero(kMineCells, kPuzzleBlockSize - 1);
     // Chains left with no swap that makes a run: nothing could ever break them.
-    if (io.IsReading() && io.IsOk() &&
-        !AllBroken(board.broken) &&
-        !HasSwapRunIn(board.colour))
+    if (io.IsReading() && io.IsOk() && !AllBroken(board.broken) && !HasSwapRunIn(board.colour))
         io.Refuse();
 }
 
