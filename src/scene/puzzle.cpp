@@ -124,6 +124,11 @@ CGameObject* CPuzzle::GetHintObject()
     return nullptr;
 }
 
+bool CPuzzle::HasHintObject()
+{
+    return false;
+}
+
 void CPuzzle::DrawUnder()
 {
 }

@@ -53,6 +53,8 @@ public:
     virtual void Open(const char* name, CScene* scene);
     // The object a "hint hog" points at; null in the base.
     virtual CGameObject* GetHintObject();
+    // Whether GetHintObject would give an object, without drawing one; false in the base.
+    virtual bool HasHintObject();
     // After the dimming and the movie, before the first object. A screen that clips
     // its board calls ClipTo here.
     virtual void DrawUnder();

@@ -531,8 +531,10 @@ void CScene::OnHintButton()
         return;
     std::string command;
     if (GetHintCommand(&command)) {
+        // A hint that finds nothing to point at only says so, and costs nothing.
+        const bool givesNothing = g_EventLoop && g_EventLoop->HintGivesNothing(command.c_str());
         QueueScript(command);
-        if (g_InventoryBar)
+        if (g_InventoryBar && !givesNothing)
             g_InventoryBar->hintCharge = 0.0f;
     } else if (GetSkipCommand(nullptr)) {
         QueueScript("scene open ui_yesno nohintskip"); // the charge is kept

@@ -860,6 +860,29 @@ bool CEventLoop::RunZoom(const EventRecord& record, bool waits)
     return !waits;
 }
 
+bool CEventLoop::HintGivesNothing(const char* commands) const
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(commands ? commands : "", pieces);
+    if (pieces.size() != 1 || pieces[0].isCondition)
+        return false;
+    std::string command, name;
+    SplitTokens(pieces[0].text.c_str(), " ", &command, &name);
+    if (!Is(command, "hint"))
+        return false;
+    if (Is(name, "hog")) {
+        CPuzzle* screen = CurrentScreen();
+        return !screen || !screen->HasHintObject();
+    }
+    return !FindNamedObject(name, 0);
+}
+
+bool CEventLoop::RunsOnlyNothingAnswer() const
+{
+    // The running command is the queue's first record.
+    return IsCurrentEvent("conv", "gen_nothing") && m_queue.size() == 1;
+}
+
 bool CEventLoop::RunHint(const EventRecord& record, bool)
 {
     CGameObject* object = nullptr;

@@ -88,6 +88,12 @@ public:
 
     bool IsBusy() const;
     bool IsCurrentEvent(const char* command, const char* argument1 = nullptr) const;
+    // The command list is a lone "hint" that finds no object, so that it would only
+    // answer "conv gen_nothing" (the hint button then keeps its charge).
+    bool HintGivesNothing(const char* commands) const;
+    // All that runs is that answer: it holds nothing back, so clicks reach the game
+    // while its line shows.
+    bool RunsOnlyNothingAnswer() const;
     // The completion report: ends the running command when its word (and argument 1,
     // when given) match. A command that waits for one object (its fade, zoom or
     // animation) ends only by that object's report, CompleteEventFrom.

@@ -142,7 +142,7 @@ bool CInterface::IsInputAllowed() const
     const CScene* scene = g_CurrentScene;
     if (!scene || screenFadeMode != 0 || scene->fadingIn || scene->fadingOut)
         return false;
-    if (!g_EventLoop || !g_EventLoop->IsBusy())
+    if (!g_EventLoop || !g_EventLoop->IsBusy() || g_EventLoop->RunsOnlyNothingAnswer())
         return true;
     return g_EventLoop->IsCurrentEvent("tutorial") && g_Tutorial && g_Tutorial->AllowsInput();
 }

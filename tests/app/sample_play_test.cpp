@@ -30,6 +30,7 @@
 #include "support/drawing.h"
 #include "support/support.h"
 #include "ui/interface.h"
+#include "ui/inventorybar.h"
 
 namespace {
 
@@ -255,6 +256,59 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_EQ(GetNodeTag("shed_list"), 2);
     EXPECT_FALSE(CHogList::HasList(StoredList()));
     EXPECT_TRUE(EvaluateCondition("has key"));
+}
+
+// Everything found, the bar's hint has nothing to point at: the answer that there is
+// nothing more to find costs no charge, and while its line shows, a click on the cross
+// closes the shed at once.
+TEST_F(ShedPlay, AHintWithNothingLeftCostsNothingAndTheCrossAnswersAtOnce)
+{
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    Solve(*screen);
+    ASSERT_EQ(Current(), "scenes\\town\\town_shed.slm");
+    g_InventoryBar->hintCharge = kHintRecharge; // charged again, as after 45 seconds
+    Settle();
+    const Rect& hint = g_InventoryBar->ButtonRect(kButtonHint);
+    Click((hint.left + hint.right) / 2, (hint.top + hint.bottom) / 2);
+    for (int i = 0; i < 60 && !g_EventLoop->IsCurrentEvent("conv", "gen_nothing"); ++i)
+        Frame();
+    ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "gen_nothing"));
+    EXPECT_EQ(g_InventoryBar->hintCharge, kHintRecharge) << "a hint that gives nothing costs nothing";
+    for (int i = 0; i < 30; ++i) // the line shows
+        Frame();
+    ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "gen_nothing"));
+
+    Click(32 + 950, 42 + 5); // the cross, once
+    for (int i = 0; i < 120 && Current() != "scenes\\town\\town_square.slm"; ++i)
+        Frame();
+    EXPECT_EQ(Current(), "scenes\\town\\town_square.slm");
+}
+
+// Every row of the shed's list lies on the screen, the fourth too: each name's cell,
+// and its line centred in the cell with the font's shadow, end above the screen's
+// bottom, with room below the line for the bar's edge.
+TEST_F(ShedPlay, EveryRowOfTheListLiesOnTheScreen)
+{
+    constexpr int kScreenBottom = 768;
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    g_CurrentScene->texts.Clear();
+    screen->DrawList();
+    ASSERT_EQ(g_CurrentScene->texts.Items().size(), static_cast<size_t>(kHogPositions));
+    int lastRow = 0;
+    for (const auto& item : g_CurrentScene->texts.Items()) {
+        SCOPED_TRACE(item->text);
+        int width = 0, height = 0;
+        EXPECT_EQ(g_Interface->MeasureTextBox(item->font, item->box, item->text, &width, &height, item->flags), 1);
+        const int top = item->box.top + (item->box.Height() - height) / 2;
+        const int bottom = top + height + 1; // the shadow lies a pixel lower
+        EXPECT_GE(item->box.top, 0);
+        EXPECT_LE(item->box.bottom, kScreenBottom);
+        EXPECT_LE(bottom, kScreenBottom - 2);
+        lastRow += item->box.top == screen->listPanel.top + 3 * (screen->listPanel.Height() / 4);
+    }
+    EXPECT_EQ(lastRow, 4) << "four names in the bottom row";
 }
 
 // The main menu's Help pages through the help and Esc closes it; in the square the

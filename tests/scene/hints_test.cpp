@@ -237,6 +237,37 @@ TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
     EXPECT_TRUE(command.empty());
 }
 
+// The hint button spends its charge only on a hint that shows something: a lone "hint"
+// whose object is not there (or, for "hog", a screen with nothing to point at) only
+// answers that there is nothing more to find.
+TEST_F(HintTree, AHintThatFindsNothingCostsNoCharge)
+{
+    Installed<CInventoryBar> bar;
+    CScene scene;
+    CurrentScene current(&scene);
+    Add(scene)->m_fileName = "scenes\\test\\door.png";
+    struct Case {
+        const char* hint;
+        bool spent;
+    };
+    const Case cases[] = {
+        {"hint door", true},
+        {"hint window", false},
+        {"hint hog", false}, // no screen to ask
+        {"hint window, tag x +1", true},
+        {"conv x", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hint);
+        scene.hintList = {{"", c.hint}};
+        bar.hintCharge = kHintRecharge;
+        scene.OnHintButton();
+        EXPECT_EQ(bar.hintCharge, c.spent ? 0.0f : kHintRecharge);
+        EXPECT_FALSE(node_fixture::QueueOf(m_loop).empty()) << "the hint runs either way";
+        m_loop.ClearEvents();
+    }
+}
+
 TEST_F(HintTree, TheSparkleChoosesVisibleObjectsThePlayerCanUse)
 {
     struct Case {

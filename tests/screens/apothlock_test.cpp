@@ -154,6 +154,24 @@ TEST_F(SlidingLock, RefusedMovesChangeNothing)
     EXPECT_EQ(Block()[1], 1) << "the piece in slot 5 was not turned back";
 }
 
+// A scene that lacks a piece: the screen goes on without it. Its turn ends like any
+// other, so the bar takes the next move.
+TEST_F(SlidingLock, ATurnOfAMissingPieceEndsAndTheBarGoesOn)
+{
+    SetSlotOf("puz_apothlock", rules_block::Leading({2, 1, 1, 0, 0})); // piece 3 in slot 5
+    ASSERT_TRUE(Open());
+    Piece(3)->m_fileName = "scenes\\puz\\lock\\gone.png"; // the scene lacks it now
+    testing::internal::CaptureStderr();
+    m_lock->Open("puz_apothlock", Game().Current());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("lock_piece"), std::string::npos);
+
+    EXPECT_NEAR(Press("turn"), kLockTurnSeconds, 4 * kFrame);
+    EXPECT_EQ(m_lock->Motion(), kLockStill);
+    EXPECT_EQ(Block()[4], 1) << "the missing piece is turned all the same";
+    Press("shiftright");
+    EXPECT_EQ(Block()[0], 5) << "the next move is taken";
+}
+
 TEST_F(SlidingLock, ATurnBackRunsFromNinetyToNoDegrees)
 {
     SetSlotOf("puz_apothlock", rules_block::Leading({5, 1, 0, 0, 0}));

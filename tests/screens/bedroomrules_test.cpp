@@ -106,6 +106,28 @@ TEST(BedroomRules, PinsArePickedUpAndSetDownAsTheCasesSay)
     EXPECT_TRUE(EveryPinOnce(rules));
 }
 
+// Where two cells' squares overlap, a pick-up takes from the first that holds a pin,
+// while a set-down goes to the first square, empty or not.
+TEST(BedroomRules, APickUpTakesTheFirstSquareUnderThePointThatHoldsAPin)
+{
+    BedroomLayout layout = BedroomSampleLayout();
+    layout.cellX[1] = 230.0f; // cell 0 spans 200 to 258, cell 1 now 230 to 288
+    CBedroomRules rules;
+    rules.SetLayout(layout);
+    rules.NewGame();
+    ASSERT_EQ(rules.Click(TrayX(0), kTrayY).kind, BedroomClickKind::Taken);
+    ASSERT_EQ(rules.Click(280, 129).kind, BedroomClickKind::Placed);
+    ASSERT_EQ(rules.CellPin(1), 0);
+
+    const BedroomClick taken = rules.Click(240, 129); // over both squares; cell 0 is empty
+    EXPECT_EQ(taken.kind, BedroomClickKind::Taken);
+    EXPECT_EQ(rules.HeldPin(), 0);
+    const BedroomClick placed = rules.Click(240, 129);
+    EXPECT_EQ(placed.kind, BedroomClickKind::Placed);
+    EXPECT_EQ(rules.CellPin(0), 0);
+    EXPECT_EQ(rules.CellPin(1), -1);
+}
+
 TEST(BedroomRules, ClearLetsAHeldPinGoFirst)
 {
     {

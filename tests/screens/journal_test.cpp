@@ -113,6 +113,22 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
     EXPECT_EQ(Byte(SavedProfile(), kTagsAt + 0), 1) << "never the 255 of a page before the first";
 }
 
+// A page kept even (a script's tag, a crafted profile) opens the spread that holds it, so
+// that a turn to the left never reaches the locked entries' order 0.
+TEST_F(JournalScreen, AnEvenKeptPageOpensTheSpreadThatHoldsIt)
+{
+    ASSERT_TRUE(Play("scene change town_square"));
+    ASSERT_TRUE(Play("tag door_open, tag journal_page 2")); // orders 1 and 2; j_keeper and j_shed locked
+    CJournal* journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->page, 1);
+    EXPECT_FALSE(journal->TestAction("left", "")) << "no spread before the first";
+    Frame();
+    BackBuffer frame(Device);
+    EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kArrival)) << "order 1 on the left";
+    EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kDoor)) << "order 2 on the right";
+}
+
 // Halfway through a turn both spreads show, the old one going and the new one coming.
 TEST_F(JournalScreen, ATurnCrossFadesTheSpreads)
 {

@@ -167,6 +167,27 @@ TEST_F(MillScreen, ATurnIsStoredAfterASecondAndASlideAtOnce)
     EXPECT_FALSE(m_mill->Rules().IsRotating(kMillRightRing)) << "refused while the square slides";
 }
 
+// One long frame early in a turn delays its last steps past the second after its
+// start: the board stored then is one the screen never showed, so the turn is stored
+// again when its last step has come to rest.
+TEST_F(MillScreen, ATurnDelayedByALongFrameIsStoredAsItEnds)
+{
+    PuzzleGame game;
+    m_slot = PuzzleGame::SaveSlotOf("puz_mill");
+    game.SetBlock(m_slot, SquareLeftBlock());
+    ASSERT_NO_FATAL_FAILURE(Open(game));
+    game.Loop().AddEvents("action rotateleft clockwise", nullptr);
+    game.Frame();
+    ASSERT_TRUE(m_mill->Rules().IsRotating(kMillLeftRing));
+    game.Frame(0.45f);
+    for (int frame = 0; frame < 120 && !AtRest(); ++frame)
+        game.Frame();
+    ASSERT_TRUE(AtRest());
+    ExpectBallsInPlace(game);
+    EXPECT_EQ(game.Block(m_slot), m_mill->Rules().SaveBlock()) << "the board the turn ended on";
+    EXPECT_NE(game.Block(m_slot), SquareLeftBlock());
+}
+
 TEST_F(MillScreen, ARefusedBlockStartsANewGame)
 {
     const BadByte cases[] = {

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/gameobject.h"
 #include "puzzle_game.h"
@@ -172,23 +174,32 @@ TEST_F(MineScreen, ASwapWithoutARunComesBackAndAChainBreaksWithItsSound)
 }
 
 // Blocks the rules refuse (a colour past the five, a code past the broken colours, a
-// byte outside the board) deal a new board with every chain whole, with a warning.
+// byte outside the board, a board that can never be solved) deal a new board with
+// every chain whole, with one warning.
 TEST_F(MineScreen, ARefusedBlockDealsANewBoard)
 {
-    for (const auto& [offset, value] : {std::pair{0, 5}, std::pair{7, 53}, std::pair{3, 255}, std::pair{50, 1}}) {
-        SCOPED_TRACE(offset);
+    PuzzleBlock broken{};
+    for (int cell = 0; cell < kMineCells; ++cell)
+        broken[cell] = static_cast<uint8_t>(CMineRules::FallbackColours()[cell] + kMineBrokenCode);
+    std::vector<std::pair<std::string, PuzzleBlock>> blocks;
+    for (const auto& [offset, value] : {std::pair{0, 5}, std::pair{7, 53}, std::pair{3, 255}, std::pair{50, 1}})
+        blocks.emplace_back("byte " + std::to_string(offset), rules_block::With(broken, offset, value));
+    // Whole chains on a board where no swap of neighbours makes a run: never solved.
+    PuzzleBlock stuck{};
+    for (int cell = 0; cell < kMineCells; ++cell)
+        stuck[cell] = static_cast<uint8_t>((cell % kMineColumns + 2 * (cell / kMineColumns)) % kMineColours);
+    blocks.emplace_back("chains left and no swap that makes a run", stuck);
+    for (const auto& [what, block] : blocks) {
+        SCOPED_TRACE(what);
         PuzzleGame game;
         const int16_t slot = PuzzleGame::SaveSlotOf("puz_mine");
         ASSERT_EQ(slot, 1);
-        PuzzleBlock block{};
-        for (int cell = 0; cell < kMineCells; ++cell)
-            block[cell] = static_cast<uint8_t>(CMineRules::FallbackColours()[cell] + kMineBrokenCode);
-        block[offset] = static_cast<uint8_t>(value);
         game.SetBlock(slot, block);
         testing::internal::CaptureStderr();
         ASSERT_NO_FATAL_FAILURE(Open(game));
         const std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_NE(warnings.find("puz_mine"), std::string::npos) << warnings;
+        EXPECT_EQ(Occurrences(warnings, "\"puz_mine\""), 1) << "one warning: " << warnings;
         for (int cell = 0; cell < kMineCells; ++cell)
             EXPECT_FALSE(m_mine->Rules().IsChainBroken(cell));
         EXPECT_FALSE(m_mine->Rules().HasRun());

@@ -90,7 +90,8 @@ int Count(const std::vector<MineStep>& steps, bool MineStep::*flag)
     return count;
 }
 
-const Rows kBase = {"01234012", "23401234", "40123401", "12340123", "34012340", "01234012"};
+// No run, and a move far from the top left: cells 34 and 42 make 0 0 0 in the bottom row.
+const Rows kBase = {"01234012", "23401234", "40123401", "12340123", "34012340", "00234012"};
 
 struct SwapCase {
     const char* name;
@@ -328,6 +329,10 @@ TEST(MineRules, SavedBlocksRoundTripAndBadOnesAreRefused)
         {"far past the codes", With(saved, 47, 255)},
         {"a byte after the cells", With(saved, 48, 1)},
         {"the last byte", With(saved, 63, 1)},
+        {"chains left and no swap that makes a run",
+         MineBlock({"01234012", "23401234", "40123401", "12340123", "34012340", "01234012"})},
+        {"one chain left and no swap that makes a run",
+         MineBlock({"abcdeabc", "cdeabcde", "eabcdeab", "bcdeabcd", "deabcdea", "abcdeab2"})},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.why);
@@ -335,4 +340,7 @@ TEST(MineRules, SavedBlocksRoundTripAndBadOnesAreRefused)
     }
     EXPECT_EQ(Shown(rules), shown);
     EXPECT_EQ(rules.Load(PuzzleBlock{}), BlockRead::Empty); // nothing saved
+    const Rows stuck = {"abcdeabc", "cdeabcde", "eabcdeab", "bcdeabcd", "deabcdea", "abcdeabc"};
+    EXPECT_EQ(rules.Load(MineBlock(stuck)), BlockRead::Loaded) << "no move, but every chain broken: solved";
+    EXPECT_EQ(Shown(rules), Expected(stuck));
 }

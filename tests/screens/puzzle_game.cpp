@@ -162,13 +162,24 @@ void PuzzleGame::MoveMouse(float x, float y)
 
 bool PuzzleGame::Click(float x, float y)
 {
+    if (!Press(x, y))
+        return false;
+    Release();
+    return true;
+}
+
+bool PuzzleGame::Press(float x, float y)
+{
     MoveMouse(x, y);
     if (!InputAllowed())
         return false;
-    const int px = ClickCoordinate(x), py = ClickCoordinate(y);
-    m_interface->OnLeftButtonDown(px, py);
-    m_interface->OnLeftButtonUp(px, py);
+    m_interface->OnLeftButtonDown(ClickCoordinate(x), ClickCoordinate(y));
     return true;
+}
+
+void PuzzleGame::Release()
+{
+    m_interface->OnLeftButtonUp(ClickCoordinate(MouseX), ClickCoordinate(MouseY));
 }
 
 PuzzleBlock PuzzleGame::Block(int16_t slot) const
@@ -291,6 +302,14 @@ BackBuffer PuzzleTest::Look(const char* shot)
 bool Playing(const char* path)
 {
     return g_SoundManager && g_SoundManager->IsPlaying(path);
+}
+
+int Occurrences(const std::string& text, const std::string& word)
+{
+    int count = 0;
+    for (size_t at = text.find(word); !word.empty() && at != std::string::npos; at = text.find(word, at + word.size()))
+        ++count;
+    return count;
 }
 
 } // namespace puzzle_game

@@ -90,6 +90,9 @@ public:
     // A press and release at the point through the interface; false when its input
     // gate would not let the press through.
     bool Click(float x, float y);
+    // The press alone, and the release where the mouse is.
+    bool Press(float x, float y);
+    void Release();
     void MoveMouse(float x, float y);
     bool InputAllowed() const;
 
@@ -192,5 +195,7 @@ private:
 
 // Whether the sound was started and still plays.
 bool Playing(const char* path);
+// How often the text holds the word (a screen named in captured warnings).
+int Occurrences(const std::string& text, const std::string& word);
 
 } // namespace puzzle_game

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "objects/gameobject.h"
 #include "puzzle_game.h"
@@ -186,14 +188,22 @@ TEST_F(ShelvesScreen, ARefusedBlockStartsANewGame)
         {"a fixed flag of 2", 28, 2},
         {"a scroll past the strip's end", 0, 3},
     };
-    for (const BadByte& c : cases) {
-        SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, PuzzleBlock>> blocks;
+    for (const BadByte& c : cases)
+        blocks.emplace_back(c.what, rules_block::With(valid, c.offset, c.value));
+    // Cells 3 and 7 exchanged: the fixed cell 3 holds a picture that can never go home.
+    blocks.emplace_back("a fixed cell with another cell's picture",
+                        rules_block::With(rules_block::With(valid, 8 + 3, 7), 8 + 7, 3));
+    for (const auto& [what, block] : blocks) {
+        SCOPED_TRACE(what);
         PuzzleGame game(5);
         const int16_t slot = PuzzleGame::SaveSlotOf("puz_shelves");
-        game.SetBlock(slot, rules_block::With(valid, c.offset, c.value));
+        game.SetBlock(slot, block);
         testing::internal::CaptureStderr();
         ASSERT_NO_FATAL_FAILURE(Open(game));
-        EXPECT_NE(testing::internal::GetCapturedStderr().find("puz_shelves"), std::string::npos);
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_NE(warnings.find("puz_shelves"), std::string::npos);
+        EXPECT_EQ(Occurrences(warnings, "\"puz_shelves\""), 1) << "one warning: " << warnings;
         EXPECT_EQ(Rules().StripCount(), 16);
         EXPECT_EQ(game.Block(slot), Rules().SaveBlock());
     }

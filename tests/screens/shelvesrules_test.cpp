@@ -256,6 +256,9 @@ TEST(ShelvesRules, BadBlocksAreRefused)
         {"a cell with a picture the strip holds", With(good, 9 + 19, 0)},
         {"a fixed flag of 2", With(good, 29 + 3, 2)},
         {"an empty fixed cell", With(With(good, 29 + 0, 1), 9 + 0, 255)},
+        {"a fixed cell with another cell's picture", With(With(good, 9 + 3, 8), 9 + 8, 3)},
+        {"a fixed flag on a cell with another cell's picture",
+         With(With(With(good, 9 + 8, 10), 9 + 10, 8), 29 + 8, 1)},
         {"a strip count below its pictures", With(ShelvesBlock(0, {0, 1, 2}), 1, 2)},
     };
     CShelvesRules rules = Loaded(good);

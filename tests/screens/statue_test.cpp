@@ -51,16 +51,17 @@ protected:
         ASSERT_NE(m_statue->State(), CPuzzleStatue::kMoving);
     }
 
-    // Presses on the block and drags 30 pixels up or down.
+    // Presses on the block, drags 30 pixels up or down and lets the button go.
     void Drag(PuzzleGame& game, int block, int by)
     {
         int column = 0, row = 0;
         ASSERT_TRUE(m_statue->Rules().FindBlock(block, &column, &row));
         const float x = m_statue->PlaceX(column) + 91.0f, y = m_statue->PlaceY(row) + 56.0f;
-        ASSERT_TRUE(game.Click(x, y));
+        ASSERT_TRUE(game.Press(x, y));
         ASSERT_EQ(m_statue->HeldBlock(), block);
         game.MoveMouse(x, y + 30.0f * by);
         game.Frame();
+        game.Release();
     }
 
     // Plays the moves: turns through the arrows' hot spots, slides by dragging.
@@ -143,9 +144,10 @@ TEST_F(StatueScreen, SolvedByArrowsAndDragsFromANewGameAndFromTheArrangementSave
     }
 }
 
-// A press holds the block until the mouse is more than 20 pixels away, button up or
-// not; sideways turns its row with the slide sound, stopped when the blocks rest. A
-// press whose cursor leaves the window is let go.
+// A press holds the block while the button is down until the mouse is more than 20
+// pixels away; sideways turns its row with the slide sound, stopped when the blocks
+// rest. A release decides at its point: nearer lets the block go, beyond turns or
+// slides it as a drag would. A press whose cursor leaves the window is let go.
 TEST_F(StatueScreen, ADragDecidesOnlyBeyondTwentyPixelsAndEndsWhenTheCursorLeaves)
 {
     PuzzleGame game;
@@ -154,7 +156,18 @@ TEST_F(StatueScreen, ADragDecidesOnlyBeyondTwentyPixelsAndEndsWhenTheCursorLeave
     game.SetBlock(m_slot, rules_block::Leading({3, 7, 8, 0, 255, 4, 5, 0, 6, 1, 2, 0, 0, 255, 255, 0}));
     ASSERT_NO_FATAL_FAILURE(Open(game));
     const float x = m_statue->PlaceX(0) + 50.0f, y = m_statue->PlaceY(0) + 50.0f;
-    ASSERT_TRUE(game.Click(x, y));
+    // Released 20 pixels away: let go, and the mouse going on later moves nothing.
+    ASSERT_TRUE(game.Press(x, y));
+    ASSERT_EQ(m_statue->HeldBlock(), 3);
+    game.MoveMouse(x + 20.0f, y + 20.0f);
+    game.Release();
+    EXPECT_EQ(m_statue->HeldBlock(), -1);
+    game.MoveMouse(x + 100.0f, y);
+    game.Frames(2);
+    EXPECT_EQ(m_statue->State(), CPuzzleStatue::kIdle);
+    EXPECT_EQ(m_statue->Rules().BlockAt(0, 0), 3);
+
+    ASSERT_TRUE(game.Press(x, y));
     ASSERT_EQ(m_statue->HeldBlock(), 3);
     CGameObject* block = game.Object("statue_col2_1");
     EXPECT_FALSE(block->m_visible) << "the screen draws the held block itself";
@@ -171,24 +184,65 @@ TEST_F(StatueScreen, ADragDecidesOnlyBeyondTwentyPixelsAndEndsWhenTheCursorLeave
     EXPECT_EQ(m_statue->Rules().BlockAt(0, 0), 0) << "the block at the end wrapped round";
     EXPECT_FALSE(game.Sound().IsPlaying("sounds\\stone_slide.ogg"));
 
+    game.Release();
+
     // A blocked slide moves nothing but passes through a move and stores.
     ASSERT_NO_FATAL_FAILURE(Drag(game, 3, -1));
     EXPECT_EQ(m_statue->State(), CPuzzleStatue::kMoving);
     ASSERT_NO_FATAL_FAILURE(RestAfterMove(game));
     EXPECT_EQ(m_statue->Rules().BlockAt(1, 0), 3);
 
+    // A drag faster than a frame: the release 30 pixels to the left turns the row back.
     const float bx = m_statue->PlaceX(1) + 50.0f, by = m_statue->PlaceY(0) + 50.0f;
-    ASSERT_TRUE(game.Click(bx, by));
+    ASSERT_TRUE(game.Press(bx, by));
+    game.MoveMouse(bx - 30.0f, by);
+    game.Release();
+    EXPECT_EQ(m_statue->State(), CPuzzleStatue::kMoving);
+    ASSERT_NO_FATAL_FAILURE(RestAfterMove(game));
+    EXPECT_EQ(m_statue->Rules().BlockAt(0, 0), 3);
+
+    ASSERT_TRUE(game.Press(x, y));
     ASSERT_EQ(m_statue->HeldBlock(), 3);
     IsCursorOutside = true; // the cursor leaves the window and comes back 100 pixels away
     game.Frame();
     IsCursorOutside = false;
-    game.MoveMouse(bx + 100.0f, by);
+    game.MoveMouse(x + 100.0f, y);
     game.Frames(2);
     EXPECT_EQ(m_statue->HeldBlock(), -1);
     EXPECT_EQ(m_statue->State(), CPuzzleStatue::kIdle) << "nothing moved";
     EXPECT_TRUE(block->m_visible);
-    EXPECT_EQ(m_statue->Rules().BlockAt(1, 0), 3);
+    EXPECT_EQ(m_statue->Rules().BlockAt(0, 0), 3);
+    game.Release();
+}
+
+// A click on a block of the bottom row, then the top row's left arrow: the way to the
+// arrow moves nothing, and the arrow turns its own row.
+TEST_F(StatueScreen, AfterAClickOnABlockEachArrowTurnsItsOwnRow)
+{
+    PuzzleGame game;
+    m_slot = PuzzleGame::SaveSlotOf("puz_statue");
+    // Rows left to right: 3 _ 6 0, then 7 4 1 _, then 8 5 2 _.
+    game.SetBlock(m_slot, rules_block::Leading({3, 7, 8, 0, 255, 4, 5, 0, 6, 1, 2, 0, 0, 255, 255, 0}));
+    ASSERT_NO_FATAL_FAILURE(Open(game));
+    const Cells before = Board();
+    const float x = m_statue->PlaceX(2) + 91.0f, y = m_statue->PlaceY(2) + 56.0f; // block 2
+    ASSERT_TRUE(game.Click(x, y));
+    EXPECT_EQ(m_statue->HeldBlock(), -1) << "released where it was pressed: let go";
+    CGameObject* arrow = game.Object("statue_left", 0);
+    ASSERT_NE(arrow, nullptr);
+    for (int step = 1; step <= 10; ++step) { // the pointer travels to the arrow
+        game.MoveMouse(x + (120.0f - x) * step / 10, y + (247.0f - y) * step / 10);
+        game.Frame();
+    }
+    EXPECT_EQ(m_statue->State(), CPuzzleStatue::kIdle) << "nothing moved on the way";
+    ASSERT_TRUE(game.Use(arrow));
+    ASSERT_NO_FATAL_FAILURE(RestAfterMove(game));
+    const Cells after = Board();
+    for (int column = 0; column < kStatueColumns; ++column) {
+        EXPECT_EQ(after[column * 3 + 0], before[((column + 1) % kStatueColumns) * 3 + 0]) << "the top row turned left";
+        EXPECT_EQ(after[column * 3 + 1], before[column * 3 + 1]) << "the middle row stays";
+        EXPECT_EQ(after[column * 3 + 2], before[column * 3 + 2]) << "the bottom row stays";
+    }
 }
 
 // "moverow1" ignores letter case, "moverow2" and "moverow3" do not; the argument does.

@@ -141,6 +141,35 @@ TEST_F(RopeBoard, AnArrowInsideTheCoolDownOrWithoutAFreeRopeDoesNothing)
     EXPECT_EQ(ShownRopes(), "0");
 }
 
+// The arrows fade out for a little longer than the cool-down lasts: a click at the end
+// of the cool-down can reach a peg whose free ropes leave in the directions whose
+// arrows still fade out. Those arrows come back, so that the board goes on.
+TEST_F(RopeBoard, AnArrowStillFadingOutWhenItsDirectionIsFreeAgainFadesIn)
+{
+    CPuzzleWitch2* board = Open();
+    ASSERT_TRUE(board);
+    Take(3);       // peg 0 down rope 0 to peg 1: arrows 3, 5 and 7
+    ClickOn(Arrow(3)); // rope 1 to peg 4, whose free ropes leave in directions 2, 4 and 5
+    ASSERT_EQ(MarkedPeg(), 4);
+    EXPECT_EQ(ShownArrows(), "245");
+    Frame(board->CoolDown()); // the cool-down is over, a frame in which nothing else happens
+    ASSERT_EQ(board->CoolDown(), 0.0f);
+    for (int d : {3, 7}) {
+        ASSERT_TRUE(Arrow(d)->IsVisible()) << d;
+        ASSERT_EQ(Arrow(d)->m_fadeMode, kFadeOut) << d << " still fades out";
+    }
+    // At once rope 25 to peg 8, whose free ropes leave in directions 3, 5 and 7.
+    CGameObject* arrow = Arrow(5);
+    ASSERT_TRUE(Game().Click(static_cast<float>(arrow->m_hitRect.left + arrow->m_hitRect.Width() / 2),
+                             static_cast<float>(arrow->m_hitRect.top + arrow->m_hitRect.Height() / 2)));
+    Frame(0.001f);
+    ASSERT_EQ(MarkedPeg(), 8);
+    RunFor(1.0f);
+    EXPECT_EQ(ShownArrows(), "357");
+    for (int d : {3, 5, 7})
+        EXPECT_EQ(Arrow(d)->m_alpha, 255) << d;
+}
+
 TEST_F(RopeBoard, ASavedTrailShowsAtOnceAndStaysWhenASceneAboveCloses)
 {
     PuzzleBlock saved{};

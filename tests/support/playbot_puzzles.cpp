@@ -361,13 +361,15 @@ bool SolveStatue(CPlayBot& bot, CPuzzle& screen)
             }
             bot.Click(x, y);
         } else {
-            // A press holds the block; the mouse 30 pixels up or down slides it.
+            // A press holds the block; the mouse 30 pixels up or down with the button down slides it.
             int column = 0, row = 0;
             if (!figure.Rules().FindBlock(move.index, &column, &row))
                 return false;
             const int x = static_cast<int>(figure.PlaceX(column)) + 91, y = static_cast<int>(figure.PlaceY(row)) + 56;
-            bot.Click(x, y);
+            bot.MoveTo(x, y);
+            bot.Press(x, y);
             bot.MoveTo(x, y + 30 * move.by);
+            bot.Release(x, y + 30 * move.by);
         }
         bot.RunUntil([&] { return g_CurrentScene != screen.scene || figure.State() != CPuzzleStatue::kMoving; }, 3.0f);
     }

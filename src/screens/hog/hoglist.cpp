@@ -111,12 +111,10 @@ bool CHogList::Build(const std::vector<HogItem>& items, const HogRandom& random,
         if (!items[i].required || !items[i].visible)
             continue;
         required[requiredCount] = i;
-        requiredPosition[requiredCount] = DrawBelow(random, kHogPositions);
-        if (requiredCount == 1) {
-            const int taken = requiredPosition[0];
-            requiredPosition[1] =
-                DrawAcceptable(random, kHogPositions, [taken](int position) { return position != taken; });
-        }
+        // The second one's position is drawn again only while it equals the first one's.
+        const int taken = requiredCount == 1 ? requiredPosition[0] : -1;
+        requiredPosition[requiredCount] =
+            DrawAcceptable(random, kHogPositions, [taken](int position) { return position != taken; });
         for (const int object : ObjectsOf(items[i]))
             reserved.push_back(object);
         ++requiredCount;
@@ -200,6 +198,11 @@ HogRestore CHogList::Restore(const std::vector<HogItem>& items, const HogRecord&
     for (int p = 0; p < kHogPositions; ++p) {
         if (list[p] != kHogNoItem)
             AddItem(items[list[p]], p, found[p]);
+    }
+    // Everything found already: a list that can never complete again stands for none.
+    if (IsComplete()) {
+        Clear();
+        return HogRestore::NoList;
     }
     return HogRestore::Restored;
 }

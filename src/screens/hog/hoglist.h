@@ -55,7 +55,7 @@ struct HogPanelLine {
 
 enum class HogRestore {
     Restored,
-    NoList,    // the record holds no list (bytes 0 and 1 are zero)
+    NoList,    // the record holds no list (bytes 0 and 1 are zero), or one found to the end
     Refused,   // the record does not fit the scene's items; nothing was restored
 };
 
@@ -69,8 +69,9 @@ public:
     // or none that can be listed).
     bool Build(const std::vector<HogItem>& items, const HogRandom& random, HogRecord* list);
     // Restores a stored list; found entries are marked and the completed positions
-    // counted. A record naming an item the scene lacks, the same object twice, or an
-    // empty position before a filled one is refused, so that the caller draws anew.
+    // counted. A list whose every position is found counts as no list. A record naming
+    // an item the scene lacks, the same object twice, or an empty position before a
+    // filled one is refused, so that the caller draws anew.
     HogRestore Restore(const std::vector<HogItem>& items, const HogRecord& list, const HogRecord& found);
     void Clear();
 

@@ -165,9 +165,11 @@ void CPuzzleHog::BuildList()
             return;
         }
         // A list that names items this scene lacks, or one item twice, would leave
-        // positions nobody can find; a new list takes its place.
-        std::fprintf(stderr, "warning: list \"%s\": the saved list does not fit the scene's items; a new list is "
-                             "drawn\n", name.c_str());
+        // positions nobody can find; a new list takes its place, as it does for a list
+        // found to the end.
+        if (restored == HogRestore::Refused)
+            std::fprintf(stderr, "warning: list \"%s\": the saved list does not fit the scene's items; a new list "
+                                 "is drawn\n", name.c_str());
     }
 
     HogRecord list{};
@@ -303,4 +305,9 @@ void CPuzzleHog::CheckComplete(bool forced)
 CGameObject* CPuzzleHog::GetHintObject()
 {
     return EntryObject(m_list.HintEntry(&Draw));
+}
+
+bool CPuzzleHog::HasHintObject()
+{
+    return !m_list.AllFound();
 }

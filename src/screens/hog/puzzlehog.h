@@ -18,7 +18,9 @@ constexpr float kHogFadeSpeed = 250.0f;        // alpha units per second of a fo
 constexpr int kHogPanelFont = 2;
 constexpr uint32_t kHogPanelColour = 0xCEFFFFFF;
 constexpr uint32_t kHogPanelFlags = 5;         // centred across and down in the cell
-inline constexpr Rect kHogListPanel = {233, 677, 833, 770};
+// Cut into 4 by 4 cells of 150 by 23, filled column by column; it ends at the screen's
+// bottom, so that the last row lies on the screen.
+inline constexpr Rect kHogListPanel = {233, 675, 833, 768};
 
 // A scene's items in file order as the list sees them, with the objects their numbers
 // stand for, and what breaks the list's limits (the screen warns, the data linter
@@ -50,6 +52,8 @@ public:
     void OnAction(const char* word, const char* argument) override;
     // A random object still to be found, or null.
     CGameObject* GetHintObject() override;
+    // Something is still to be found.
+    bool HasHintObject() override;
 
     // The list from the profile when it holds one that fits the scene, else a new one
     // (stored and saved at once).

@@ -125,8 +125,12 @@ void MoveDown(Rect* box, int by)
 CJournal::CJournal()
 {
     const int16_t stored = GetNodeTag(kPageTag);
-    // 0 is a book never opened; -1 a table without the tag.
+    // 0 is a book never opened; -1 a table without the tag. A spread starts at an odd
+    // page: an even one kept by a script or a profile opens the spread that holds it,
+    // so that no turn reaches the locked entries' order 0.
     page = stored < 1 ? 1 : stored;
+    if (page % 2 == 0)
+        --page;
     for (const auto& entry : g_NodeData.journal) {
         if (entry->order > lastOrder)
             lastOrder = entry->order;

@@ -163,30 +163,32 @@ void CPuzzleApothLock::RefreshMotion()
 
 void CPuzzleApothLock::UpdatePiece(LockPiece& piece, int index, float dt)
 {
+    // A piece the scene lacks still ends its motion, so that the bar goes on without it.
     CGameObject* sprite = piece.sprite;
-    if (!sprite)
-        return;
     if (piece.motion == kLockSlidingLeft || piece.motion == kLockSlidingRight) {
         if (piece.slideTimer > 0.0f) {
-            sprite->m_position.x = Remap(0.0f, piece.slideTimer, piece.slideDuration, piece.targetX, piece.startX);
+            if (sprite)
+                sprite->m_position.x = Remap(0.0f, piece.slideTimer, piece.slideDuration, piece.targetX, piece.startX);
             piece.slideTimer -= dt;
         } else {
             piece.slideTimer = 0.0f;
-            sprite->m_position.x = piece.targetX;
+            if (sprite)
+                sprite->m_position.x = piece.targetX;
             piece.motion = kLockStill;
         }
     } else if (piece.motion == kLockTurning) {
         const float to = m_rules.IsTurned(index) ? kQuarterTurnDegrees : 0.0f;
         const float from = kQuarterTurnDegrees - to;
+        float degrees = to;
         if (piece.turnTimer >= 0.0f) {
-            const float degrees = to + (from - to) * piece.turnTimer / kLockTurnSeconds;
-            sprite->m_rotation.z = degrees * kDegreesToRadians;
+            degrees = to + (from - to) * piece.turnTimer / kLockTurnSeconds;
             piece.turnTimer -= dt;
         } else {
             piece.turnTimer = 0.0f;
-            sprite->m_rotation.z = to * kDegreesToRadians;
             piece.motion = kLockStill;
         }
+        if (sprite)
+            sprite->m_rotation.z = degrees * kDegreesToRadians;
     }
 }
 

@@ -133,10 +133,11 @@ bool CBedroomRules::InStorage(int x, int y) const
     return m_layout.storage.Contains(x, y);
 }
 
-int CBedroomRules::TargetCell(int x, int y) const
+int CBedroomRules::TargetCell(int x, int y, bool withPin) const
 {
     for (int cell = 0; cell < kBedroomCells; ++cell) {
-        if (!IsFixed(cell) && InSquare(m_layout.cellX[cell], m_layout.cellY[cell], x, y))
+        if (!IsFixed(cell) && InSquare(m_layout.cellX[cell], m_layout.cellY[cell], x, y) &&
+            (!withPin || m_board.cell[cell] >= 0))
             return cell;
     }
     return -1;
@@ -165,8 +166,8 @@ BedroomClick CBedroomRules::Click(int x, int y)
             }
             return click;
         }
-        const int cell = TargetCell(x, y);
-        if (cell >= 0 && m_board.cell[cell] >= 0) {
+        const int cell = TargetCell(x, y, true);
+        if (cell >= 0) {
             m_held = m_board.cell[cell];
             m_source = cell;
             m_sourceTray = -1;

@@ -91,7 +91,9 @@ private:
 
     bool InSquare(float left, float top, int x, int y) const;
     bool InStorage(int x, int y) const;
-    int TargetCell(int x, int y) const;
+    // The first free cell, in cell order, whose square holds the point (and, for a
+    // pick-up, that holds a pin), or -1.
+    int TargetCell(int x, int y, bool withPin = false) const;
     // Puts a pin into the first empty slot of a tray; false when the tray is full.
     bool PutInTray(int tray, int pin, std::vector<PinSlide>* slides);
     // The first tray showing a sign, or -1.

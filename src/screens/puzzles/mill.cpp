@@ -92,8 +92,12 @@ void CPuzzleMill::StepRing(int ring, float dt)
             moving = true;
     }
     // At rest again: the turn's next step, or its end.
-    if (!moving && m_rules.IsRotating(ring) && m_rules.ContinueTurn(ring))
+    if (moving || !m_rules.IsRotating(ring))
+        return;
+    if (m_rules.ContinueTurn(ring))
         MoveRing(ring);
+    else if (!m_savePending)
+        SaveState(); // long frames delayed the last steps past the store a second after the start
 }
 
 void CPuzzleMill::Turn(int ring, int direction)

@@ -50,6 +50,11 @@ bool HasMoveIn(const std::array<int, kMineCells>& colour)
     return false;
 }
 
+bool AllBroken(const std::array<bool, kMineCells>& broken)
+{
+    return std::all_of(broken.begin(), broken.end(), [](bool chain) { return chain; });
+}
+
 } // namespace
 
 CMineRules::CMineRules(PuzzleRandom random) : m_random(std::move(random))
@@ -90,6 +95,9 @@ void CMineRules::Fields(CBlockFields& io, Board& board)
         }
     }
     io.Zero(kMineCells, kPuzzleBlockSize - 1);
+    // Chains left with no swap that makes a run: nothing could ever break them.
+    if (io.IsReading() && io.IsOk() && !AllBroken(board.broken) && !HasSwapRunIn(board.colour))
+        io.Refuse();
 }
 
 BlockRead CMineRules::Load(const PuzzleBlock& block)
@@ -183,7 +191,7 @@ MineStep CMineRules::Advance()
 
 bool CMineRules::AllChainsBroken() const
 {
-    return std::all_of(m_broken.begin(), m_broken.end(), [](bool broken) { return broken; });
+    return AllBroken(m_broken);
 }
 
 bool CMineRules::HasRunIn(const std::array<int, kMineCells>& colour)
@@ -199,6 +207,22 @@ bool CMineRules::HasRunIn(const std::array<int, kMineCells>& colour)
                     At(colour, column + 2 * step[0], row + 2 * step[1]) == t)
                     return true;
             }
+        }
+    }
+    return false;
+}
+
+bool CMineRules::HasSwapRunIn(std::array<int, kMineCells> colour)
+{
+    for (int cell = 0; cell < kMineCells; ++cell) {
+        for (const int neighbour : {cell + 1, cell + kMineColumns}) {
+            if (SwapDirection(cell, neighbour) == kMineNotNeighbours)
+                continue;
+            std::swap(colour[cell], colour[neighbour]);
+            const bool run = HasRunIn(colour);
+            std::swap(colour[cell], colour[neighbour]);
+            if (run)
+                return true;
         }
     }
     return false;

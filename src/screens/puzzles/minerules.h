@@ -53,7 +53,8 @@ public:
     // A new board: whole chains, no run, at least one move. It is not stored until the
     // first swap that made runs has been resolved.
     void NewGame();
-    // Takes a saved board: Loaded, or Empty / Refused with the board unchanged.
+    // Takes a saved board: Loaded, or Empty / Refused with the board unchanged. A board
+    // with chains left on which no swap makes a run is refused: it could never be solved.
     BlockRead Load(const PuzzleBlock& block);
     // Bytes 0-47: the colour of cell c, plus 48 when its chain is broken; 48-63 zero.
     PuzzleBlock SaveBlock() const;
@@ -97,6 +98,8 @@ private:
     static void Fields(CBlockFields& io, Board& board);
 
     static bool HasRunIn(const std::array<int, kMineCells>& colour);
+    // Some swap of two neighbours leaves a run on the board.
+    static bool HasSwapRunIn(std::array<int, kMineCells> colour);
     void ResetFlow();
     void DealJewels();
     int Draw() { return DrawBelow(m_random, kMineColours); }

@@ -68,6 +68,8 @@ void CShelvesRules::Fields(CBlockFields& io, Board& board)
     for (int cell = 0; cell < kShelfCells; ++cell) {
         if (board.fixed[cell] && board.cell[cell] < 0)
             io.Refuse(); // a fixed cell is empty
+        if (board.fixed[cell] && board.cell[cell] >= 0 && board.cell[cell] != cell)
+            io.Refuse(); // a fixed cell holds another cell's picture, which can never move home
     }
 }
 

@@ -66,7 +66,8 @@ public:
     // The four fixed pictures in their cells, the sixteen others in random strip slots,
     // the strip at its start. The screen stores it at once.
     void NewGame();
-    // Takes a saved state: Loaded, or Empty / Refused with the state unchanged.
+    // Takes a saved state: Loaded, or Empty / Refused with the state unchanged. A fixed
+    // cell must hold its own picture, since a fixed picture never moves.
     BlockRead Load(const PuzzleBlock& block);
     // With m = max(strip count, 6): byte 0 the scroll, 1 the strip count, 2 to m + 1 the
     // strip slots, m + 2 to m + 21 the cells (255 empty), m + 22 to m + 41 the fixed

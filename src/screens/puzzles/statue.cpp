@@ -94,19 +94,18 @@ void CPuzzleStatue::LetGo()
     m_armed = false;
 }
 
-void CPuzzleStatue::JudgeDrag()
+void CPuzzleStatue::JudgeDrag(float x, float y)
 {
     if (m_held < 0 || !m_armed)
         return;
-    // The mouse decides every frame, whether the button is still down or not.
     std::vector<StatueMove> moves;
     int column = 0, row = 0;
     m_rules.FindBlock(m_held, &column, &row);
-    if (MouseX > m_pressX + kDragDistance || MouseX < m_pressX - kDragDistance) {
-        moves = m_rules.TurnRow(row, MouseX > m_pressX ? 1 : -1);
-    } else if (MouseY > m_pressY + kDragDistance || MouseY < m_pressY - kDragDistance) {
+    if (x > m_pressX + kDragDistance || x < m_pressX - kDragDistance) {
+        moves = m_rules.TurnRow(row, x > m_pressX ? 1 : -1);
+    } else if (y > m_pressY + kDragDistance || y < m_pressY - kDragDistance) {
         StatueMove move;
-        if (m_rules.SlideBlock(m_held, MouseY > m_pressY ? 1 : -1, &move))
+        if (m_rules.SlideBlock(m_held, y > m_pressY ? 1 : -1, &move))
             moves.push_back(move); // a blocked slide moves nothing, yet passes through the move
     } else {
         return;
@@ -164,7 +163,7 @@ void CPuzzleStatue::Update(float dt)
             PostNameEvent();
             m_state = kSolved;
         }
-        JudgeDrag(); // also in the frame that found the solve
+        JudgeDrag(MouseX, MouseY); // also in the frame that found the solve
         break;
     case kMoving:
         StepMoves(dt);
@@ -195,6 +194,18 @@ void CPuzzleStatue::OnMouseDown(int16_t x, int16_t y)
         m_pressY = y;
         return;
     }
+}
+
+void CPuzzleStatue::OnMouseUp(int16_t x, int16_t y)
+{
+    CPuzzle::OnMouseUp(x, y);
+    if (!m_ready || m_held < 0)
+        return;
+    // A drag is decided while the button is down: a block released before the mouse has
+    // gone 20 pixels is let go, so that the way to an arrow later moves nothing.
+    if (m_state == kIdle)
+        JudgeDrag(x, y);
+    LetGo();
 }
 
 void CPuzzleStatue::OnAction(const char* word, const char* argument)

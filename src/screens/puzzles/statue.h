@@ -1,6 +1,7 @@
 // The "puz_statue" screen: the sliding statue. The rules (statuerules.h) keep the nine
 // blocks in their cells; this screen takes a press on a block and judges the drag that
-// follows (more than 20 pixels sideways turns its row, up or down slides the block),
+// follows while the button is down (more than 20 pixels sideways turns its row, up or
+// down slides the block; a release nearer than that lets the block go),
 // answers the row words of the scene's hot spots, slides the blocks over half a second
 // while drawing their copies one frame-width away so that a block leaving one end of a
 // row is seen entering at the other, clips the board, stores the arrangement when the
@@ -21,6 +22,8 @@ public:
     void DrawOver() override;
     void DrawAtOverlayDepth() override;
     void OnMouseDown(int16_t x, int16_t y) override;
+    // The release judges the drag at its point once more, then lets the block go.
+    void OnMouseUp(int16_t x, int16_t y) override;
     void OnAction(const char* word, const char* argument) override;
     void Open(const char* name, CScene* scene) override;
     void DrawUnder() override;
@@ -43,7 +46,8 @@ private:
     };
 
     void StartMoves(const std::vector<StatueMove>& moves);
-    void JudgeDrag();
+    // The held block's drag, with the mouse at (x, y): a row turn, a slide, or nothing yet.
+    void JudgeDrag(float x, float y);
     // The held block is let go: shown in its cell again, nothing held.
     void LetGo();
     void StepMoves(float dt);

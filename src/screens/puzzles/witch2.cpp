@@ -91,7 +91,8 @@ bool CPuzzleWitch2::UpdateArrows()
         if (!arrow)
             continue;
         if (m_rules.IsFree(d)) {
-            if (!arrow->IsVisible())
+            // One still fading out would end hidden while its rope is free.
+            if (!arrow->IsVisible() || arrow->m_fadeMode == kFadeOut)
                 arrow->FadeIn(nullptr);
         } else if (arrow->IsVisible()) {
             arrow->FadeOut(nullptr);

@@ -145,6 +145,31 @@ TEST(HogList, SeededListsKeepTheirRules)
     EXPECT_GT(lists.size(), 250u) << "seeds give different lists";
 }
 
+// The second required item takes the position drawn after the first one's, drawn again
+// only while the two are equal: the same draws give the same list.
+TEST(HogList, TheSecondRequiredPositionIsRedrawnOnlyWhileItMatchesTheFirst)
+{
+    Scene scene;
+    scene.Plain(1, true, true).Plain(1, true, true).Plain(18);
+    struct Case {
+        const char* name;
+        std::vector<int> draws;
+        int second;
+    };
+    const Case cases[] = {
+        {"two different positions", {5, 9, 3}, 9},
+        {"the same position twice, then another", {5, 5, 12, 3}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CHogList list;
+        HogRecord record{};
+        ASSERT_TRUE(list.Build(scene.items, puzzle_fixture::Cycle(c.draws), &record));
+        EXPECT_EQ(record[5], 0) << "the first required item";
+        EXPECT_EQ(record[c.second], 1) << "the second required item";
+    }
+}
+
 TEST(HogList, SetPartsTakeOneBitEach)
 {
     Scene scene;
@@ -247,8 +272,16 @@ TEST(HogList, RestoresTheListWithItsFinds)
     EXPECT_FALSE(list.MarkFound(list.FindEntryAt(3), &found)) << "an entry is found once";
     EXPECT_EQ(list.completedCount, 2);
 
-    // A record with no list, and records that do not fit the scene.
+    // A record with no list, one found to the end, and records that do not fit the scene.
     EXPECT_EQ(list.Restore(scene.items, Record({0, 0, 5}, 0), found), HogRestore::NoList);
+    HogRecord allFound;
+    allFound.fill(1);
+    allFound[15] = 7;
+    EXPECT_EQ(list.Restore(scene.items, listRecord, allFound), HogRestore::NoList);
+    EXPECT_TRUE(list.Entries().empty()) << "nothing listed that could never complete";
+    EXPECT_EQ(list.completedCount, 0);
+    allFound[15] = 3;
+    EXPECT_EQ(list.Restore(scene.items, listRecord, allFound), HogRestore::Restored) << "one part left to find";
     struct Refused {
         const char* name;
         HogRecord record;

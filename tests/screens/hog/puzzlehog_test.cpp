@@ -244,7 +244,7 @@ protected:
         return texts;
     }
     // The cell of a position: the panel fills column by column.
-    static std::pair<int, int> Cell(int p) { return {233 + 150 * (p / 4), 677 + 23 * (p % 4)}; }
+    static std::pair<int, int> Cell(int p) { return {233 + 150 * (p / 4), 675 + 23 * (p % 4)}; }
 
     std::string m_fading;
     int m_fadingAlpha = -1;
@@ -427,6 +427,29 @@ TEST_F(HogScreen, AStoredListThatDoesNotFitIsDrawnAnew)
         EXPECT_EQ(PanelTexts(screen).size(), 16u);
         Leave();
     }
+}
+
+// A stored list whose every position is found (its completion never cleared it) would
+// hide every thing and never complete again: it counts as no list.
+TEST_F(HogScreen, AStoredListFoundToTheEndIsDrawnAnew)
+{
+    const HogRecord stored = {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    HogRecord found;
+    found.fill(1);
+    m_state->SetHogList(kSlot, stored.data());
+    m_state->SetHogFound(kSlot, found.data());
+    SeedGameRandom(4);
+    testing::internal::CaptureStderr();
+    CPuzzleHog& screen = Open();
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("list \"hogtest\""), std::string::npos)
+        << "no list is no fault";
+    EXPECT_TRUE(CHogList::HasList(Stored(true)));
+    EXPECT_EQ(Stored(false), HogRecord{}) << "the new list starts with nothing found";
+    EXPECT_EQ(OnDisk(kFoundOffset), HogRecord{});
+    EXPECT_EQ(screen.List().completedCount, 0);
+    EXPECT_EQ(PanelTexts(screen).size(), 16u);
+    for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
+        EXPECT_TRUE(screen.EntryObject(i)->IsVisible()) << screen.EntryObject(i)->GetObjectName();
 }
 
 TEST_F(HogScreen, TheHintPointsAtTheThingsLeftAndThenAtNothing)
