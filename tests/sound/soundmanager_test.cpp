@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ostream>
 #include <thread>
 #include <set>
 
@@ -347,6 +348,56 @@ TEST_F(SoundManagerTest, PauseAllStopsTheRealOutputAndResumeAllRestartsIt)
     EXPECT_GT(feedsDuring(300), 0);
     m_manager->Shutdown();
 }
+
+struct PullCase {
+    const char* name;
+    int frames;    // asked for by each pull
+    double period; // seconds between two pulls
+};
+
+void PrintTo(const PullCase& c, std::ostream* os)
+{
+    *os << c.frames << " frames every " << c.period << " s";
+}
+
+class PacedVoice : public SoundFixture, public ::testing::WithParamInterface<PullCase> {};
+
+// An output pulls the mix, with the game stepping its sounds after each pull, on a
+// clock the test keeps: at its rate, as SDL's dummy driver does (whole milliseconds of
+// sleep, so a little fast), as fast as it can, and far ahead in one go. Whatever it
+// does, a voice of 2 s is heard for its length: it ends no sooner than its frames last
+// at the mix rate, less the reserve of pulls a device may make ahead and the clock's
+// tolerance, and (for an output that keeps to real time) in the pull that is due then.
+TEST_P(PacedVoice, LastsItsLengthWhateverTheOutputPulls)
+{
+    const PullCase c = GetParam();
+    Tone("sounds/VO/keeper_1.ogg", 22050, 1, 2 * 22050);
+    Start();
+    const int reserve = 4 * 2048;
+    audio::CMixPacer pacer(kMixRate, reserve);
+    ASSERT_TRUE(m_manager->Play("sounds\\VO\\keeper_1.ogg", 0, false, false, false));
+    std::vector<int16_t> out(static_cast<size_t>(c.frames) * 2);
+    const double start = 1000.0;
+    double now = start;
+    for (int pull = 0; pull < 100000 && m_manager->IsPlaying("sounds\\VO\\keeper_1.ogg"); ++pull) {
+        now = start + pull * c.period;
+        audio::RenderPaced(*m_manager->GetDevice(), pacer, now, out.data(), c.frames);
+        m_manager->Update();
+    }
+    const double lasted = now - start;
+    const double length = static_cast<double>(MixedFrames(2 * 22050, 22050));
+    EXPECT_GE(lasted, (length - reserve) / (kMixRate * (1.0 + audio::CMixPacer::kPaceTolerance)) - c.period);
+    if (c.period * kMixRate >= c.frames * (1.0 - audio::CMixPacer::kPaceTolerance))
+        EXPECT_LE(lasted, length / kMixRate);
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PacedVoice,
+                         ::testing::Values(PullCase{"AtItsRate", 2048, 2048.0 / kMixRate},
+                                           PullCase{"DummyDriver", 2048, 0.042},
+                                           PullCase{"AsFastAsItCan", 2048, 0.0001},
+                                           PullCase{"FarAheadAtOnce", 4 * kMixRate, 0.01}),
+                         [](const ::testing::TestParamInfo<PullCase>& info) { return info.param.name; });
 
 // The sample game's own sounds: every whole one loads from its archive and every
 // streamed one from its loose file.
