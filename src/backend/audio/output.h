@@ -16,10 +16,10 @@ namespace audio {
 // dummy driver on a machine without a sound card, a device that buffers far ahead), and
 // every buffer's position would run ahead with it: a voice would end before its time.
 // A pull may mix only the frames real time has made due since the last one (at the
-// rate, give or take kPaceTolerance for a device's own clock), plus a reserve for what a
-// device buffers ahead; the rest of the pull is silence. Time not pulled (a paused
-// output) is not saved up beyond the reserve. A device that pulls at its rate never
-// meets the limit.
+// rate, or up to kPaceTolerance faster for a device whose own clock runs a little fast),
+// plus a reserve for what a device buffers ahead; the rest of the pull is silence.
+// Time not pulled (a paused output) is not saved up beyond the reserve. A device that
+// pulls at its rate never meets the limit.
 class CMixPacer {
 public:
     static constexpr double kPaceTolerance = 0.01;
