@@ -130,7 +130,8 @@ std::unique_ptr<COutput> COutput::Open(CDevice& device)
     return std::unique_ptr<COutput>(new COutput(id, std::move(feed)));
 }
 
-COutput::COutput(unsigned int sdlDevice, std::unique_ptr<COutputFeed> feed) : m_sdlDevice(sdlDevice), m_feed(std::move(feed))
+COutput::COutput(unsigned int sdlDevice, std::unique_ptr<COutputFeed> feed)
+    : m_sdlDevice(sdlDevice), m_feed(std::move(feed))
 {
 }
 
