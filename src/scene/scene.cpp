@@ -493,13 +493,19 @@ void CScene::StartAmbient()
 {
     if (!g_SoundManager)
         return;
-    g_SoundManager->PauseGroup(kAmbientGroup);
-    // Every loop that holds, not only the first; a loop the previous scene left
-    // paused is resumed where it was.
+    // Every loop that holds, not only the first.
+    std::vector<std::string> loops;
     for (const ScenePair& pair : ambientList) {
         if (EvaluateCondition(pair.condition.c_str()))
-            g_SoundManager->Play(pair.text.c_str(), kAmbientGroup, true, true, false);
+            loops.push_back(pair.text);
     }
+    g_SoundManager->PauseGroup(kAmbientGroup);
+    // The loops this scene does not name go before its own start, so that the group's
+    // limit counts none of them; a loop the previous scene left paused is resumed
+    // where it was.
+    g_SoundManager->PurgeGroupExcept(kAmbientGroup, loops);
+    for (const std::string& loop : loops)
+        g_SoundManager->Play(loop.c_str(), kAmbientGroup, true, true, false);
     g_SoundManager->PurgeGroup(kAmbientGroup);
 }
 

@@ -1,10 +1,13 @@
 // Decoding Ogg Vorbis into sound buffers, whole or streamed in two halves.
 //
-// A streamed sound follows its play cursor as an unwrapped count of stream bytes and
+// A streamed sound follows its play cursor by the buffer's count of frames played and
 // knows the stream offset where the decoded data ends, so it stops exactly there
 // whether the file ends inside a half or at a half's end, even when an update comes
-// late. Every byte of the buffer past the end of the data is zero, so nothing stale is
-// heard in the frame before the stop.
+// late; after a stall longer than the buffer lasts it moves the stream on to where the
+// cursor is. Every byte of the buffer past the end of the data is zero, so nothing
+// stale is heard in the frame before the stop. A whole sound is decoded into storage
+// sized from the decoder's total, which the buffer then takes over, so a long sound is
+// never held twice.
 #include "sound/sound.h"
 
 #include "backend/sys/loosefile.h"
@@ -19,14 +22,6 @@ namespace {
 
 constexpr size_t kMaxNameLength = 255;
 constexpr uint32_t kWholePiece = 262144;
-
-// 16-bit signed little-endian output, always.
-long ReadDecoder(OggVorbis_File* decoder, unsigned char* destination, uint32_t length)
-{
-    int bitstream = 0;
-    const int request = static_cast<int>(std::min<uint32_t>(length, 0x7FFFFFFF));
-    return ov_read(decoder, reinterpret_cast<char*>(destination), request, 0, 2, 1, &bitstream);
-}
 
 // The standard file functions as decoder callbacks (64-bit seek).
 size_t FileRead(void* destination, size_t size, size_t count, void* file)
@@ -94,19 +89,68 @@ bool CSound::Load(const char* path, bool streamed, bool looping)
     SetName(path);
     m_streamed = streamed;
     m_looping = looping;
-    return m_streamed ? LoadStreamed() : LoadWhole();
+    m_failure.clear();
+    if (m_streamed ? LoadStreamed() : LoadWhole())
+        return true;
+    if (g_SoundManager)
+        g_SoundManager->TellUnplayable(m_name, m_failure.empty() ? "cannot be decoded" : m_failure);
+    return false;
+}
+
+bool CSound::TakeFormat()
+{
+    m_info = ov_info(&m_decoder, -1);
+    (void)ov_comment(&m_decoder, -1);
+    if (!m_info) {
+        m_failure = "cannot be decoded";
+        return false;
+    }
+    if (m_info->channels < 1 || m_info->channels > 2) {
+        m_failure = "has " + std::to_string(m_info->channels) + " channels";
+        return false;
+    }
+    if (m_info->rate < audio::kMinRate || m_info->rate > audio::kMaxRate) {
+        m_failure = "has a rate of " + std::to_string(m_info->rate) + " Hz";
+        return false;
+    }
+    m_format.channels = m_info->channels;
+    m_format.rate = static_cast<int>(m_info->rate);
+    return true;
+}
+
+bool CSound::SameFormat(const vorbis_info* info) const
+{
+    return info && info->channels == m_format.channels && info->rate == m_format.rate;
+}
+
+long CSound::Read(unsigned char* destination, uint32_t length)
+{
+    // 16-bit signed little-endian output, always.
+    int link = 0;
+    const int request = static_cast<int>(std::min<uint32_t>(length, 0x7FFFFFFF));
+    const long result = ov_read(&m_decoder, reinterpret_cast<char*>(destination), request, 0, 2, 1, &link);
+    // A chained file may go on in another rate or channel count, which the buffer
+    // cannot play: the sound ends where the first format does, and the bytes of the
+    // other format become silence.
+    if (result > 0 && !SameFormat(ov_info(&m_decoder, link))) {
+        std::memset(destination, 0, static_cast<size_t>(result));
+        return 0;
+    }
+    return result;
+}
+
+void CSound::Attach(std::unique_ptr<audio::CBuffer> buffer)
+{
+    m_buffer = std::move(buffer);
+    if (m_buffer)
+        m_buffer->SetVolume(VolumeFromFactor(m_volume));
 }
 
 bool CSound::CreateBuffer(uint32_t size)
 {
-    if (!g_SoundManager || !g_SoundManager->GetDevice() || !m_info)
+    if (!g_SoundManager || !g_SoundManager->GetDevice())
         return false;
-    if (m_info->channels < 1 || m_info->rate <= 0 || m_info->rate > audio::kMaxRate)
-        return false;
-    audio::BufferFormat format;
-    format.channels = m_info->channels;
-    format.rate = static_cast<int>(m_info->rate);
-    m_buffer = g_SoundManager->GetDevice()->CreateBuffer(format, size);
+    Attach(g_SoundManager->GetDevice()->CreateBuffer(m_format, size));
     return m_buffer != nullptr;
 }
 
@@ -115,24 +159,26 @@ bool CSound::LoadStreamed()
     m_file = sys::OpenLooseFile(m_name.c_str(), "rb");
     if (!m_file) {
         WriteDebugLog("fopen unable to open file '%s'", m_name.c_str());
+        m_failure = "cannot be opened";
         return false;
     }
     if (ov_open_callbacks(m_file, &m_decoder, nullptr, 0, kFileCallbacks) < 0) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
+        m_failure = "is not Ogg Vorbis";
         std::fclose(m_file);
         m_file = nullptr;
         return false;
     }
     m_decoderOpen = true;
-    m_info = ov_info(&m_decoder, -1);
-    (void)ov_comment(&m_decoder, -1);
 
     m_endOfFile = false;
     uint32_t decoded = 0;
     void* area = nullptr;
-    if (CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
+    if (TakeFormat() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
         decoded = DecodeInto(static_cast<unsigned char*>(area), kStreamBufferBytes);
         m_buffer->Unlock();
+        if (decoded == 0)
+            m_failure = "holds no sound";
     }
     if (decoded == 0) {
         // No buffer, or a file that decodes to nothing: nothing could ever play.
@@ -145,9 +191,7 @@ bool CSound::LoadStreamed()
     }
     m_currentHalf = 0;
     m_decodedTotal = decoded;
-    m_played = 0;
     m_halfStart = 0;
-    m_lastCursor = 0;
     m_loaded = true;
     return true;
 }
@@ -157,50 +201,25 @@ bool CSound::LoadWhole()
     m_dataStream = OpenDataStream(m_name.c_str(), "rb");
     if (!m_dataStream) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
+        m_failure = "cannot be opened";
         return false;
     }
     if (!g_SoundManager ||
         ov_open_callbacks(m_dataStream, &m_decoder, nullptr, 0, g_SoundManager->GetArchiveCallbacks()) < 0) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
+        m_failure = "is not Ogg Vorbis";
         CloseDataStream(m_dataStream);
         m_dataStream = nullptr;
         return false;
     }
-    m_info = ov_info(&m_decoder, -1);
-    (void)ov_comment(&m_decoder, -1);
-
     // A format no buffer can take is refused before decoding anything.
-    bool ok = m_info && m_info->channels >= 1 && m_info->channels <= 2;
-    m_decoded.clear();
-    std::vector<unsigned char> piece(ok ? kWholePiece : 0);
-    bool more = ok;
-    while (more) {
-        uint32_t filled = 0;
-        while (filled < kWholePiece) {
-            const long result = ReadDecoder(&m_decoder, piece.data() + filled, kWholePiece - filled);
-            if (result <= 0) {
-                more = false; // the end of the file, or a decoding error, ends a whole sound
-                break;
-            }
-            filled += static_cast<uint32_t>(result);
-        }
-        m_decoded.insert(m_decoded.end(), piece.begin(), piece.begin() + filled);
-        if (m_decoded.size() > audio::kMaxBufferBytes) {
-            ok = false; // larger than any buffer
-            break;
-        }
-    }
-
-    void* area = nullptr;
-    const uint32_t size = static_cast<uint32_t>(std::min<size_t>(m_decoded.size(), audio::kMaxBufferBytes));
-    ok = ok && size > 0 && CreateBuffer(size) && m_buffer->Lock(0, size, &area);
+    bool ok = TakeFormat() && DecodeWhole();
     if (ok) {
-        std::memcpy(area, m_decoded.data(), size);
-        m_buffer->Unlock();
-    } else {
-        m_buffer.reset();
+        // The buffer takes the samples over as they stand.
+        Attach(g_SoundManager->GetDevice() ? g_SoundManager->GetDevice()->CreateBuffer(m_format, std::move(m_decoded))
+                                           : nullptr);
+        ok = m_buffer != nullptr;
     }
-    // The decoded bytes live in the buffer now.
     m_decoded.clear();
     m_decoded.shrink_to_fit();
     ov_clear(&m_decoder); // closes the data stream
@@ -212,12 +231,70 @@ bool CSound::LoadWhole()
     return true;
 }
 
+uint64_t CSound::ExpectedBytes()
+{
+    if (!ov_seekable(&m_decoder))
+        return 0;
+    const uint64_t frameBytes = static_cast<uint64_t>(m_format.BlockAlign());
+    uint64_t bytes = 0;
+    for (long link = 0; link < ov_streams(&m_decoder) && SameFormat(ov_info(&m_decoder, static_cast<int>(link)));
+         ++link) {
+        const ogg_int64_t frames = ov_pcm_total(&m_decoder, static_cast<int>(link));
+        if (frames < 0 || static_cast<uint64_t>(frames) > audio::kMaxBufferBytes / frameBytes)
+            return 0;
+        bytes += static_cast<uint64_t>(frames) * frameBytes;
+        if (bytes > audio::kMaxBufferBytes)
+            return 0; // a claim no buffer could hold: the decoding itself tells
+    }
+    return bytes;
+}
+
+bool CSound::DecodeWhole()
+{
+    // Room for what the decoder's total promises, taken before anything is decoded, so
+    // the samples are decoded straight into their place. A total that promised too
+    // little makes the storage grow; one that promised too much is given back.
+    m_decoded.clear();
+    m_decoded.reserve(ExpectedBytes() / 2);
+    unsigned char probe[4096]; // a read past the promised room: the end, or more to come
+    for (;;) {
+        const size_t room = m_decoded.capacity() - m_decoded.size();
+        long result = 0;
+        if (room > 0) {
+            const size_t old = m_decoded.size();
+            m_decoded.resize(old + std::min<size_t>(room, kWholePiece / 2));
+            result = Read(reinterpret_cast<unsigned char*>(m_decoded.data() + old),
+                          static_cast<uint32_t>(2 * (m_decoded.size() - old)));
+            m_decoded.resize(old + (result > 0 ? static_cast<size_t>(result) / 2 : 0));
+        } else {
+            result = Read(probe, sizeof probe);
+            if (result > 0) {
+                const auto* samples = reinterpret_cast<const int16_t*>(probe);
+                m_decoded.insert(m_decoded.end(), samples, samples + result / 2);
+            }
+        }
+        if (result <= 0)
+            break; // the end of the file, or a decoding error, ends a whole sound
+        if (2 * static_cast<uint64_t>(m_decoded.size()) > audio::kMaxBufferBytes) {
+            m_failure = "is longer than a sound buffer holds";
+            return false;
+        }
+    }
+    if (m_decoded.empty()) {
+        m_failure = "holds no sound";
+        return false;
+    }
+    if (m_decoded.capacity() - m_decoded.size() > kWholePiece / 2)
+        m_decoded.shrink_to_fit();
+    return true;
+}
+
 uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
 {
     uint32_t decoded = 0;
     int errors = 0;
     while (decoded < length) {
-        const long result = ReadDecoder(&m_decoder, destination + decoded, length - decoded);
+        const long result = Read(destination + decoded, length - decoded);
         if (result == 0) {
             m_endOfFile = true;
             break;
@@ -247,9 +324,11 @@ void CSound::Play()
 
 void CSound::Pause()
 {
-    if (m_buffer)
-        m_buffer->Stop();
-    m_paused = true;
+    if (!m_buffer)
+        return;
+    if (m_buffer->IsPlaying())
+        m_paused = true;
+    m_buffer->Stop();
 }
 
 void CSound::Stop()
@@ -271,8 +350,9 @@ bool CSound::Restart()
     Free();
     if (!Load(path.c_str(), true, m_looping))
         return false;
+    // The new buffer has not started: a paused sound only keeps its mark.
     if (wasPaused)
-        Pause();
+        m_paused = true;
     else
         Play();
     return true;
@@ -291,28 +371,47 @@ bool CSound::IsFinished() const
     return !m_buffer->IsPlaying() && !m_paused;
 }
 
-bool CSound::HasLeftCurrentHalf()
-{
-    const uint32_t cursor = m_buffer->GetCurrentPosition();
-    m_played += (cursor + kStreamBufferBytes - m_lastCursor) % kStreamBufferBytes;
-    m_lastCursor = cursor;
-    return m_played >= m_halfStart + kStreamHalfBytes;
-}
-
 bool CSound::Update()
 {
     if (!m_buffer)
         return false;
     if (m_paused)
         return true;
-    if (m_streamed) {
-        const bool left = HasLeftCurrentHalf();
-        if (m_endOfFile && m_played >= m_decodedTotal)
-            m_buffer->Stop();
-        else if (left)
-            Refill();
-    }
+    if (m_streamed)
+        FollowCursor();
     return !IsFinished();
+}
+
+void CSound::FollowCursor()
+{
+    const uint64_t played = m_buffer->GetPlayedFrames() * static_cast<uint64_t>(m_format.BlockAlign());
+    const auto ended = [&] { return m_endOfFile && played >= m_decodedTotal; };
+    if (!m_endOfFile && played >= m_halfStart + 3 * static_cast<uint64_t>(kStreamHalfBytes))
+        SkipStalledHalves(played);
+    // Normally one half at a time; after a stall, also the half the cursor is in.
+    while (!ended() && played >= m_halfStart + kStreamHalfBytes)
+        Refill();
+    if (ended())
+        m_buffer->Stop();
+}
+
+void CSound::SkipStalledHalves(uint64_t played)
+{
+    // The game stalled while the cursor ran on through both halves and into stale data.
+    // The halves it ran through are passed over in the file, so that the two refills
+    // that follow put in the half it is in, and the next, what it would play there had
+    // every refill come in time.
+    const uint64_t halves = (played - m_halfStart) / kStreamHalfBytes - 2;
+    const uint64_t bytes = halves * kStreamHalfBytes;
+    const ogg_int64_t at = ov_pcm_tell(&m_decoder);
+    const auto frames = static_cast<ogg_int64_t>(bytes / static_cast<uint64_t>(m_format.BlockAlign()));
+    if (at < 0 || ov_pcm_seek(&m_decoder, at + frames) != 0) {
+        m_endOfFile = true; // the file ended in the part passed over
+        return;
+    }
+    m_decodedTotal += bytes;
+    m_halfStart += bytes;
+    m_currentHalf ^= static_cast<uint32_t>(halves & 1);
 }
 
 void CSound::Refill()
@@ -349,6 +448,7 @@ long CSound::VolumeFromFactor(float factor)
 
 void CSound::SetVolume(float factor)
 {
+    m_volume = factor;
     if (m_buffer)
         m_buffer->SetVolume(VolumeFromFactor(factor));
 }

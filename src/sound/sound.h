@@ -37,10 +37,13 @@ public:
     CSound& operator=(const CSound&) = delete;
 
     // Ready to play: true on success. A file that cannot be opened or decoded, or that
-    // decodes to no bytes, fails.
+    // decodes to no bytes, fails, and the manager tells it once. A chained file ends
+    // where a stream of another rate or channel count would begin.
     bool Load(const char* path, bool streamed, bool looping);
     // From the current position, looping when looped or streamed; clears the paused mark.
     void Play();
+    // Stops the buffer; marks the sound paused only when it still played, so a sound
+    // whose buffer has just ended stays finished.
     void Pause();
     void Stop();
     // Streamed: reloads the file and plays it (or leaves it paused if it was). Whole:
@@ -53,7 +56,8 @@ public:
     bool IsFinished() const;
     // The per-frame step: refills a streamed sound; false once the sound has finished.
     bool Update();
-    // Factor 0..1 (clamped) to hundredths of a decibel on the buffer.
+    // Factor 0..1 (clamped) to hundredths of a decibel on the buffer. The sound keeps
+    // it: every buffer it makes later (a restarted stream's) starts at it.
     void SetVolume(float factor);
     // Releases the decoder, buffer and file.
     void Free();
@@ -71,36 +75,53 @@ public:
 private:
     bool LoadStreamed();
     bool LoadWhole();
+    // The first stream's format; false (with the reason) when no buffer can take it.
+    bool TakeFormat();
+    bool SameFormat(const vorbis_info* info) const;
+    // One decoder read; 0 at the end of the file and where a chained file's next
+    // stream has another format.
+    long Read(unsigned char* destination, uint32_t length);
+    // The bytes the decoder's total promises for the streams of the first format; 0
+    // when it tells none, or more than a buffer holds.
+    uint64_t ExpectedBytes();
+    bool DecodeWhole();
     void Refill();
     // Decodes up to length bytes; stops at the end of the file. A gap in the data is
     // read past up to kMaxDecodeErrors times in a row; more gaps, or any other
     // decoder error, count as the end of the file.
     uint32_t DecodeInto(unsigned char* destination, uint32_t length);
+    void Attach(std::unique_ptr<audio::CBuffer> buffer);
     bool CreateBuffer(uint32_t size);
-    bool HasLeftCurrentHalf();
+    // Streamed: refills behind the cursor, and stops the buffer after the last byte.
+    void FollowCursor();
+    // Moves the decoder on past the halves a stall let the cursor run through.
+    void SkipStalledHalves(uint64_t played);
 
     CDataStream* m_dataStream = nullptr;
     FILE* m_file = nullptr;
     OggVorbis_File m_decoder{};
     vorbis_info* m_info = nullptr;
     std::unique_ptr<audio::CBuffer> m_buffer;
+    audio::BufferFormat m_format;
     uint32_t m_currentHalf = 0; // streamed: the half the next refill writes
-    std::vector<unsigned char> m_decoded;
+    std::vector<int16_t> m_decoded; // whole: the samples, until the buffer takes them over
     bool m_loaded = false;
     bool m_streamed = false;
     bool m_looping = false;
     bool m_paused = false;
     int m_group = 0;
+    float m_volume = 1.0f;
     std::string m_name;
+    std::string m_failure; // why the last load failed, for the warning
 
     // Streamed end tracking: stream bytes are counted from the start of the file, the
-    // play cursor is followed as an unwrapped count, and the end of the decoded data is
-    // known once a read came short. Whatever the buffer holds past the end is silence.
+    // play cursor is followed by the buffer's count of frames played (which never
+    // wraps), and the end of the decoded data is known once a read came short. Stream
+    // byte s always stands at buffer byte s mod the buffer's size. Whatever the buffer
+    // holds past the end is silence.
     bool m_decoderOpen = false;
     bool m_endOfFile = false;
-    uint64_t m_decodedTotal = 0;  // stream bytes written into the buffer
-    uint64_t m_played = 0;        // stream bytes the cursor has passed
+    uint64_t m_decodedTotal = 0;  // stream bytes written into the buffer (or passed over)
     uint64_t m_halfStart = 0;     // stream offset of the current half's data
-    uint32_t m_lastCursor = 0;
     std::vector<unsigned char> m_scratch;
 };

@@ -11,6 +11,7 @@
 #include "sound/sound.h"
 
 #include <algorithm>
+#include <cstdio>
 
 CSoundManager* g_SoundManager = nullptr;
 
@@ -155,8 +156,9 @@ void CSoundManager::ResumeAll()
         return;
     if (m_primary)
         m_primary->SetPaused(false);
+    // A sound that had ended before the pause stays over.
     for (auto& sound : m_sounds) {
-        if (sound)
+        if (sound && !sound->IsFinished())
             sound->Play();
     }
 }
@@ -183,8 +185,10 @@ void CSoundManager::ResumeGroup(int group)
 {
     if (!m_initialized || !ValidGroup(group))
         return;
-    for (CSound* sound : m_groups[group].sounds)
-        sound->Play();
+    for (CSound* sound : m_groups[group].sounds) {
+        if (!sound->IsFinished())
+            sound->Play();
+    }
 }
 
 void CSoundManager::RestartGroup(int group)
@@ -197,10 +201,19 @@ void CSoundManager::RestartGroup(int group)
 
 void CSoundManager::PurgeGroup(int group)
 {
+    PurgeGroupExcept(group, {});
+}
+
+void CSoundManager::PurgeGroupExcept(int group, const std::vector<std::string>& keep)
+{
     if (!m_initialized || !ValidGroup(group))
         return;
+    const auto kept = [&keep](const CSound& sound) {
+        return std::any_of(keep.begin(), keep.end(),
+                           [&sound](const std::string& path) { return EqualsNoCase(sound.GetName(), path); });
+    };
     for (size_t i = 0; i < m_sounds.size(); ++i) {
-        if (m_sounds[i] && m_sounds[i]->GetGroup() == group && !m_sounds[i]->IsPlaying())
+        if (m_sounds[i] && m_sounds[i]->GetGroup() == group && !m_sounds[i]->IsPlaying() && !kept(*m_sounds[i]))
             Detach(i);
     }
     Compact();
@@ -342,4 +355,13 @@ CSound* CSoundManager::FindSound(const char* path) const
             return sound.get();
     }
     return nullptr;
+}
+
+void CSoundManager::TellUnplayable(const std::string& path, const std::string& why)
+{
+    std::string key = path;
+    for (char& c : key)
+        c = LowerAscii(c);
+    if (m_toldUnplayable.insert(key).second)
+        std::fprintf(stderr, "warning: sound \"%s\" %s; not played\n", path.c_str(), why.c_str());
 }

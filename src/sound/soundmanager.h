@@ -16,6 +16,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,8 @@ public:
     // True when a sound of that path plays (a paused one does not).
     bool IsPlaying(const char* path) const;
 
-    // Window deactivation and activation: pause every sound / play every sound.
+    // Window deactivation and activation: pause every sound / play every sound that
+    // has not ended (a paused one, also one paused by name).
     void PauseAll();
     void ResumeAll();
     void RestartAll();
@@ -62,6 +64,8 @@ public:
     void RestartGroup(int group);
     // Deletes every sound of the group that is not playing.
     void PurgeGroup(int group);
+    // The same, except the sounds whose path equals one of keep (without regard to case).
+    void PurgeGroupExcept(int group, const std::vector<std::string>& keep);
 
     // Stores the group's volume factor and applies it to its sounds; group 0 also sets
     // groups 2, 3 and 4 (the options' sound volume), group 1 is the music volume.
@@ -96,6 +100,9 @@ public:
     const std::string& GetCurrentTrack(int group) const { return m_groups[ValidGroup(group) ? group : 0].currentTrack; }
     // The first sound whose path equals the path, or null.
     CSound* FindSound(const char* path) const;
+    // A sound file that cannot be played: one warning on stderr naming it and why, the
+    // first time that path (in any letter case) fails.
+    void TellUnplayable(const std::string& path, const std::string& why);
 
 private:
     struct SoundGroup {
@@ -126,6 +133,7 @@ private:
     std::unique_ptr<audio::CDevice> m_device;
     std::unique_ptr<audio::COutput> m_primary;
     int m_soundReports = 0;
+    std::set<std::string> m_toldUnplayable; // lower-cased paths
 };
 
 extern CSoundManager* g_SoundManager;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/eventlistener.h"
+#include "files/filecache.h"
 #include "files/helpers.h"
 #include "files/random.h"
 #include "objects/objsprite.h"
@@ -176,6 +177,10 @@ void CDialogue::StartVoice()
     if (!IsPathPart(line->conversation) || !IsPathPart(line->lineId))
         return;
     const std::string path = "sounds\\VO\\" + line->conversation + "_" + line->lineId + ".ogg";
+    // Lines without a recording are usual; only a voice the archives hold is played (and
+    // told when it cannot be).
+    if (!g_FileCache || !g_FileCache->HasFile(path.c_str()))
+        return;
     if (g_SoundManager->Play(path.c_str(), 0, false, false, false))
         m_voicePath = path;
 }

@@ -1,8 +1,9 @@
 // Hints, skip, ambient loops and the idle sparkle: the hint ring's size, place and
 // particles for each kind of box, the glow's size and lifetime, clearing the hint
 // (also after the ring ran out by itself), the hint and skip buttons' scripts, the
-// sparkle's candidates, the burning particles on their hot spot, and an ambient loop
-// that goes on across a scene change in the offline mixer.
+// sparkle's candidates, the burning particles on their hot spot, and in the offline
+// mixer an ambient loop that goes on across a scene change and scenes whose loops
+// together pass the group's limit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -465,6 +466,56 @@ TEST_F(AmbientChange, ASharedLoopGoesOnAcrossASceneChange)
     m_output.clear();
     Run(4410);
     EXPECT_GT(sound_test::Rms(m_output, 0, 4410), 100.0) << "the loops are heard";
+}
+
+// Six loops in each of two locations and in a close-up, more than the ambient group's
+// limit of ten between any two of them: after a change, after the close-up opens over
+// the second location and after it closes again, every loop the current scene names
+// plays, each heard at its own pitch in the offline mixer, and no other.
+TEST_F(AmbientChange, EveryLoopASceneNamesPlaysWhateverTheSceneBeforeHeld)
+{
+    const char* const names[] = {"town_square", "town_hall", "town_nook"};
+    std::vector<std::string> loops;
+    std::vector<double> pitches;
+    for (int scene = 0; scene < 3; ++scene) {
+        std::string ambient;
+        for (int i = 0; i < 6; ++i) {
+            const std::string loop = std::string(names[scene]) + "_" + std::to_string(i) + ".ogg";
+            pitches.push_back(200.0 + 50.0 * static_cast<double>(loops.size()));
+            Tone("streams/ambient/" + loop, 22050, 1, 22050 * 2, pitches.back());
+            loops.push_back("streams\\ambient\\" + loop);
+            ambient += "ambient \"\" \"" + loops.back() + "\"\n";
+        }
+        Scene(names[scene], ambient);
+    }
+    ASSERT_TRUE(PackFolder("scenes"));
+    Start();
+    m_manager->SetGroupVolume(0, 0.1f); // six loops at once stay below full scale
+    const double level = 0.5 * 32767 * audio::GainFromVolume(CSound::VolumeFromFactor(0.1f));
+    const auto expectOnly = [&](int scene, const char* when) {
+        for (size_t i = 0; i < loops.size(); ++i)
+            EXPECT_EQ(m_manager->IsPlaying(loops[i].c_str()), static_cast<int>(i / 6) == scene) << loops[i] << when;
+        m_output.clear();
+        const int rate = sound_test::kMixRate;
+        Run(rate / 2);
+        const testing_support::ToneFit fit = FitTones(m_output, 0, 0, rate / 2, pitches, rate);
+        for (size_t i = 0; i < loops.size(); ++i) {
+            if (static_cast<int>(i / 6) == scene)
+                EXPECT_NEAR(fit.amplitudes[i], level, 0.1 * level) << loops[i] << when;
+            else
+                EXPECT_LT(fit.amplitudes[i], 0.03 * level) << loops[i] << when;
+        }
+    };
+    Installed<CSceneManager> scenes;
+    ASSERT_TRUE(scenes.Open("town_square", ""));
+    expectOnly(0, " in the first location");
+    ASSERT_TRUE(scenes.Change("town_hall", ""));
+    expectOnly(1, " after the change");
+    ASSERT_TRUE(scenes.Open("town_nook", ""));
+    expectOnly(2, " in the close-up");
+    ASSERT_TRUE(scenes.CloseTop());
+    expectOnly(1, " back in the location");
+    EXPECT_EQ(m_manager->GetGroupCount(4), 6);
 }
 
 } // namespace

@@ -1,10 +1,17 @@
 // Sounds rendered offline through the manager: whole and streamed lengths, the end of
-// a stream in every position against the halves, pause, loops, restarts, the volume
-// scale, and files that cannot be played.
+// a stream in every position against the halves, a stall longer than the stream's
+// buffer, pause, loops, restarts and the volume they keep, the volume scale, chained
+// files, the memory a long sound takes to load, and files that cannot be played.
 #include "sound_fixture.h"
 
+#include <ogg/ogg.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <ostream>
 
@@ -194,6 +201,62 @@ TEST_F(SoundFixture, RefillRightBehindTheCursorIsNotHeard)
     ExpectMixOf(m_output, 0, PlainMix(decoded, channels, 22050, expected), 0, expected);
 }
 
+struct StallCase {
+    const char* name;
+    double seconds; // how long the game does not step its sounds
+    bool looping;
+};
+
+void PrintTo(const StallCase& c, std::ostream* os)
+{
+    *os << "a stall of " << c.seconds << " s" << (c.looping ? ", looping" : "");
+}
+
+class StalledStream : public SoundFixture, public ::testing::WithParamInterface<StallCase> {};
+
+// The game stalls a second into a stream of 10 s (44100 Hz stereo, whose buffer lasts
+// 2.97 s) while the output plays on. From the step after the stall (once the filter
+// has passed what the cursor played meanwhile) the stream is the file at its time
+// again, and it ends when the file does; a stall past its end ends it at that step, and
+// a loop then starts again from its beginning.
+TEST_P(StalledStream, FollowsItsFileAgainAfterTheStall)
+{
+    const StallCase c = GetParam();
+    const long frames = 10 * 44100;
+    Tone("streams/long.ogg", 44100, 2, frames, 440.0, 0.3);
+    int channels = 0;
+    const std::vector<int16_t> decoded = DecodeAll("streams/long.ogg", &channels);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\long.ogg", 4, true, c.looping, false));
+    const long expected = MixedFrames(frames, 44100);
+    const std::vector<int16_t> mix = PlainMix(decoded, channels, 44100, expected);
+
+    Run(kMixRate);
+    const std::vector<int16_t> stalled = RenderOnly(static_cast<int>(c.seconds * kMixRate));
+    m_output.insert(m_output.end(), stalled.begin(), stalled.end());
+    const long resumed = static_cast<long>(m_output.size() / 2);
+    m_manager->Update();
+    const long settled = resumed + FilterTail(44100);
+    if (resumed < expected) {
+        Run(expected - resumed + 2 * kFrameBlock);
+        ExpectMixOf(m_output, settled, mix, settled, expected - settled);
+        EXPECT_EQ(m_manager->GetGroupCount(4), c.looping ? 1 : 0);
+    } else if (c.looping) {
+        Run(kMixRate);
+        ExpectMixOf(m_output, resumed, mix, 0, kMixRate);
+    } else {
+        EXPECT_FALSE(m_manager->IsPlaying("streams\\long.ogg"));
+        Run(kFrameBlock);
+        EXPECT_EQ(m_manager->GetGroupCount(4), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stalls, StalledStream,
+                         ::testing::Values(StallCase{"ThreeSeconds", 3.0, false}, StallCase{"SevenSeconds", 7.0, false},
+                                           StallCase{"PastTheEnd", 12.0, false},
+                                           StallCase{"PastTheEndOfALoop", 12.0, true}),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.name; });
+
 TEST_F(SoundFixture, PausedStreamIsNotRefilledNorFinishedAndResumesFromTheSamePoint)
 {
     Tone("streams/long.ogg", 44100, 2, 300000);
@@ -289,6 +352,54 @@ TEST_F(SoundFixture, RestartedPausedStreamStaysPaused)
     EXPECT_EQ(m_output, beginning);
 }
 
+// A whole sound whose buffer has just ended, before the step that removes it: the
+// window losing and regaining activation (pause and resume everything) leaves it
+// finished. It is not heard again and reports its end once.
+TEST_F(SoundFixture, PauseOfASoundThatHasJustEndedLeavesItFinished)
+{
+    Tone("sounds/blip.ogg", 22050, 1, 4410);
+    Start();
+    ASSERT_TRUE(m_manager->Play("sounds\\blip.ogg", 0, false, false, false));
+    RenderOnly(static_cast<int>(MixedFrames(4410, 22050) + 10));
+    m_manager->PauseAll();
+    m_manager->ResumeAll();
+    Run(kMixRate / 2);
+    EXPECT_EQ(AudibleEnd(m_output), 0);
+    EXPECT_EQ(m_manager->GetGroupCount(0), 0);
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
+}
+
+// A stream restarted (at the end of its loop, or by name) plays from a new buffer; it
+// keeps the volume its group gave it, also at volume 0.
+TEST_F(SoundFixture, RestartedStreamKeepsItsVolume)
+{
+    const long frames = 22050;
+    Tone("streams/ambient/loop.ogg", 22050, 1, frames);
+    Start();
+    const double full = 0.5 * 32767 / std::sqrt(2.0);
+    const long length = MixedFrames(frames, 22050);
+    for (float volume : {0.5f, 0.0f}) {
+        for (bool byName : {false, true}) {
+            m_manager->SetGroupVolume(0, volume);
+            ASSERT_TRUE(m_manager->Play("streams\\ambient\\loop.ogg", 4, true, true, false));
+            m_output.clear();
+            Run(length / 2);
+            const double before = Rms(m_output, length / 8, length / 2);
+            if (byName)
+                m_manager->RestartByName("streams\\ambient\\loop.ogg");
+            else
+                Run(length - length / 2 + kFrameBlock); // past the wrap
+            m_output.clear();
+            Run(length / 2);
+            const double after = Rms(m_output, length / 8, length / 2);
+            const double level = full * audio::GainFromVolume(CSound::VolumeFromFactor(volume));
+            EXPECT_NEAR(before, level, 0.05 * full) << volume << (byName ? " by name" : " at the wrap");
+            EXPECT_NEAR(after, before, 0.02 * before + 0.5) << volume << (byName ? " by name" : " at the wrap");
+            m_manager->StopByName("streams\\ambient\\loop.ogg");
+        }
+    }
+}
+
 TEST_F(SoundFixture, LoopWhoseFileIsGoneIsDeletedAtItsEnd)
 {
     Tone("streams/gone.ogg", 22050, 1, 20000);
@@ -316,22 +427,28 @@ TEST_F(SoundFixture, WholeSoundsComeFromTheArchivesAndStreamsFromLooseFiles)
 }
 
 // Anything that cannot be played is refused at once, whole or streamed; nothing stays
-// behind and nothing is reported.
-TEST_F(SoundFixture, FilesThatCannotBePlayedAreRefused)
+// behind and nothing is reported. Each file is named in one warning, however often it
+// is asked for.
+TEST_F(SoundFixture, FilesThatCannotBePlayedAreRefusedWithOneWarning)
 {
     struct Bad {
         const char* name;
-        std::string bytes; // empty with makeTone: a generated file
+        std::string bytes; // written as they stand when write is set and no tone is made
         int toneChannels;  // > 0: made by the generator with that many channels
         long toneFrames;
         bool write;
+        const char* why;
     };
+    Tone("good.ogg", 22050, 1, 22050);
+    const std::string good = testing_support::ReadFile(m_dir / "good.ogg");
     const Bad cases[] = {
-        {"missing", "", 0, 0, false},
-        {"text", std::string(2000, 'x') + "OggS not really\n", 0, 0, true},
-        {"empty", "", 0, 0, true},
-        {"headers_only", "", 1, 0, true},
-        {"three_channels", "", 3, 22050, true},
+        {"missing", "", 0, 0, false, "cannot be opened"},
+        {"text", std::string(2000, 'x') + "OggS not really\n", 0, 0, true, "is not Ogg Vorbis"},
+        {"empty", "", 0, 0, true, "is not Ogg Vorbis"},
+        {"truncated_header", good.substr(0, 40), 0, 0, true, "is not Ogg Vorbis"},
+        {"headers_only", "", 1, 0, true, "holds no sound"},
+        {"three_channels", "", 3, 22050, true, "has 3 channels"},
+        {"six_channels", "", 6, 22050, true, "has 6 channels"},
     };
     for (const Bad& bad : cases) {
         for (const char* folder : {"sounds", "streams"}) {
@@ -343,20 +460,140 @@ TEST_F(SoundFixture, FilesThatCannotBePlayedAreRefused)
         }
     }
     Start();
-    for (const Bad& bad : cases) {
-        const std::string whole = std::string("sounds\\") + bad.name + ".ogg";
-        const std::string streamed = std::string("streams\\") + bad.name + ".ogg";
-        EXPECT_FALSE(m_manager->Play(whole.c_str(), 0, false, false, false)) << bad.name;
-        EXPECT_FALSE(m_manager->Play(streamed.c_str(), 0, true, false, false)) << bad.name;
-        CSound sound;
-        EXPECT_FALSE(sound.Load(streamed.c_str(), true, true)) << bad.name;
-        EXPECT_TRUE(sound.IsFinished());
-        EXPECT_FALSE(sound.Update());
+    ::testing::internal::CaptureStderr();
+    for (int round = 0; round < 2; ++round) {
+        for (const Bad& bad : cases) {
+            const std::string whole = std::string("sounds\\") + bad.name + ".ogg";
+            const std::string streamed = std::string(round ? "STREAMS\\" : "streams\\") + bad.name + ".ogg";
+            EXPECT_FALSE(m_manager->Play(whole.c_str(), 0, false, false, false)) << bad.name;
+            EXPECT_FALSE(m_manager->Play(streamed.c_str(), 0, true, false, false)) << bad.name;
+            CSound sound;
+            EXPECT_FALSE(sound.Load(streamed.c_str(), true, true)) << bad.name;
+            EXPECT_TRUE(sound.IsFinished());
+            EXPECT_FALSE(sound.Update());
+        }
     }
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
+    for (const Bad& bad : cases) {
+        for (const char* folder : {"sounds", "streams"}) {
+            const std::string line =
+                std::string("warning: sound \"") + folder + "\\" + bad.name + ".ogg\" " + bad.why + "; not played\n";
+            size_t count = 0;
+            for (size_t at = warnings.find(line); at != std::string::npos; at = warnings.find(line, at + 1))
+                ++count;
+            EXPECT_EQ(count, 1u) << line << "in:\n" << warnings;
+        }
+    }
+    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 2 * static_cast<long>(std::size(cases))) << warnings;
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     Run(kFrameBlock);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
     EXPECT_EQ(AudibleEnd(m_output), 0);
+}
+
+// Every page of an Ogg file given another stream serial number (its checksum made
+// right), so that two generated files can be chained into one.
+std::string WithSerial(std::string bytes, uint32_t serial)
+{
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
+        const size_t headerLength = 27 + header[26];
+        size_t bodyLength = 0;
+        for (size_t i = 27; i < headerLength; ++i)
+            bodyLength += header[i];
+        for (int i = 0; i < 4; ++i)
+            header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
+        ogg_page page;
+        page.header = header;
+        page.header_len = static_cast<long>(headerLength);
+        page.body = header + headerLength;
+        page.body_len = static_cast<long>(bodyLength);
+        ogg_page_checksum_set(&page);
+        at += headerLength + bodyLength;
+    }
+    return bytes;
+}
+
+struct ChainCase {
+    const char* name;
+    int rate; // of the second stream; the first is 22050 Hz mono, 30000 frames
+    int channels;
+    long frames;
+    long heard; // frames at 22050 Hz the sound plays
+};
+
+// A chained file: a second stream of the first's format plays on after it; one of
+// another rate or channel count cannot go into the same buffer, and the sound ends
+// where it would begin. Whole or streamed, the sound lasts its frames and reports once.
+TEST_F(SoundFixture, ChainedFileEndsWhereItsFormatChanges)
+{
+    const ChainCase cases[] = {
+        {"same_format", 22050, 1, 20000, 50000},
+        {"other_rate_and_channels", 44100, 2, 40000, 30000},
+        {"other_rate", 11025, 1, 40000, 30000},
+        {"other_channels", 22050, 2, 40000, 30000},
+    };
+    // Noise makes each stream take several pages, as real files do.
+    Tone("parts/first.ogg", 22050, 1, 30000, 440.0, 0.3);
+    const std::string first = testing_support::ReadFile(m_dir / "parts/first.ogg");
+    for (const ChainCase& c : cases) {
+        Tone(std::string("parts/") + c.name + ".ogg", c.rate, c.channels, c.frames, 660.0, 0.3);
+        const std::string chain =
+            first + WithSerial(testing_support::ReadFile(m_dir / (std::string("parts/") + c.name + ".ogg")), 77);
+        testing_support::MakeDirs(m_dir / "sounds");
+        testing_support::MakeDirs(m_dir / "streams");
+        testing_support::WriteFile(m_dir / (std::string("sounds/") + c.name + ".ogg"), chain);
+        testing_support::WriteFile(m_dir / (std::string("streams/") + c.name + ".ogg"), chain);
+    }
+    Start();
+    int reports = 0;
+    for (const ChainCase& c : cases) {
+        for (bool streamed : {false, true}) {
+            const std::string path = std::string(streamed ? "streams\\" : "sounds\\") + c.name + ".ogg";
+            m_output.clear();
+            ASSERT_TRUE(m_manager->Play(path.c_str(), 0, streamed, false, false)) << path;
+            const long heard = MixedFrames(c.heard, 22050);
+            Run(heard + 4 * kMixRate / 2);
+            EXPECT_EQ(m_manager->GetGroupCount(0), 0) << path;
+            EXPECT_EQ(m_manager->GetSoundReportCount(), ++reports) << path;
+            EXPECT_GE(AudibleEnd(m_output), heard - 100) << path;
+            EXPECT_LE(AudibleEnd(m_output), heard + FilterTail(22050)) << path;
+        }
+    }
+}
+
+// The resident memory at its highest since the last reset, in kilobytes (0 when the
+// system does not tell).
+long PeakResidentKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+// A long whole sound is decoded into the storage its buffer then keeps: loading it
+// raises the peak of resident memory by about its decoded size, never twice that.
+// Measured in a child process, with the peak set back to the resident size first.
+TEST_F(SoundFixture, LongWholeSoundIsHeldOnceWhileItLoads)
+{
+    const long frames = 60 * 44100; // a minute of stereo: 10.6 MB decoded
+    Tone("sounds/long.ogg", 44100, 2, frames);
+    Start();
+    EXPECT_EXIT(
+        {
+            std::ofstream("/proc/self/clear_refs") << "5";
+            const long before = PeakResidentKb();
+            const bool played = m_manager->Play("sounds\\long.ogg", 0, false, false, false);
+            const double grown = static_cast<double>(PeakResidentKb() - before) * 1024.0 / (4.0 * frames);
+            std::fprintf(stderr, "played %d, the peak grew by %.2f times the decoded size\n", played ? 1 : 0, grown);
+            std::_Exit(played && before > 0 && grown > 0.9 && grown < 1.4 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "played 1");
 }
 
 // A damaged page in the middle: the whole sound keeps what came before it; the stream

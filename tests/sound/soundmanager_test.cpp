@@ -7,8 +7,12 @@
 #include "script/eventloop.h"
 #include "support/managers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <map>
+#include <ostream>
+#include <sstream>
 #include <thread>
 #include <set>
 
@@ -348,6 +352,78 @@ TEST_F(SoundManagerTest, PauseAllStopsTheRealOutputAndResumeAllRestartsIt)
     m_manager->Shutdown();
 }
 
+struct PullCase {
+    const char* name;
+    int frames;    // asked for by each pull
+    double period; // seconds between two pulls
+};
+
+void PrintTo(const PullCase& c, std::ostream* os)
+{
+    *os << c.frames << " frames every " << c.period << " s";
+}
+
+class PacedVoice : public SoundFixture, public ::testing::WithParamInterface<PullCase> {};
+
+// An output pulls the mix, with the game stepping its sounds after each pull, on a
+// clock the test keeps: at its rate, as SDL's dummy driver does (whole milliseconds of
+// sleep, so a little fast), as fast as it can, and far ahead in one go. Whatever it
+// does, a voice of 2 s is heard for its length: it ends no sooner than its frames last
+// at the mix rate, less the reserve of pulls a device may make ahead and the clock's
+// tolerance, and (for an output that keeps to real time) in the pull that is due then.
+TEST_P(PacedVoice, LastsItsLengthWhateverTheOutputPulls)
+{
+    const PullCase c = GetParam();
+    Tone("sounds/VO/keeper_1.ogg", 22050, 1, 2 * 22050);
+    Start();
+    const int reserve = 4 * 2048;
+    audio::CMixPacer pacer(kMixRate, reserve);
+    ASSERT_TRUE(m_manager->Play("sounds\\VO\\keeper_1.ogg", 0, false, false, false));
+    std::vector<int16_t> out(static_cast<size_t>(c.frames) * 2);
+    const double start = 1000.0;
+    double now = start;
+    for (int pull = 0; pull < 100000 && m_manager->IsPlaying("sounds\\VO\\keeper_1.ogg"); ++pull) {
+        now = start + pull * c.period;
+        audio::RenderPaced(*m_manager->GetDevice(), pacer, now, out.data(), c.frames);
+        m_manager->Update();
+    }
+    const double lasted = now - start;
+    const double length = static_cast<double>(MixedFrames(2 * 22050, 22050));
+    EXPECT_GE(lasted, (length - reserve) / (kMixRate * (1.0 + audio::CMixPacer::kPaceTolerance)) - c.period);
+    if (c.period * kMixRate >= c.frames * (1.0 - audio::CMixPacer::kPaceTolerance))
+        EXPECT_LE(lasted, length / kMixRate);
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, PacedVoice,
+                         ::testing::Values(PullCase{"AtItsRate", 2048, 2048.0 / kMixRate},
+                                           PullCase{"DummyDriver", 2048, 0.042},
+                                           PullCase{"AsFastAsItCan", 2048, 0.0001},
+                                           PullCase{"FarAheadAtOnce", 4 * kMixRate, 0.01}),
+                         [](const ::testing::TestParamInfo<PullCase>& info) { return info.param.name; });
+
+// The paths of the sample game's sounds as the game names them (backslashes), from
+// their recipes.
+std::vector<std::string> SampleSoundPaths()
+{
+    std::vector<std::string> paths;
+    const std::string recipes = testing_support::ReadFile(testing_support::SourceDir() + "/sample/sounds/sounds.txt");
+    size_t start = 0;
+    while (start < recipes.size()) {
+        size_t end = recipes.find('\n', start);
+        if (end == std::string::npos)
+            end = recipes.size();
+        std::string path = recipes.substr(start, recipes.find_first_of(" \t\n", start) - start);
+        start = end + 1;
+        if (path.empty() || path[0] == '#')
+            continue;
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+        paths.push_back(path);
+    }
+    return paths;
+}
+
 // The sample game's own sounds: every whole one loads from its archive and every
 // streamed one from its loose file.
 TEST(SampleSounds, EverySampleSoundPlays)
@@ -358,19 +434,8 @@ TEST(SampleSounds, EverySampleSoundPlays)
         testing_support::Installed<CFileCache> cache;
         testing_support::Installed<CSoundManager> manager;
         ASSERT_TRUE(manager.Init());
-        const std::string recipes = testing_support::ReadFile(testing_support::SourceDir() + "/sample/sounds/sounds.txt");
         int whole = 0, streamed = 0;
-        size_t start = 0;
-        while (start < recipes.size()) {
-            size_t end = recipes.find('\n', start);
-            if (end == std::string::npos)
-                end = recipes.size();
-            std::string path = recipes.substr(start, recipes.find_first_of(" \t\n", start) - start);
-            start = end + 1;
-            if (path.empty() || path[0] == '#')
-                continue;
-            for (char& c : path)
-                c = c == '/' ? '\\' : c;
+        for (const std::string& path : SampleSoundPaths()) {
             const bool isStream = path.rfind("streams\\", 0) == 0;
             EXPECT_TRUE(manager.Play(path.c_str(), isStream ? 4 : 3, isStream, false, true)) << path;
             (isStream ? streamed : whole) += 1;
@@ -378,6 +443,53 @@ TEST(SampleSounds, EverySampleSoundPlays)
         }
         EXPECT_GE(whole, 10);
         EXPECT_GE(streamed, 5);
+    }
+    audio::SetOfflineMode(false);
+}
+
+// A spoken line moves on when its voice ends, so each of the sample's voices
+// ("sounds\VO\<conversation>_<line id>.ogg") is heard for as long as its line's text
+// takes to read: 70 ms a character, and at least 2 s.
+TEST(SampleSounds, EveryVoiceLastsAsLongAsItsLineTakesToRead)
+{
+    std::map<std::string, std::string> texts; // "<conversation>_<line id>" to the text
+    std::istringstream table(testing_support::ReadFile(testing_support::SourceDir() + "/sample/text/dialogue.txt"));
+    for (std::string row; std::getline(table, row);) {
+        std::vector<std::string> fields;
+        std::istringstream cells(row);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        if (fields.size() >= 4)
+            texts[fields[0] + "_" + fields[1]] = fields[3];
+    }
+    audio::SetOfflineMode(true, kMixRate);
+    {
+        ScopedGameFolder game(testing_support::GameDir());
+        testing_support::Installed<CFileCache> cache;
+        testing_support::Installed<CSoundManager> manager;
+        ASSERT_TRUE(manager.Init());
+        int voices = 0;
+        const std::string folder = "sounds\\VO\\";
+        for (const std::string& path : SampleSoundPaths()) {
+            if (path.rfind(folder, 0) != 0)
+                continue;
+            ++voices;
+            const std::string line = path.substr(folder.size(), path.size() - folder.size() - 4);
+            ASSERT_EQ(texts.count(line), 1u) << path << " speaks no line";
+            const double needed = std::max(2.0, 0.07 * static_cast<double>(texts[line].size()));
+            ASSERT_TRUE(manager.Play(path.c_str(), 0, false, false, false)) << path;
+            std::vector<int16_t> out(2 * kFrameBlock);
+            long heard = 0;
+            while (manager.IsPlaying(path.c_str()) && heard < 60 * kMixRate) {
+                manager.GetDevice()->Render(out.data(), kFrameBlock);
+                heard += kFrameBlock;
+            }
+            const double seconds = static_cast<double>(heard) / kMixRate;
+            EXPECT_GE(seconds, needed) << path << ": \"" << texts[line] << "\"";
+            EXPECT_LE(seconds, needed + 0.1) << path << ": \"" << texts[line] << "\"";
+            manager.Update();
+        }
+        EXPECT_GE(voices, 3);
     }
     audio::SetOfflineMode(false);
 }

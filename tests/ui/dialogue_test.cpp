@@ -304,8 +304,8 @@ TEST_F(Conversation, KeeperLinesMoveOnByClicksAndVoicesWithPortraits)
     EXPECT_EQ(Texts(Look()), std::string(kKeeper2) + "@206");
     EXPECT_TRUE(Near(BackBuffer(Device).At(kPortraitX, kPortraitY), kHeroColour));
 
-    // The hero's voice (1.5 seconds) ends: the keeper's last line follows unclicked.
-    Frames(0.8f);
+    // The hero's voice (2 seconds) ends: the keeper's last line follows unclicked.
+    Frames(1.2f);
     EXPECT_EQ(ShownText(), kKeeper2);
     EXPECT_GT(LoudestOfLast(10), kAudible) << "the hero's voice";
     Frames(0.8f);

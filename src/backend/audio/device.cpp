@@ -22,12 +22,12 @@ float GainFromVolume(long hundredths)
     return static_cast<float>(std::pow(10.0, static_cast<double>(hundredths) / 2000.0));
 }
 
-CBuffer::CBuffer(CDevice* device, const BufferFormat& format, uint32_t size)
+CBuffer::CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, std::vector<int16_t> samples)
     : m_device(device),
       m_format(format),
       m_size(size),
       m_frames(size / static_cast<uint32_t>(format.BlockAlign())),
-      m_samples((size + 1) / 2, 0)
+      m_samples(std::move(samples))
 {
 }
 
@@ -106,6 +106,12 @@ uint32_t CBuffer::GetCurrentPosition() const
     return m_cursor.GetFrame() * static_cast<uint32_t>(m_format.BlockAlign());
 }
 
+uint64_t CBuffer::GetPlayedFrames() const
+{
+    std::lock_guard<std::mutex> lock(m_device->m_mutex);
+    return m_cursor.GetAdvanced();
+}
+
 bool CBuffer::IsPlaying() const
 {
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
@@ -148,15 +154,33 @@ CDevice::CDevice(int mixRate) : m_mixRate(std::clamp(mixRate, kMinMixRate, kMaxR
 
 CDevice::~CDevice() = default;
 
-std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, uint32_t size)
+bool CDevice::Accepts(const BufferFormat& format, uint64_t size)
 {
     if (format.channels < 1 || format.channels > 2)
-        return nullptr;
+        return false;
     if (format.rate < kMinRate || format.rate > kMaxRate)
+        return false;
+    return size > 0 && size <= kMaxBufferBytes && size >= static_cast<uint64_t>(format.BlockAlign());
+}
+
+std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, uint32_t size)
+{
+    if (!Accepts(format, size))
         return nullptr;
-    if (size == 0 || size > kMaxBufferBytes || size < static_cast<uint32_t>(format.BlockAlign()))
+    return Add(std::unique_ptr<CBuffer>(new CBuffer(this, format, size, std::vector<int16_t>((size + 1) / 2, 0))));
+}
+
+std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, std::vector<int16_t>&& samples)
+{
+    const uint64_t size = 2 * static_cast<uint64_t>(samples.size());
+    if (!Accepts(format, size))
         return nullptr;
-    std::unique_ptr<CBuffer> buffer(new CBuffer(this, format, size));
+    return Add(std::unique_ptr<CBuffer>(new CBuffer(this, format, static_cast<uint32_t>(size), std::move(samples))));
+}
+
+std::unique_ptr<CBuffer> CDevice::Add(std::unique_ptr<CBuffer> buffer)
+{
+    const BufferFormat& format = buffer->m_format;
     // Not mixed before it is in the list, so its cursor is set up outside the mix.
     std::lock_guard<std::mutex> filters(m_filterMutex);
     buffer->m_cursor.SetFilter(FilterFor(format.rate, m_mixRate));

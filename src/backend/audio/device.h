@@ -71,6 +71,10 @@ public:
     // The play cursor in bytes of the buffer's own format, frame aligned: the frame
     // the mix has reached, whatever the mix rate.
     uint32_t GetCurrentPosition() const;
+    // The frames the play cursor has passed since the buffer was made, every loop
+    // counted (a move by SetCurrentPosition is not): unlike the position it never wraps,
+    // however long nobody looked.
+    uint64_t GetPlayedFrames() const;
     // A non-looping buffer stops by itself after its last frame and rewinds to 0.
     bool IsPlaying() const;
     // Clamped to kVolumeSilent..kVolumeFull; applies from the next mixed block.
@@ -79,7 +83,7 @@ public:
 
 private:
     friend class CDevice;
-    CBuffer(CDevice* device, const BufferFormat& format, uint32_t size);
+    CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, std::vector<int16_t> samples);
     // Adds this buffer's next frames to the accumulator; called with the mutex held.
     void MixInto(float* accumulator, int frames);
     // Rewinds to frame 0 and reads as stopped; called with the mutex held.
@@ -118,6 +122,10 @@ public:
     // for 0 bytes, more than kMaxBufferBytes, a channel count other than 1 or 2 or a
     // rate outside kMinRate..kMaxRate.
     std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, uint32_t size);
+    // A buffer that holds the given interleaved samples, taken over without a copy (so
+    // a long sound decoded into them never exists twice); refused as above, and then
+    // the samples are left to the caller.
+    std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, std::vector<int16_t>&& samples);
 
     // Mixes the next frames of every playing buffer into interleaved stereo samples at
     // the mix rate, the sum clamped to 16 bits; silence when nothing plays.
@@ -131,6 +139,8 @@ public:
 private:
     friend class CBuffer;
     void Remove(CBuffer* buffer);
+    static bool Accepts(const BufferFormat& format, uint64_t size);
+    std::unique_ptr<CBuffer> Add(std::unique_ptr<CBuffer> buffer);
     // The filter from rate to mixRate, shared by the buffers of that rate; called with
     // m_filterMutex held. Filters are made without the mix mutex, so that the output
     // thread never waits for their design.

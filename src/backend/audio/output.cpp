@@ -1,17 +1,33 @@
 // SDL audio output for the software mixer. The device may choose its rate, so the mix
 // runs at the device's own rate and SDL does no resampling of its own; the sample
 // format and channel count stay fixed (SDL converts them if the hardware differs).
+// Each pull is paced to the steady clock, so the mix never runs ahead of real time by
+// more than a few pulls, whatever the driver does.
 #include "backend/audio/output.h"
 
 #include "backend/audio/device.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace audio {
+
+// Pulls a device may make ahead of real time: SDL's drivers fill one or two before
+// playing starts.
+constexpr int kReservePulls = 4;
+
+struct COutputFeed {
+    explicit COutputFeed(CDevice& mixer) : device(mixer), pacer(kDefaultMixRate, 0) {}
+    CDevice& device;
+    CMixPacer pacer; // set for the device's rate before its thread starts
+};
 
 namespace {
 
@@ -20,11 +36,46 @@ std::atomic<int> g_offlineRate{kDefaultMixRate};
 std::atomic<bool> g_warned{false};
 std::atomic<int> g_feedCount{0};
 
+double SteadySeconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+CMixPacer::CMixPacer(int rate, int reserveFrames)
+    : m_rate(rate), m_reserve(std::max(reserveFrames, 0)), m_due(m_reserve)
+{
+}
+
+int CMixPacer::Take(double seconds, int frames)
+{
+    if (m_started && seconds > m_last)
+        m_due = std::min(m_reserve, m_due + (seconds - m_last) * m_rate * (1.0 + kPaceTolerance));
+    if (!m_started || seconds > m_last)
+        m_last = seconds;
+    m_started = true;
+    const int taken = std::clamp(static_cast<int>(std::floor(m_due)), 0, std::max(frames, 0));
+    m_due -= taken;
+    return taken;
+}
+
+void RenderPaced(CDevice& device, CMixPacer& pacer, double seconds, int16_t* output, int frames)
+{
+    const int mixed = pacer.Take(seconds, frames);
+    device.Render(output, mixed);
+    std::memset(output + static_cast<size_t>(mixed) * kMixChannels, 0,
+                static_cast<size_t>(frames - mixed) * kMixChannels * sizeof(int16_t));
+}
+
+namespace {
+
 void FeedDevice(void* userdata, Uint8* stream, int length)
 {
     ++g_feedCount;
-    auto* device = static_cast<CDevice*>(userdata);
-    device->Render(reinterpret_cast<int16_t*>(stream), length / (kMixChannels * 2));
+    auto* feed = static_cast<COutputFeed*>(userdata);
+    RenderPaced(feed->device, feed->pacer, SteadySeconds(), reinterpret_cast<int16_t*>(stream),
+                length / (kMixChannels * 2));
 }
 
 void WarnNoSound(const char* reason)
@@ -50,7 +101,7 @@ std::unique_ptr<COutput> COutput::Open(CDevice& device)
 {
     if (g_offline) {
         device.SetMixRate(g_offlineRate);
-        return std::unique_ptr<COutput>(new COutput(0));
+        return std::unique_ptr<COutput>(new COutput(0, nullptr));
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         WarnNoSound(SDL_GetError());
@@ -61,8 +112,9 @@ std::unique_ptr<COutput> COutput::Open(CDevice& device)
     wanted.format = AUDIO_S16SYS;
     wanted.channels = kMixChannels;
     wanted.samples = 2048; // about 43 ms
+    auto feed = std::make_unique<COutputFeed>(device);
     wanted.callback = FeedDevice;
-    wanted.userdata = &device;
+    wanted.userdata = feed.get();
     SDL_AudioSpec obtained{};
     const SDL_AudioDeviceID id =
         SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
@@ -73,8 +125,14 @@ std::unique_ptr<COutput> COutput::Open(CDevice& device)
     }
     // The callback has not run yet: the device starts paused.
     device.SetMixRate(obtained.freq);
+    feed->pacer = CMixPacer(obtained.freq, kReservePulls * std::max<int>(obtained.samples, 1));
     SDL_PauseAudioDevice(id, 0);
-    return std::unique_ptr<COutput>(new COutput(id));
+    return std::unique_ptr<COutput>(new COutput(id, std::move(feed)));
+}
+
+COutput::COutput(unsigned int sdlDevice, std::unique_ptr<COutputFeed> feed)
+    : m_sdlDevice(sdlDevice), m_feed(std::move(feed))
+{
 }
 
 void COutput::SetPaused(bool paused)

@@ -1,11 +1,15 @@
 // The resampling filter and cursor. The filter is a Kaiser-windowed sinc whose stop
 // band begins at the lower rate's Nyquist frequency, so nothing above what the output
 // can carry folds back into it, and a low-rate source shows no images of itself. Only
-// when a source that carries the whole audible band is raised may the stop band begin
-// later: the images that then pass all end up above 20 kHz, and the filter is a third
-// as long (the common case: 44100 Hz music on a 48000 Hz device). The pass band ends
-// at 90 % of the lower Nyquist frequency, or 20 kHz; each phase's coefficients sum to
-// exactly 1, so a constant stays constant.
+// when a source that carries the whole audible band is raised a little may the stop
+// band begin later: the images that then pass all end up above 20 kHz, and the filter
+// is a third as long (the common case: 44100 Hz music on a 48000 Hz device). Once that
+// later stop band would lie past the source's own rate (from twice the rate on, and
+// 48000 Hz on an 88200 Hz device), the filter would shrink to a few taps whose cut-off
+// is far above the source's band: the pass band sags and the images, barely lowered,
+// raise the peaks past the source's, so the strict filter holds there. The pass band
+// ends at 90 % of the lower Nyquist frequency, or 20 kHz; each phase's
+// coefficients sum to exactly 1, so a constant stays constant.
 #include "backend/audio/resampler.h"
 
 #include <algorithm>
@@ -53,9 +57,10 @@ Design MakeDesign(int rate, int mixRate)
     const double nyquist = std::min(rate, mixRate) / 2.0;
     double pass = std::min(kPassbandShare * nyquist, kAudibleLimit);
     double stop = nyquist;
-    // Raising a rate that carries the audible band already: an image may pass wherever
-    // it lands above the audible band, folded at the mix rate's Nyquist frequency or not.
-    if (mixRate > rate && nyquist >= kAudibleLimit)
+    // Raising a rate that carries the audible band already, a little: an image may pass
+    // wherever it lands above the audible band, folded at the mix rate's Nyquist
+    // frequency or not.
+    if (mixRate > rate && nyquist >= kAudibleLimit && mixRate - kAudibleLimit < rate)
         stop = mixRate - kAudibleLimit;
     // Kaiser's estimate of the length for this attenuation and transition width.
     const double perTap = 14.36 / rate;
@@ -344,6 +349,7 @@ int CResampler::Mix(const SourceFrames& source, float gain, float* accumulator, 
             target[2 * k + 1] += right * gain;
         }
         m_frame += static_cast<uint32_t>(run);
+        m_advanced += static_cast<uint64_t>(run);
         done += run;
         if (m_frame == source.frames && source.looping)
             m_frame = 0;
@@ -379,6 +385,7 @@ int CResampler::MixFiltered(const SourceFrames& source, float gain, float* accum
         // The history for the next pass: the half filter up to the new position.
         std::memmove(m_window.data(), m_window.data() + 2 * moved, 2 * half * sizeof(float));
         const uint64_t frame = m_frame + moved;
+        m_advanced += source.looping ? moved : std::min<uint64_t>(moved, source.frames - m_frame);
         m_frame = static_cast<uint32_t>(source.looping ? frame % source.frames
                                                        : std::min<uint64_t>(frame, source.frames));
         done += static_cast<int>(n);

@@ -68,6 +68,9 @@ public:
     // the history read anew.
     void SetFilter(std::shared_ptr<const CResampleFilter> filter);
     uint32_t GetFrame() const { return m_frame; }
+    // The source frames the position has advanced through mixing since the cursor was
+    // made, every wrap counted; a jump (SetFrame) is not counted.
+    uint64_t GetAdvanced() const { return m_advanced; }
     // Jumps to a frame: the history is read anew from what precedes it in the buffer
     // (silence before frame 0).
     void SetFrame(uint32_t frame);
@@ -83,6 +86,7 @@ private:
 
     std::shared_ptr<const CResampleFilter> m_filter;
     uint32_t m_frame = 0;
+    uint64_t m_advanced = 0;
     uint32_t m_phase = 0;
     bool m_primed = false;
     // Interleaved stereo frames (mono on both sides): the history (the taps / 2 frames

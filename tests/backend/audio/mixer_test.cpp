@@ -1,5 +1,6 @@
 // The software mixer, rendered offline: lengths after resampling, the gain of the
-// volume scale, clamping, looping, stop and position, locking; and the SDL output.
+// volume scale, clamping, looping, stop and position, locking; the pacing that holds
+// an output to real time; and the SDL output.
 // Where exact sample values matter the buffers are at the mix rate, which is copied.
 #include "backend/audio/device.h"
 #include "backend/audio/output.h"
@@ -303,6 +304,42 @@ TEST(AudioOutput, NoDeviceGivesNullAndOneWarning)
     for (char c : warnings)
         lines += c == '\n' ? 1 : 0;
     EXPECT_EQ(lines, 1u) << warnings;
+}
+
+// A device that keeps to its rate, give or take the tolerance of its clock and the
+// jitter of its pulls (two at once, then a gap as long), is given every frame it asks
+// for, over an hour.
+TEST(MixPacer, ADeviceAtItsRateGetsEveryFrame)
+{
+    for (double clock : {1.0 - audio::CMixPacer::kPaceTolerance / 2, 1.0, 1.0 + audio::CMixPacer::kPaceTolerance / 2}) {
+        audio::CMixPacer pacer(kMixRate, 4 * 1024);
+        const double period = 1024.0 / (kMixRate * clock);
+        long shortPulls = 0;
+        for (long pull = 0; pull < 3600L * kMixRate / 1024; ++pull) {
+            const double at = 5.0 + (pull - pull % 2) * period;
+            shortPulls += pacer.Take(at, 1024) == 1024 ? 0 : 1;
+        }
+        EXPECT_EQ(shortPulls, 0) << "a clock at " << clock << " of the rate";
+    }
+}
+
+// An output that stopped pulling (paused while the game was in the background) and
+// then pulls as fast as it can gets no more than the reserve ahead of real time: the
+// time it did not pull is not made up.
+TEST(MixPacer, TimeNotPulledIsNotMadeUp)
+{
+    audio::CMixPacer pacer(kMixRate, 4 * 1024);
+    double at = 0.0;
+    for (int pull = 0; pull < 100; ++pull, at += 1024.0 / kMixRate)
+        ASSERT_EQ(pacer.Take(at, 1024), 1024);
+    at += 10.0;
+    long taken = 0;
+    for (int pull = 0; pull < 1000; ++pull)
+        taken += pacer.Take(at + pull * 0.0001, 1024);
+    EXPECT_LE(taken, 4 * 1024 + static_cast<long>(0.1 * kMixRate * (1.0 + audio::CMixPacer::kPaceTolerance)) + 1);
+    EXPECT_GE(taken, 4 * 1024 + static_cast<long>(0.0999 * kMixRate) - 1);
+    // A clock that goes back gives nothing new.
+    EXPECT_EQ(pacer.Take(at - 1.0, 1024), 0);
 }
 
 TEST(AudioOutput, OfflineModeOpensNothingAndMixesAtItsRate)

@@ -1,14 +1,17 @@
 // Resampling in the offline mixer: tones at every common rate keep their frequency and
-// level and gain nothing beside them, tones the output cannot carry are removed instead
-// of folding back, loops wrap without a click, positions stay exact in the buffer's own
-// frames, a buffer at the mix rate is copied, and a pause or a change of the mix rate
-// goes on where it was.
+// level and gain nothing beside them (nor, where no image may pass, above their peaks,
+// also on devices at twice a source's rate and more), tones the output cannot carry
+// are removed instead of folding back, loops wrap without a click, positions stay
+// exact in the buffer's own frames, a buffer at the mix rate is copied, and a pause or
+// a change of the mix rate goes on where it was.
 #include "backend/audio/device.h"
 #include "support/signal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -99,6 +102,11 @@ std::vector<ToneCase> ToneCases()
             }
         }
     }
+    // Devices at twice a source's rate or more, which carry every image of its band.
+    for (int mixRate : {88200, 96000, 192000}) {
+        for (int rate : {22050, 44100, 48000})
+            cases.push_back({rate, mixRate, 10000.0, true});
+    }
     // A rate with too many phases to store, whose coefficients are interpolated.
     cases.push_back({32001, 48000, 1000.0, true});
     cases.push_back({32001, 48000, 12800.0, true});
@@ -108,12 +116,29 @@ std::vector<ToneCase> ToneCases()
 
 class ResampledTone : public ::testing::TestWithParam<ToneCase> {};
 
-// Raising a rate that carries the whole audible band lets an image pass where it lands
-// above 20 kHz (at the folded frequency); for a tone it is a second, inaudible sine.
+// Raising a rate that carries the whole audible band a little (to less than 20 kHz past
+// itself) lets an image pass where it lands above 20 kHz (at the folded frequency); for
+// a tone it is a second, inaudible sine. Further up, no image passes.
 double UltrasonicImage(const ToneCase& c)
 {
     const double image = c.mixRate - (c.rate - c.hz);
-    return c.rate < c.mixRate && c.rate >= 40000 && image > 20000.0 ? image : 0.0;
+    return c.rate < c.mixRate && c.mixRate - 20000 < c.rate && c.rate >= 40000 && image > 20000.0 ? image : 0.0;
+}
+
+// How far the filter's pass band may lift a tone: its ripple, as small as the stop
+// band's attenuation (65 dB), and the last bit's rounding.
+double PassBandLimit(double amplitude)
+{
+    return amplitude * (1.0 + std::pow(10.0, -65.0 / 20.0)) + 1.0;
+}
+
+// The largest magnitude of one side over frames [from, to).
+int Peak(const std::vector<int16_t>& out, int side, long from, long to)
+{
+    int peak = 0;
+    for (long i = from; i < to; ++i)
+        peak = std::max(peak, std::abs(static_cast<int>(out[static_cast<size_t>(2 * i + side)])));
+    return peak;
 }
 
 TEST_P(ResampledTone, KeepsItsFrequencyAndLevelOrIsRemoved)
@@ -133,6 +158,11 @@ TEST_P(ResampledTone, KeepsItsFrequencyAndLevelOrIsRemoved)
         for (int side = 0; side < 2; ++side) {
             const double rms = SideAmplitude(channels, side) / std::sqrt(2.0);
             if (c.heard) {
+                // Where no image may pass, nothing but the tone adds to its peaks.
+                if (UltrasonicImage(c) == 0.0) {
+                    EXPECT_LE(Peak(out, side, from, to), PassBandLimit(SideAmplitude(channels, side)))
+                        << channels << " channels, side " << side << ": louder than the buffer's tone";
+                }
                 const testing_support::ToneFit fit = FitTones(out, side, from, to, fitted, c.mixRate);
                 EXPECT_NEAR(Decibels(fit.amplitudes[0] / SideAmplitude(channels, side)), 0.0, 0.5)
                     << channels << " channels, side " << side;
@@ -199,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(Buffers, LoopWrap,
                          });
 
 // The play cursor follows the exact ratio of the rates in the buffer's own frames,
-// however the output is cut into blocks, also for rates with no small common divisor.
+// however the output is cut into blocks, also for rates with no small common divisor;
+// the count of frames played goes on across the loop's wraps.
 TEST(Resampler, PositionIsExactInTheBuffersFrames)
 {
     struct Case {
@@ -219,10 +250,13 @@ TEST(Resampler, PositionIsExactInTheBuffersFrames)
             const int n = 1 + (block * 379) % 1024;
             device.Render(out.data(), n);
             rendered += n;
-            const long long expected = rendered * c.rate / c.mixRate % frames;
-            if (buffer->GetCurrentPosition() != static_cast<uint32_t>(expected) * 4) {
+            const long long played = rendered * c.rate / c.mixRate;
+            const long long expected = played % frames;
+            if (buffer->GetCurrentPosition() != static_cast<uint32_t>(expected) * 4 ||
+                buffer->GetPlayedFrames() != static_cast<uint64_t>(played)) {
                 ADD_FAILURE() << c.rate << " Hz at " << c.mixRate << " Hz: after " << rendered << " frames at frame "
-                              << buffer->GetCurrentPosition() / 4 << ", expected " << expected;
+                              << buffer->GetCurrentPosition() / 4 << " having played " << buffer->GetPlayedFrames()
+                              << ", expected " << expected << " and " << played;
                 break;
             }
         }
