@@ -86,15 +86,15 @@ void CUiName::CaretPosition(int* x, int* y) const
 {
     const int caretWidth = caret ? caret->m_width : 0;
     const int caretHeight = caret ? caret->m_height : 0;
-    int left = textBox.left + static_cast<int>((textBox.Width() - caretWidth) / 2);
+    int64_t right = (textBox.Width() - caretWidth) / 2;
     if (!nameText.empty()) {
-        left += NameWidth() / 2 + 2;
+        right += NameWidth() / 2 + 2;
         if (nameText.back() == ' ')
-            left += 4;
+            right += 4;
     }
-    const int top = textBox.top + static_cast<int>((textBox.Height() - caretHeight) / 2);
-    *x = left + 1;
-    *y = top + 3;
+    const int64_t down = (textBox.Height() - caretHeight) / 2;
+    *x = Rect::Offset(textBox.left, right + 1);
+    *y = Rect::Offset(textBox.top, down + 3);
 }
 
 void CUiName::DrawOver()

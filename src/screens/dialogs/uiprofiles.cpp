@@ -51,11 +51,8 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
     CPuzzle::Open(screenName, owner);
     if (scene) {
         if (CGameObject* first = scene->FindObject("profiles_back", 0, 0)) {
-            for (int i = 0; i < kProfileRows; ++i) {
-                rowRects[i] = first->m_hitRect;
-                rowRects[i].top += i * kProfileRowSpacing;
-                rowRects[i].bottom += i * kProfileRowSpacing;
-            }
+            for (int i = 0; i < kProfileRows; ++i)
+                rowRects[i] = first->m_hitRect.Moved(0, i * kProfileRowSpacing);
         }
     }
     glow = std::make_unique<CObjSprite>();
@@ -93,8 +90,8 @@ void CUiProfiles::DrawOver()
         uint32_t colour = kOtherColour;
         if (i == current) {
             if (glow && glow->HasImage())
-                glow->DrawAt(static_cast<float>(row.left + kGlowLeft), static_cast<float>(row.top + kGlowTop), 0.0f,
-                             alpha, 0.0f);
+                glow->DrawAt(static_cast<float>(Rect::Offset(row.left, kGlowLeft)),
+                             static_cast<float>(Rect::Offset(row.top, kGlowTop)), 0.0f, alpha, 0.0f);
             colour = kCurrentColour;
         }
         scene->texts.AddText(kNameFont, row, colour, rowNames[i], alpha, kTextBottom);
