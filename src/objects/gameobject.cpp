@@ -20,12 +20,6 @@ int64_t Middle(int32_t min, int32_t max)
     return (int64_t(max) - min) / 2 + min;
 }
 
-// A stored coordinate moved by an offset; far-off values wrap as 32-bit numbers do.
-int32_t Moved(int32_t value, int16_t by)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(int32_t(by)));
-}
-
 } // namespace
 
 CGameObject::CGameObject()
@@ -320,15 +314,11 @@ void CGameObject::Offset(int16_t dx, int16_t dy)
 {
     m_position.x += dx;
     m_position.y += dy;
-    if (!m_hitRect.IsEmpty()) {
-        m_hitRect.left = Moved(m_hitRect.left, dx);
-        m_hitRect.right = Moved(m_hitRect.right, dx);
-        m_hitRect.top = Moved(m_hitRect.top, dy);
-        m_hitRect.bottom = Moved(m_hitRect.bottom, dy);
-    }
+    if (!m_hitRect.IsEmpty())
+        m_hitRect = m_hitRect.Moved(dx, dy);
     for (PolygonPoint& p : m_polygon) {
-        p.x = Moved(p.x, dx);
-        p.y = Moved(p.y, dy);
+        p.x = Rect::Offset(p.x, dx);
+        p.y = Rect::Offset(p.y, dy);
     }
 }
 

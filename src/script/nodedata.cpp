@@ -270,13 +270,43 @@ void LoadNodeFile(const char* path)
     CloseDataStream(stream);
 }
 
+namespace {
+
+// The profile's item slots closed up against the rows just read (only the table tells
+// a piece from an item of its own), so that the grid draws every owned item; the bar's
+// items take the slots the profile now holds.
+void CloseUpItemSlots(CInventoryBar& bar)
+{
+    if (!g_GameState)
+        return;
+    ItemRows rows;
+    rows.fill(kItemRowUnused);
+    for (const auto& item : bar.Items()) {
+        if (item->index < 0 || item->index >= kItemSlots)
+            continue;
+        const InventoryItem* whole = item->pieceNumber != 0 ? bar.FindWholeItem(item->name.c_str()) : nullptr;
+        if (item->pieceNumber == 0)
+            rows[item->index] = kItemRowOwn;
+        else
+            rows[item->index] = whole && whole->pieceNumber == 0 ? whole->index : kItemRowNoWhole;
+    }
+    if (!g_GameState->CompactItemSlots(rows))
+        return;
+    for (const auto& item : bar.Items())
+        item->state = static_cast<int16_t>(g_GameState->GetItemState(item->index));
+}
+
+} // namespace
+
 void LoadNodeData()
 {
     FreeNodeData();
     for (const char* path : kNodeFiles)
         LoadNodeFile(path);
-    if (g_InventoryBar)
+    if (g_InventoryBar) {
+        CloseUpItemSlots(*g_InventoryBar);
         g_InventoryBar->RelinkPieces();
+    }
 }
 
 void FreeNodeData()

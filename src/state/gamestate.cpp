@@ -2,8 +2,10 @@
 // save files. Charges move between the profile bytes and the inventory bar's floats.
 #include "state/gamestate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/shell.h"
 #include "backend/sys/appdata.h"
@@ -257,10 +259,7 @@ int CGameState::LoadProfileFile(const std::string& path)
         std::memset(record, 0, kProfileSize);
         return kLoadInvalid;
     }
-    if (g_InventoryBar) {
-        g_InventoryBar->hintCharge = record->hintCharge;
-        g_InventoryBar->skipCharge = record->skipCharge;
-    }
+    LoadCharges();
     return kLoadOk;
 }
 
@@ -268,7 +267,19 @@ int CGameState::LoadProfile()
 {
     if (!CurrentRecord())
         return kLoadNoFile;
-    return LoadProfileFile(GetSlotPath(options.currentProfile));
+    const int result = LoadProfileFile(GetSlotPath(options.currentProfile));
+    if (result != kLoadOk)
+        LoadCharges();
+    return result;
+}
+
+void CGameState::LoadCharges() const
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record || !g_InventoryBar)
+        return;
+    g_InventoryBar->hintCharge = record->hintCharge;
+    g_InventoryBar->skipCharge = record->skipCharge;
 }
 
 void CGameState::SaveProfile()
@@ -351,6 +362,67 @@ void CGameState::DeleteProfile()
     const std::string path = GetSlotPath(options.currentProfile);
     if (!path.empty() && sys::IsRegularFile(path))
         sys::RemoveFile(path);
+}
+
+bool CGameState::SetProfileAside()
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return false;
+    std::memset(record, 0, kProfileSize);
+    const std::string path = GetSlotPath(options.currentProfile);
+    if (path.empty() || !sys::IsRegularFile(path))
+        return false;
+    const std::string aside = path + ".bad";
+    const std::string why = m_loadFault.empty() ? "damaged" : m_loadFault;
+    if (!sys::RenameFile(path, aside)) {
+        std::fprintf(stderr, "warning: game state: the damaged profile \"%s\" (%s) could not be set aside\n",
+                     path.c_str(), why.c_str());
+        return false;
+    }
+    std::fprintf(stderr, "warning: game state: the damaged profile \"%s\" (%s) is kept as \"%s\"\n", path.c_str(),
+                 why.c_str(), aside.c_str());
+    return true;
+}
+
+bool CGameState::CompactItemSlots(const ItemRows& rows)
+{
+    ProfileRecord* record = CurrentRecord();
+    if (!record)
+        return false;
+    auto inSlot = [](uint8_t state) { return state >= 1 && state < kItemUsed; };
+    auto wholeOf = [&rows](int row) {
+        const int whole = rows[row];
+        return whole >= 0 && whole < kItemSlots && rows[whole] == kItemRowOwn ? whole : -1;
+    };
+    uint8_t items[kItemSlots];
+    std::memcpy(items, record->items, sizeof items);
+    // A whole whose first piece was taken but had not landed yet gets that piece's
+    // slot, as the landing would have given it.
+    for (int row = 0; row < kItemSlots; ++row) {
+        const int whole = wholeOf(row);
+        if (whole >= 0 && inSlot(items[row]) && items[whole] == 0)
+            items[whole] = items[row];
+    }
+    std::vector<int> cells;
+    for (int row = 0; row < kItemSlots; ++row) {
+        if (rows[row] == kItemRowOwn && inSlot(items[row]))
+            cells.push_back(row);
+    }
+    std::stable_sort(cells.begin(), cells.end(), [&items](int a, int b) { return items[a] < items[b]; });
+    for (size_t cell = 0; cell < cells.size(); ++cell)
+        items[cells[cell]] = static_cast<uint8_t>(cell + 1);
+    for (int row = 0; row < kItemSlots; ++row) {
+        const int whole = wholeOf(row);
+        if (whole >= 0 && inSlot(items[row]) && inSlot(items[whole]))
+            items[row] = items[whole];
+    }
+    if (std::memcmp(items, record->items, sizeof items) == 0)
+        return false;
+    std::memcpy(record->items, items, sizeof items);
+    std::fprintf(stderr, "warning: game state: profile \"%s\" had a gap or a shared slot among its items; "
+                 "the slots are closed up in their order\n", FieldText(record->name).c_str());
+    return true;
 }
 
 // ---- accessors ---------------------------------------------------------------------

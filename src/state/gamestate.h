@@ -3,6 +3,7 @@
 // the exact images of the files; every index into them is range-checked.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,6 +53,15 @@ static_assert(offsetof(ProfileRecord, tags) == 32 && offsetof(ProfileRecord, ite
               offsetof(ProfileRecord, hogFound) == 548 && offsetof(ProfileRecord, puzzle) == 804,
               "ProfileRecord offsets are those of the file");
 
+// What the item table says of each of the profile's item states, so that the slots
+// can be closed up (the profile alone cannot tell a piece from an item of its own):
+// kItemRowUnused where the table has no such row, kItemRowOwn for an item of its own,
+// and for a piece the row of its whole (kItemRowNoWhole when the table has none).
+using ItemRows = std::array<int16_t, kItemSlots>;
+constexpr int16_t kItemRowUnused = -1;
+constexpr int16_t kItemRowOwn = -2;
+constexpr int16_t kItemRowNoWhole = -3;
+
 // What loading a file did (LoadProfile's results; the options loader reports the same way).
 constexpr int kLoadOk = 0;
 constexpr int kLoadNoFile = 1;   // could not be opened: the record in memory is untouched
@@ -70,7 +80,9 @@ public:
     bool SaveOptions();
     bool IsOptionsInvalid() const;
 
-    // The current profile's file.
+    // The current profile's file. Every result leaves the bar with the record's own
+    // charges: a player made current never keeps another's (a missing file keeps the
+    // record in memory, and its charges with it).
     int LoadProfile();
     void SaveProfile();
     bool IsProfileInvalid() const;
@@ -78,6 +90,17 @@ public:
     void ClearProgress();
     void MoveProfile(int16_t source, int16_t target);
     void DeleteProfile();
+    // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
+    // older one of that slot) so that a person can still recover it, and its record
+    // cleared; one warning says where it went. False when there was no file to move.
+    bool SetProfileAside();
+    // The bar's hint and skip charges become the current record's.
+    void LoadCharges() const;
+    // Closes up the current record's item slots against the item table: items of their
+    // own in distinct slots from 1, in the order of their slots (rows in order where two
+    // shared one), and every owned piece in its whole's slot (a whole not yet given its
+    // first piece's slot takes it). True, with one warning, when anything changed.
+    bool CompactItemSlots(const ItemRows& rows);
 
     // Accessors on the current profile. A bad index reads 0 and writes nothing (with a warning).
     uint16_t GetTagValue(int16_t slot) const;

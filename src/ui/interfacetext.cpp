@@ -191,13 +191,13 @@ int16_t CInterface::DrawTextBox(int font, const Rect& box, uint32_t colour, std:
 
     if (W <= w) {
         if (flags & kTextRight)
-            x = static_cast<int16_t>(box.right - W);
+            x = static_cast<int16_t>(Rect::Offset(box.right, -W));
         else if (flags & kTextCentre)
-            x = static_cast<int16_t>(box.left + (w - W) / 2);
+            x = static_cast<int16_t>(Rect::Offset(box.left, (w - W) / 2));
         if (flags & kTextBottom)
-            y = static_cast<int16_t>(box.bottom - H);
+            y = static_cast<int16_t>(Rect::Offset(box.bottom, -H));
         else if (flags & kTextMiddle)
-            y = static_cast<int16_t>(box.top + (h - H) / 2);
+            y = static_cast<int16_t>(Rect::Offset(box.top, (h - H) / 2));
         DrawTextEffects(font, x, y, colour, text, alpha);
         return 1;
     }
@@ -206,16 +206,16 @@ int16_t CInterface::DrawTextBox(int font, const Rect& box, uint32_t colour, std:
     const std::vector<std::string> lines = WrapTextLines(*this, font, w, text);
     const int blockHeight = BlockHeight(static_cast<int>(lines.size()), H, flags);
     if (flags & kTextBottom)
-        y = static_cast<int16_t>(box.bottom - blockHeight);
+        y = static_cast<int16_t>(Rect::Offset(box.bottom, -blockHeight));
     else if (flags & kTextMiddle)
-        y = static_cast<int16_t>(box.top + (h - blockHeight) / 2);
+        y = static_cast<int16_t>(Rect::Offset(box.top, (h - blockHeight) / 2));
     auto lineX = [&](const std::string& line) {
         int L = 0;
         MeasureText(font, line, &L, nullptr);
         if (flags & kTextRight)
-            return static_cast<int16_t>(box.right - L);
+            return static_cast<int16_t>(Rect::Offset(box.right, -L));
         if (flags & kTextCentre)
-            return static_cast<int16_t>(box.left + (w - L) / 2);
+            return static_cast<int16_t>(Rect::Offset(box.left, (w - L) / 2));
         return static_cast<int16_t>(box.left);
     };
 

@@ -1,5 +1,6 @@
 // The shared rectangle: exclusive right and bottom edges in Contains and
-// Intersects, empty rectangles, and sizes of corners at the ends of the range.
+// Intersects, empty rectangles, sizes of corners at the ends of the range, and moves
+// and growths that hold at the ends of the range instead of overflowing.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -59,6 +60,58 @@ TEST(Rect, SizesOfExtremeCornersDoNotOverflow)
     EXPECT_LT(inverted.Width(), 0);
     EXPECT_TRUE(inverted.IsEmpty());
     EXPECT_TRUE(Rect{}.IsEmpty());
+}
+
+// Offsets as data could make them: each sum in 64 bits, held at the end it passes.
+TEST(Rect, OffsetsHoldAtTheEndsOfTheRange)
+{
+    constexpr int64_t kHuge = std::numeric_limits<int64_t>::max();
+    const struct {
+        int32_t value;
+        int64_t by;
+        int32_t moved;
+    } cases[] = {
+        {10, 5, 15},
+        {10, -15, -5},
+        {kMax - 2, 2, kMax},
+        {kMax - 2, 3, kMax},
+        {kMax, kMax, kMax},
+        {kMin + 1, -1, kMin},
+        {kMin + 1, -2, kMin},
+        {kMin, int64_t(kMin), kMin},
+        {kMin, int64_t(kMax) - kMin, kMax}, // the whole span, end to end
+        {kMax, -(int64_t(kMax) - kMin), kMin},
+        {0, kHuge, kMax},
+        {kMax, -kHuge, kMin},
+        {0, std::numeric_limits<int64_t>::min(), kMin},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Rect::Offset(c.value, c.by), c.moved) << c.value << " + " << c.by;
+}
+
+TEST(Rect, MovedAndGrownKeepTheirCornersInRange)
+{
+    const struct {
+        Rect rect;
+        int64_t dx, dy;
+        Rect moved, grown;
+    } cases[] = {
+        {{10, 20, 30, 40}, 5, -5, {15, 15, 35, 35}, {5, 25, 35, 35}},
+        {{10, 20, 30, 40}, 0, 77, {10, 97, 30, 117}, {10, -57, 30, 117}},
+        {{kMax - 10, kMax - 10, kMax, kMax}, 77, 77, {kMax, kMax, kMax, kMax}, {kMax - 87, kMax - 87, kMax, kMax}},
+        {{kMin, kMin, kMin + 10, kMin + 10}, -77, -77, {kMin, kMin, kMin, kMin}, {kMin + 77, kMin + 77, kMin, kMin}},
+        {{kMin, kMin, kMax, kMax}, 1, -1, {kMin + 1, kMin, kMax, kMax - 1}, {kMin, kMin + 1, kMax, kMax - 1}},
+        {{kMin, 0, kMax, 0}, std::numeric_limits<int64_t>::min(), 0, {kMin, 0, kMin, 0}, {kMax, 0, kMin, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rect.left << " " << c.rect.top << " by " << c.dx << ", " << c.dy);
+        EXPECT_EQ(c.rect.Moved(c.dx, c.dy), c.moved);
+        EXPECT_EQ(c.rect.Grown(c.dx, c.dy), c.grown);
+    }
+    // Saturated, a rectangle may lose its pixels, never turn inside out.
+    const Rect pushed = Rect{kMax - 10, 0, kMax, 10}.Moved(20, 0);
+    EXPECT_TRUE(pushed.IsEmpty());
+    EXPECT_GE(pushed.right, pushed.left);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // hit tests, actions and cursors by condition, centres, bounds, offsets, DrawAt.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,23 @@ TEST(GameObjectGeometry, OffsetMovesRectangleOnlyWhenSet)
     o.Offset(1, 1);
     EXPECT_EQ(o.m_hitRect.right, 4);
     EXPECT_EQ(o.m_hitRect.bottom, 5);
+}
+
+// A popup's offset on corners a scene file put at the ends of the range: they hold
+// there, never wrapping round to the other end.
+TEST(GameObjectGeometry, OffsetHoldsFarCornersAtTheEndsOfTheRange)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    CGameObject o;
+    o.m_hitRect = {kMin + 5, kMin + 5, kMax - 5, kMax - 5};
+    o.m_polygon = {{kMin + 5, kMax - 5}, {kMax - 5, kMin + 5}};
+    o.Offset(212, -254);
+    EXPECT_EQ(o.m_hitRect, (Rect{kMin + 217, kMin, kMax, kMax - 259}));
+    EXPECT_EQ(o.m_polygon[0].x, kMin + 217);
+    EXPECT_EQ(o.m_polygon[0].y, kMax - 259);
+    EXPECT_EQ(o.m_polygon[1].x, kMax);
+    EXPECT_EQ(o.m_polygon[1].y, kMin);
 }
 
 TEST(GameObjectGeometry, DragRespectsLock)

@@ -86,7 +86,10 @@ TEST_F(NodeDataTest, SectionsRowsAndTheEmptyLineThatEndsAFile)
 TEST_F(NodeDataTest, RowsMergeTheProfileBytesOfTheirPositions)
 {
     m_state.SetTagValue(3, 200);
+    // A piece of a used whole keeps whatever slot its byte holds (owned items of their
+    // own are closed up from slot 1 as the rows are read).
     m_state.SetItemState(1, 4);
+    m_state.SetItemState(2, 99);
     m_state.SetJournalOrder(0, 2);
     NodeFiles files({
         {"text/tags.txt", "tags\nt0\nt1\nt2\nfourth\tignored cell\n"},
@@ -210,7 +213,7 @@ TEST_F(NodeDataTest, RowsBeyondTheProfileArraysAreDropped)
     // Bytes just past each array: journal byte 0 follows the items, item byte 0 the
     // tags, the node byte the journal.
     m_state.SetJournalOrder(0, 7);
-    m_state.SetItemState(0, 9);
+    m_state.SetItemState(0, 1);
     m_state.SetNode(3);
     NodeFiles files({{"text/inventory.txt", items}, {"text/tags.txt", tags}, {"text/journal.txt", journal}});
     LoadNodeData();
@@ -223,7 +226,7 @@ TEST_F(NodeDataTest, RowsBeyondTheProfileArraysAreDropped)
     UnlockJournalEntries();
     SetNodeTag("tag128", 1);
     EXPECT_EQ(m_state.GetJournalOrder(0), 7);
-    EXPECT_EQ(m_state.GetItemState(0), 9);
+    EXPECT_EQ(m_state.GetItemState(0), 1);
     EXPECT_EQ(m_state.GetNode(), 3);
 }
 

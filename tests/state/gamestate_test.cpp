@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/shell.h"
 #include "state/gamestate.h"
@@ -522,4 +523,124 @@ TEST_F(GameStateTest, FailedSaveKeepsTheOldFileWhole)
     EXPECT_EQ(ReadFile(SlotFile(0)), old);
     EXPECT_NE(told.find("the profile could not be saved"), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
+// A player made current whose file is gone is still the record in memory, with its
+// own charges: the bar takes them, so the next save cannot give it another's.
+TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesReachTheBar)
+{
+    Installed<CInventoryBar> bar;
+    bar.hintCharge = 10.5f;
+    bar.skipCharge = 20.0f;
+    m_state->options.currentProfile = 1;
+    m_state->SetProfileName("Bob");
+    m_state->CurrentRecord()->hintCharge = 11;
+    m_state->CurrentRecord()->skipCharge = 21;
+    ASSERT_FALSE(PathExists(SlotFile(1)));
+    EXPECT_EQ(m_state->LoadProfile(), kLoadNoFile);
+    EXPECT_EQ(m_state->GetProfileName(), "Bob");
+    EXPECT_EQ(bar.hintCharge, 11.0f);
+    EXPECT_EQ(bar.skipCharge, 21.0f);
+    m_state->SaveProfile();
+    EXPECT_EQ(Byte(ReadFile(SlotFile(1)), 290), 11);
+    EXPECT_EQ(Byte(ReadFile(SlotFile(1)), 291), 21);
+}
+
+// A damaged profile is renamed beside the others, never removed: an older set-aside
+// copy of that slot gives way to it, the record is cleared, and one line says where
+// the file went and why it was refused.
+TEST_F(GameStateTest, ADamagedProfileIsSetAsideNotRemoved)
+{
+    const struct {
+        const char* what;
+        bool olderCopy;
+        bool file;
+    } cases[] = {
+        {"a damaged file", false, true},
+        {"over an older set-aside copy", true, true},
+        {"no file at all", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& path : {SlotFile(2), SlotFile(2) + ".bad"})
+            RemoveTree(path);
+        if (c.olderCopy)
+            WriteFile(SlotFile(2) + ".bad", "older");
+        std::string bytes = ValidProfileBytes();
+        bytes.resize(100);
+        if (c.file)
+            WriteFile(SlotFile(2), bytes);
+        Installed<CGameState> state;
+        state.options.currentProfile = 2;
+        ASSERT_EQ(state.LoadProfile(), c.file ? kLoadInvalid : kLoadNoFile);
+        state.SetProfileName("Cy"); // what memory held
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(state.SetProfileAside(), c.file);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(PathExists(SlotFile(2)));
+        EXPECT_EQ(state.GetProfileName(), "");
+        EXPECT_EQ(state.options.currentProfile, 2);
+        if (c.file) {
+            EXPECT_EQ(ReadFile(SlotFile(2) + ".bad"), bytes);
+            EXPECT_NE(told.find("slot2.slm.bad"), std::string::npos) << told;
+            EXPECT_NE(told.find("short file"), std::string::npos) << told;
+            EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        } else {
+            EXPECT_EQ(PathExists(SlotFile(2) + ".bad"), c.olderCopy);
+            EXPECT_EQ(told, "");
+        }
+    }
+}
+
+// The item slots as the item table reads them: items of their own stand in distinct
+// slots from 1 in their order, pieces in their whole's slot. A gap, a shared slot, a
+// piece away from its whole, or a whole not yet given its first piece's slot is closed
+// up in the record, with one line; a record already in order, rows the table lacks,
+// used items and pieces of a used whole are left as they are.
+TEST_F(GameStateTest, ItemSlotsCloseUpAgainstTheItemTable)
+{
+    constexpr int16_t kOwn = kItemRowOwn;
+    constexpr int16_t kNone = kItemRowUnused;
+    struct Case {
+        const char* what;
+        std::vector<int16_t> rows; // the table's rows 0 upwards (kNone for the rest)
+        std::vector<int> before;   // the record's item states, rows 0 upwards
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"in order", {kOwn, kOwn, kOwn}, {1, 0, 2}, {1, 0, 2}},
+        {"a gap", {kOwn, kOwn, kOwn}, {1, 0, 3}, {1, 0, 2}},
+        {"the order of the slots is kept", {kOwn, kOwn, kOwn, kOwn}, {5, 2, 9, 0}, {2, 1, 3, 0}},
+        {"two on one slot: row order between them", {kOwn, kOwn, kOwn}, {2, 1, 1}, {3, 1, 2}},
+        {"used items keep no slot", {kOwn, kOwn, kOwn}, {99, 3, 99}, {99, 1, 99}},
+        {"a whole with its pieces in its slot", {kOwn, kOwn, 1, 1, 1}, {1, 2, 2, 0, 2}, {1, 2, 2, 0, 2}},
+        {"a whole closes up with its pieces", {kOwn, kOwn, 1, 1, 1}, {0, 4, 4, 4, 0}, {0, 1, 1, 1, 0}},
+        {"a piece away from its whole", {kOwn, kOwn, 1, 1}, {1, 2, 3, 1}, {1, 2, 2, 2}},
+        {"a whole not yet given its piece's slot", {kOwn, kOwn, 1, 1}, {1, 0, 0, 2}, {1, 2, 0, 2}},
+        {"pieces of a used whole", {kOwn, 0, 0}, {99, 2, 2}, {99, 2, 2}},
+        {"a piece without a whole", {kOwn, kItemRowNoWhole}, {1, 3}, {1, 3}},
+        {"rows the table lacks take no slot", {kOwn, kNone, kOwn}, {2, 1, 4}, {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installed<CGameState> state;
+        state.SetProfileName("Ada");
+        ItemRows rows;
+        rows.fill(kNone);
+        std::copy(c.rows.begin(), c.rows.end(), rows.begin());
+        for (size_t i = 0; i < c.before.size(); ++i)
+            state.SetItemState(static_cast<int16_t>(i), c.before[i]);
+        testing::internal::CaptureStderr();
+        const bool changed = state.CompactItemSlots(rows);
+        const std::string told = testing::internal::GetCapturedStderr();
+        std::vector<int> after;
+        for (size_t i = 0; i < c.after.size(); ++i)
+            after.push_back(state.GetItemState(static_cast<int16_t>(i)));
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(changed, c.before != c.after);
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), changed ? 1 : 0) << told;
+        if (changed) {
+            EXPECT_NE(told.find("Ada"), std::string::npos) << told;
+        }
+    }
 }

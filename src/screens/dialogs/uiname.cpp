@@ -1,11 +1,12 @@
 // The name screen (see uiname.h). The name is kept as typed, 8-bit text like every
 // stored text, and only characters the profile can hold and the box can show are
-// taken.
+// taken; a blank it ends in is dropped when it is confirmed, so that "Bob " is Bob.
 #include "screens/dialogs/uiname.h"
 
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "scene/scene.h"
+#include "screens/dialogs/dialogsupport.h"
 #include "script/eventloop.h"
 #include "state/gamestate.h"
 #include "ui/interface.h"
@@ -39,10 +40,9 @@ CUiName::~CUiName() = default;
 void CUiName::Open(const char* screenName, CScene* owner)
 {
     CPuzzle::Open(screenName, owner);
-    if (scene) {
-        if (CGameObject* box = scene->FindObject("name_back", 0, 0))
-            textBox = box->m_hitRect;
-    }
+    // Without a usable box no character would fit, and a first player could never
+    // be named: the dialogs' centred box stands in, with a warning.
+    textBox = FindDialogBox(scene, "name_back");
     caret = std::make_unique<CObjSprite>();
     caret->Load(kCaretPicture);
     // The scene refreshed its buttons before this screen existed to answer for them.
@@ -86,15 +86,15 @@ void CUiName::CaretPosition(int* x, int* y) const
 {
     const int caretWidth = caret ? caret->m_width : 0;
     const int caretHeight = caret ? caret->m_height : 0;
-    int left = textBox.left + static_cast<int>((textBox.Width() - caretWidth) / 2);
+    int64_t right = (textBox.Width() - caretWidth) / 2;
     if (!nameText.empty()) {
-        left += NameWidth() / 2 + 2;
+        right += NameWidth() / 2 + 2;
         if (nameText.back() == ' ')
-            left += 4;
+            right += 4;
     }
-    const int top = textBox.top + static_cast<int>((textBox.Height() - caretHeight) / 2);
-    *x = left + 1;
-    *y = top + 3;
+    const int64_t down = (textBox.Height() - caretHeight) / 2;
+    *x = Rect::Offset(textBox.left, right + 1);
+    *y = Rect::Offset(textBox.top, down + 3);
 }
 
 void CUiName::DrawOver()
@@ -162,6 +162,8 @@ void CUiName::OnAction(const char* word, const char* argument)
     }
     if (!EqualsNoCase(word, "ok") || nameText.empty())
         return;
+    while (!nameText.empty() && nameText.back() == ' ')
+        nameText.pop_back();
     g_EventLoop->AddEvents("scene close", nullptr);
     if (!IsFirst()) {
         // One record, so that a name with a blank stays one argument.

@@ -30,11 +30,12 @@ public:
     void OnChar(int character) override;
     void OnLostDevice() override;
     void OnResetDevice() override;
-    // "ok" and "cancel".
+    // "ok" (the name without a blank at its end) and "cancel".
     void OnAction(const char* word, const char* argument) override;
     // "ok" holds once a name is typed; "cancel" unless a first player is being named.
     bool TestAction(const char* word, const char* argument) override;
-    // The text box from "name_back", and the caret.
+    // The text box from "name_back" (the dialogs' centred box when it has no usable
+    // rectangle), and the caret.
     void Open(const char* name, CScene* owner) override;
 
     // Letters and digits, and a blank after a character that is not a blank. The

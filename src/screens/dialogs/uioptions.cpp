@@ -57,16 +57,14 @@ void CUiOptions::Open(const char* screenName, CScene* owner)
         cursorBox = HitRectOf(scene->FindObjectByName("hs_cursor", 0));
         soundTrack = HitRectOf(scene->FindObject("options_back", 0, 0));
     }
-    musicTrack = soundTrack;
-    musicTrack.top += kMusicTrackBelow;
-    musicTrack.bottom += kMusicTrackBelow;
+    musicTrack = soundTrack.Moved(0, kMusicTrackBelow);
     // A track narrower than ten pixels has no steps: its slider is never dragged.
     step = static_cast<int16_t>(std::clamp<int64_t>(soundTrack.Width() / kVolumeSteps, 0, INT16_MAX));
 }
 
 int32_t CUiOptions::SliderX(const Rect& track, int volume) const
 {
-    return track.left + step * volume;
+    return Rect::Offset(track.left, int64_t(step) * volume);
 }
 
 const Rect& CUiOptions::DraggedTrack() const
@@ -79,8 +77,8 @@ int16_t CUiOptions::SnapToMouse() const
     const Rect& track = DraggedTrack();
     int32_t position = track.left;
     for (int i = 0; i < kVolumeSteps; ++i) {
-        if (MouseX > static_cast<float>(position + step / 2))
-            position += step;
+        if (MouseX > static_cast<float>(Rect::Offset(position, step / 2)))
+            position = Rect::Offset(position, step);
     }
     return static_cast<int16_t>(position);
 }
@@ -89,7 +87,8 @@ void CUiOptions::ApplyDrag()
 {
     if (dragging == kDragNone || step <= 0 || !g_GameState)
         return;
-    const int value = std::clamp((dragPosition - DraggedTrack().left) / step, 0, int(kVolumeSteps));
+    const int value =
+        static_cast<int>(std::clamp<int64_t>((int64_t(dragPosition) - DraggedTrack().left) / step, 0, kVolumeSteps));
     OptionsBlock& options = g_GameState->options;
     if (dragging == kDragMusic)
         options.musicVolume = static_cast<uint8_t>(value);
@@ -122,8 +121,8 @@ void CUiOptions::DrawOver()
         } boxes[] = {{options.fullScreen != 0, fullScreenBox}, {options.customCursor != 0, cursorBox}};
         for (const auto& box : boxes) {
             if (box.on)
-                check->DrawAt(static_cast<float>(box.box.left + kCheckLeft),
-                              static_cast<float>(box.box.top + kCheckTop), 0.0f, alpha, 0.0f);
+                check->DrawAt(static_cast<float>(Rect::Offset(box.box.left, kCheckLeft)),
+                              static_cast<float>(Rect::Offset(box.box.top, kCheckTop)), 0.0f, alpha, 0.0f);
         }
     }
     if (slider && slider->HasImage()) {
@@ -134,8 +133,8 @@ void CUiOptions::DrawOver()
         } sliders[] = {{kDragMusic, musicTrack, options.musicVolume}, {kDragSound, soundTrack, options.soundVolume}};
         for (const auto& s : sliders) {
             const int32_t centre = dragging == s.drag ? dragPosition : SliderX(s.track, s.volume);
-            slider->DrawAt(static_cast<float>(centre - slider->m_width / 2), static_cast<float>(s.track.top + kSliderTop),
-                           0.0f, alpha, 0.0f);
+            slider->DrawAt(static_cast<float>(Rect::Offset(centre, -(slider->m_width / 2))),
+                           static_cast<float>(Rect::Offset(s.track.top, kSliderTop)), 0.0f, alpha, 0.0f);
         }
     }
 }
@@ -161,14 +160,9 @@ void CUiOptions::OnMouseDown(int16_t x, int16_t y)
     if (dragging != kDragNone || step <= 0)
         return;
     const int32_t half = slider ? slider->m_width / 2 : 0;
-    auto widened = [half](Rect track) {
-        track.left -= half;
-        track.right += half;
-        return track;
-    };
-    if (widened(soundTrack).Contains(x, y))
+    if (soundTrack.Grown(half, 0).Contains(x, y))
         dragging = kDragSound;
-    else if (widened(musicTrack).Contains(x, y))
+    else if (musicTrack.Grown(half, 0).Contains(x, y))
         dragging = kDragMusic;
     if (dragging == kDragNone)
         return;

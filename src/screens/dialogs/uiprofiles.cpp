@@ -11,7 +11,6 @@
 #include "objects/objsprite.h"
 #include "scene/scene.h"
 #include "script/eventloop.h"
-#include "ui/inventorybar.h"
 #include "ui/textmanager.h"
 
 namespace {
@@ -51,11 +50,8 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
     CPuzzle::Open(screenName, owner);
     if (scene) {
         if (CGameObject* first = scene->FindObject("profiles_back", 0, 0)) {
-            for (int i = 0; i < kProfileRows; ++i) {
-                rowRects[i] = first->m_hitRect;
-                rowRects[i].top += i * kProfileRowSpacing;
-                rowRects[i].bottom += i * kProfileRowSpacing;
-            }
+            for (int i = 0; i < kProfileRows; ++i)
+                rowRects[i] = first->m_hitRect.Moved(0, i * kProfileRowSpacing);
         }
     }
     glow = std::make_unique<CObjSprite>();
@@ -63,11 +59,14 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
     rowCount = 0;
     if (g_GameState) {
         g_GameState->SaveProfile();
+        // The rows end at the first free slot: that is where a new player goes.
         for (int slot = 0; slot < kProfileRows; ++slot) {
             const char* field = g_GameState->GetRecord(slot).name;
-            rowNames[slot] = std::string(field, strnlen(field, kProfileTextSize - 1));
-            if (!rowNames[slot].empty())
+            rowNames[slot].clear();
+            if (rowCount == slot && field[0] != '\0') {
+                rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
                 ++rowCount;
+            }
         }
     }
     if (scene)
@@ -82,6 +81,55 @@ void CUiProfiles::ChooseSlot(int slot)
     g_GameState->SaveOptions();
 }
 
+bool CUiProfiles::ChoosePlayer(int slot)
+{
+    if (!g_GameState)
+        return false;
+    OptionsBlock& options = g_GameState->options;
+    const int previous = options.currentProfile;
+    options.currentProfile = static_cast<uint8_t>(slot);
+    const int result = g_GameState->LoadProfile();
+    if (result != kLoadInvalid) {
+        if (result == kLoadNoFile)
+            g_GameState->SaveProfile();
+        g_GameState->SaveOptions();
+        return true;
+    }
+    g_GameState->SetProfileAside();
+    RemoveRow(slot);
+    if (rowCount == 0) {
+        // Nobody is left: the first player is asked for over the main menu, as at a
+        // first start.
+        options.currentProfile = 0;
+        g_GameState->SaveOptions();
+        Queue("scene close, scene open ui_name first, scene open ui_ok corrupt2");
+        return false;
+    }
+    int chosen = previous > slot ? previous - 1 : previous;
+    if (chosen >= rowCount)
+        chosen = rowCount - 1;
+    options.currentProfile = static_cast<uint8_t>(chosen);
+    if (chosen != previous)
+        g_GameState->SaveOptions();
+    // The refused load emptied the bar's charges with the record: they are the
+    // current player's again.
+    g_GameState->LoadCharges();
+    Queue("scene open ui_ok corrupt2");
+    if (scene)
+        scene->RefreshObjects();
+    return false;
+}
+
+void CUiProfiles::RemoveRow(int slot)
+{
+    for (int i = slot; i + 1 < rowCount; ++i) {
+        g_GameState->MoveProfile(static_cast<int16_t>(i + 1), static_cast<int16_t>(i));
+        rowNames[i] = rowNames[i + 1];
+    }
+    rowNames[rowCount - 1].clear();
+    --rowCount;
+}
+
 void CUiProfiles::DrawOver()
 {
     if (!scene || !g_GameState)
@@ -93,8 +141,8 @@ void CUiProfiles::DrawOver()
         uint32_t colour = kOtherColour;
         if (i == current) {
             if (glow && glow->HasImage())
-                glow->DrawAt(static_cast<float>(row.left + kGlowLeft), static_cast<float>(row.top + kGlowTop), 0.0f,
-                             alpha, 0.0f);
+                glow->DrawAt(static_cast<float>(Rect::Offset(row.left, kGlowLeft)),
+                             static_cast<float>(Rect::Offset(row.top, kGlowTop)), 0.0f, alpha, 0.0f);
             colour = kCurrentColour;
         }
         scene->texts.AddText(kNameFont, row, colour, rowNames[i], alpha, kTextBottom);
@@ -107,8 +155,7 @@ void CUiProfiles::OnMouseDown(int16_t x, int16_t y)
         return;
     for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
         if (rowRects[i].Contains(x, y)) {
-            ChooseSlot(i);
-            g_GameState->LoadProfile();
+            ChoosePlayer(i);
             return;
         }
     }
@@ -175,18 +222,25 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
         return;
     }
     for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
-        if (EqualsNoCase(rowNames[i], name)) {
-            ChooseSlot(i);
-            g_GameState->LoadProfile();
+        if (!EqualsNoCase(rowNames[i], name))
+            continue;
+        // A player set aside as damaged leaves the name free for the new one.
+        if (ChoosePlayer(i)) {
             Queue("scene open ui_ok taken");
             return;
         }
+        break;
     }
     if (rowCount >= capacity) {
         std::fprintf(stderr, "warning: profiles: %d players already; \"%s\" is not added\n", rowCount, name.c_str());
         return;
     }
     const int slot = rowCount;
+    if (g_GameState->GetRecord(slot).name[0] != '\0') {
+        std::fprintf(stderr, "warning: profiles: slot %d holds another player; \"%s\" is not added\n", slot,
+                     name.c_str());
+        return;
+    }
     rowNames[slot] = name;
     ++rowCount;
     ChooseSlot(slot);
@@ -209,22 +263,12 @@ void CUiProfiles::DeletePlayer()
         return;
     }
     g_GameState->DeleteProfile();
-    for (int i = current; i + 1 < rowCount; ++i) {
-        g_GameState->MoveProfile(static_cast<int16_t>(i + 1), static_cast<int16_t>(i));
-        rowNames[i] = rowNames[i + 1];
-    }
-    rowNames[rowCount - 1].clear();
-    --rowCount;
+    RemoveRow(current);
     if (current >= rowCount)
         ChooseSlot(rowCount - 1);
     // The bar still holds the deleted player's charges; the next save would give them
     // to the player now current, so it takes that player's own.
-    if (g_InventoryBar) {
-        if (const ProfileRecord* record = g_GameState->CurrentRecord()) {
-            g_InventoryBar->hintCharge = record->hintCharge;
-            g_InventoryBar->skipCharge = record->skipCharge;
-        }
-    }
+    g_GameState->LoadCharges();
     if (scene)
         scene->RefreshObjects();
 }

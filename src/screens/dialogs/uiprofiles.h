@@ -2,7 +2,9 @@
 // folder's profiles, the glow on the current one, choosing a player by a click,
 // adding one (the name comes back from the name screen as "action player NAME")
 // and deleting the current one (confirmed by the question "confirmdel"). The
-// profiles stay in slots 0 upwards with no gap, as the main menu left them.
+// profiles stay in slots 0 upwards with no gap, as the main menu left them: a player
+// whose file turns out damaged when chosen is set aside as the main menu does it,
+// and the players above move down.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +26,7 @@ public:
     ~CUiProfiles() override;
 
     void DrawOver() override;
-    // A click on a named row makes that player current.
+    // A click on a named row makes that player current (ChoosePlayer).
     void OnMouseDown(int16_t x, int16_t y) override;
     // Esc or Enter close the screen, only while the script queue is idle.
     void OnChar(int character) override;
@@ -35,14 +37,21 @@ public:
     // "new" holds below five players, "delete" above one.
     bool TestAction(const char* word, const char* argument) override;
     // The rows' boxes from "profiles_back", the glow, the current profile saved, the
-    // names read and the buttons refreshed.
+    // names read up to the first free slot and the buttons refreshed.
     void Open(const char* name, CScene* owner) override;
 
     // A new player in the first free slot, or, when the name is taken (ASCII case
-    // ignored), that player chosen and the message "taken" shown.
+    // ignored), that player chosen and the message "taken" shown. A slot whose record
+    // holds a name is never taken.
     void AddPlayer(const std::string& playerName);
     // Deletes the current player; the players after it move up one slot.
     void DeletePlayer();
+    // Makes the row's player current with its whole record, charges included, and
+    // saves the options. A missing file leaves the player as memory holds it, and the
+    // file is written again. A damaged one is set aside, the rows close up, the player
+    // current before stays so (when it was this one, the next one takes its place)
+    // and "corrupt2" is shown; false then.
+    bool ChoosePlayer(int slot);
 
     std::string rowNames[kProfileRows]; // slots 0 to 4; empty for a free slot
     int16_t rowCount = 0;               // the named profiles
@@ -53,4 +62,7 @@ public:
 private:
     // The current slot becomes the given one, and the options are saved.
     void ChooseSlot(int slot);
+    // Row and profile of the slot go; the players above move down one slot with
+    // their files, and the row count falls.
+    void RemoveRow(int slot);
 };

@@ -1,16 +1,19 @@
 // The question box (see uiyesno.h). "action confirmdel" in a yes-script reaches the
 // screen below once the question's scene has closed (the profile screen deletes the
-// current player then).
+// current player then, the main menu starts a new game over that player). The
+// questions are about the current player, so a "%s" in one names that player.
 #include "screens/dialogs/uiyesno.h"
 
 #include "files/helpers.h"
 #include "scene/scene.h"
 #include "screens/dialogs/dialogsupport.h"
+#include "state/gamestate.h"
 #include "ui/interface.h"
 
 namespace {
 
 constexpr int kQuestionFont = 4;
+constexpr size_t kQuestionLimit = 255; // characters of the finished question
 constexpr uint32_t kQuestionColour = 0xCEFFFFFF;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyEnter = 13;
@@ -46,6 +49,7 @@ void CUiYesNo::Open(const char* name, CScene* owner)
     messageBox = FindDialogBox(scene, "message_back");
     if (scene && g_Interface)
         g_Interface->GetInterfaceText(scene->openParam.c_str(), &message);
+    message = FormatDataText(message, g_GameState ? g_GameState->GetProfileName() : std::string(), kQuestionLimit);
 }
 
 void CUiYesNo::DrawOver()

@@ -12,7 +12,8 @@
 class CUiYesNo : public CPuzzle {
 public:
     ~CUiYesNo() override;
-    // The box, and the text of the key (looked up even for an empty parameter).
+    // The box, and the text of the key (looked up even for an empty parameter) with
+    // the current player's name in place of its "%s".
     void Open(const char* name, CScene* scene) override;
     // The question centred in its box, fading with the scene.
     void DrawOver() override;

@@ -18,6 +18,9 @@ constexpr int kMusicGroup = 1;
 constexpr int kWelcomeFont = 3;
 constexpr Rect kWelcomeBox = {20, 748, 1024, 768};
 constexpr uint32_t kWelcomeColour = 0xCEFFFFFF;
+// What "New game" does for a player who has not played yet, and once the question
+// has been answered for one who has.
+constexpr const char* kNewGameScript = "node set 0, node";
 
 void Queue(const char* script)
 {
@@ -35,8 +38,12 @@ CMenuMain::CMenuMain()
 
 void CMenuMain::OnAction(const char* word, const char*)
 {
-    if (word && EqualsNoCase(word, "profiles"))
+    if (!word)
+        return;
+    if (EqualsNoCase(word, "profiles"))
         CheckProfiles();
+    else if (EqualsNoCase(word, "confirmdel"))
+        Queue(kNewGameScript);
 }
 
 void CMenuMain::CheckProfiles()
@@ -62,14 +69,12 @@ void CMenuMain::CheckProfiles()
             }
             if (result[slot] == kLoadOk)
                 ++loaded;
-        }
-        for (int slot = 0; slot < kProfileSlots; ++slot) {
-            if (result[slot] != kLoadInvalid)
-                continue;
-            damaged = true;
-            result[slot] = kLoadNoFile;
-            options.currentProfile = static_cast<uint8_t>(slot);
-            g_GameState->DeleteProfile();
+            // A damaged profile goes aside whole and its slot is free from now on.
+            if (result[slot] == kLoadInvalid) {
+                damaged = true;
+                result[slot] = kLoadNoFile;
+                g_GameState->SetProfileAside();
+            }
         }
         // Each free slot takes the first profile above it, until none is left above.
         for (int free = 0; free < kProfileSlots; ++free) {
@@ -110,10 +115,10 @@ void CMenuMain::CheckProfiles()
         Queue("scene open ui_ok corrupt2");
 }
 
-std::string CMenuMain::WelcomeLine(const std::string& name)
+std::string CMenuMain::WelcomeLine(const std::string& name, bool newPlayer)
 {
     std::string text;
-    if (g_Interface)
+    if (g_Interface && !(newPlayer && g_Interface->GetInterfaceText("welcomenew", &text)))
         g_Interface->GetInterfaceText("welcome", &text);
     // The text is data: its "%s" takes the name, and nothing in it is read as a format.
     return FormatDataText(text, name, kWelcomeLimit);
@@ -126,7 +131,8 @@ void CMenuMain::DrawOver()
     const std::string name = g_GameState->GetProfileName();
     if (name.empty())
         return;
-    const std::string line = WelcomeLine(name);
+    // Node 0: the player has been named but has not started a game.
+    const std::string line = WelcomeLine(name, g_GameState->GetNode() == 0);
     if (!line.empty())
         scene->texts.AddText(kWelcomeFont, kWelcomeBox, kWelcomeColour, line, scene->GetAlpha(), kTextCentre);
 }

@@ -1,6 +1,7 @@
 // The "menu_main" screen: starts the music playlist, runs the profile check when the
 // script says "action profiles" (after the splash), and writes the welcome line with
-// the current player's name. The buttons are the scene's own objects.
+// the current player's name, a greeting for a player who has not started a game yet.
+// The buttons are the scene's own objects.
 #pragma once
 
 #include <string>
@@ -13,15 +14,17 @@ class CMenuMain : public CPuzzle {
 public:
     // Starts the music playlist (it goes on when it already runs).
     CMenuMain();
-    // "profiles" runs the profile check; other words do nothing.
+    // "profiles" runs the profile check; "confirmdel", the question "confirmreset"
+    // answered yes, starts a new game over the current player; other words do nothing.
     void OnAction(const char* word, const char* argument) override;
     // The welcome line, when the current profile has a name.
     void DrawOver() override;
 
-    // Loads every profile slot, deletes the damaged ones, closes the gaps so that the
-    // profiles stand in slots 0 upwards, chooses the current slot (saving the options
+    // Loads every profile slot, sets the damaged ones aside (slotN.slm.bad), closes the
+    // gaps so that the profiles stand in slots 0 upwards, chooses the current slot (saving the options
     // when the choice changed), loads it, and queues the messages the player must see.
     static void CheckProfiles();
-    // The "welcome" interface text with the name in place of its "%s".
-    static std::string WelcomeLine(const std::string& name);
+    // The "welcome" interface text with the name in place of its "%s"; for a new
+    // player the "welcomenew" text, when the interface texts hold one.
+    static std::string WelcomeLine(const std::string& name, bool newPlayer);
 };

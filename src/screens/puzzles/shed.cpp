@@ -52,8 +52,8 @@ void CPuzzleShed::LayOnSquare(int tile, int square)
     const CGameObject* target = m_squares[square];
     if (!object || !target)
         return;
-    object->m_position.x = static_cast<float>(target->m_hitRect.left + kTileInsetX);
-    object->m_position.y = static_cast<float>(target->m_hitRect.top + kTileInsetY);
+    object->m_position.x = static_cast<float>(Rect::Offset(target->m_hitRect.left, kTileInsetX));
+    object->m_position.y = static_cast<float>(Rect::Offset(target->m_hitRect.top, kTileInsetY));
 }
 
 void CPuzzleShed::Update(float dt)

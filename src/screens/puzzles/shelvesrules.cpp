@@ -120,12 +120,12 @@ int CShelvesRules::SlotWidth() const
 
 float CShelvesRules::SlotX(int slot) const
 {
-    return static_cast<float>(m_layout.strip.left + (slot - m_board.scroll) * SlotWidth());
+    return static_cast<float>(Rect::Offset(m_layout.strip.left, int64_t(slot - m_board.scroll) * SlotWidth()));
 }
 
 float CShelvesRules::StripY() const
 {
-    return static_cast<float>(m_layout.strip.bottom - kShelfSquare);
+    return static_cast<float>(Rect::Offset(m_layout.strip.bottom, -kShelfSquare));
 }
 
 float CShelvesRules::CellX(int cell) const

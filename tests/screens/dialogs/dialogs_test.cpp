@@ -24,6 +24,7 @@
 #include "screens/dialogs/uiyesno.h"
 #include "script/eventloop.h"
 #include "script/node_fixture.h"
+#include "state/gamestate.h"
 #include "support/drawing.h"
 #include "support/managers.h"
 #include "support/support.h"
@@ -187,8 +188,14 @@ TEST_F(Dialogs, EachQuestionKeyAnswersYesWithItsOwnScript)
         {"taken", "menu_main", {}, {}, "scenes\\ui\\ui_yesno.slm", {}, 0},
     };
     node_fixture::AddEvent("shed_list1", "wait .3");
+    // The questions are about the current player: a "%s" in one names that player.
+    Installed<CGameState> state;
+    state.SetProfileName("Ada");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
+        std::string asked = Text(c.key);
+        if (const size_t mark = asked.find("%s"); mark != std::string::npos)
+            asked.replace(mark, 2, "Ada");
         Run((std::string("scene change ") + c.below).c_str());
         std::vector<std::string> belowGot;
         CScene* below = g_CurrentScene;
@@ -197,7 +204,7 @@ TEST_F(Dialogs, EachQuestionKeyAnswersYesWithItsOwnScript)
             below->screen = std::make_unique<CNotingScreen>(&belowGot);
         Run((std::string("scene open ui_yesno ") + c.key).c_str());
         ASSERT_NE(CurrentScreen<CUiYesNo>(), nullptr);
-        EXPECT_EQ(CurrentScreen<CUiYesNo>()->message, Text(c.key));
+        EXPECT_EQ(CurrentScreen<CUiYesNo>()->message, asked);
 
         Click("button_yes");
         Frame();

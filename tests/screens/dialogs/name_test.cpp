@@ -7,10 +7,13 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "backend/sys/sdlwindow.h"
 #include "screens/dialogs/dialog_fixture.h"
+#include "screens/dialogs/dialogsupport.h"
 #include "screens/dialogs/uiname.h"
 
 namespace {
@@ -159,12 +162,42 @@ TEST_F(NameScreen, TheFirstPlayerMustBeNamed)
     Settle();
     EXPECT_EQ(Current(), kNameScene) << "neither Esc, Enter without a name nor cancel leaves";
 
-    Type("Ada Lovelace\r");
+    Type("Ada Lovelace \r");
     Settle();
     EXPECT_EQ(Current(), kMenuScene);
     EXPECT_EQ(g_GameState->options.currentProfile, 0);
-    EXPECT_TRUE(SlotBytes(0) == PlayerFile("Ada Lovelace")) << "a fresh record under the name";
+    EXPECT_TRUE(SlotBytes(0) == PlayerFile("Ada Lovelace")) << "a fresh record under the name, its last blank dropped";
     EXPECT_EQ(g_GameState->GetProfileName(), "Ada Lovelace");
+}
+
+// A name scene whose "name_back" has no usable rectangle: the box is the dialogs'
+// centred one, said once, so that a name can be typed even at the first start.
+TEST_F(NameScreen, WithoutAUsableBoxTheNameGoesInTheMiddle)
+{
+    for (const Rect& box : {Rect{}, Rect{300, 300, 100, 400}, Rect{100, 300, 500, 300}}) {
+        SCOPED_TRACE(testing::Message() << box.left << " " << box.top << " " << box.right << " " << box.bottom);
+        StartAtMenu();
+        ASSERT_EQ(Current(), kNameScene);
+        m_screen = ScreenOf<CUiName>();
+        ASSERT_NE(m_screen, nullptr);
+        ASSERT_TRUE(m_screen->IsFirst());
+        CGameObject* back = g_CurrentScene->FindObject("name_back", 0, 0);
+        ASSERT_NE(back, nullptr);
+        back->m_hitRect = box;
+        testing::internal::CaptureStderr();
+        m_screen->Open(m_screen->name.c_str(), g_CurrentScene);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m_screen->textBox, kDefaultDialogBox);
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        EXPECT_NE(told.find("name_back"), std::string::npos) << told;
+        Type("Zoe\r");
+        Settle();
+        EXPECT_EQ(Current(), kMenuScene);
+        EXPECT_EQ(g_GameState->GetProfileName(), "Zoe");
+        ShellShutDown();
+        m_started = false;
+        std::remove(SlotPath(0).c_str());
+    }
 }
 
 } // namespace

@@ -4,15 +4,21 @@
 // player's file moves with its bytes unchanged, a new player's file is a fresh
 // record, and the options are written only when the current slot changed. The bar
 // keeps no charges of a deleted player, and neither a sixth player nor the deletion
-// of the last one gets through.
+// of the last one gets through. A row whose file was damaged after the main menu read
+// it is set aside as the main menu does (the file kept as slotN.slm.bad, the players
+// above moving down, "corrupt2" shown), one whose file went missing is played from
+// memory and written again, and the bar always holds the current player's charges.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "backend/gfx/font.h"
 #include "screens/dialogs/uiprofiles.h"
+#include "screens/dialogs/uiyesno.h"
 #include "screens/dialogs/dialog_fixture.h"
 #include "script/node_fixture.h"
 #include "ui/inventorybar.h"
@@ -21,6 +27,8 @@ namespace {
 
 using namespace dialog_test;
 using node_fixture::QueueOf;
+
+const std::string kDamaged(100, 'd'); // a profile file cut short
 
 class Profiles : public DialogFixture {
 protected:
@@ -48,7 +56,8 @@ protected:
         return found != m_files.end() ? found->second : PlayerFile(name);
     }
     // One step: "row N" clicks a row, "click FILE" an object, "type TEXT" types ('\r'
-    // is Enter), "script COMMANDS" runs commands as a button's would.
+    // is Enter), "script COMMANDS" runs commands as a button's would, "damage N" cuts
+    // slot N's file short, "remove N" removes it.
     void Do(const std::string& step)
     {
         const size_t blank = step.find(' ');
@@ -68,6 +77,10 @@ protected:
         } else if (word == "script") {
             g_EventLoop->AddEvents(rest.c_str(), nullptr);
             Settle();
+        } else if (word == "damage") {
+            testing_support::WriteFile(SlotPath(std::stoi(rest)), kDamaged);
+        } else if (word == "remove") {
+            std::remove(SlotPath(std::stoi(rest)).c_str());
         } else {
             FAIL() << "no step " << step;
         }
@@ -85,6 +98,7 @@ struct ProfileCase {
     int chosen;
     bool optionsWritten;
     int hint, skip; // the bar's charges afterwards
+    std::vector<int> aside = {}; // the slots whose damaged file is kept as slotN.slm.bad
 };
 
 void PrintTo(const ProfileCase& c, std::ostream* out)
@@ -113,6 +127,13 @@ TEST_P(ProfileTable, LeavesTheSaveFilesAsThePlayerAsked)
     }
     EXPECT_EQ(g_InventoryBar->hintCharge, static_cast<float>(c.hint));
     EXPECT_EQ(g_InventoryBar->skipCharge, static_cast<float>(c.skip));
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        const bool aside = std::find(c.aside.begin(), c.aside.end(), slot) != c.aside.end();
+        ASSERT_EQ(testing_support::PathExists(SlotPath(slot) + ".bad"), aside) << "slot " << slot;
+        if (aside) {
+            EXPECT_EQ(testing_support::ReadFile(SlotPath(slot) + ".bad"), kDamaged);
+        }
+    }
 
     // The rows follow, and the buttons show as their conditions say.
     const CUiProfiles* screen = ScreenOf<CUiProfiles>();
@@ -146,6 +167,12 @@ INSTANTIATE_TEST_SUITE_P(
         // that says so is dismissed.
         ProfileCase{"ATakenNameChoosesThatPlayer", kThree, 0, {"click button_newplayer", "type bOB\r", "click button_ok"},
                     {"Ada", "Bob", "Cy", "", ""}, 1, true, 11, 21},
+        // A blank at the end of a name is dropped when it is confirmed.
+        ProfileCase{"ATrailingBlankCannotMakeASecondBob", kThree, 0,
+                    {"click button_newplayer", "type Bob \r", "click button_ok"}, {"Ada", "Bob", "Cy", "", ""}, 1, true,
+                    11, 21},
+        ProfileCase{"ANewNameLosesItsTrailingBlank", {"Ada"}, 0, {"click button_newplayer", "type Bo \r"},
+                    {"Ada", "Bo", "", "", ""}, 1, true, 0, 0},
         ProfileCase{"CancellingTheNameMakesNobody", kThree, 2,
                     {"click button_newplayer", "type Zed", "click button_cancel"}, {"Ada", "Bob", "Cy", "", ""}, 2,
                     false, 12, 22},
@@ -165,7 +192,29 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"WithFivePlayersNewOpensNothing", kFive, 0, {"script action new"},
                     {"Ada", "Bob", "Cy", "Dee", "Eve"}, 0, false, 10, 20},
         ProfileCase{"WithOnePlayerDeleteAsksNothing", {"Ada"}, 0, {"script action delete"}, {"Ada", "", "", "", ""}, 0,
-                    false, 10, 20}),
+                    false, 10, 20},
+        // A damaged file: the player goes aside and the rows close up; whoever was
+        // current stays so, and a new player never takes another's slot.
+        ProfileCase{"ADamagedRowGoesAsideAndANewPlayerTakesAFreeSlot", kThree, 0,
+                    {"damage 1", "row 1", "click button_ok", "click button_close", "click menu_players",
+                     "click button_newplayer", "type Dee\r"},
+                    {"Ada", "Cy", "Dee", "", ""}, 2, true, 0, 0, {1}},
+        ProfileCase{"ADamagedRowLeavesTheCurrentPlayerAndItsCharges", kThree, 0, {"damage 1", "row 1", "click button_ok"},
+                    {"Ada", "Cy", "", "", ""}, 0, false, 10, 20, {1}},
+        ProfileCase{"TheCurrentPlayersDamagedRowGivesWayToTheNext", kThree, 1, {"damage 1", "row 1", "click button_ok"},
+                    {"Ada", "Cy", "", "", ""}, 1, false, 12, 22, {1}},
+        ProfileCase{"TheLastPlayersDamagedRowGivesWayToTheOneBefore", kThree, 2,
+                    {"damage 2", "row 2", "click button_ok"}, {"Ada", "Bob", "", "", ""}, 1, true, 11, 21, {2}},
+        ProfileCase{"ATakenNameWhoseFileIsDamagedMakesAFreshPlayer", kThree, 0,
+                    {"damage 1", "click button_newplayer", "type bOB\r", "click button_ok"},
+                    {"Ada", "Cy", "bOB", "", ""}, 2, true, 0, 0, {1}},
+        // A missing file: the player is still the record in memory, with its own
+        // charges, and its file is written again at once.
+        ProfileCase{"AMissingFileIsWrittenAgainWithThePlayersOwnCharges", kThree, 0, {"remove 1", "row 1"},
+                    {"Ada", "Bob", "Cy", "", ""}, 1, true, 11, 21},
+        ProfileCase{"ATakenNameWhoseFileIsMissingChoosesThatPlayer", kThree, 0,
+                    {"remove 2", "click button_newplayer", "type cy\r", "click button_ok"}, {"Ada", "Bob", "Cy", "", ""},
+                    2, true, 12, 22}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
 // The buttons' scripts: "new" opens the name popup without a parameter, "delete" the
@@ -201,6 +250,41 @@ TEST_F(Profiles, ButtonsAndKeysQueueTheirScripts)
     Type("\r");
     Settle();
     EXPECT_EQ(Current(), kMenuScene);
+}
+
+// The only player's file damaged: set aside, nobody is left, and the first player is
+// asked for over the main menu as at a first start (the message after the question).
+TEST_F(Profiles, TheOnlyPlayersDamagedRowAsksForAFirstPlayer)
+{
+    OpenWith({"Ada"}, 0);
+    Do("damage 0");
+    Do("row 0");
+    EXPECT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+    EXPECT_EQ(g_CurrentScene->openParam, "corrupt2");
+    Do("click button_ok");
+    ASSERT_EQ(Current(), kNameScene);
+    EXPECT_EQ(g_CurrentScene->openParam, "first");
+    EXPECT_EQ(g_CurrentScene->FindObject("button_cancel", 0, 0)->IsVisible(), false);
+    Do("type Zoe\r");
+    EXPECT_EQ(Current(), kMenuScene);
+    EXPECT_TRUE(SlotBytes(0) == PlayerFile("Zoe"));
+    EXPECT_EQ(testing_support::ReadFile(SlotPath(0) + ".bad"), kDamaged);
+    EXPECT_EQ(g_InventoryBar->hintCharge, 0.0f);
+}
+
+// "Delete" asks about the current player by name; "yes" deletes that player.
+TEST_F(Profiles, DeleteAsksAboutThePlayerByName)
+{
+    OpenWith(kThree, 1);
+    Do("click button_delete");
+    ASSERT_EQ(Current(), "scenes\\ui\\ui_yesno.slm");
+    const std::string question = ScreenOf<CUiYesNo>()->message;
+    EXPECT_NE(question.find("Bob"), std::string::npos) << question;
+    EXPECT_EQ(question.find("this player"), std::string::npos) << question;
+    Do("click button_yes");
+    EXPECT_EQ(Current(), kProfilesScene);
+    EXPECT_EQ(ScreenOf<CUiProfiles>()->rowNames[1], "Cy");
+    EXPECT_EQ(SlotBytes(2), "");
 }
 
 std::vector<std::pair<std::string, uint32_t>> g_drawn;

@@ -1,8 +1,8 @@
 // The main menu's profile check on real save files in the test's own save folder:
-// damaged profiles are deleted, nameless ones count as free slots, the others close
-// up from slot 0, the chosen slot follows its profile, the options are saved only
-// when the choice changed, and the messages are queued in their order on the real
-// event loop. And the welcome line.
+// damaged profiles are set aside whole as slotN.slm.bad, nameless ones count as free
+// slots, the others close up from slot 0, the chosen slot follows its profile, the
+// options are saved only when the choice changed, and the messages are queued in
+// their order on the real event loop. And the welcome line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -85,6 +85,7 @@ protected:
             bytes[kNodeOffset] = 1;
         }
         WriteFile(SlotFile(slot), bytes);
+        m_written[slot] = bytes;
     }
 
     // The name in a slot's file, or "" when the file is gone.
@@ -97,6 +98,7 @@ protected:
     }
 
     std::unique_ptr<CGameState> m_state;
+    std::string m_written[kProfileSlots]; // what WriteSlot put in each slot's file
     Installed<CEventLoop> m_loop;
     std::unique_ptr<CSoundManager> m_sound;
 };
@@ -141,6 +143,7 @@ TEST_F(ProfileCheck, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
         FreshState();
         for (int slot = 0; slot < kProfileSlots; ++slot) {
             std::remove(SlotFile(slot).c_str());
+            std::remove((SlotFile(slot) + ".bad").c_str());
             WriteSlot(slot, c.slots[slot]);
         }
         std::remove(m_state->GetOptionsPath().c_str());
@@ -151,8 +154,16 @@ TEST_F(ProfileCheck, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
         CMenuMain menu;
         menu.OnAction("profiles", "");
 
-        for (int slot = 0; slot < kProfileSlots; ++slot)
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
             EXPECT_EQ(NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            // A damaged profile is set aside whole, for a person to recover.
+            const std::string& kind = c.slots[slot];
+            const bool damaged = kind == "!node" || kind == "!short";
+            ASSERT_EQ(PathExists(SlotFile(slot) + ".bad"), damaged) << "slot " << slot;
+            if (damaged) {
+                EXPECT_EQ(ReadFile(SlotFile(slot) + ".bad"), m_written[slot]) << "slot " << slot;
+            }
+        }
         EXPECT_EQ(m_state->options.currentProfile, c.chosen);
         EXPECT_EQ(m_state->GetProfileName(), c.after[c.chosen]) << "the chosen profile is loaded";
         if (!c.after[c.chosen].empty()) {
@@ -188,7 +199,8 @@ TEST_F(ProfileCheck, OtherWordsCheckNothing)
 }
 
 // The welcome line on the scene's text queue, with the player's name taken as it
-// stands even when it holds '%'.
+// stands even when it holds '%': a player who has not started a game yet (one just
+// named) is greeted as new, one who has played is welcomed back.
 TEST_F(ProfileCheck, TheWelcomeLineCarriesTheNameAsItStands)
 {
     ScopedGameFolder sample(GameDir());
@@ -201,21 +213,48 @@ TEST_F(ProfileCheck, TheWelcomeLineCarriesTheNameAsItStands)
     menu.DrawOver();
     EXPECT_TRUE(scene.texts.Items().empty()) << "no name, no welcome line";
 
-    std::string welcome;
-    if (!ui->GetInterfaceText("welcome", &welcome))
-        GTEST_SKIP() << "the interface has no \"welcome\" text to show";
+    const struct {
+        int node;
+        const char* line;
+    } cases[] = {
+        {0, "Welcome, 50%s%n."},
+        {1, "Welcome back, 50%s%n."},
+        {5, "Welcome back, 50%s%n."},
+    };
     m_state->SetProfileName("50%s%n");
     scene.fadeAlpha = 128.0f;
     scene.fadingIn = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        m_state->SetNode(c.node);
+        scene.texts.Clear();
+        menu.DrawOver();
+        ASSERT_EQ(scene.texts.Items().size(), 1u);
+        const TextItem& line = *scene.texts.Items().front();
+        EXPECT_EQ(line.text, c.line);
+        EXPECT_EQ(line.font, 3);
+        EXPECT_EQ(line.box, (Rect{20, 748, 1024, 768}));
+        EXPECT_EQ(line.colour, 0xCEFFFFFFu);
+        EXPECT_EQ(line.alpha, 128) << "it fades with the scene";
+        EXPECT_EQ(line.flags, kTextCentre);
+    }
+}
+
+// Interface texts without a greeting for new players welcome every player with
+// "welcome".
+TEST_F(ProfileCheck, WithoutTheNewPlayersGreetingEveryoneIsWelcomedBack)
+{
+    SceneTree tree;
+    WriteFile(tree.HostPath("text\\interface.txt"), "key\ttext\nwelcome\tHello again, %s!\n");
+    tree.Open();
+    auto ui = MakeInstalled<CInterface>();
+    CScene scene;
+    CMenuMain menu;
+    menu.Open("menu_main", &scene);
+    m_state->SetProfileName("Ada");
     menu.DrawOver();
     ASSERT_EQ(scene.texts.Items().size(), 1u);
-    const TextItem& line = *scene.texts.Items().front();
-    EXPECT_EQ(line.text, "Welcome back, 50%s%n.") << "the sample's text is \"" << welcome << "\"";
-    EXPECT_EQ(line.font, 3);
-    EXPECT_EQ(line.box, (Rect{20, 748, 1024, 768}));
-    EXPECT_EQ(line.colour, 0xCEFFFFFFu);
-    EXPECT_EQ(line.alpha, 128) << "it fades with the scene";
-    EXPECT_EQ(line.flags, kTextCentre);
+    EXPECT_EQ(scene.texts.Items().front()->text, "Hello again, Ada!");
 }
 
 } // namespace
