@@ -390,8 +390,9 @@ TEST_P(PacedVoice, LastsItsLengthWhateverTheOutputPulls)
     const double lasted = now - start;
     const double length = static_cast<double>(MixedFrames(2 * 22050, 22050));
     EXPECT_GE(lasted, (length - reserve) / (kMixRate * (1.0 + audio::CMixPacer::kPaceTolerance)) - c.period);
-    if (c.period * kMixRate >= c.frames * (1.0 - audio::CMixPacer::kPaceTolerance))
+    if (c.period * kMixRate >= c.frames * (1.0 - audio::CMixPacer::kPaceTolerance)) {
         EXPECT_LE(lasted, length / kMixRate);
+    }
     EXPECT_EQ(m_manager->GetSoundReportCount(), 1);
 }
 
