@@ -692,7 +692,9 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
     const int group = looping ? looping->group : 0;
     const std::string path = "sounds\\" + record.argument1 + ".ogg";
     if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false)) {
-        WarnAtOnce(record, "the sound did not start");
+        // A file that cannot be played has been named by the sound manager already.
+        if (!g_SoundManager->IsToldUnplayable(path))
+            WarnAtOnce(record, "the sound did not start");
         return true;
     }
     if (waits && looping) {

@@ -357,11 +357,21 @@ CSound* CSoundManager::FindSound(const char* path) const
     return nullptr;
 }
 
-void CSoundManager::TellUnplayable(const std::string& path, const std::string& why)
+static std::string UnplayableKey(const std::string& path)
 {
     std::string key = path;
     for (char& c : key)
         c = LowerAscii(c);
-    if (m_toldUnplayable.insert(key).second)
+    return key;
+}
+
+bool CSoundManager::IsToldUnplayable(const std::string& path) const
+{
+    return m_toldUnplayable.count(UnplayableKey(path)) != 0;
+}
+
+void CSoundManager::TellUnplayable(const std::string& path, const std::string& why)
+{
+    if (m_toldUnplayable.insert(UnplayableKey(path)).second)
         std::fprintf(stderr, "warning: sound \"%s\" %s; not played\n", path.c_str(), why.c_str());
 }

@@ -103,6 +103,8 @@ public:
     // A sound file that cannot be played: one warning on stderr naming it and why, the
     // first time that path (in any letter case) fails.
     void TellUnplayable(const std::string& path, const std::string& why);
+    // Whether a file has been told as unplayable, so callers need not tell it again.
+    bool IsToldUnplayable(const std::string& path) const;
 
 private:
     struct SoundGroup {
