@@ -41,15 +41,15 @@ constexpr int kRounds = 20;
 
 class MenuReturn : public shell_fixture::ShellTest {
 protected:
-    // A player in the square with the key and the lantern in the bar's first two
-    // cells, the tips off, saved before the game starts.
-    static void SavePlayer()
+    // A player in the square, with the key and the lantern in the bar's first two
+    // cells or with nothing yet, the tips off, saved before the game starts.
+    static void SavePlayer(bool items)
     {
         ProfileRecord record{};
         std::strcpy(record.name, "Ada");
         std::strcpy(record.lastLocation, "town_square");
-        record.items[0] = 1; // the key
-        record.items[1] = 2; // the lantern
+        record.items[0] = items ? 1 : 0; // the key
+        record.items[1] = items ? 2 : 0; // the lantern
         record.node = 1;
         record.tipsOff = 1;
         testing_support::WriteFile(std::string(std::getenv("XDG_DATA_HOME")) + "/Quenbury/" +
@@ -58,9 +58,9 @@ protected:
     }
 
     // The shell started windowed on a fake clock, at the main menu with the player.
-    bool Begin()
+    bool Begin(bool items = true)
     {
-        SavePlayer();
+        SavePlayer(items);
         if (!Start())
             return false;
         g_GameState->options.fullScreen = 0;
@@ -225,7 +225,8 @@ TEST_F(MenuReturn, TwentyTimesToTheMainMenuAndBackKeepVideosIconsDescriptorsAndM
 }
 
 // The game runs in a folder of its own that is removed and made again while the player
-// is in the square. Run in a child process of its own, which enters the folder.
+// is in the square, before the first item is taken (so the items' archive has not been
+// opened yet). Run in a child process of its own, which enters the folder.
 TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -247,12 +248,16 @@ TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
         // The game started in its folder, as a player starts it.
         sys::SetGameFolder("");
         check(chdir(folder.c_str()) == 0, "entering the folder");
-        check(Begin(), "the main menu at " + Current());
+        check(Begin(false), "the main menu at " + Current());
         check(Click("menu_continue") && Current() == "scenes\\town\\town_square.slm", "the square");
         check(VideosPlay() == "", "the videos at first: " + VideosPlay());
 
         fs::remove_all(folder);
         make();
+        // Taken meanwhile: their icons are read when the bar shows them again.
+        g_GameState->SetItemState(0, 1);
+        g_GameState->SetItemState(1, 2);
+        g_GameState->SaveProfile();
         const std::string trip = RoundTrip();
         check(trip == "", trip);
         const std::string again = VideosPlay();
