@@ -117,7 +117,7 @@ TEST(VideoLimits, ATailWithoutVideoPagesIsReadToAFewMebibytesAndTheLengthIsKnown
     const uint64_t size = clip.size() + 256 * kMiB;
     uint64_t read = 0;
     std::string warnings;
-    EXPECT_EQ(OpenCounting(clip, std::string(1, '\0'), size, &read, &warnings) != nullptr, true);
+    EXPECT_NE(OpenCounting(clip, std::string(1, '\0'), size, &read, &warnings), nullptr);
     EXPECT_NE(warnings.find("has no page of its video in its last 4 MiB"), std::string::npos) << warnings;
     EXPECT_EQ(Lines(warnings), 1) << warnings;
     EXPECT_LE(read, 8 * kMiB);
