@@ -2,7 +2,9 @@
 // systems, and the scene's emitters (the burning particles on the fireplace, a hint
 // ring round it and an idle sparkle), each filling its vertex buffer and drawing it
 // through the centred projection, against drawing the same triangle lists with
-// SDL_RenderGeometry directly, in the same run.
+// SDL_RenderGeometry directly, in the same run. And the bound on one system's fill:
+// a record's 2048 particles at size 16 (24 screens of pixels) and at size 1e30, both
+// drawn smaller to four screens, against SDL drawing those four screens' triangles.
 #include <SDL.h>
 
 #include <cstdio>
@@ -54,6 +56,9 @@ struct Shared {
     std::unique_ptr<CScene> scene; // made once the cache is the game's: its emitters load from it
     std::vector<CObjParticles*> systems;
     std::vector<TriangleList> lists;
+    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
+    std::unique_ptr<CObjParticles> crowded[2];
+    TriangleList crowdedList;
 
     Shared()
     {
@@ -106,6 +111,26 @@ struct Shared {
             std::printf(", emitter of %zu", e->Particles().size());
         }
         std::printf("\n");
+        const float sizes[2] = {16.0f, 1e30f};
+        for (int i = 0; i < 2; ++i) {
+            crowded[i] = std::make_unique<CObjParticles>();
+            CObjParticles& system = *crowded[i];
+            if (!system.Load(systems[0]->GetFileName()))
+                std::abort();
+            system.m_visible = 1;
+            system.m_type = kMotionDrift;
+            system.m_velocity = {0.0f, 0.0f, 0.0f};
+            system.m_radius = 500;
+            system.m_position = {512.0f, 384.0f, 0.0f};
+            system.m_density = kMaxSystemParticles;
+            system.m_size = sizes[i];
+            system.m_emissionCountdown = 0.0f;
+            system.Update(0.0f);
+            system.Draw(); // its one warning
+        }
+        crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
+                              crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
+        lists.push_back(crowdedList);
         for (const TriangleList& list : lists) {
             SDL_SetTextureBlendMode(list.texture, list.blend);
             SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
@@ -143,13 +168,48 @@ void BM_SdlGeometry(benchmark::State& state)
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
     for (auto _ : state) {
-        for (const TriangleList& list : s.lists)
+        for (size_t i = 0; i + 1 < s.lists.size(); ++i) {
+            const TriangleList& list = s.lists[i];
             SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
                                nullptr, 0);
+        }
         s.device.Finish();
     }
 }
 BENCHMARK(BM_SdlGeometry)->Unit(benchmark::kMicrosecond);
+
+void BM_CrowdedSystem(benchmark::State& state)
+{
+    Shared& s = Get();
+    for (auto _ : state) {
+        s.crowded[0]->Draw();
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_CrowdedSystem)->Unit(benchmark::kMillisecond);
+
+void BM_HugeSystem(benchmark::State& state)
+{
+    Shared& s = Get();
+    for (auto _ : state) {
+        s.crowded[1]->Draw();
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_HugeSystem)->Unit(benchmark::kMillisecond);
+
+void BM_SdlCrowdedGeometry(benchmark::State& state)
+{
+    Shared& s = Get();
+    SDL_Renderer* renderer = s.device.Get()->GetRenderer();
+    const TriangleList& list = s.crowdedList;
+    for (auto _ : state) {
+        SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
+                           nullptr, 0);
+        s.device.Finish();
+    }
+}
+BENCHMARK(BM_SdlCrowdedGeometry)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -157,5 +217,9 @@ int main(int argc, char** argv)
 {
     if (!UseSampleGame())
         return 1;
-    return RunWithRatios(argc, argv, {{"BM_EngineEffects", "BM_SdlGeometry"}}, 1.2);
+    return RunWithRatios(argc, argv,
+                         {{"BM_EngineEffects", "BM_SdlGeometry"},
+                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry"},
+                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"}},
+                         1.2);
 }

@@ -6,6 +6,8 @@
 // thread. Then the frame rate the two workers keep up, against the movie's own. The
 // three run in turn in every round, and the ratios are the medians of the rounds'
 // ratios, so that other work on the machine, which comes and goes, weighs on each alike.
+// Last, the bound on reading a file's tail for its length: the sample's wheel video
+// opened with 400 MB of zeros after it, against the wheel alone.
 #include "backend/video/videomanager.h"
 
 #include <benchmark/benchmark.h>
@@ -15,10 +17,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench_game.h"
 #include "bench_ratio.h"
@@ -204,6 +209,39 @@ void MovieThroughTheManager(benchmark::State& state)
 
 BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
 
+std::vector<double> g_openPlain, g_openTail;
+
+// The wheel as "plain.ogg" and as "tail.ogg" with 400 MB of zeros after it (a sparse
+// file), in a folder of their own made the game folder while the rounds run.
+void OpeningAClipWithALongTail(benchmark::State& state)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("marrowick-bench-tail-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    for (const char* name : {"plain.ogg", "tail.ogg"})
+        fs::copy_file(std::string(MARROWICK_GAME_DIR) + "/video/wheel.ogg", folder / name,
+                      fs::copy_options::overwrite_existing);
+    fs::resize_file(folder / "tail.ogg", fs::file_size(folder / "tail.ogg") + (uintmax_t(400) << 20));
+    const std::string gameFolder = sys::GameFolder();
+    sys::SetGameFolder(folder.string());
+    video::CVideoManager manager(0);
+    std::fflush(stderr);
+    for (auto _ : state) {
+        for (auto [name, times] : {std::pair{"plain.ogg", &g_openPlain}, std::pair{"tail.ogg", &g_openTail}}) {
+            const auto start = std::chrono::steady_clock::now();
+            video::CVideoClip* clip = manager.CreateVideoClip(name, video::OutputMode::Rgba);
+            times->push_back(Since(start));
+            if (!clip)
+                std::exit(1);
+            manager.DestroyVideoClip(clip);
+        }
+    }
+    sys::SetGameFolder(gameFolder);
+    fs::remove_all(folder);
+}
+
+BENCHMARK(OpeningAClipWithALongTail)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -224,6 +262,11 @@ int main(int argc, char** argv)
         const double fps = g_frames / Median(g_twoWorkers);
         std::printf("two workers deliver %.0f frames a second; the movie plays %.0f: %s\n", fps, g_movieFps,
                     fps >= g_movieFps ? "ok" : "TOO SLOW");
+    }
+    if (!g_openPlain.empty()) {
+        const double plain = Median(g_openPlain), tail = Median(g_openTail);
+        std::printf("opening the wheel with 400 MB of zeros after it %.1f ms, alone %.1f ms: ratio %.2f\n",
+                    tail * 1000, plain * 1000, tail / plain);
     }
     return 0;
 }

@@ -54,6 +54,16 @@ const char* const kInterfaceTable = "text\\interface.txt";
 const char* const kWindowClassName = "MarrowickClass";
 constexpr int kIconResource = 117;
 constexpr int kConversationMode = 0;
+// The start-up named the game folder by the working directory's path.
+bool g_namedGameFolder = false;
+
+// Game paths go back to the working directory, where the start-up named it.
+void ForgetGameFolder()
+{
+    if (g_namedGameFolder)
+        sys::SetGameFolder("");
+    g_namedGameFolder = false;
+}
 
 // Deletes what a failed start-up has created, so that a later start in the same
 // process (a test) begins afresh (the process itself ends anyway); sets the failure
@@ -62,6 +72,7 @@ bool AbandonStartUp(int* exitStatus)
 {
     AppShutDown();
     ReleaseD3D();
+    ForgetGameFolder();
     *exitStatus = kStartUpFailed;
     return false;
 }
@@ -104,6 +115,9 @@ bool ShellStartUp(int* exitStatus)
 {
     *exitStatus = 0;
     IsAppRunning = true;
+    // The game's files are found by the folder's path, not through the working
+    // directory, which would stay a folder the build has since removed.
+    g_namedGameFolder = sys::NameGameFolderByPath();
     // The managers are made here and at AppStartUp, each set as the process-wide one
     // where it is made; their constructors leave the pointers alone.
     g_FileCache = new CFileCache;
@@ -160,6 +174,7 @@ void ShellShutDown()
     // The window outlives the loop only when a failed full-screen toggle ended it.
     DestroyGameWindow();
     WriteDebugLog("Clean Exit");
+    ForgetGameFolder();
 }
 
 bool AppStartUp()

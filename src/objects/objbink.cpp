@@ -4,6 +4,8 @@
 // the picture's top-left corner.
 #include "objects/objbink.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -67,15 +69,19 @@ bool CObjBink::LoadImage(const char* path)
 {
     if (!m_videoManager || !path || !*path)
         return false;
-    m_clip = m_videoManager->CreateVideoClip(path, video::OutputMode::Rgba);
+    // The picture goes into one texture, so it may be no larger than a texture can be.
+    const video::ClipLimits limits{static_cast<int>(std::min<uint32_t>(MaxTextureWidth, INT32_MAX)),
+                                   static_cast<int>(std::min<uint32_t>(MaxTextureHeight, INT32_MAX))};
+    m_clip = m_videoManager->CreateVideoClip(path, video::OutputMode::Rgba, limits);
     if (!m_clip)
         return false; // the manager said why
 
-    // A missing mask is no fault: the video plays with the alpha it decodes to.
+    // A missing mask is no fault: the video plays with the alpha it decodes to. So
+    // does one the manager refuses.
     const std::string maskPath = MaskPath(path);
     std::string host;
     if (!maskPath.empty() && sys::ResolveLoosePath(maskPath.c_str(), &host)) {
-        m_maskClip = m_videoManager->CreateVideoClip(maskPath.c_str(), video::OutputMode::Rgba);
+        m_maskClip = m_videoManager->CreateVideoClip(maskPath.c_str(), video::OutputMode::Rgba, limits);
         if (m_maskClip && (m_maskClip->GetWidth() != m_clip->GetWidth() ||
                            m_maskClip->GetHeight() != m_clip->GetHeight())) {
             std::fprintf(stderr, "warning: mask \"%s\" is %dx%d and its video %dx%d; the mask is ignored\n",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
@@ -17,6 +18,9 @@ constexpr float kPreloadStep = 0.1f;
 constexpr float kPreloadSeconds = 3.0f;
 // Drift particles go once they have passed the bottom of the screen.
 constexpr float kDriftBottom = 800.0f;
+// What one system's quads may cover a frame: four screens of pixels. Past it every
+// quad is drawn smaller by one factor, so no record makes a frame cost seconds.
+constexpr double kMostCoveredPixels = 4.0 * 1024 * 768;
 
 // -r up to r - 1 from one draw. A spread of 0 is the spawn point itself (the draw
 // would divide by zero); a negative r keeps its lopsided range.
@@ -280,13 +284,8 @@ void CObjParticles::Draw()
         std::min(m_particles.size(), static_cast<size_t>(m_vertexBuffer->VertexCount() / kVerticesPerParticle));
     const uint32_t rgb = ToByte(m_colour[0]) << 16 | ToByte(m_colour[1]) << 8 | ToByte(m_colour[2]);
     const float objectAlpha = static_cast<float>(m_alpha) / 255.0f;
-    gfx::CentredVertex* out = m_vertexBuffer->Lock();
-    for (size_t i = 0; i < drawn; ++i) {
-        const SystemParticle& p = m_particles[i];
-        float cx = p.position.x - 512.0f;
-        const float cy = 384.0f - p.position.y;
-        if (m_wiggleFactor > 0.0f)
-            cx += std::sin(p.wigglePhase) * m_wiggleFactor;
+    // A particle's alpha and size factor from its fades and the object's alpha.
+    const auto look = [&](const SystemParticle& p, float* alpha) {
         const float age = m_clock - p.startTime;
         float a = 1.0f;
         if (m_fadeInTime != 0.0f && age <= m_fadeInTime)
@@ -302,8 +301,40 @@ void CObjParticles::Draw()
             k = std::clamp(a, 0.0f, 1.0f);
             a = 1.0f;
         }
+        *alpha = a;
+        return k;
+    };
+    // A size that is no positive number draws nothing; the quads' pixels together stay
+    // within the bound (computed in double: a size from a file may be near float's top).
+    const float size = std::isfinite(m_size) && m_size > 0.0f ? m_size : 0.0f;
+    double squares = 0.0;
+    for (size_t i = 0; i < drawn; ++i) {
+        float a;
+        const double k = look(m_particles[i], &a);
+        squares += k * k;
+    }
+    const double covered = double(m_width) * m_height * double(size) * size * squares;
+    float scale = size;
+    if (covered > kMostCoveredPixels) {
+        scale = static_cast<float>(size * std::sqrt(kMostCoveredPixels / covered));
+        if (!m_toldCoverage) {
+            m_toldCoverage = true;
+            std::fprintf(stderr, "warning: particles \"%s\": %zu particles at size %g would cover %.3g screens a "
+                                 "frame; drawn smaller, to 4\n",
+                         m_fileName.c_str(), drawn, static_cast<double>(m_size), covered / (1024.0 * 768.0));
+        }
+    }
+    gfx::CentredVertex* out = m_vertexBuffer->Lock();
+    for (size_t i = 0; i < drawn; ++i) {
+        const SystemParticle& p = m_particles[i];
+        float cx = p.position.x - 512.0f;
+        const float cy = 384.0f - p.position.y;
+        if (m_wiggleFactor > 0.0f)
+            cx += std::sin(p.wigglePhase) * m_wiggleFactor;
+        float a;
+        const float k = look(p, &a);
         const uint32_t colour = ToByte(a) << 24 | rgb;
-        const float hw = m_width * m_size * k / 2.0f, hh = m_height * m_size * k / 2.0f;
+        const float hw = m_width * scale * k / 2.0f, hh = m_height * scale * k / 2.0f;
         const float corners[6][4] = {{-hw, -hh, 0.0f, 1.0f}, {-hw, hh, 0.0f, 0.0f}, {hw, hh, 1.0f, 0.0f},
                                      {-hw, -hh, 0.0f, 1.0f}, {hw, hh, 1.0f, 0.0f},  {hw, -hh, 1.0f, 1.0f}};
         for (const float* corner : corners) {

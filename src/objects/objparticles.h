@@ -2,7 +2,8 @@
 // chunk (it has no SPRT) gives colour, motion, emission and fading. It emits from its
 // own position, moves its particles by one of three motion types (static, drift,
 // ballistic with bounces), fades them, and draws them all as quads of its image in
-// one triangle list, additively when it glows. It steps only while visible.
+// one triangle list, additively when it glows, covering at most four screens of
+// pixels a frame. It steps only while visible.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +38,9 @@ public:
 
     // The image (from the archives only) and the vertex buffer; false without the image.
     bool Load(const char* fileName) override;
+    // The quads of the live particles; together they cover at most four screens of
+    // pixels (past that all are drawn smaller by one factor, told once), and a size
+    // that is negative or no number draws them at size 0.
     void Draw() override;
     // One step of the simulation; nothing while invisible. The system does not step
     // the base fades and zooms.
@@ -96,4 +100,5 @@ private:
     void MakeVertexBuffer();
 
     std::unique_ptr<gfx::CVertexBuffer> m_vertexBuffer;
+    bool m_toldCoverage = false; // the quads were drawn smaller, and that was told
 };

@@ -240,11 +240,29 @@ TEST_F(VideoObjectTest, HidingPausesAndShowingGoesOnWhereItWas)
 TEST_F(VideoObjectTest, AFileThatGivesNoClipNeverMakesWaitforBinkWait)
 {
     Clip("video\\whole.ogg", "size=32x32 fps=8 frames=8");
+    Clip("video\\wide.ogg", "size=320x240 fps=8 frames=8");
     const std::string whole = ReadFile(m_sprites.Folder() + "/video/whole.ogg");
     WriteFile(m_sprites.Folder() + "/video/text.ogg", "this is no video\n");
     WriteFile(m_sprites.Folder() + "/video/cut.ogg", whole.substr(0, whole.size() / 3));
-    for (const char* path : {"video\\missing.ogg", "video\\text.ogg", "video\\cut.ogg"}) {
-        SCOPED_TRACE(path);
+    const struct {
+        const char* path;
+        const char* told;
+        uint32_t maxTexture = 2048;
+        size_t budget = video::kDefaultClipBudget;
+    } cases[] = {
+        {"video\\missing.ogg", "cannot be opened"},
+        {"video\\text.ogg", "is not an Ogg Theora video"},
+        {"video\\cut.ogg", "is cut short"},
+        // Its picture goes into one texture, which the device cannot make that large.
+        {"video\\wide.ogg", "is 320x240, larger than a texture can be (256x256)", 256},
+        // The open videos' frames and decoders would pass their budget.
+        {"video\\wide.ogg", "MB are left of the 1 MB for open videos", 2048, size_t(1) << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.told);
+        const char* path = c.path;
+        MaxTextureWidth = MaxTextureHeight = c.maxTexture;
+        m_videos.SetMemoryBudget(c.budget);
         Installed<CEventLoop> loop;
         CScene scene;
         CurrentScene current(&scene);
@@ -255,6 +273,9 @@ TEST_F(VideoObjectTest, AFileThatGivesNoClipNeverMakesWaitforBinkWait)
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
         EXPECT_NE(told.find(path), std::string::npos) << told;
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(video->GetClip(), nullptr);
+        EXPECT_EQ(m_videos.GetMemoryInUse(), 0u) << "nothing is held for it";
         auto* adopted = static_cast<CObjBink*>(Adopt(scene, std::move(video)));
         adopted->Show();
         EXPECT_FALSE(adopted->CanReport());
@@ -317,4 +338,45 @@ TEST_F(VideoObjectTest, ALastPageNamingFramesTheFileLacksDoesNotHoldTheWait)
     EXPECT_NE(told.find("holds 8 frames"), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
     EXPECT_FLOAT_EQ(video->m_playTime, 0.0f);
+}
+
+// A scene of a dozen objects of one small file that claims a large picture: the open
+// clips keep to their budget, the objects past it behave as ones whose video is
+// missing (one warning each), and what the game holds stays bounded, whatever the
+// count. Measured as resident memory of a child process.
+TEST_F(VideoObjectTest, ManyObjectsOfALargeVideoKeepToTheBudget)
+{
+    Clip("video\\big.ogg", "size=1024x1024 fps=10 frames=4 quality=10 pattern=solid:2060C0");
+    const size_t budget = size_t(64) << 20;
+    const long long growth = PeakResidentGrowthInChild([&] {
+        m_videos.SetMemoryBudget(budget);
+        std::vector<std::unique_ptr<CObjBink>> objects;
+        int loaded = 0, told = 0;
+        for (int i = 0; i < 12; ++i) {
+            auto video = std::make_unique<CObjBink>();
+            testing::internal::CaptureStderr();
+            const bool ok = video->Load("video\\big.ogg");
+            const std::string warnings = testing::internal::GetCapturedStderr();
+            loaded += ok;
+            told += static_cast<int>(std::count(warnings.begin(), warnings.end(), '\n'));
+            EXPECT_EQ(ok, video->GetClip() != nullptr);
+            video->Show();
+            objects.push_back(std::move(video));
+        }
+        EXPECT_EQ(loaded, 2);
+        EXPECT_EQ(told, 10) << "one warning for each object refused";
+        for (int step = 0; step < 4; ++step) {
+            for (auto& video : objects) {
+                video->Update(0.1f);
+                video->Draw();
+            }
+            m_videos.Update(0.1f);
+        }
+        EXPECT_LE(m_videos.GetMemoryInUse(), budget);
+        objects.clear();
+        EXPECT_EQ(m_videos.GetMemoryInUse(), 0u) << "deleted objects give their clips' share back";
+    });
+    ASSERT_GE(growth, 0);
+    // The budget, and the two shown objects' own frame buffer and texture.
+    EXPECT_LT(growth, static_cast<long long>(budget + (size_t(56) << 20)));
 }

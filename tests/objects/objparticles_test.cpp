@@ -3,7 +3,8 @@
 // spawns and moves its particles (bounces included), one emission tick a step, the cap
 // that no density passes, the cycle, freezing while hidden, the popup offset, and the
 // drawing read back from the renderer: tint, fades, glow shrinking instead of fading,
-// wiggle, and the vertex buffer let go for a device reset.
+// wiggle, the vertex buffer let go for a device reset, and the pixels one system may
+// cover a frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -615,4 +616,60 @@ TEST_F(ParticleDrawing, HiddenOrWithoutABufferNothingIsDrawn)
     ASSERT_EQ(Device->Reset(&m_headless.Parameters()), gfx::Result::Ok);
     p->OnResetDevice();
     EXPECT_TRUE(drawn()) << "the texture survives a new renderer";
+}
+
+// What one system draws a frame is bounded: 2048 particles of a size from a record
+// cover at most four screens of pixels together, all drawn alike and smaller when they
+// would cover more (told once per system); a size that is negative or no number draws
+// them at size 0. The quads are read from the vertex buffer the draw filled.
+TEST_F(ParticleDrawing, OneSystemCoversAtMostFourScreensAFrame)
+{
+    constexpr double kScreens = 4.0 * 1024 * 768;
+    const struct {
+        const char* what;
+        float size;
+        double side; // of each quad, in pixels; < 0: whatever fills four screens
+        bool told;
+    } cases[] = {
+        {"size 1: 12 pixels, as authored", 1.0f, 12.0, false},
+        {"size 16: 24 screens' worth", 16.0f, -1.0, true},
+        {"size 1e30", 1e30f, -1.0, true},
+        {"an infinite size", INFINITY, 0.0, false},
+        {"size -500", -500.0f, 0.0, false},
+        {"no number", NAN, 0.0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CObjParticles> p = System([&](CObjParticles& s) {
+            s.m_density = kMaxSystemParticles;
+            s.m_size = c.size;
+        }, 1.0f);
+        ASSERT_EQ(p->m_liveCount, kMaxSystemParticles);
+        std::string told;
+        for (int frame = 0; frame < 2; ++frame) {
+            testing::internal::CaptureStderr();
+            p->Draw();
+            told += testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.told ? 1 : 0) << told;
+        if (c.told) {
+            EXPECT_NE(told.find(std::string("particles \"") + kSpark + "\": 2048 particles"), std::string::npos)
+                << told;
+        }
+        const gfx::CentredVertex* v = p->VertexBuffer()->Vertices();
+        const double first = v[2].x - v[0].x;
+        double covered = 0.0;
+        for (int i = 0; i < kMaxSystemParticles; ++i) {
+            const gfx::CentredVertex* quad = v + 6 * i;
+            const double w = quad[2].x - quad[0].x, h = quad[2].y - quad[0].y;
+            ASSERT_FLOAT_EQ(static_cast<float>(w), static_cast<float>(first)) << "quads alike, " << i;
+            ASSERT_FLOAT_EQ(static_cast<float>(h), static_cast<float>(first)) << "square, " << i;
+            covered += w * h;
+        }
+        if (c.side >= 0.0)
+            EXPECT_NEAR(first, c.side, 1e-3);
+        else
+            EXPECT_NEAR(covered, kScreens, kScreens * 1e-3);
+        EXPECT_LE(covered, kScreens * (1.0 + 1e-5));
+    }
 }

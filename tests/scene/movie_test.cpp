@@ -75,7 +75,8 @@ uint32_t Shaded(uint32_t colour)
 
 // The sample game, its movies folder replaced by one holding the closing movie and the
 // test's own: "solid" (a second of one colour), "tone" (two seconds with a Vorbis
-// tone), "small" (not the screen's size), "text" (no video) and "cut" (cut short).
+// tone), "short" (two seconds of picture, a shorter soundtrack that starts with a tone),
+// "small" (not the screen's size), "text" (no video) and "cut" (cut short).
 class MovieGame {
 public:
     MovieGame()
@@ -91,6 +92,9 @@ public:
         fs::create_symlink(sample / "movies" / "outro.ogg", root / "movies" / "outro.ogg");
         Make("solid", "size=1024x768 fps=10 frames=10 pattern=solid:2060C0");
         Make("tone", "size=64x48 fps=10 frames=20 audio=1");
+        // Two seconds of picture over a soundtrack of one and a half: half a second of
+        // the tone, then silence.
+        Make("short", "size=64x48 fps=10 frames=20 audio=1 audiolength=1.5 tone=0.5");
         Make("small", "size=320x240 fps=10 frames=10 pattern=solid:2060C0");
         WriteFile(m_dir / "movies/text.ogg", "this is no video\n");
         const std::string tone = ReadFile(m_dir / "movies/tone.ogg");
@@ -399,6 +403,34 @@ TEST_F(MoviePlayer, ALoopingMovieNeverEndsAndKeepsItsSoundtrack)
     EXPECT_TRUE(m_sound->IsPlaying("movies\\tone.ogg")) << "five seconds in, past two passes";
     movie.Stop();
     EXPECT_EQ(m_sound->GetGroupCount(kMovieSoundGroup), 0);
+}
+
+// Each time the picture starts again its soundtrack does too, from its tone, although
+// the soundtrack, looping by itself, has started again earlier.
+TEST_F(MoviePlayer, ALoopingMovieRestartsItsSoundtrackWithTheClip)
+{
+    CMovie movie;
+    ASSERT_TRUE(movie.Play("short", true));
+    ASSERT_TRUE(m_sound->IsPlaying("movies\\short.ogg"));
+    const int frames = static_cast<int>(std::lround(kStep * audio::kDefaultMixRate));
+    for (int frame = 0; frame < 140; ++frame) {
+        std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
+        m_sound->GetDevice()->Render(out.data(), frames);
+        m_heard.insert(m_heard.end(), out.begin(), out.end());
+        ASSERT_FALSE(movie.Update(kStep)) << frame;
+        m_videos->Update(kStep);
+        m_sound->Update();
+    }
+    const long rate = audio::kDefaultMixRate;
+    const auto level = [&](double from, double to) { return Rms(std::lround(from * rate), std::lround(to * rate)); };
+    const double tone = level(0.05, 0.45);
+    EXPECT_GT(tone, 1000.0);
+    EXPECT_LT(level(0.6, 1.4), 1.0) << "silence after the tone";
+    // At two and four seconds the picture starts again, and the tone with it.
+    for (const double start : {2.0, 4.0}) {
+        SCOPED_TRACE(start);
+        EXPECT_NEAR(level(start + 0.1, start + 0.4), tone, tone * 0.1);
+    }
 }
 
 TEST_F(MoviePlayer, AnotherSizeIsDrawnAtItsOwnSizeAndAgainAfterADeviceReset)

@@ -1,5 +1,7 @@
 #include "support/support.h"
 
+#include <gtest/gtest.h>
+
 #include "backend/sys/errorcapture.h"
 #include "backend/sys/loosefile.h"
 
@@ -102,6 +104,70 @@ int RunCommand(const std::string& command, std::string* output)
     if (status == -1 || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+int OpenDescriptorCount()
+{
+    int count = 0;
+    std::error_code error;
+    for (fs::directory_iterator it("/proc/self/fd", error), end; !error && it != end; it.increment(error))
+        ++count;
+    return count - 1; // the listing's own
+}
+
+namespace {
+
+// A "Vm..." line of /proc/self/status, in bytes.
+long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atoll(line.c_str() + key.size()) * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+long long ResidentBytes()
+{
+    return StatusBytes("VmRSS");
+}
+
+long long PeakResidentGrowthInChild(const std::function<void()>& body)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        close(channel[0]);
+        // Resets the peak to what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long long before = ResidentBytes();
+        body();
+        long long growth = StatusBytes("VmHWM") - before;
+        if (::testing::Test::HasFailure())
+            growth = -1;
+        const ssize_t written = write(channel[1], &growth, sizeof growth);
+        std::fflush(nullptr);
+        _exit(written == sizeof growth ? 0 : 1);
+    }
+    close(channel[1]);
+    long long growth = -1;
+    if (read(channel[0], &growth, sizeof growth) != sizeof growth)
+        growth = -1;
+    close(channel[0]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return growth;
 }
 
 void ExecInFolder(const std::string& folder, const std::string& binary)

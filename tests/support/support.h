@@ -2,6 +2,7 @@
 // running the project's tools, and where the packed sample game lives.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ std::string SourceDir();
 // Whether a thread may have a standard error of its own here (a sandbox may refuse
 // it): without one, no picture worker decodes and the main thread decodes them all.
 bool PictureWorkersDecode();
+
+// This process's open file descriptors and resident memory in bytes, from /proc.
+int OpenDescriptorCount();
+long long ResidentBytes();
+// Runs body in a forked child process and gives the child's peak resident memory
+// above what it held when body began (bytes), or -1 when the child failed: a test
+// failure inside body, or an end other than returning. The child's failures are
+// printed there as they happen.
+long long PeakResidentGrowthInChild(const std::function<void()>& body);
 
 // Little-endian field writers for hand-built fixtures.
 void PutU32(std::string& bytes, size_t offset, unsigned int value);

@@ -12,6 +12,7 @@
 
 #include "backend/gfx/texture.h"
 #include "backend/video/videomanager.h"
+#include "backend/video/clip_fixture.h"
 #include "support/support.h"
 
 using namespace testing_support;
@@ -106,6 +107,61 @@ TEST(VideoTool, FilesItCannotReadEndWithAMessage)
         }
     }
     EXPECT_FALSE(PathExists(dir / "out"));
+}
+
+// Every frame is written, at any frame rate; frames the file does not give are named,
+// and the exit status says so.
+TEST(VideoTool, FramesAreAllWrittenOrThoseMissingAreNamed)
+{
+    TempDir dir;
+    const auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        WriteFile(dir / name, std::string(bytes.begin(), bytes.end()));
+        return dir / name;
+    };
+    const std::vector<uint8_t>& eight = clip_fixture::Clip("size=16x16 fps=8 frames=8");
+    // Keyframe 100 under video-gen's keyframe shift of 6: frame 99.
+    const int64_t frame99 = int64_t{100} << 6;
+    const struct {
+        const char* what;
+        std::string file;
+        int status;
+        size_t files;
+        const char* said;
+    } cases[] = {
+        {"2400 frames a second", write("fast.ogg", clip_fixture::Clip("size=16x16 fps=2400 frames=20")), 0, 20,
+         "20 frames written"},
+        {"a last page naming frame 99", write("lying.ogg", clip_fixture::WithLastVideoGranule(eight, frame99)), 1, 8,
+         "video-tool: frames 8-99 of "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int status = -1;
+        const std::string out = dir / (std::string("out-") + c.what);
+        const std::string output = RunVideoTool("frames '" + c.file + "' '" + out + "'", &status);
+        EXPECT_EQ(status, c.status) << output;
+        EXPECT_EQ(FilesIn(out).size(), c.files);
+        EXPECT_NE(output.find(c.said), std::string::npos) << output;
+    }
+}
+
+// A file the game refuses is refused here too: a last frame at the top of the frame
+// numbers (version 3.2.0, no keyframe shift, last granule INT64_MAX).
+TEST(VideoTool, AFileTheGameRefusesEndsWithStatusOne)
+{
+    TempDir dir;
+    std::vector<uint8_t> bytes = clip_fixture::EditIdentification(clip_fixture::Clip("size=16x16 frames=4"),
+                                                                   [](uint8_t* p) { p[9] = 0, p[40] &= 0xFC, p[41] &= 0x1F; });
+    bytes = clip_fixture::WithLastVideoGranule(bytes, INT64_MAX);
+    WriteFile(dir / "top.ogg", std::string(bytes.begin(), bytes.end()));
+    for (const std::string command : {"info", "frames"}) {
+        int status = -1;
+        const std::string output =
+            RunVideoTool(command + " '" + (dir / "top.ogg") + "'" + (command == "frames" ? " '" + (dir / "out") + "'" : ""),
+                         &status);
+        EXPECT_EQ(status, 1) << output;
+        EXPECT_NE(output.find("names its last frame at the end of the frame numbers"), std::string::npos) << output;
+        EXPECT_EQ(output.find("frames\n"), std::string::npos) << output;
+    }
 }
 
 TEST(SampleVideos, TheMovieCarriesItsSoundtrackAndTheFireItsMask)

@@ -15,6 +15,9 @@
 //                                   squares of CELL pixels counted from the coded
 //                                   frame's corner, the first colour at the corner
 //         audio=1                   a Vorbis tone (22050 Hz stereo) as long as the clip
+//         audiolength=S             with audio=1: the soundtrack lasts S seconds
+//         tone=S                    with audio=1: the tone sounds for the first S seconds
+//                                   of the soundtrack, silence after
 //
 // A recipe line is: path, kind, seconds, width, height, frame rate, and optionally
 // the word "sound" for a Vorbis soundtrack in the same file; '#' starts a comment.
@@ -581,6 +584,8 @@ int MakeClip(const char* out, int argc, char** argv)
     Painter paint;
     ParsePattern("index", &paint);
     bool audio = false;
+    double audioSeconds = -1.0; // as long as the picture
+    double toneSeconds = -1.0;  // as long as the soundtrack
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
         const size_t equals = arg.find('=');
@@ -602,6 +607,10 @@ int MakeClip(const char* out, int argc, char** argv)
             ok = ParsePattern(value, &paint);
         else if (key == "audio")
             audio = value == "1";
+        else if (key == "audiolength")
+            ok = std::sscanf(value.c_str(), "%lf", &audioSeconds) == 1 && audioSeconds > 0 && audioSeconds <= 600;
+        else if (key == "tone")
+            ok = std::sscanf(value.c_str(), "%lf", &toneSeconds) == 1 && toneSeconds >= 0 && toneSeconds <= 600;
         else
             ok = false;
         if (!ok) {
@@ -617,8 +626,11 @@ int MakeClip(const char* out, int argc, char** argv)
     }
     const double seconds = static_cast<double>(spec.frames) * spec.fpsDenominator / spec.fpsNumerator;
     std::vector<float> tone;
-    if (audio)
-        tone = TestTone(seconds);
+    if (audio) {
+        const double length = audioSeconds > 0 ? audioSeconds : seconds;
+        tone = TestTone(toneSeconds >= 0 ? std::min(toneSeconds, length) : length);
+        tone.resize(2 * static_cast<size_t>(std::lround(length * kAudioRate)), 0.0f);
+    }
     return WriteVideo(out, spec, paint, audio ? &tone : nullptr) ? 0 : 1;
 }
 
@@ -627,7 +639,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: video-gen sample RECIPES OUTDIR\n"
                  "       video-gen clip OUT [size=WxH] [offset=X,Y] [layout=420|422|444] [fps=N[/D]]\n"
-                 "                          [frames=N] [quality=Q] [pattern=P] [audio=1]\n");
+                 "                          [frames=N] [quality=Q] [pattern=P] [audio=1 [audiolength=S] [tone=S]]\n");
     return 2;
 }
 

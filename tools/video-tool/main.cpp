@@ -4,9 +4,11 @@
 //
 //   video-tool info FILE              picture size, frame rate, duration, audio format
 //   video-tool frames FILE OUTDIR [N] the first N frames (all when N is not given) as
-//                                     OUTDIR/frame_NNNN.png, numbered by frame
+//                                     OUTDIR/frame_NNNN.png, numbered by frame; the
+//                                     frames it could not write are named on stderr
 //
-// A file the game cannot play is reported on stderr, with a non-zero exit status.
+// A file the game cannot play, or frames not written, are reported on stderr, with a
+// non-zero exit status.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -61,7 +63,10 @@ int Info(const char* path)
         std::printf("coded frame %dx%d, picture at %d,%d\n", info.frameWidth, info.frameHeight, info.pictureX,
                     info.pictureY);
     std::printf("frame rate %.3f (%d/%d)\n", info.Fps(), info.fpsNumerator, info.fpsDenominator);
-    std::printf("duration %.3f s, %lld frames\n", info.Duration(), static_cast<long long>(info.frameCount));
+    if (info.FrameCountKnown())
+        std::printf("duration %.3f s, %lld frames\n", info.Duration(), static_cast<long long>(info.frameCount));
+    else
+        std::printf("duration unknown until the end\n");
     std::printf("chroma %s\n", ChromaName(info.chroma));
     if (info.audioChannels > 0)
         std::printf("audio Vorbis, %d channels, %d Hz\n", info.audioChannels, info.audioRate);
@@ -83,6 +88,30 @@ bool WritePng(const std::string& file, const video::CVideoFrame& frame)
     return ok;
 }
 
+// The frame numbers below `end` that are not in `written` (ascending), as "3, 7-9".
+std::string Missing(const std::vector<long long>& written, long long end)
+{
+    std::string text;
+    long long next = 0;
+    const auto gap = [&](long long from, long long to) {
+        if (from >= to)
+            return;
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(from);
+        if (to - from > 1) {
+            text += '-';
+            text += std::to_string(to - 1);
+        }
+    };
+    for (const long long index : written) {
+        gap(next, std::min(index, end));
+        next = std::max(next, index + 1);
+    }
+    gap(next, end);
+    return text;
+}
+
 int Frames(const char* path, const char* outDir, long long wanted)
 {
     video::CVideoManager manager(0);
@@ -96,15 +125,15 @@ int Frames(const char* path, const char* outDir, long long wanted)
         manager.DestroyVideoClip(clip);
         return 1;
     }
-    const long long count = clip->GetInfo().frameCount;
+    const long long count = clip->GetInfo().frameCount; // below 0: unknown until the end
     const int digits = std::max<int>(4, static_cast<int>(std::to_string(std::max(count - 1, 0LL)).size()));
-    if (wanted < 0 || wanted > count)
+    if (count >= 0 && (wanted < 0 || wanted > count))
         wanted = count;
     // One frame period a step, so every frame falls due in turn.
     const float step = 1.0f / clip->GetFps();
-    long long written = 0;
+    std::vector<long long> written;
     int status = 0;
-    while (written < wanted && !clip->IsDone()) {
+    while ((wanted < 0 || static_cast<long long>(written.size()) < wanted) && !clip->IsDone()) {
         if (const video::CVideoFrame* frame = clip->GetNextFrame()) {
             char name[32];
             std::snprintf(name, sizeof name, "frame_%0*lld.png", digits, static_cast<long long>(frame->GetIndex()));
@@ -114,12 +143,21 @@ int Frames(const char* path, const char* outDir, long long wanted)
                 status = 1;
                 break;
             }
-            ++written;
+            written.push_back(frame->GetIndex());
             clip->PopFrame();
         }
         manager.Update(step);
     }
-    std::printf("%lld frames written to %s\n", written, outDir);
+    std::printf("%zu frames written to %s\n", written.size(), outDir);
+    // The frames asked for that the file did not give (lost to damage, or named by a
+    // last page beyond those it holds).
+    const long long end = wanted >= 0 ? wanted : (written.empty() ? 0 : written.back() + 1);
+    const std::string missing = status == 0 ? Missing(written, end) : std::string();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "video-tool: frames %s of %s were not written: the file does not give them\n",
+                     missing.c_str(), path);
+        status = 1;
+    }
     manager.DestroyVideoClip(clip);
     return status;
 }

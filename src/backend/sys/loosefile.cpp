@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <string_view>
 #include <sys/stat.h>
 #include <vector>
@@ -176,6 +177,18 @@ FILE* Open(const char* path, const char* mode)
 void SetGameFolder(const std::string& folder)
 {
     g_gameFolder = folder;
+}
+
+bool NameGameFolderByPath()
+{
+    if (!g_gameFolder.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path here = std::filesystem::current_path(error);
+    if (error || here.empty())
+        return false;
+    g_gameFolder = here.string();
+    return true;
 }
 
 const std::string& GameFolder()

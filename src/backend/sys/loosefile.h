@@ -16,6 +16,11 @@ namespace sys {
 // entering it.
 void SetGameFolder(const std::string& folder);
 const std::string& GameFolder();
+// Without a game folder set, the working directory's absolute path becomes it, so
+// that game paths are found by name from then on: a folder removed and made again
+// while the game runs (as a build remakes it) is read again, where the working
+// directory would stay the removed one. True when it was set here.
+bool NameGameFolderByPath();
 // A game path as a host path in the game folder, as named (nothing is matched on disk).
 std::string GameFolderPath(const char* gamePath);
 

@@ -1,8 +1,10 @@
 // The Theora stream of an Ogg file (see theorastream.h). Opening reads the pages up
-// to the three Theora headers (within a bounded number of bytes), checks the sizes
-// against the limit before the decoder is made, and reads the file's tail for the
-// last granule position: a stream whose last page is not its end-of-stream page, or
-// a file ending inside a page, is cut short.
+// to the three Theora headers (within a bounded number of bytes, every byte read
+// counted), checks the sizes against the limit and asks the admission before the
+// decoder is made, and reads a bounded tail of the file for the last granule
+// position: a stream whose last page is not its end-of-stream page, or a file ending
+// inside a page, is cut short; a tail without a page of the video leaves the length
+// unknown.
 #include "backend/video/theorastream.h"
 
 #include <theora/theoradec.h>
@@ -17,7 +19,9 @@ constexpr size_t kReadBlock = 65536;
 // The headers of every stream come first; a file that has not given the three
 // Theora headers within this many bytes is not taken for a video.
 constexpr uint64_t kHeaderBytesLimit = 1 << 20;
+// The tail is read from the end in growing pieces, up to this much in all.
 constexpr size_t kTailBlock = 65536;
+constexpr size_t kTailLimit = 4 << 20;
 
 class CFileSource : public CByteSource {
 public:
@@ -126,13 +130,16 @@ struct CTheoraStream::Ogg {
 
 CTheoraStream::~CTheoraStream() = default;
 
-std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> source, const std::string& name)
+std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> source, const std::string& name,
+                                                   const StreamAdmission& admission)
 {
     std::unique_ptr<CTheoraStream> stream(new CTheoraStream);
     stream->m_source = std::move(source);
     stream->m_ogg = std::make_unique<Ogg>();
     std::string problem;
-    if (!stream->ReadHeaders(&problem) || !stream->CheckLimits(&problem) || !stream->ReadEnd(&problem)) {
+    const auto admitted = [&] { return !admission || admission(stream->m_info, &problem); };
+    if (!stream->ReadHeaders(&problem) || !stream->CheckLimits(&problem) || !admitted() ||
+        !stream->MakeDecoder(&problem) || !stream->ReadEnd(name, &problem)) {
         std::fprintf(stderr, "warning: video \"%s\" %s; not played\n", name.c_str(), problem.c_str());
         return nullptr;
     }
@@ -144,7 +151,7 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
     return stream;
 }
 
-bool CTheoraStream::ReadPage(ogg_page* page)
+bool CTheoraStream::ReadPage(ogg_page* page, uint64_t byteLimit)
 {
     for (;;) {
         const int result = ogg_sync_pageout(&m_ogg->sync, page);
@@ -152,10 +159,13 @@ bool CTheoraStream::ReadPage(ogg_page* page)
             return true;
         if (result < 0)
             continue; // bytes that are no page were passed over
-        char* buffer = ogg_sync_buffer(&m_ogg->sync, kReadBlock);
+        if (m_bytesRead >= byteLimit)
+            return false;
+        const size_t block = static_cast<size_t>(std::min<uint64_t>(kReadBlock, byteLimit - m_bytesRead));
+        char* buffer = ogg_sync_buffer(&m_ogg->sync, static_cast<long>(block));
         if (!buffer)
             return false;
-        const size_t n = m_source->Read(reinterpret_cast<uint8_t*>(buffer), kReadBlock);
+        const size_t n = m_source->Read(reinterpret_cast<uint8_t*>(buffer), block);
         if (n == 0)
             return false;
         ogg_sync_wrote(&m_ogg->sync, static_cast<long>(n));
@@ -181,13 +191,12 @@ bool CTheoraStream::ReadHeaders(std::string* problem)
             if (headers == 3)
                 break;
         }
-        if (m_bytesRead > kHeaderBytesLimit) {
-            *problem = ogg.streamReady ? "has damaged Theora headers" : "is not an Ogg Theora video";
-            return false;
-        }
         ogg_page page;
-        if (!ReadPage(&page)) {
-            *problem = ogg.streamReady ? "is cut short" : "is not an Ogg Theora video";
+        if (!ReadPage(&page, kHeaderBytesLimit)) {
+            if (m_bytesRead >= kHeaderBytesLimit)
+                *problem = ogg.streamReady ? "has damaged Theora headers" : "is not an Ogg Theora video";
+            else
+                *problem = ogg.streamReady ? "is cut short" : "is not an Ogg Theora video";
             return false;
         }
         const int serial = ogg_page_serialno(&page);
@@ -257,8 +266,13 @@ bool CTheoraStream::CheckLimits(std::string* problem)
     m_info.pictureY = static_cast<int>(info.pic_y);
     m_info.fpsNumerator = static_cast<int>(info.fps_numerator);
     m_info.fpsDenominator = static_cast<int>(info.fps_denominator);
-    // Granule positions are read through a decoder, so it is made here, after the checks.
-    m_ogg->decoder = th_decode_alloc(&info, m_ogg->setup);
+    return true;
+}
+
+bool CTheoraStream::MakeDecoder(std::string* problem)
+{
+    // Granule positions are read through a decoder, so it is made before the tail is.
+    m_ogg->decoder = th_decode_alloc(&m_ogg->info, m_ogg->setup);
     if (!m_ogg->decoder) {
         *problem = "has headers the decoder refuses";
         return false;
@@ -266,29 +280,29 @@ bool CTheoraStream::CheckLimits(std::string* problem)
     return true;
 }
 
-bool CTheoraStream::ReadEnd(std::string* problem)
+bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
 {
     const uint64_t size = m_source->Size();
-    uint64_t tail = kTailBlock;
+    size_t tail = kTailBlock;
     ogg_int64_t lastGranule = -1;
     bool lastPageEnds = false;
     bool endsInsidePage = false;
     bool seen = false;
+    uint64_t start = 0;
     for (;;) {
-        const uint64_t start = size > tail ? size - tail : 0;
-        std::vector<uint8_t> bytes(static_cast<size_t>(size - start));
-        size_t got = 0;
-        if (m_source->Seek(start)) {
-            size_t n;
-            while (got < bytes.size() && (n = m_source->Read(bytes.data() + got, bytes.size() - got)) > 0)
-                got += n;
-        }
+        start = size > tail ? size - tail : 0;
         ogg_sync_state sync;
         ogg_sync_init(&sync);
-        if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(got)); buffer && got > 0) {
-            std::memcpy(buffer, bytes.data(), got);
+        // Read straight into the page reader's buffer: the tail is held once.
+        const size_t wanted = static_cast<size_t>(size - start);
+        size_t got = 0;
+        if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(wanted)); buffer && m_source->Seek(start)) {
+            size_t n;
+            while (got < wanted && (n = m_source->Read(reinterpret_cast<uint8_t*>(buffer) + got, wanted - got)) > 0)
+                got += n;
             ogg_sync_wrote(&sync, static_cast<long>(got));
         }
+        m_bytesRead += got;
         ogg_page page;
         long result;
         while ((result = ogg_sync_pageseek(&sync, &page)) != 0) {
@@ -302,9 +316,17 @@ bool CTheoraStream::ReadEnd(std::string* problem)
         const long left = sync.fill - sync.returned;
         endsInsidePage = left >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
         ogg_sync_clear(&sync);
-        if (seen || start == 0)
+        if (seen || start == 0 || tail >= kTailLimit)
             break;
-        tail *= 4;
+        tail = std::min(tail * 4, kTailLimit);
+    }
+    if (!seen && start > 0) {
+        // No page of the video near the end: the length is known once decoding gets there.
+        std::fprintf(stderr, "warning: video \"%s\" has no page of its video in its last %zu MiB; its length is "
+                             "unknown until it ends\n",
+                     name.c_str(), kTailLimit >> 20);
+        m_info.frameCount = VideoInfo::kUnknownFrames;
+        return true;
     }
     if (endsInsidePage || !seen || !lastPageEnds) {
         *problem = "is cut short";
@@ -315,8 +337,23 @@ bool CTheoraStream::ReadEnd(std::string* problem)
         *problem = "holds no frames";
         return false;
     }
+    // One past the last frame must still be a number.
+    if (lastFrame == std::numeric_limits<ogg_int64_t>::max()) {
+        *problem = "names its last frame at the end of the frame numbers";
+        return false;
+    }
     m_info.frameCount = lastFrame + 1;
     return true;
+}
+
+size_t DecoderStateBytes(const VideoInfo& info)
+{
+    // Per coded luma sample of 4:2:0: three reference frames and the one being made
+    // with their borders, and the coefficient tokens of a frame, about 12 bytes; the
+    // chroma of 4:2:2 and 4:4:4 adds in proportion.
+    const double planes = info.chroma == ChromaLayout::Yuv444 ? 3.0 : info.chroma == ChromaLayout::Yuv422 ? 2.0 : 1.5;
+    const double samples = static_cast<double>(info.frameWidth + 32) * (info.frameHeight + 32);
+    return static_cast<size_t>(samples * planes * 8.0);
 }
 
 bool CTheoraStream::NextFrame(int64_t* index)

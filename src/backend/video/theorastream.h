@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,7 +47,9 @@ struct VideoInfo {
     ChromaLayout chroma = ChromaLayout::Yuv420;
     int fpsNumerator = 0;
     int fpsDenominator = 0;
-    int64_t frameCount = 0; // from the last granule position
+    // From the last granule position; kUnknownFrames when the end of the file held no
+    // page of the video, so the length is known only once decoding reaches the end.
+    int64_t frameCount = 0;
     int audioChannels = 0;  // the Vorbis stream beside the video; 0 when there is none
     int audioRate = 0;
 
@@ -55,14 +59,30 @@ struct VideoInfo {
     {
         return static_cast<double>(index) * fpsDenominator / fpsNumerator;
     }
-    double Duration() const { return FrameTime(frameCount); }
+    bool FrameCountKnown() const { return frameCount >= 0; }
+    // Infinite while the frame count is unknown.
+    double Duration() const
+    {
+        return FrameCountKnown() ? FrameTime(frameCount) : std::numeric_limits<double>::infinity();
+    }
+    static constexpr int64_t kUnknownFrames = -1;
 };
+
+// The bytes a decoder of the video holds: its reference frames and the per-block
+// state of one frame, from the coded frame's size and chroma layout.
+size_t DecoderStateBytes(const VideoInfo& info);
+
+// Asked once the headers are read and the sizes checked, before the decoder is made:
+// true admits the video; false refuses it, *problem saying why (as "is 4096x4096,
+// larger than ...", to follow the video's name).
+using StreamAdmission = std::function<bool(const VideoInfo& info, std::string* problem)>;
 
 class CTheoraStream {
 public:
     // Null, after one warning line naming the video, when the bytes are not an Ogg
-    // Theora video, are cut short, or exceed the size limit.
-    static std::unique_ptr<CTheoraStream> Open(std::unique_ptr<CByteSource> source, const std::string& name);
+    // Theora video, are cut short, exceed the size limit or are not admitted.
+    static std::unique_ptr<CTheoraStream> Open(std::unique_ptr<CByteSource> source, const std::string& name,
+                                               const StreamAdmission& admission = {});
     ~CTheoraStream();
     CTheoraStream(const CTheoraStream&) = delete;
     CTheoraStream& operator=(const CTheoraStream&) = delete;
@@ -78,10 +98,13 @@ public:
 
 private:
     CTheoraStream() = default;
-    bool ReadPage(ogg_page* page);
+    // Reads until a page comes out; false at the end of the bytes or once byteLimit
+    // bytes have been read in all.
+    bool ReadPage(ogg_page* page, uint64_t byteLimit = std::numeric_limits<uint64_t>::max());
     bool ReadHeaders(std::string* problem);
     bool CheckLimits(std::string* problem);
-    bool ReadEnd(std::string* problem);
+    bool MakeDecoder(std::string* problem);
+    bool ReadEnd(const std::string& name, std::string* problem);
     // The decoder's planes for the frame last decoded; false before the first.
     bool DecodedPlanes(Plane planes[3]);
     PictureLayout Layout() const;
@@ -90,7 +113,7 @@ private:
     std::unique_ptr<CByteSource> m_source;
     std::unique_ptr<Ogg> m_ogg;
     VideoInfo m_info;
-    uint64_t m_bytesRead = 0;
+    uint64_t m_bytesRead = 0; // every byte read from the source
 };
 
 } // namespace video

@@ -14,20 +14,37 @@ namespace video {
 namespace {
 
 // A frame counts as due this close before its time, so a clock summed from float
-// steps of exactly one frame period does not show each frame a step late.
+// steps of exactly one frame period does not show each frame a step late; never more
+// than a quarter of the period, so a step of one period makes one frame due, however
+// high the frame rate.
 constexpr double kDueTolerance = 0.0005;
+constexpr double kMostDueTolerance = 0.25;
 // Decoded frames held per clip: as many as fit in this many bytes, within bounds.
 constexpr size_t kQueueBytes = 12u << 20;
 constexpr size_t kMinQueued = 2;
 constexpr size_t kMaxQueued = 8;
 
+size_t FrameBytes(const VideoInfo& info)
+{
+    return static_cast<size_t>(info.width) * info.height * 4;
+}
+
 size_t QueueCapacity(const VideoInfo& info)
 {
-    const size_t frameBytes = static_cast<size_t>(info.width) * info.height * 4;
-    return std::clamp(kQueueBytes / std::max<size_t>(frameBytes, 1), kMinQueued, kMaxQueued);
+    return std::clamp(kQueueBytes / std::max<size_t>(FrameBytes(info), 1), kMinQueued, kMaxQueued);
+}
+
+double DueTolerance(const VideoInfo& info)
+{
+    return std::min(kDueTolerance, kMostDueTolerance * info.FrameTime(1));
 }
 
 } // namespace
+
+size_t ClipMemoryBytes(const VideoInfo& info)
+{
+    return QueueCapacity(info) * FrameBytes(info) + DecoderStateBytes(info);
+}
 
 CVideoFrame::CVideoFrame(int width, int height)
     : m_width(width), m_height(height), m_size(static_cast<size_t>(width) * height * 4),
@@ -38,7 +55,8 @@ CVideoFrame::CVideoFrame(int width, int height)
 CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CTheoraStream> stream, OutputMode mode,
                        std::string name)
     : m_manager(manager), m_stream(std::move(stream)), m_info(m_stream->Info()), m_mode(mode),
-      m_name(std::move(name)), m_capacity(QueueCapacity(m_info))
+      m_name(std::move(name)), m_capacity(QueueCapacity(m_info)), m_dueTolerance(DueTolerance(m_info)),
+      m_memoryBytes(ClipMemoryBytes(m_info))
 {
 }
 
@@ -46,7 +64,7 @@ CVideoClip::~CVideoClip() = default;
 
 bool CVideoClip::IsDue(double time) const
 {
-    return time <= m_clock + kDueTolerance;
+    return time <= m_clock + m_dueTolerance;
 }
 
 void CVideoClip::Recycle(CVideoFrame* frame)
@@ -80,6 +98,8 @@ void CVideoClip::StartNextPass()
     // behind are skipped whole.
     const double length = PassLength();
     const double behind = std::floor((m_clock - m_passStart) / length);
+    if (m_firstPassEnd < 0.0)
+        m_firstPassEnd = m_passStart + length;
     m_passStart += length * std::max(1.0, behind);
     m_passFrames = 0;
     m_passLast = -1;
@@ -106,7 +126,7 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     const bool rewind = std::exchange(m_rewind, false);
     const uint64_t generation = m_generation;
     const double passStart = m_passStart;
-    const double passClock = m_clock - m_passStart + kDueTolerance;
+    const double passClock = m_clock - m_passStart + m_dueTolerance;
     CVideoFrame* target = nullptr;
     if (!m_free.empty()) {
         target = m_free.back();
@@ -208,7 +228,9 @@ float CVideoClip::GetDuration() const
 bool CVideoClip::IsDone() const
 {
     std::lock_guard<std::mutex> lock(m_manager->m_mutex);
-    return !m_autoRestart && m_ended && m_queue.empty() && IsDue(m_passStart + EndTime());
+    if (m_autoRestart)
+        return m_firstPassEnd >= 0.0 && IsDue(m_firstPassEnd);
+    return m_ended && m_queue.empty() && IsDue(m_passStart + EndTime());
 }
 
 void CVideoClip::Restart()
@@ -216,6 +238,7 @@ void CVideoClip::Restart()
     std::unique_lock<std::mutex> lock(m_manager->m_mutex);
     m_clock = 0.0;
     m_passStart = 0.0;
+    m_firstPassEnd = -1.0;
     m_passFrames = 0;
     m_passLast = -1;
     m_ended = false;

@@ -19,6 +19,10 @@ namespace video {
 
 class CVideoManager;
 
+// What an open clip of the video holds at most: its queue of decoded frames and its
+// decoder's state. The manager's budget for open clips counts this.
+size_t ClipMemoryBytes(const VideoInfo& info);
+
 // One decoded picture: width x height pixels of four bytes in the clip's output mode,
 // rows top first, no padding.
 class CVideoFrame {
@@ -75,8 +79,9 @@ public:
     // Releases the frame GetNextFrame returned (the oldest queued one).
     void PopFrame();
 
-    // True once the last frame has been popped and its time is over. Never for a clip
-    // that restarts by itself.
+    // True once the last frame has been popped and its time is over. A clip that
+    // restarts by itself plays on, and is done from the end of its first pass until
+    // Restart.
     bool IsDone() const;
     // Back to time 0: the queue is emptied and decoding starts again from frame 0.
     void Restart();
@@ -115,10 +120,13 @@ private:
     const OutputMode m_mode;
     const std::string m_name;
     const size_t m_capacity;                  // frames queued or being decoded, at most
+    const double m_dueTolerance;              // how early a frame counts as due
+    const size_t m_memoryBytes;               // its share of the manager's budget
 
     // Guarded by the manager's lock.
     double m_clock = 0.0;
     double m_passStart = 0.0;   // clock time at which the current pass began
+    double m_firstPassEnd = -1.0; // clock time at which the first pass ended; < 0 before
     bool m_paused = false;
     bool m_autoRestart = false;
     bool m_busy = false;        // a decoder is working on the stream

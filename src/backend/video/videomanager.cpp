@@ -46,28 +46,57 @@ CVideoManager* CVideoManager::Instance()
     return g_instance;
 }
 
-CVideoClip* CVideoManager::CreateVideoClip(const char* gamePath, OutputMode mode)
+CVideoClip* CVideoManager::CreateVideoClip(const char* gamePath, OutputMode mode, const ClipLimits& limits)
 {
     FILE* file = sys::OpenLooseFile(gamePath, "rb");
     if (!file) {
         std::fprintf(stderr, "warning: video \"%s\" cannot be opened; not played\n", gamePath);
         return nullptr;
     }
-    return Adopt(CTheoraStream::Open(MakeFileSource(file), gamePath), mode, gamePath);
+    return Open(MakeFileSource(file), mode, gamePath, limits);
 }
 
-CVideoClip* CVideoManager::CreateVideoClipFromMemory(std::vector<uint8_t> bytes, OutputMode mode, const char* name)
+CVideoClip* CVideoManager::CreateVideoClipFromMemory(std::vector<uint8_t> bytes, OutputMode mode, const char* name,
+                                                     const ClipLimits& limits)
 {
-    return Adopt(CTheoraStream::Open(MakeMemorySource(std::move(bytes)), name), mode, name);
+    return Open(MakeMemorySource(std::move(bytes)), mode, name, limits);
 }
 
-CVideoClip* CVideoManager::Adopt(std::unique_ptr<CTheoraStream> stream, OutputMode mode, const char* name)
+bool CVideoManager::Admits(const VideoInfo& info, const ClipLimits& limits, std::string* problem) const
 {
+    char text[200];
+    if (info.width > limits.maxWidth || info.height > limits.maxHeight) {
+        std::snprintf(text, sizeof text, "is %dx%d, larger than a texture can be (%dx%d)", info.width, info.height,
+                      limits.maxWidth, limits.maxHeight);
+        *problem = text;
+        return false;
+    }
+    const size_t needs = ClipMemoryBytes(info);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const size_t left = m_budget > m_inUse ? m_budget - m_inUse : 0;
+    if (needs > left) {
+        std::snprintf(text, sizeof text, "needs %zu MB of frames and decoder state, and %zu MB are left of the %zu MB "
+                                         "for open videos",
+                      (needs + (1 << 20) - 1) >> 20, left >> 20, m_budget >> 20);
+        *problem = text;
+        return false;
+    }
+    return true;
+}
+
+CVideoClip* CVideoManager::Open(std::unique_ptr<CByteSource> source, OutputMode mode, const char* name,
+                                const ClipLimits& limits)
+{
+    std::unique_ptr<CTheoraStream> stream =
+        CTheoraStream::Open(std::move(source), name, [&](const VideoInfo& info, std::string* problem) {
+            return Admits(info, limits, problem);
+        });
     if (!stream)
         return nullptr;
     std::unique_ptr<CVideoClip> owned(new CVideoClip(this, std::move(stream), mode, name));
     CVideoClip* clip = owned.get();
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_inUse += clip->m_memoryBytes;
     m_clips.push_back(std::move(owned));
     DecodeAhead(clip, lock);
     return clip;
@@ -88,7 +117,26 @@ void CVideoManager::DestroyVideoClip(CVideoClip* clip)
         m_idle.wait(lock, [clip] { return !clip->m_busy; });
         owned = std::move(*found);
         m_clips.erase(found);
+        m_inUse -= clip->m_memoryBytes;
     }
+}
+
+void CVideoManager::SetMemoryBudget(size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_budget = bytes;
+}
+
+size_t CVideoManager::GetMemoryBudget() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_budget;
+}
+
+size_t CVideoManager::GetMemoryInUse() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_inUse;
 }
 
 void CVideoManager::Update(float dt)

@@ -16,9 +16,14 @@
 #include <vector>
 
 #include "support/support.h"
+#include "clip_fixture.h"
 
 namespace {
 
+using clip_fixture::Clip;
+using clip_fixture::EditIdentification;
+using clip_fixture::PageStarts;
+using clip_fixture::ToBytes;
 using testing_support::BinPath;
 using testing_support::ReadFile;
 using testing_support::RunCommand;
@@ -27,25 +32,6 @@ using video::CVideoClip;
 using video::CVideoFrame;
 using video::CVideoManager;
 using video::OutputMode;
-
-std::vector<uint8_t> ToBytes(const std::string& text)
-{
-    return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// A clip made by "video-gen clip" with the given keys; made once per set of keys.
-const std::vector<uint8_t>& Clip(const std::string& keys)
-{
-    static std::map<std::string, std::vector<uint8_t>> made;
-    static TempDir dir;
-    auto found = made.find(keys);
-    if (found != made.end())
-        return found->second;
-    const std::string path = dir / ("clip" + std::to_string(made.size()) + ".ogg");
-    const int status = RunCommand(BinPath("video-gen") + " clip '" + path + "' " + keys);
-    EXPECT_EQ(status, 0) << keys;
-    return made[keys] = ToBytes(ReadFile(path));
-}
 
 struct Rgb {
     int r, g, b;
@@ -211,7 +197,29 @@ TEST(VideoClipTest, AutoRestartIsOffByDefaultAndLoopsWhenSet)
     EXPECT_EQ(seenOnce, (std::vector<int>{0, 1, 2, 3, -1, -1, -1, -1, -1, -1}));
     EXPECT_EQ(seenLooping, (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1}));
     EXPECT_TRUE(once->IsDone());
+    // A looping clip plays on, and tells that its first pass is over until restarted,
+    // so a player that restarts more with it (a movie's soundtrack) knows when.
+    EXPECT_TRUE(looping->IsDone());
+    looping->Restart();
     EXPECT_FALSE(looping->IsDone());
+}
+
+// A clip that restarts by itself is done once the clock reaches the end of its first
+// pass, not before, whatever was decoded ahead.
+TEST(VideoClipTest, ALoopingClipIsDoneAtTheEndOfItsFirstPass)
+{
+    CVideoManager manager(0);
+    CVideoClip* clip = Open(manager, "size=16x16 fps=10 frames=4");
+    ASSERT_NE(clip, nullptr);
+    clip->SetAutoRestart(true);
+    std::vector<bool> done;
+    for (int step = 0; step < 7; ++step) {
+        done.push_back(clip->IsDone());
+        if (clip->GetNextFrame())
+            clip->PopFrame();
+        manager.Update(0.1f);
+    }
+    EXPECT_EQ(done, (std::vector<bool>{false, false, false, false, true, true, true}));
 }
 
 struct ColourCase {
@@ -374,38 +382,6 @@ TEST(VideoManagerTest, LooseFilesAreFoundWithoutRegardToCase)
 
 // --- Files that are no playable video ---------------------------------------------
 
-// The offsets of the Ogg pages in the bytes.
-std::vector<size_t> PageStarts(const std::vector<uint8_t>& bytes)
-{
-    std::vector<size_t> starts;
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && std::memcmp(&bytes[at], "OggS", 4) == 0) {
-        starts.push_back(at);
-        size_t length = 27 + bytes[at + 26];
-        for (int i = 0; i < bytes[at + 26]; ++i)
-            length += bytes[at + 27 + i];
-        at += length;
-    }
-    return starts;
-}
-
-// Applies an edit to the first packet of the file (the Theora identification header)
-// and sets its page's checksum again, so the page still reads.
-std::vector<uint8_t> EditIdentification(std::vector<uint8_t> bytes, const std::function<void(uint8_t*)>& edit)
-{
-    const size_t header = 27 + bytes[26];
-    edit(&bytes[header]);
-    ogg_page page;
-    page.header = bytes.data();
-    page.header_len = static_cast<long>(header);
-    page.body = bytes.data() + header;
-    page.body_len = 0;
-    for (int i = 0; i < bytes[26]; ++i)
-        page.body_len += bytes[27 + i];
-    ogg_page_checksum_set(&page);
-    return bytes;
-}
-
 struct BadCase {
     const char* name;
     std::function<std::vector<uint8_t>()> bytes;
@@ -439,6 +415,18 @@ TEST(VideoClipTest, FilesThatAreNoPlayableVideoGiveNoClipAndOneWarning)
         {"no frame rate",
          [&] { return EditIdentification(good, [](uint8_t* p) { std::memset(p + 22, 0, 4); }); },
          "is not an Ogg Theora video"},
+        // Version 3.2.0 counts frames from the granule itself: with no keyframe shift a
+        // last granule of INT64_MAX names frame INT64_MAX, one past which is no number.
+        {"last frame at the top of the range",
+         [&] {
+             std::vector<uint8_t> bytes = EditIdentification(good, [](uint8_t* p) {
+                 p[9] = 0;                                    // version 3.2.0
+                 p[40] &= 0xFC, p[41] &= 0x1F;                // keyframe shift 0
+             });
+             return clip_fixture::WithLastVideoGranule(bytes, INT64_MAX);
+         },
+         "names its last frame at the end of the frame numbers"},
+        {"last frame below 0", [&] { return clip_fixture::WithLastVideoGranule(good, 0); }, "holds no frames"},
     };
     CVideoManager manager(2);
     for (const BadCase& c : cases) {

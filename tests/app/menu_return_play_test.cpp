@@ -1,0 +1,275 @@
+// The packed sample through the real shell, frame loop and window procedure on a fake
+// clock: a player who has the key and the lantern goes from the square to the main
+// menu and back ("Menu", "Main menu", "Continue", clicked) twenty times; each time the
+// square's two videos play, the bar's icons draw as the first time, and the open
+// descriptors, the memory the open clips hold and the resident memory stay flat. And
+// a game folder made again while the game plays (as a build remakes the sample's) is
+// read again: the square's videos and the icons come back after the main menu.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/display.h"
+#include "app/shell.h"
+#include "backend/gfx/texture.h"
+#include "backend/sys/clock.h"
+#include "backend/sys/loosefile.h"
+#include "backend/sys/messages.h"
+#include "backend/video/videomanager.h"
+#include "objects/objbink.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
+#include "shell_fixture.h"
+#include "state/gamestate.h"
+#include "support/drawing.h"
+#include "support/support.h"
+#include "ui/interface.h"
+#include "ui/inventorybar.h"
+
+namespace {
+
+constexpr int kRounds = 20;
+
+class MenuReturn : public shell_fixture::ShellTest {
+protected:
+    // A player in the square, with the key and the lantern in the bar's first two
+    // cells or with nothing yet, the tips off, saved before the game starts.
+    static void SavePlayer(bool items)
+    {
+        ProfileRecord record{};
+        std::strcpy(record.name, "Ada");
+        std::strcpy(record.lastLocation, "town_square");
+        record.items[0] = items ? 1 : 0; // the key
+        record.items[1] = items ? 2 : 0; // the lantern
+        record.node = 1;
+        record.tipsOff = 1;
+        testing_support::WriteFile(std::string(std::getenv("XDG_DATA_HOME")) + "/Quenbury/" +
+                                       shell_fixture::SampleText("title") + "/slot0.slm",
+                                   std::string(reinterpret_cast<const char*>(&record), sizeof record));
+    }
+
+    // The shell started windowed on a fake clock, at the main menu with the player.
+    bool Begin(bool items = true)
+    {
+        SavePlayer(items);
+        if (!Start())
+            return false;
+        g_GameState->options.fullScreen = 0;
+        IsAppActive = true;
+        sys::SetFakeClock(1000);
+        ResetFrameClock();
+        Go("scene change menu_main, fade in, action profiles");
+        // Without a sound device the menu says so first; Enter closes that message.
+        if (Current() == "scenes\\ui\\ui_ok.slm") {
+            sys::SendMessage(GameWindow, sys::WM_CHAR, 13, 0);
+            Settle();
+        }
+        return Current() == "scenes\\menu\\menu_main.slm";
+    }
+
+    static void Frame()
+    {
+        sys::AdvanceFakeClock(16);
+        RunFrameLoop(1);
+    }
+    // Frames until nothing runs and the player may act (at most ten seconds).
+    static void Settle()
+    {
+        for (int i = 0; i < 600 && !(g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy()); ++i)
+            Frame();
+    }
+    static void Go(const char* script)
+    {
+        g_EventLoop->AddEvents(script, nullptr);
+        Settle();
+    }
+    static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
+    static void ClickAt(int x, int y)
+    {
+        MouseX = static_cast<float>(x);
+        MouseY = static_cast<float>(y);
+        sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
+        sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
+        Settle();
+    }
+    // A click on the middle of the current scene's object found by the text; false
+    // when there is none.
+    static bool Click(const char* object)
+    {
+        CGameObject* found = g_CurrentScene ? g_CurrentScene->FindObject(object, 0, 0) : nullptr;
+        if (!found)
+            return false;
+        ClickAt((found->m_hitRect.left + found->m_hitRect.right) / 2, (found->m_hitRect.top + found->m_hitRect.bottom) / 2);
+        return true;
+    }
+    // From the square to the main menu and back, as the player clicks it: the bar's
+    // menu button (93 to 179 across, 41 below the bar's top at 600), "Main menu",
+    // "Continue". What went wrong, or empty.
+    static std::string RoundTrip()
+    {
+        ClickAt(136, 700);
+        if (!Click("ingame_menu"))
+            return "no in-game menu over " + Current();
+        if (Current() != "scenes\\menu\\menu_main.slm")
+            return "not at the main menu but at " + Current();
+        if (!Click("menu_continue"))
+            return "no Continue";
+        if (Current() != "scenes\\town\\town_square.slm")
+            return "not back in the square but at " + Current();
+        return "";
+    }
+
+    // The square's video objects.
+    static std::vector<CObjBink*> Videos()
+    {
+        std::vector<CObjBink*> videos;
+        for (const auto& object : g_CurrentScene->Objects()) {
+            if (auto* video = dynamic_cast<CObjBink*>(object.get()))
+                videos.push_back(video);
+        }
+        return videos;
+    }
+    static uint64_t Checksum(const gfx::CTexture* texture)
+    {
+        uint64_t sum = 1469598103934665603ull;
+        for (int i = 0; texture && i < texture->Width() * texture->Height(); ++i)
+            sum = (sum ^ texture->Pixels()[i]) * 1099511628211ull;
+        return sum;
+    }
+    // What is wrong with the square's videos: each has its clip, and its picture
+    // changes over a fifth of a second.
+    static std::string VideosPlay()
+    {
+        const std::vector<CObjBink*> videos = Videos();
+        if (videos.size() != 2)
+            return "the square has " + std::to_string(videos.size()) + " videos";
+        std::vector<uint64_t> before;
+        for (CObjBink* video : videos) {
+            if (!video->GetClip() || !video->GetFrameTexture())
+                return std::string("no clip for ") + video->GetFileName();
+            before.push_back(Checksum(video->GetFrameTexture()));
+        }
+        for (int i = 0; i < 12; ++i)
+            Frame();
+        for (size_t i = 0; i < videos.size(); ++i) {
+            if (Checksum(videos[i]->GetFrameTexture()) == before[i])
+                return std::string("the picture of ") + videos[i]->GetFileName() + " stands still";
+        }
+        return "";
+    }
+    // The pixels of the bar's first cells, as drawn now.
+    static std::vector<uint32_t> Cells()
+    {
+        Frame();
+        testing_support::BackBuffer frame(Device);
+        std::vector<uint32_t> pixels;
+        for (int16_t slot = 1; slot <= 3; ++slot) {
+            const Point16 cell = g_InventoryBar->CellCorner(slot);
+            for (int y = cell.y + 8; y < cell.y + 56; y += 4)
+                for (int x = cell.x + 8; x < cell.x + 56; x += 4)
+                    pixels.push_back(frame.At(x, y));
+        }
+        return pixels;
+    }
+    // The key and the lantern lie in their cells with their icons.
+    static bool IconsLoaded()
+    {
+        int loaded = 0;
+        for (const auto& item : g_InventoryBar->Items())
+            loaded += (item->state == 1 || item->state == 2) && item->icon && item->icon->HasImage();
+        return loaded == 2;
+    }
+};
+
+TEST_F(MenuReturn, TwentyTimesToTheMainMenuAndBackKeepVideosIconsDescriptorsAndMemory)
+{
+    ASSERT_TRUE(Begin()) << Current();
+    ASSERT_TRUE(Click("menu_continue"));
+    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+    ASSERT_EQ(VideosPlay(), "");
+    ASSERT_TRUE(IconsLoaded());
+    const std::vector<uint32_t> cells = Cells();
+
+    int descriptors = 0;
+    long long resident = 0;
+    size_t clipMemory = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(RoundTrip(), "");
+        EXPECT_EQ(VideosPlay(), "");
+        EXPECT_TRUE(IconsLoaded());
+        EXPECT_EQ(Cells(), cells) << "the bar's icons draw as the first time";
+        // The shell's call trace of the fixture is the test's own, not the game's.
+        shell_test::Calls().clear();
+        if (round == 2) {
+            descriptors = testing_support::OpenDescriptorCount();
+            resident = testing_support::ResidentBytes();
+            clipMemory = VideoManager->GetMemoryInUse();
+        } else if (round > 2) {
+            EXPECT_EQ(testing_support::OpenDescriptorCount(), descriptors);
+            EXPECT_EQ(VideoManager->GetMemoryInUse(), clipMemory) << "closed clips give their share back";
+        }
+    }
+    EXPECT_GT(clipMemory, 0u);
+    // Eighteen more rounds leave no more than a few pages behind.
+    EXPECT_LT(testing_support::ResidentBytes() - resident, 8ll << 20);
+}
+
+// The game runs in a folder of its own that is removed and made again while the player
+// is in the square, before the first item is taken (so the items' archive has not been
+// opened yet). Run in a child process of its own, which enters the folder.
+TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto play = [this] {
+        namespace fs = std::filesystem;
+        std::string failures;
+        const auto check = [&](bool ok, const std::string& what) {
+            if (!ok)
+                failures += "failed: " + what + "\n";
+        };
+        const std::string folder = (fs::temp_directory_path() / ("marrowick-folder-" + std::to_string(getpid()))).string();
+        // The packed sample, entry by entry.
+        const auto make = [&] {
+            fs::create_directories(folder);
+            for (const fs::directory_entry& entry : fs::directory_iterator(testing_support::GameDir()))
+                fs::create_symlink(entry.path(), fs::path(folder) / entry.path().filename());
+        };
+        make();
+        // The game started in its folder, as a player starts it.
+        sys::SetGameFolder("");
+        check(chdir(folder.c_str()) == 0, "entering the folder");
+        check(Begin(false), "the main menu at " + Current());
+        check(Click("menu_continue") && Current() == "scenes\\town\\town_square.slm", "the square");
+        check(VideosPlay() == "", "the videos at first: " + VideosPlay());
+
+        fs::remove_all(folder);
+        make();
+        // Taken meanwhile: their icons are read when the bar shows them again.
+        g_GameState->SetItemState(0, 1);
+        g_GameState->SetItemState(1, 2);
+        g_GameState->SaveProfile();
+        const std::string trip = RoundTrip();
+        check(trip == "", trip);
+        const std::string again = VideosPlay();
+        check(again == "", "the videos after the main menu: " + again);
+        check(IconsLoaded(), "the icons after the main menu");
+        ShellShutDown();
+        fs::remove_all(folder);
+        std::fputs(failures.empty() ? "read again\n" : failures.c_str(), stderr);
+        std::fflush(stderr);
+        _exit(failures.empty() ? 0 : 1);
+    };
+    EXPECT_EXIT(play(), testing::ExitedWithCode(0), "read again");
+}
+
+} // namespace
