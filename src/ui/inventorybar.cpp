@@ -179,7 +179,8 @@ bool CInventoryBar::IsButtonVisible(int index) const
     case kButtonJournal:
     case kButtonMenu: return true;
     case kButtonHint: return IsFindScreen();
-    case kButtonSkip: return m_barScene && m_barScene->screen && !IsFindScreen();
+    // The journal is a screen too, but there is nothing in it to skip.
+    case kButtonSkip: return m_barScene && m_barScene->screen && !IsFindScreen() && !IsJournalScene();
     case kButtonTasks:
     case kButtonMap: return m_barScene && !m_barScene->screen;
     default: return false;

@@ -122,7 +122,7 @@ TEST(DataLint, AHugePieceCountIsToldOnce)
 TEST(DataLint, ATipWithoutItsPlaceStandsWhereThePreviousStood)
 {
     SampleCopy copy;
-    copy.Replace("tutorial.txt", "welcome\t3\t400 300\tWhat you find goes to the bar at the bottom of the screen.",
+    copy.Replace("tutorial.txt", "welcome\t4\t480 420\tWhat you find goes to the bar at the bottom of the screen.",
                  "welcome\t3");
     std::string output;
     EXPECT_EQ(copy.Lint(&output), 0) << output;
