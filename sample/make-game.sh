@@ -53,8 +53,9 @@ for source in "$SAMPLE"/scenes/*.scene; do
     "$BIN/scene-tool" build "$source" "$GAME/scenes/$folder/$name.slm"
 done
 
-# The tables and the scenes' scripts are checked before anything is packed.
-"$BIN/data-lint" "$SAMPLE/text" "$GAME/scenes"
+# The tables, the scenes' scripts and the items' pictures are checked before anything
+# is packed.
+"$BIN/data-lint" "$SAMPLE/text" "$GAME/scenes" "$GAME"
 
 "$BIN/archive-tool" pack "$GAME"
 

@@ -30,6 +30,17 @@ constexpr uint32_t kTextColour = 0xCEFFFFFF;
 constexpr int kEffectsGroup = 0;
 constexpr float kConsumeRate = 3.0f; // a used item stays a third of a second
 
+// The scripts the bar queues: its buttons' and the tips it starts.
+constexpr const char* kCloseJournalScript = "scene close";
+constexpr const char* kOpenJournalScript = "scene open journal_base";
+constexpr const char* kMenuScript = "scene open ui_ingame";
+constexpr const char* kTasksScript = "scene open journal_base tasks";
+constexpr const char* kMapScript = "scene open journal_base map";
+constexpr const char* kSkipTipScript = "tag tut_skip, tutorial skip";
+constexpr const char* kHintTipScript = "tag tut_hint, tutorial hint";
+constexpr const char* kPieceTipScript = "tag tut_part, tutorial partial";
+constexpr const char* kWholeTipScript = "tag tut_com, tutorial complete";
+
 const char* const kHoverImages[kBarButtons] = {
     "interface\\uibar_journal_over.png", "interface\\uibar_menu_over.png", "interface\\uibar_hint_over.png",
     "interface\\uibar_skip_over.png",    "interface\\uibar_tasks_over.png", "interface\\uibar_map_over.png",
@@ -168,7 +179,8 @@ bool CInventoryBar::IsButtonVisible(int index) const
     case kButtonJournal:
     case kButtonMenu: return true;
     case kButtonHint: return IsFindScreen();
-    case kButtonSkip: return m_barScene && m_barScene->screen && !IsFindScreen();
+    // The journal is a screen too, but there is nothing in it to skip.
+    case kButtonSkip: return m_barScene && m_barScene->screen && !IsFindScreen() && !IsJournalScene();
     case kButtonTasks:
     case kButtonMap: return m_barScene && !m_barScene->screen;
     default: return false;
@@ -278,19 +290,32 @@ void CInventoryBar::UpdatePanel(float dt)
     }
 }
 
+std::vector<FixedScript> CInventoryBar::FixedScripts()
+{
+    return {{"the bar's journal button in the journal", kCloseJournalScript},
+            {"the bar's journal button", kOpenJournalScript},
+            {"the bar's menu button", kMenuScript},
+            {"the bar's task button", kTasksScript},
+            {"the bar's map button", kMapScript},
+            {"the bar's full skip charge", kSkipTipScript},
+            {"the bar's full hint charge", kHintTipScript},
+            {"the bar's first piece", kPieceTipScript},
+            {"the bar's first whole of pieces", kWholeTipScript}};
+}
+
 void CInventoryBar::PressButton(int index)
 {
     switch (index) {
     case kButtonJournal:
         if (IsJournalScene()) {
             PlaySound("sounds\\journal_close.ogg");
-            AddScript("scene close");
+            AddScript(kCloseJournalScript);
         } else {
             PlaySound("sounds\\journal_open.ogg");
-            AddScript("scene open journal_base");
+            AddScript(kOpenJournalScript);
         }
         break;
-    case kButtonMenu: AddScript("scene open ui_ingame"); break;
+    case kButtonMenu: AddScript(kMenuScript); break;
     case kButtonHint:
         if (g_CurrentScene)
             g_CurrentScene->OnHintButton();
@@ -302,11 +327,11 @@ void CInventoryBar::PressButton(int index)
         break;
     case kButtonTasks:
         PlaySound("sounds\\journal_open.ogg");
-        AddScript("scene open journal_base tasks");
+        AddScript(kTasksScript);
         break;
     case kButtonMap:
         PlaySound("sounds\\journal_open.ogg");
-        AddScript("scene open journal_base map");
+        AddScript(kMapScript);
         break;
     default: break;
     }
@@ -358,7 +383,7 @@ void CInventoryBar::UpdateCharges(float dt)
             if (g_GameState)
                 g_GameState->SaveProfile();
             if (EvaluateCondition("!tag tut_skip"))
-                AddScript("tag tut_skip, tutorial skip");
+                AddScript(kSkipTipScript);
         }
     }
     if (hintCharge < kHintRecharge && IsButtonVisible(kButtonHint)) {
@@ -368,7 +393,7 @@ void CInventoryBar::UpdateCharges(float dt)
             if (g_GameState)
                 g_GameState->SaveProfile();
             if (EvaluateCondition("!tag tut_hint"))
-                AddScript("tag tut_hint, tutorial hint");
+                AddScript(kHintTipScript);
         }
     }
 }
@@ -699,7 +724,7 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
             slot = whole->state;
         }
         if (TipsOn() && EvaluateCondition("!tag tut_part"))
-            AddScript("tag tut_part, tutorial partial");
+            AddScript(kPieceTipScript);
     }
     if (slot <= 0 || slot > kLastSlot)
         slot = 1 + CountSlotItems();
@@ -812,7 +837,7 @@ void CInventoryBar::FinishTake()
         PlaySound("sounds\\inv_takewhole.ogg");
         const bool presented = TakeItem(whole->name.c_str(), m_takeListener, true, 512, 384, whole->state, false);
         if (TipsOn() && EvaluateCondition("!tag tut_com"))
-            AddScript("tag tut_com, tutorial complete");
+            AddScript(kWholeTipScript);
         if (presented)
             return;
     }

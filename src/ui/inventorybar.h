@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fixedscript.h"
 #include "base/rect.h"
 #include "objects/objsprite.h"
 
@@ -88,6 +89,8 @@ public:
     bool IsFindScreen() const;
     bool IsJournalScene() const;
     void PressButton(int index);
+    // The scripts the buttons and the tips of the bar queue.
+    static std::vector<FixedScript> FixedScripts();
     void UpdatePanel(float dt);
     void OpenPanel();
     void ClosePanel();

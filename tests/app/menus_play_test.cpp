@@ -2,7 +2,8 @@
 // fake clock, with the sound mixed offline: the two logos five seconds each (read
 // back from the renderer), then the main menu, whose music is heard and whose profile
 // check loads the player saved in the test's save folder; the credits scroll and lead
-// back; "New game" leads into the village square with the music going on.
+// back; "New game" leads into the village square with the music going on. The menu's
+// buttons light while the pointer rests on them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -161,6 +162,49 @@ TEST_F(MenusPlay, SplashThenTheMainMenuWithMusicThenANewGame)
     EXPECT_EQ(g_GameState->GetProfileName(), "Ada");
     EXPECT_EQ(g_SoundManager->GetGroupCount(1), 1) << "the music goes on into the game";
     EXPECT_GT(Loudest(30), 1000);
+}
+
+// Each button lights while the pointer rests on it, and only then: its lit picture shows
+// and the frame is brighter there.
+TEST_F(MenusPlay, TheMenusButtonsLightUnderThePointer)
+{
+    SaveProfile("Ada");
+    Begin();
+    g_EventLoop->ClearEvents();
+    g_EventLoop->AddEvents("scene change menu_main, fade in", nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Current() == "scenes\\menu\\menu_main.slm" && Idle(); }, 3.0f));
+    const auto brightness = [](int x, int y) {
+        const uint32_t c = testing_support::BackBuffer(Device).At(x, y);
+        return ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+    };
+    for (const char* button : {"menu_new", "menu_continue", "menu_players", "menu_options", "menu_credits",
+                               "menu_help", "menu_quit"}) {
+        SCOPED_TRACE(button);
+        CGameObject* spot = g_CurrentScene->FindObject(button, 0, 0);
+        CGameObject* lit = g_CurrentScene->FindObject((std::string(button) + "_lit").c_str(), 0, 0);
+        ASSERT_NE(spot, nullptr);
+        ASSERT_NE(lit, nullptr);
+        const Rect& r = spot->m_hitRect;
+        // A point of the button's face, below its label.
+        const int x = static_cast<int>(r.left + 20), y = static_cast<int>(r.bottom - 12);
+        MouseX = 40.0f;
+        MouseY = 40.0f;
+        Frame();
+        Frame();
+        EXPECT_FALSE(lit->IsVisible());
+        const unsigned dark = brightness(x, y);
+        MouseX = static_cast<float>((r.left + r.right) / 2);
+        MouseY = static_cast<float>((r.top + r.bottom) / 2);
+        Frame();
+        Frame();
+        EXPECT_TRUE(lit->IsVisible());
+        EXPECT_GT(brightness(x, y), dark + 60);
+    }
+    MouseX = 40.0f;
+    MouseY = 40.0f;
+    Frame();
+    for (int i = 0; CGameObject* object = g_CurrentScene->FindObject("_lit", i, 0); ++i)
+        EXPECT_FALSE(object->IsVisible()) << object->GetFileName();
 }
 
 } // namespace

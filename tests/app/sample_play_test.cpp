@@ -135,14 +135,14 @@ TEST_F(SamplePlay, TheWellOpensItsCloseUpOverTheSquareAndABesideClickClosesIt)
     EXPECT_EQ(g_SceneManager->Scenes().size(), 1u) << "the closed close-up is deleted";
 }
 
-// The hall's way out: a door hot spot whose action fades out, changes to the square
+// The hall's way out: a sign by the door whose action fades out, changes to the square
 // and fades in again.
 TEST_F(SamplePlay, TheHallDoorLeadsToTheSquare)
 {
     Go("fade out, scene change town_hall, fade in");
     ASSERT_EQ(Current(), "scenes\\town\\town_hall.slm");
-    MoveTo(512, 660);
-    Click(512, 660);
+    MoveTo(140, 605); // the sign to the square
+    Click(140, 605);
     Frame();
     EXPECT_TRUE(g_EventLoop->IsCurrentEvent("fade", "out"));
     Settle();

@@ -8,6 +8,7 @@
 // the credits follow.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/display.h"
@@ -24,6 +25,7 @@
 #include "state/gamestate.h"
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
+#include "ui/tutorial.h"
 
 namespace {
 
@@ -112,6 +114,31 @@ protected:
     }
     static int Tag(const char* name) { return GetNodeTag(name); }
 };
+
+// Every step of the welcome tip stands clear of the keeper the player is to click next.
+TEST_F(StoryPlay, TheFirstTipLeavesTheKeeperInSight)
+{
+    CGameObject* keeper = Object("keeper");
+    ASSERT_NE(keeper, nullptr);
+    g_EventLoop->AddEvents("tutorial welcome", nullptr);
+    std::set<const TutorialRow*> steps;
+    for (int i = 0; i < 900 && g_EventLoop->IsBusy(); ++i) {
+        Frame();
+        const TutorialRow* step = g_Tutorial->step;
+        if (!step || g_Tutorial->stepNumber < 0 || !g_Tutorial->Bar())
+            continue;
+        if (steps.insert(step).second) {
+            const Rect bar{step->x, step->y, step->x + g_Tutorial->Bar()->m_width,
+                           step->y + g_Tutorial->Bar()->m_height};
+            EXPECT_FALSE(bar.Intersects(keeper->m_hitRect))
+                << "step " << g_Tutorial->stepNumber << " at " << step->x << "," << step->y;
+        }
+        if (i % 30 == 29)
+            Click(static_cast<int>(g_Tutorial->textBox.left + 20), static_cast<int>(g_Tutorial->textBox.top + 20));
+    }
+    EXPECT_FALSE(g_EventLoop->IsBusy());
+    EXPECT_EQ(steps.size(), 3u);
+}
 
 TEST_F(StoryPlay, TheAnnexsFifthPuzzleOpensTheStrongboxOnTheFirstPiece)
 {

@@ -1,11 +1,13 @@
 // The whole sample game played headless from the committed recording, from the splash
-// to the credits through the real shell, frame loop and window procedure: at each
-// stage the walkthrough's checks (the top scene, tags, items, the profile saved on
-// disk); half-way the game quits by its menu and starts again on the same save folder,
-// where the main menu's Continue goes on from the saved profile. And the recording is
-// what the bot makes of the walkthrough today.
+// to the credits and on into the hall again, through the real shell, frame loop and
+// window procedure: at each stage the walkthrough's checks (the top scene, tags, items,
+// what the scene shows, the profile saved on disk); half-way the game quits by its
+// menu and starts again on the same save folder, where the main menu's Continue goes
+// on from the saved profile. And the recording is what the bot makes of the
+// walkthrough today.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,8 +57,9 @@ TEST(Playthrough, TheRecordingPlaysFromTheSplashToTheCreditsWithARestartHalfWay)
     ASSERT_GE(expectations.stages.size(), 2u);
     EXPECT_GT(expectations.checks, 0);
     EXPECT_EQ(expectations.stages.front(), "splash");
-    EXPECT_EQ(expectations.stages.back(), "credits");
-    EXPECT_EQ(TopSceneName(), "menu_credits") << "the play-through ends at the credits";
+    EXPECT_NE(std::find(expectations.stages.begin(), expectations.stages.end(), "credits"), expectations.stages.end());
+    EXPECT_EQ(expectations.stages.back(), "after_credits");
+    EXPECT_EQ(TopSceneName(), "town_hall") << "after the credits, Continue goes on in the hall";
 }
 
 // The first line where two texts differ, both sides shown.

@@ -1,6 +1,6 @@
 // The sample game's square and its shed close-up, read from the packed game and drawn
 // headless: each object shows at its place and depth, the close-up is centred above
-// the bar and dims the square; its video objects play, the fire cut out by its mask.
+// the bar and dims the square; its video objects play, each cut out by its mask.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,6 +44,15 @@ struct Probe {
     uint32_t colour;
 };
 
+// A point of the square where an object shows, found by its name or by a part of its
+// picture's file name, and the object it lies over there (none: only that it shows).
+struct Place {
+    const char* what;
+    const char* object;
+    const char* below;
+    int x, y;
+};
+
 class SampleScenes : public ::testing::Test {
 protected:
     SampleScenes() : m_folder(GameDir())
@@ -78,6 +87,58 @@ protected:
             EXPECT_TRUE(Near(frame.At(p.x, p.y), expected, tolerance)) << p.what << " at " << p.x << "," << p.y;
         }
     }
+    // The scene's pixel at the point as drawn now.
+    uint32_t Drawn(CScene& scene, int x, int y)
+    {
+        m_headless.Get()->Clear(0xFF000000);
+        scene.Render();
+        return BackBuffer(m_headless.Get()).At(x, y);
+    }
+    // The object changes what the scene draws at the point: it shows there.
+    bool ShowsAt(CScene& scene, CGameObject* object, int x, int y)
+    {
+        const uint32_t with = Drawn(scene, x, y);
+        const uint8_t visible = object->m_visible;
+        object->m_visible = 0;
+        const uint32_t without = Drawn(scene, x, y);
+        object->m_visible = visible;
+        return !ColourNear(with, without, 3);
+    }
+    static CGameObject* Find(CScene& scene, const char* name)
+    {
+        CGameObject* named = scene.FindObjectByName(name, 0);
+        return named ? named : scene.FindObject(name, 0, 0);
+    }
+    // Each object shows at its place, over the one below it there: hiding the one below
+    // changes nothing while the object is in front.
+    void CheckPlaces(CScene& scene, const std::vector<Place>& places)
+    {
+        for (const Place& p : places) {
+            SCOPED_TRACE(std::string(p.what) + " at " + std::to_string(p.x) + "," + std::to_string(p.y));
+            CGameObject* object = Find(scene, p.object);
+            ASSERT_NE(object, nullptr) << p.object;
+            EXPECT_TRUE(object->IsVisible());
+            EXPECT_TRUE(ShowsAt(scene, object, p.x, p.y));
+            if (!p.below)
+                continue;
+            CGameObject* below = Find(scene, p.below);
+            ASSERT_NE(below, nullptr) << p.below;
+            // Drawn first: a lower depth, or the same depth earlier in the file.
+            const auto index = [&](const CGameObject* o) {
+                const auto& all = scene.Objects();
+                return std::find_if(all.begin(), all.end(), [&](const auto& each) { return each.get() == o; }) -
+                       all.begin();
+            };
+            EXPECT_TRUE(below->m_position.z < object->m_position.z ||
+                        (below->m_position.z == object->m_position.z && index(below) < index(object)))
+                << "drawn first";
+            EXPECT_FALSE(ShowsAt(scene, below, p.x, p.y)) << "covered there";
+            const uint8_t visible = object->m_visible;
+            object->m_visible = 0;
+            EXPECT_TRUE(ShowsAt(scene, below, p.x, p.y)) << "it lies below";
+            object->m_visible = visible;
+        }
+    }
 
     ScopedGameFolder m_folder;
     Installed<CFileCache> m_cache;
@@ -85,22 +146,22 @@ protected:
     testing_support::CHeadlessDevice m_headless;
 };
 
-// What the square shows, each probe away from the pictures' labels and borders.
-const std::vector<Probe> kSquare = {
-    {"the panorama's low cloud at -4000 over the sky", 5, 262, 0xFFC7D7E7},
-    {"the panorama's first cloud", 160, 190, 0xFFDFE8F1},
-    {"the shed's roof at -100 over the panorama's low cloud", 143, 275, 0xFF924835},
-    {"the shed unlit: its mouse-over glow is hidden", 150, 300, 0xFFF2D890},
-    {"the hall door", 900, 320, 0xFFB4A592},
-    {"the well at 0", 510, 560, 0xFF928B7D},
-    {"the keeper at 100 over the well", 440, 540, 0xFF4C5982},
-    {"the flag's first frame", 860, 130, 0xFFD04040},
-    {"the bell's first frame", 940, 262, 0xFFB08A30},
-    {"the fence at 200", 600, 540, 0xFFEBDAAF},
-    {"the cart at 200 over the fence: later in the file", 740, 530, 0xFFB87446},
-    {"the lamp at 4500 in front of the hall door", 999, 480, 0xFF33333C},
-    {"the lantern at 150, not yet taken", 320, 570, 0xFFFFF8D8},
-    {"the sign to the east road at 300, over the fence", 905, 550, 0xFFE4B872},
+// What the square shows, each point away from the pictures' labels and borders.
+const std::vector<Place> kSquare = {
+    {"the panorama's low cloud at -4000 over the sky", "village_panorama", nullptr, 5, 262},
+    {"the panorama's first cloud", "village_panorama", nullptr, 160, 190},
+    {"the shed's roof at -100 over the panorama's low cloud", "village_shed.png", "village_panorama", 143, 275},
+    {"the hall door", "village_hall_door", nullptr, 930, 430},
+    {"the well at 0", "village_well", nullptr, 510, 560},
+    {"the keeper at 100 over the well", "keeper", "village_well", 440, 540},
+    {"the flag's first frame", "village_flag", nullptr, 860, 130},
+    {"the bell's first frame", "village_bell", nullptr, 940, 262},
+    {"the fence at 200", "village_fence", nullptr, 600, 540},
+    {"the cart at 200 over the fence: later in the file", "village_cart", "village_fence", 740, 530},
+    {"the lamp at 4500 in front of the hall door", "village_lamp", "village_hall_door", 999, 480},
+    {"the lantern at 150, not yet taken", "lantern", nullptr, 320, 570},
+    {"the sign to the east road at 300, over the fence", "village_road_sign", "village_fence", 905, 550},
+    {"a stone of the fire's pit at 130 over the ground", "village_firepit", "village_square_back", 202, 572},
 };
 
 } // namespace
@@ -109,18 +170,23 @@ TEST_F(SampleScenes, TheSquareShowsEachObjectAtItsPlaceAndDepth)
 {
     CScene square;
     Open(square, "town_square", 0);
-    EXPECT_EQ(square.Objects().size(), 20u);
+    EXPECT_EQ(square.Objects().size(), 21u);
     EXPECT_EQ(square.dimsBelow, 0) << "a full-screen location is no popup";
     m_headless.Get()->Clear(0xFF000000);
     square.Render();
     Save("town_square");
-    Check(kSquare, false);
+    CheckPlaces(square, kSquare);
+    CGameObject* glow = Find(square, "village_shed_over");
+    ASSERT_NE(glow, nullptr);
+    EXPECT_FALSE(glow->IsVisible()) << "the shed unlit: its mouse-over glow is hidden";
 }
 
 TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
 {
     CScene square, shed;
     Open(square, "town_square", 0);
+    const Place& outside = kSquare[0];
+    const uint32_t undimmed = Drawn(square, outside.x, outside.y);
     Open(shed, "town_shed", 1);
     EXPECT_EQ(shed.dimsBelow, 1);
     const int dx = 32, dy = 42; // (1024 - 960) / 2, (768 - 560) / 2 - 62
@@ -130,7 +196,7 @@ TEST_F(SampleScenes, TheShedIsCentredAboveTheBarAndDimsTheSquare)
     Save("town_shed");
 
     // Outside the close-up and its frame the square lies under the shade.
-    Check({kSquare[0]}, true);
+    Check({{outside.what, outside.x, outside.y, undimmed}}, true);
     // The close-up, moved by (32, 42).
     Check({{"a plank of the back wall", dx + 120, dy + 40, 0xFF59432B},
            {"the shelf at -100", dx + 200, dy + 160, 0xFF8F6E4C},
@@ -164,7 +230,7 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     ASSERT_NE(bell, nullptr);
     EXPECT_EQ(flag->FrameCount(), 3);
     EXPECT_EQ(bell->FrameCount(), 4);
-    const Probe flagAt = kSquare[7], bellAt = kSquare[8];
+    const Place flagAt = kSquare[6], bellAt = kSquare[7];
     const uint32_t flagFrames[] = {0xFFD04040, 0xFFB83434, 0xFFE05050};
     const uint32_t bellFrames[] = {0xFFB08A30, 0xFFC89C38, 0xFFE0B040, 0xFFF8D060};
 
@@ -212,9 +278,10 @@ TEST_F(SampleScenes, TheFlagWavesAndTheBellSwingsWhenClicked)
     EXPECT_EQ(steps, 7);
 }
 
-// The wheel turns behind the cart; the fire beside the shed shows the shed through
-// the dark around its flame, which its mask makes transparent.
-TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
+// The mill wheel turns beside the stone house, which shows between its spokes; the fire
+// beside the shed shows the shed through the dark around its flame: each video's mask
+// makes what is not wheel, water or flame transparent.
+TEST_F(SampleScenes, TheSquaresVideosPlayEachCutOutByItsMask)
 {
     video::CVideoManager videos(0); // before the scene: its objects take it
     CScene square;
@@ -231,9 +298,19 @@ TEST_F(SampleScenes, TheSquaresVideosPlayAndTheFireIsCutOutByItsMask)
     const std::vector<uint32_t> first = frameOf(0.01f);
     Save("town_square_videos");
     BackBuffer frame(m_headless.Get());
-    EXPECT_TRUE(Near(frame.At(610 + 128, 200 + 115), 0xFF463224, 10)) << "the wheel's hub";
-    EXPECT_TRUE(Near(frame.At(204, 334), 0xFF7E3E2E, 4)) << "the shed's roof through the fire's dark corner";
-    const uint32_t flame = frame.At(200 + 64, 330 + 205);
+    CGameObject* wheel = square.FindObject("wheel", 0, kTagBINK);
+    CGameObject* fire = square.FindObject("fire", 0, kTagBINK);
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_NE(fire, nullptr);
+    const int wheelX = static_cast<int>(wheel->m_position.x), wheelY = static_cast<int>(wheel->m_position.y);
+    const int fireX = static_cast<int>(fire->m_position.x), fireY = static_cast<int>(fire->m_position.y);
+    EXPECT_TRUE(ShowsAt(square, wheel, wheelX + 128, wheelY + 115)) << "the wheel's hub";
+    // Half-way between two spokes the stone house shows through the wheel's mask, and
+    // the shed's roof through the dark corner of the fire's.
+    EXPECT_FALSE(ShowsAt(square, wheel, wheelX + 128 + 55, wheelY + 115 + 23)) << "the house between the spokes";
+    EXPECT_FALSE(ShowsAt(square, wheel, wheelX + 4, wheelY + 4)) << "the wheel's corner";
+    EXPECT_FALSE(ShowsAt(square, fire, fireX + 4, fireY + 4)) << "the fire's corner";
+    const uint32_t flame = frame.At(fireX + 64, fireY + 205);
     EXPECT_GT((flame >> 16) & 0xFF, 200u) << Hex(flame);
     EXPECT_GT((flame >> 8) & 0xFF, (flame & 0xFF)) << "orange, not blue: " << Hex(flame);
 
@@ -305,7 +382,7 @@ TEST_F(SampleScenes, TheHallsFireBurnsAndItsDustFloats)
         return count;
     };
     EXPECT_GT(brightened(both, noFire, 250, 430, 490, 620), 2000) << "the flames over the fireplace";
-    EXPECT_GT(brightened(both, noDust, 620, 40, 940, 440), 200) << "the motes in the light";
+    EXPECT_GT(brightened(both, noDust, 700, 40, 1024, 440), 200) << "the motes in the light";
     EXPECT_EQ(brightened(both, noFire, 500, 0, 1024, 768), 0) << "nothing of the fire beyond its hearth";
     EXPECT_EQ(brightened(both, noDust, 0, 0, 600, 768), 0) << "nor of the dust beyond its light";
 }

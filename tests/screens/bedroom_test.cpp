@@ -189,21 +189,35 @@ TEST_F(BedroomScreen, ARefusedBlockStartsANewGame)
     }
 }
 
-// The fixed pins are drawn with their red and half their green and blue.
-TEST_F(BedroomScreen, TheFixedPinsAreDrawnReddened)
+// The fixed pins are tinted with their red and half their green and blue, and their
+// own pictures make up for it: each shows on the board in the colour of its sign's
+// pins in the trays (read at the same point of both).
+TEST_F(BedroomScreen, TheFixedPinsShowTheirSignsColoursUnderTheirTint)
 {
     PuzzleGame game;
     ASSERT_NO_FATAL_FAILURE(Open(game));
     game.Render();
     game.Screenshot("puz_bedroom");
     testing_support::BackBuffer frame(game.Device());
-    // Slot13 (cell 12, Aries, F0A040) is fixed; Slot12 (cell 11, Cancer) lies in a tray.
-    const CGameObject* fixed = Pin(game, 12);
-    EXPECT_EQ(fixed->m_position.x, game.Object("zodiac_cell", 12)->m_position.x);
-    const int x = static_cast<int>(fixed->m_position.x) + 10, y = static_cast<int>(fixed->m_position.y) + 29;
-    EXPECT_TRUE(testing_support::ColourNear(frame.At(x, y), 0xFFF0501F, 3)) << testing_support::Hex(frame.At(x, y));
-    // The Aries pins in their tray keep their own colour.
-    const CGameObject* tray = game.Current()->FindObjectByName("Storage5", 0);
-    const uint32_t own = frame.At(static_cast<int>(tray->m_position.x) + 10, static_cast<int>(tray->m_position.y) + 29);
-    EXPECT_TRUE(testing_support::ColourNear(own, 0xFFF0A040, 3)) << testing_support::Hex(own);
+    const struct {
+        int cell;          // a fixed cell, whose pin is the cell's own
+        const char* tray;  // the tray of its sign
+    } fixed[] = {{7, "Storage4"}, {12, "Storage5"}, {22, "Storage2"}, {23, "Storage3"}};
+    for (const auto& f : fixed) {
+        SCOPED_TRACE(f.cell);
+        const CGameObject* pin = Pin(game, f.cell);
+        EXPECT_EQ(pin->m_position.x, game.Object("zodiac_cell", f.cell)->m_position.x);
+        EXPECT_FLOAT_EQ(pin->m_tint.x, 1.0f);
+        EXPECT_FLOAT_EQ(pin->m_tint.y, 0.5f);
+        EXPECT_FLOAT_EQ(pin->m_tint.z, 0.5f);
+        const CGameObject* tray = game.Current()->FindObjectByName(f.tray, 0);
+        ASSERT_NE(tray, nullptr);
+        // A point of the disc left of the sign's glyph.
+        for (const int dy : {20, 29, 40}) {
+            const uint32_t onBoard = frame.At(static_cast<int>(pin->m_position.x) + 8, static_cast<int>(pin->m_position.y) + dy);
+            const uint32_t inTray = frame.At(static_cast<int>(tray->m_position.x) + 8, static_cast<int>(tray->m_position.y) + dy);
+            EXPECT_TRUE(testing_support::ColourNear(onBoard, inTray, 4))
+                << testing_support::Hex(onBoard) << " on the board, " << testing_support::Hex(inTray) << " in the tray";
+        }
+    }
 }

@@ -16,18 +16,31 @@ using testing_support::BackBuffer;
 
 namespace {
 
-// The sample's page parchments, each page its own, and the book's pages under them.
-constexpr uint32_t kArrival = 0xFFFAF0DC;
-constexpr uint32_t kKeeper = 0xFFF0E6F0;
-constexpr uint32_t kDoor = 0xFFF8E2C8;
-constexpr uint32_t kBookPages = 0xFFF2E6C8;
-constexpr uint32_t kArrowColour = 0xFF8A5A2A;
 constexpr uint32_t kBulletColour = 0xFF6A3A1A;
 constexpr uint32_t kMarkerColour = 0xFFD03020;
 
-// A point inside each page picture away from its labels, and the arrows' middles.
-constexpr int kLeftX = kLeftPageX + 180, kRightX = kRightPageX + 180, kPagesY = kPageY + 150;
+// A point of each page picture, and the arrows' middles.
+constexpr int kPointX = 180, kPointY = 150;
+constexpr int kLeftX = kLeftPageX + kPointX, kRightX = kRightPageX + kPointX, kPagesY = kPageY + kPointY;
 constexpr int kArrowLeftX = 128, kArrowLeftY = 576, kArrowRightX = 871, kArrowRightY = 578;
+constexpr int kBookPagesX = 88, kBookPagesY = 40, kArrowPictureX = 108, kArrowPictureY = 556;
+constexpr int kArrowPictureRightX = 851, kArrowPictureRightY = 558;
+
+// What a picture of the journal shows at one of its points, read from the picture.
+uint32_t Art(const char* picture, int x, int y)
+{
+    return testing_support::PixelOfPicture(testing_support::GameDir() + "/scenes/journal/art/" + picture + ".png", x,
+                                           y) |
+           0xFF000000u;
+}
+// Each page's own picture at the point, the book's pages under the points and the
+// arrows, and the arrows.
+uint32_t Arrival() { return Art("j_arrival", kPointX, kPointY); }
+uint32_t Keeper() { return Art("j_keeper", kPointX, kPointY); }
+uint32_t Door() { return Art("j_door", kPointX, kPointY); }
+uint32_t BookPages(int x, int y) { return Art("journal_pages", x - kBookPagesX, y - kBookPagesY); }
+uint32_t ArrowLeft() { return Art("arrow_left", kArrowLeftX - kArrowPictureX, kArrowLeftY - kArrowPictureY); }
+uint32_t ArrowRight() { return Art("arrow_right", kArrowRightX - kArrowPictureRightX, kArrowRightY - kArrowPictureRightY); }
 
 class JournalScreen : public ::testing::Test, protected JournalGame {
 protected:
@@ -73,10 +86,10 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
     Frame();
     {
         BackBuffer frame(Device);
-        EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kArrival)) << "order 1 on the left";
-        EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kDoor)) << "order 2 on the right";
-        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, kBookPages)) << "no way back from the first spread";
-        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, kArrowColour));
+        EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, Arrival())) << "order 1 on the left";
+        EXPECT_TRUE(Shows(frame, kRightX, kPagesY, Door())) << "order 2 on the right";
+        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, BookPages(kArrowLeftX, kArrowLeftY))) << "no way back from the first spread";
+        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, ArrowRight()));
     }
 
     ASSERT_TRUE(Play("action right"));
@@ -86,10 +99,10 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
     Frame();
     {
         BackBuffer frame(Device);
-        EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kKeeper)) << "order 3 on the left";
-        EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kBookPages)) << "nothing has order 4";
-        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, kArrowColour)) << "the left arrow faded in";
-        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, kBookPages)) << "the right arrow faded out";
+        EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, Keeper())) << "order 3 on the left";
+        EXPECT_TRUE(Shows(frame, kRightX, kPagesY, BookPages(kRightX, kPagesY))) << "nothing has order 4";
+        EXPECT_TRUE(Shows(frame, kArrowLeftX, kArrowLeftY, ArrowLeft())) << "the left arrow faded in";
+        EXPECT_TRUE(Shows(frame, kArrowRightX, kArrowRightY, BookPages(kArrowRightX, kArrowRightY))) << "the right arrow faded out";
     }
     ASSERT_TRUE(Play("action right")); // past the last spread: refused
     RunFor(0.45f);
@@ -102,7 +115,7 @@ TEST_F(JournalScreen, PagesFollowTheUnlockOrderAndTurnWithThePageKept)
     ASSERT_NE(journal, nullptr);
     EXPECT_EQ(journal->page, 3);
     Frame();
-    EXPECT_TRUE(Shows(BackBuffer(Device), kLeftX, kPagesY, kKeeper));
+    EXPECT_TRUE(Shows(BackBuffer(Device), kLeftX, kPagesY, Keeper()));
 
     ASSERT_TRUE(Play("action left"));
     RunFor(0.45f);
@@ -125,8 +138,8 @@ TEST_F(JournalScreen, AnEvenKeptPageOpensTheSpreadThatHoldsIt)
     EXPECT_FALSE(journal->TestAction("left", "")) << "no spread before the first";
     Frame();
     BackBuffer frame(Device);
-    EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, kArrival)) << "order 1 on the left";
-    EXPECT_TRUE(Shows(frame, kRightX, kPagesY, kDoor)) << "order 2 on the right";
+    EXPECT_TRUE(Shows(frame, kLeftX, kPagesY, Arrival())) << "order 1 on the left";
+    EXPECT_TRUE(Shows(frame, kRightX, kPagesY, Door())) << "order 2 on the right";
 }
 
 // Halfway through a turn both spreads show, the old one going and the new one coming.
@@ -142,9 +155,10 @@ TEST_F(JournalScreen, ATurnCrossFadesTheSpreads)
     BackBuffer frame(Device);
     // Over the book's pages the arrival page at about half, then the door page at about half.
     const uint32_t left = frame.At(kLeftX, kPagesY);
+    const uint32_t bookPages = BookPages(kLeftX, kPagesY), arrivalPage = Arrival(), doorPage = Door();
     for (int shift = 0; shift < 24; shift += 8) {
-        const int pages = (kBookPages >> shift) & 0xFF, arrival = (kArrival >> shift) & 0xFF,
-                  door = (kDoor >> shift) & 0xFF;
+        const int pages = (bookPages >> shift) & 0xFF, arrival = (arrivalPage >> shift) & 0xFF,
+                  door = (doorPage >> shift) & 0xFF;
         const int expected = door / 2 + (arrival / 2 + pages / 2) / 2;
         EXPECT_NEAR(static_cast<int>((left >> shift) & 0xFF), expected, 4) << testing_support::Hex(left);
     }

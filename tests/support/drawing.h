@@ -69,6 +69,21 @@ private:
     std::vector<uint32_t> m_pixels;
 };
 
+// A pixel of a picture file as ARGB, 0 when the file does not load or the point lies
+// outside it: what a drawing test expects at a point of a picture, read from the picture
+// itself, so that the test holds whatever the picture shows there.
+inline uint32_t PixelOfPicture(const std::string& file, int x, int y)
+{
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    uint32_t pixel = 0;
+    if (argb && x >= 0 && y >= 0 && x < argb->w && y < argb->h)
+        pixel = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch)[x];
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixel;
+}
+
 // ARGB pixels written as a PNG with alpha (colour type 6) or, opaque, without.
 inline bool SavePng(const std::string& file, int width, int height, const std::vector<uint32_t>& argb,
                     bool alpha)

@@ -8,7 +8,8 @@
 // Walkthrough steps (one a line, words apart by tabs or blanks, "#" comments):
 //   stage NAME                 waits until the player may act (or a movie has started
 //                              since the last stage), then a checkpoint
-//   expect scene NAME | tag NAME VALUE | has ITEM | hasnot ITEM
+//   expect scene NAME | tag NAME VALUE | has ITEM | hasnot ITEM | shown OBJECT |
+//          hidden OBJECT      an object of the top scene (as click finds it) drawn or not
 //   expect profile             the profile saved on disk holds the game's tags, items
 //                              and location as they are now
 //   expect profile NAME | profile location LOC | profile tag NAME VALUE |

@@ -15,6 +15,7 @@
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
 #include "files/helpers.h"
+#include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "script/condition.h"
@@ -373,6 +374,15 @@ std::string CSession::Check(const std::vector<std::string>& words) const
             return "no item " + words[1];
         const bool has = EvaluateCondition(("has " + words[1]).c_str());
         return has == (what == "has") ? "" : std::string(has ? "the item is had" : "the item is not had");
+    }
+    if ((what == "shown" || what == "hidden") && words.size() == 2) {
+        // The object by its name on the top scene, failing that by a part of its file name.
+        CGameObject* object = g_CurrentScene ? g_CurrentScene->FindObjectByName(words[1].c_str(), 0) : nullptr;
+        if (!object && g_CurrentScene)
+            object = g_CurrentScene->FindObject(words[1].c_str(), 0, 0);
+        if (!object)
+            return "no object " + words[1] + " in " + TopSceneName();
+        return object->IsVisible() == (what == "shown") ? "" : std::string(object->IsVisible() ? "it shows" : "it is hidden");
     }
     if (what == "profile")
         return CheckProfile(words);

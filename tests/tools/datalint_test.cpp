@@ -122,7 +122,7 @@ TEST(DataLint, AHugePieceCountIsToldOnce)
 TEST(DataLint, ATipWithoutItsPlaceStandsWhereThePreviousStood)
 {
     SampleCopy copy;
-    copy.Replace("tutorial.txt", "welcome\t3\t400 300\tWhat you find goes to the bar at the bottom of the screen.",
+    copy.Replace("tutorial.txt", "welcome\t4\t480 420\tWhat you find goes to the bar at the bottom of the screen.",
                  "welcome\t3");
     std::string output;
     EXPECT_EQ(copy.Lint(&output), 0) << output;
@@ -212,21 +212,167 @@ TEST(DataLint, ScenesTheScriptsOpenAndTheScriptsInsideThem)
     EXPECT_EQ(output, "");
 }
 
+namespace {
+
+// data-lint over the sample's tables and a copy of the game's scenes in which one
+// scene is added or replaced (compiled from its source); the status and the output.
+int LintWithScene(const std::string& name, const std::string& source, std::string* output)
+{
+    TempDir scenes;
+    std::filesystem::copy(GameDir() + "/scenes", scenes.Path(), std::filesystem::copy_options::recursive);
+    const std::string folder = name.substr(0, name.find('_'));
+    WriteFile(scenes / "extra.scene", source);
+    if (RunCommand(BinPath("scene-tool") + " build '" + (scenes / "extra.scene") + "' '" +
+                   (scenes / (folder + "/" + name + ".slm")) + "'") != 0)
+        return -1;
+    return RunCommand(BinPath("data-lint") + " '" + SourceDir() + "/sample/text' '" + scenes.Path() + "' 2>&1",
+                      output);
+}
+
+} // namespace
+
+// The commands of the free kind in a scene's scripts: the objects they name are found
+// as the game finds them (a part of a file name, a hot spot's name, an index), and what
+// a waiting one waits for can end; an empty name that takes the first object or sound
+// is told. After a scene change or a named event the scene is no longer known.
+TEST(DataLint, FreeCommandsNameWhatTheirSceneHolds)
+{
+    const std::string objects =
+        "object 2DOB\n  file \"scenes\\x\\x_door.png\"\n  position 0 0 0\nend\n"
+        "object PART\n  file \"scenes\\x\\dust.tga\"\n  position 0 0 0\nend\n"
+        "object 2DAN\n  file \"scenes\\x\\walk01.png\"\n  position 0 0 0\n  fps 0.000001\nend\n"
+        "object 2DAN\n  file \"scenes\\x\\bell01.png\"\n  position 0 0 0\n  fps 8\nend\n"
+        "object SPOT\n  file \"\"\n  name \"gate\"\n  position 0 0 0\n  rect 0 0 10 10\n"
+        "  action \"show nosuch_in_action\"\nend\n";
+    struct Case {
+        const char* script;
+        const char* message; // null: it passes
+    };
+    const Case cases[] = {
+        {"show x_door, hide gate, playa bell, play bell, fadea out dust, pause x_door, hint gate", nullptr},
+        {"hide this, fade out this, fade in, fade out null, fade in x_door 200, hint hog, zoom in x_door", nullptr},
+        {"show x_door 0, wait 86400", nullptr},
+        {"scene close, show elsewhere", nullptr},
+        {"event keeper_talk, show elsewhere", nullptr},
+        {"show nosuch", "\"show nosuch\": no object \"nosuch\" in the scene"},
+        {"show x_door 1", "\"show x_door 1\": no object \"x_door\" of index 1 in the scene"},
+        {"tag met_keeper, fadea out ghost", "\"fadea out ghost\": no object \"ghost\""},
+        {"hide", "\"hide\" names nothing, so it takes the scene's first object"},
+        {"show", "\"show\" names nothing, so it takes the scene's first object"},
+        {"hint", "\"hint\" names nothing, so it takes the scene's first object"},
+        {"pause", "\"pause\" names nothing, so it takes the scene's first object"},
+        {"stop", "\"stop\" names nothing, so it takes the first sound playing"},
+        {"zoom in", "\"zoom in\" names no object: it does nothing"},
+        {"fade out dust", "\"fade out dust\" waits on a particle object, which never reports its fade; use \"fadea\""},
+        {"zoom in dust", "\"zoom in dust\" waits on a particle object, which never reports its zoom; use \"zooma\""},
+        {"play x_door", "\"play x_door\": \"x_door\" finds \"scenes\\x\\x_door.png\", which is no animation"},
+        {"play walk", "\"play walk\" waits longer than a day for the animation to end"},
+        {"wait 86401", "\"wait 86401\" waits longer than a day"},
+        {"", "(object 5, \"\"): \"show nosuch_in_action\": no object \"nosuch_in_action\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const std::string source = std::string("scene \"scenes\\town\\town_extra.slm\"\nstart \"\" \"") + c.script +
+                                   "\"\n" + objects + "done\n";
+        std::string output;
+        const int status = LintWithScene("town_extra", source, &output);
+        // The hot spot's own action is told in every case.
+        const std::string action = "\"show nosuch_in_action\": no object";
+        EXPECT_NE(output.find(action), std::string::npos) << output;
+        EXPECT_EQ(status, 1);
+        if (!c.message) {
+            EXPECT_EQ(output.find("town_extra.slm (start)"), std::string::npos) << output;
+        } else {
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        }
+    }
+}
+
+// The scripts the engine queues itself are held to the same rules: the potion's in
+// the scene of its screen, the bar's and the question box's against the tables.
+TEST(DataLint, TheEnginesOwnScriptsAreCheckedInTheirScenes)
+{
+    std::string source = ReadFile(SourceDir() + "/sample/scenes/puz_potion.scene");
+    const std::string tool = "scenes\\puz\\potion\\pestle_01.png";
+    const size_t at = source.find(tool);
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, tool.size(), "scenes\\puz\\potion\\mortar_01.png");
+    std::string output;
+    EXPECT_EQ(LintWithScene("puz_potion", source, &output), 1);
+    EXPECT_NE(output.find("puz_potion.slm (the potion's step with the pestle): \"fade out pestle_01\": no object "
+                          "\"pestle_01\" in the scene"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("(the potion's wrong use of the pestle): \"fadea out pestle_01\": no object"),
+              std::string::npos)
+        << output;
+
+    SampleCopy copy;
+    copy.Replace("tags.txt", "tut_com\n", "");
+    EXPECT_EQ(copy.Lint(&output), 1);
+    EXPECT_NE(output.find("the bar's first whole of pieces: \"tag tut_com\": no tag \"tut_com\""), std::string::npos)
+        << output;
+}
+
+// With the game folder: every item has its icon and its large picture, found by its
+// game path without regard to case.
+TEST(DataLint, EveryItemHasItsTwoPictures)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* remove; // a picture taken away (null: none)
+        const char* rename; // ... or given another letter case
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr},
+        {"key_ico.png", nullptr, "inventory.txt:2: item \"key\" has no picture inventory\\key_ico.png"},
+        {"amulet_2_inv.png", nullptr, "item \"amulet_2\" has no picture inventory\\amulet_2_inv.png"},
+        {"fish_inv.png", nullptr, "item \"fish\" has no picture inventory\\fish_inv.png"},
+        {nullptr, "egg_ico.png", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remove ? c.remove : c.rename ? c.rename : "all there");
+        TempDir game;
+        fs::create_directories(game / "Inventory");
+        for (const fs::directory_entry& file : fs::directory_iterator(GameDir() + "/inventory"))
+            fs::copy_file(file.path(), game / ("Inventory/" + file.path().filename().string()));
+        if (c.remove)
+            ASSERT_TRUE(fs::remove(game / (std::string("Inventory/") + c.remove)));
+        if (c.rename)
+            fs::rename(game / (std::string("Inventory/") + c.rename), game / "Inventory/EGG_Ico.PNG");
+        std::string output;
+        const int status = RunCommand(BinPath("data-lint") + " '" + SourceDir() + "/sample/text' '" + GameDir() +
+                                          "/scenes' '" + game.Path() + "' 2>&1",
+                                      &output);
+        if (!c.message) {
+            EXPECT_EQ(status, 0) << output;
+            EXPECT_EQ(output, "");
+        } else {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(output.find(c.message), std::string::npos) << output;
+        }
+    }
+}
+
 // A find-the-objects scene in place of the shed: its list has its row and a tag's
 // length, and it offers sixteen named things (a set once), at most two required, no
 // set of more than eight parts.
 TEST(DataLint, AFindTheObjectsSceneOffersSixteenNamedThings)
 {
-    // The screen, then things: a name (empty: none), "!" for required, "*" for a set part.
+    // The screen, then things: a name (empty: none), "!" for required, "*" for a set
+    // part, "=" for a picture (no item) of that name.
     auto scene = [](const char* list, const std::vector<std::string>& things) {
         std::string source = std::string("scene \"scenes\\town\\town_shed.slm\"\nscreen \"puzzle_hog ") + list + "\"\n";
         for (const std::string& thing : things) {
             std::string name = thing;
             const bool required = !name.empty() && name[0] == '!';
             const bool part = !name.empty() && name[0] == '*';
-            if (required || part)
+            const bool picture = !name.empty() && name[0] == '=';
+            if (required || part || picture)
                 name.erase(0, 1);
-            source += "object ITEM\n  file \"scenes\\village\\village_shed_key.png\"\n";
+            source += std::string("object ") + (picture ? "2DOB" : "ITEM") +
+                      "\n  file \"scenes\\village\\village_shed_key.png\"\n";
             if (!name.empty())
                 source += "  name \"" + name + "\"\n";
             source += std::string(required ? "  required 1\n" : "") + (part ? "  set 1\n" : "") + "end\n";
@@ -254,6 +400,10 @@ TEST(DataLint, AFindTheObjectsSceneOffersSixteenNamedThings)
         {"three required items", scene("shed_list", things(16, {"!a", "!b", "!c"})), "3 required items"},
         {"a set of nine parts", scene("shed_list", things(16, std::vector<std::string>(9, "*coin"))),
          "the set \"coin\" has more than 8 parts"},
+        {"a set with a part that is a picture", scene("shed_list", things(15, {"*coin", "*coin", "=coin"})),
+         "the set \"coin\" has a part that is no ITEM object (\"scenes\\village\\village_shed_key.png\"): no click "
+         "finds it"},
+        {"a picture of a single item's name", scene("shed_list", things(16, {"=thing3"})), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

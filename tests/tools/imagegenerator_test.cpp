@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -30,10 +31,29 @@ uint32_t PixelAt(const std::string& file, int x, int y)
     return pixel;
 }
 
-int Generate(const TempDir& dir, const std::string& recipe, std::string* output)
+// Every pixel of a PNG as ARGB, rows from the top (empty when the file does not load).
+std::vector<uint32_t> PixelsOf(const std::string& file, int* width)
+{
+    std::vector<uint32_t> pixels;
+    SDL_Surface* loaded = IMG_Load(file.c_str());
+    SDL_Surface* argb = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (argb) {
+        *width = argb->w;
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            pixels.insert(pixels.end(), row, row + argb->w);
+        }
+    }
+    SDL_FreeSurface(argb);
+    SDL_FreeSurface(loaded);
+    return pixels;
+}
+
+int Generate(const TempDir& dir, const std::string& recipe, std::string* output, const char* font = nullptr)
 {
     WriteFile(dir / "recipe.txt", recipe);
-    return RunCommand(BinPath("image-generator") + " '" + (dir / "recipe.txt") + "' '" + dir.Path() + "' 2>&1",
+    return RunCommand(BinPath("image-generator") + " '" + (dir / "recipe.txt") + "' '" + dir.Path() + "'" +
+                          (font ? std::string(" '") + font + "'" : std::string()) + " 2>&1",
                       output);
 }
 
@@ -89,6 +109,40 @@ TEST(ImageGenerator, ShapeOptionsPaintWhereTheySay)
     const uint32_t feather = PixelAt(file, 75, 13);
     EXPECT_GT(feather >> 24, 0u) << "its feathered edge";
     EXPECT_LT(feather >> 24, 0xFFu);
+}
+
+// Words among the shapes are written centred on their point, over what lies there.
+TEST(ImageGenerator, TextsAreWrittenWhereTheirPointSays)
+{
+    TempDir dir;
+    std::string output;
+    ASSERT_EQ(Generate(dir,
+                       "t.png\t200\t100\tshapes\t808080\t202020\trect 0,0,200,100 FFFFFF edge:0\n"
+                       "\ttext 50,25,16 Top_left\n\ttext 150,75 Right\n",
+                       &output, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"),
+              0)
+        << output;
+    int width = 0;
+    const std::vector<uint32_t> pixels = PixelsOf(dir / "t.png", &width);
+    ASSERT_EQ(pixels.size(), 200u * 100u);
+    // The ink of each text: dark pixels in the box around its point, none elsewhere.
+    const auto ink = [&](int left, int top, int right, int bottom) {
+        int dark = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                dark += (pixels[static_cast<size_t>(y) * width + x] & 0xFF) < 0x80;
+        return dark;
+    };
+    EXPECT_GT(ink(10, 10, 90, 40), 20) << "the words at (50, 25)";
+    EXPECT_GT(ink(120, 60, 180, 90), 20) << "the words at (150, 75)";
+    EXPECT_EQ(ink(110, 5, 195, 45), 0) << "nothing at the top right";
+    EXPECT_EQ(ink(5, 55, 95, 95), 0) << "nothing at the bottom left";
+    for (const char* line : {"t.png\t20\t20\tshapes\t808080\t202020\ttext 30,5 Far\n",
+                             "t.png\t20\t20\tshapes\t808080\t202020\ttext 5,5\n",
+                             "t.png\t20\t20\tshapes\t808080\t202020\ttext 5,5,2 Tiny\n"}) {
+        TempDir bad;
+        EXPECT_EQ(Generate(bad, line, &output), 1) << line;
+    }
 }
 
 TEST(ImageGenerator, ShapesThatCannotBeDrawnAreRefused)

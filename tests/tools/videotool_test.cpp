@@ -164,7 +164,7 @@ TEST(VideoTool, AFileTheGameRefusesEndsWithStatusOne)
     }
 }
 
-TEST(SampleVideos, TheMovieCarriesItsSoundtrackAndTheFireItsMask)
+TEST(SampleVideos, TheMovieCarriesItsSoundtrackAndTheFireAndTheWheelTheirMasks)
 {
     // libvorbisfile finds the Vorbis stream among the movie's pages.
     OggVorbis_File file;
@@ -181,10 +181,14 @@ TEST(SampleVideos, TheMovieCarriesItsSoundtrackAndTheFireItsMask)
     video::CVideoClip* fire = open("video\\fire.ogg");
     video::CVideoClip* mask = open("video\\fire.msk");
     video::CVideoClip* wheel = open("video\\wheel.ogg");
+    video::CVideoClip* wheelMask = open("video\\wheel.msk");
     ASSERT_NE(fire, nullptr);
     ASSERT_NE(mask, nullptr);
     ASSERT_NE(wheel, nullptr);
-    EXPECT_EQ(mask->GetWidth(), fire->GetWidth());
-    EXPECT_EQ(mask->GetHeight(), fire->GetHeight());
-    EXPECT_EQ(mask->GetDuration(), fire->GetDuration());
+    ASSERT_NE(wheelMask, nullptr);
+    for (const auto& [video, itsMask] : {std::pair{fire, mask}, std::pair{wheel, wheelMask}}) {
+        EXPECT_EQ(itsMask->GetWidth(), video->GetWidth());
+        EXPECT_EQ(itsMask->GetHeight(), video->GetHeight());
+        EXPECT_EQ(itsMask->GetDuration(), video->GetDuration());
+    }
 }

@@ -99,7 +99,8 @@ TEST_F(InventoryBar, ButtonsShowAndReactByTheKindOfScene)
         {"a puzzle without a skip that holds", Kind::PuzzleWithoutSkip, 45, 120, "110100", "110000"},
         {"find-the-objects: the hint", Kind::Find, 45, 120, "111000", "111000"},
         {"find-the-objects, hint not charged", Kind::Find, 44.9f, 120, "111000", "110000"},
-        {"the journal: skip shows, nothing on the right reacts", Kind::Journal, 45, 120, "110100", "110000"},
+        {"the journal: nothing on the right, as nothing there would react", Kind::Journal, 45, 120, "110000",
+         "110000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,7 +132,7 @@ TEST_F(InventoryBar, AClickGoesToTheFirstThingUnderIt)
         {"skip runs the scene's skip", Kind::Puzzle, 950, 650, true, {"tag|skipped|+1"}, nullptr},
         {"hint runs the scene's hint", Kind::Find, 950, 650, true, {"tag|hinted|+1"}, nullptr},
         {"a disabled skip swallows the click", Kind::BlockedPuzzle, 950, 650, true, {}, nullptr},
-        {"the skip in the journal swallows the click", Kind::Journal, 980, 720, true, {}, nullptr},
+        {"no skip in the journal to take the click", Kind::Journal, 980, 720, false, {}, nullptr},
         {"the closed panel's handle swallows it", Kind::Plain, 530, 720, true, {}, nullptr},
         {"the scene above the bar", Kind::Plain, 512, 300, false, {}, nullptr},
         {"between the journal and the menu", Kind::Plain, 92, 700, false, {}, nullptr},

@@ -62,26 +62,26 @@ protected:
 
 } // namespace
 
-// The sample's welcome tip: three steps, the first at the default place (stored into
-// its row) fading in over about a third of a second, each click the next step, the
-// last click the fade-out, and "tutorial" complete about 0.34 s later.
+// The sample's welcome tip: three steps, the first at its row's place fading in over
+// about a third of a second, each click the next step, the last click the fade-out,
+// and "tutorial" complete about 0.34 s later. A tip whose row names no place stands at
+// the default place, which goes into its row.
 TEST_F(Tips, StepsFadeInFollowClicksAndFadeOut)
 {
+    constexpr int kFirstX = 480, kFirstY = 40; // the welcome tip's first place, clear of the keeper
     m_loop.AddEvents("tutorial welcome", nullptr);
     Step();
     ASSERT_TRUE(m_tutorial.showing);
     EXPECT_TRUE(m_sound->IsPlaying("sounds\\tips.ogg"));
     EXPECT_EQ(m_tutorial.stepNumber, 0);
-    EXPECT_EQ(g_NodeData.tutorial[0]->x, kDefaultX) << "the default place goes into the row";
-    EXPECT_EQ(g_NodeData.tutorial[0]->y, 384);
-    EXPECT_EQ(m_tutorial.textBox, (Rect{kDefaultX + 32, 384 + 36, kDefaultX + 472, 384 + 112}));
+    EXPECT_EQ(m_tutorial.textBox, (Rect{kFirstX + 32, kFirstY + 36, kFirstX + 472, kFirstY + 112}));
     RunFor(0.3f);
     EXPECT_LT(m_tutorial.alpha, 255.0f);
     RunFor(0.05f);
     EXPECT_EQ(m_tutorial.alpha, 255.0f);
 
     Frame();
-    EXPECT_TRUE(Shows(BackBuffer(Device), kDefaultX + 1, 384 + 1, kBarEdge));
+    EXPECT_TRUE(Shows(BackBuffer(Device), kFirstX + 1, kFirstY + 1, kBarEdge));
     ASSERT_EQ(m_tutorial.Texts().Items().size(), 1u);
     const TextItem& text = *m_tutorial.Texts().Items()[0];
     EXPECT_EQ(text.text, "Welcome to Quenbury. Click on places and people to look around.");
@@ -95,11 +95,11 @@ TEST_F(Tips, StepsFadeInFollowClicksAndFadeOut)
         int arrowX, arrowY; // a pixel of the arrow
     };
     const Next steps[] = {
-        {400, 300, 400 + kBarWidth - 48 + 7 + 4, 300 + kBarHeight - 48 - 14 + 4}, // 3: down-right
-        {40, 440, 40 - 7 + 43, 440 + kBarHeight - 48 - 14 + 4},                   // 5: down-left
+        {480, 420, 480 + kBarWidth / 2 - 48 / 2 + 24, 420 + kBarHeight + 10}, // 4: down, below the middle
+        {20, 150, 20 - 7 + 43, 150 + kBarHeight - 48 - 14 + 4},               // 5: down-left
     };
     for (const Next& next : steps) {
-        Click(700, 150);
+        Click(700, 300);
         RunFor(0.05f);
         g_Interface->pulse = 1.0f; // the arrow at its own size
         Frame();
@@ -109,12 +109,19 @@ TEST_F(Tips, StepsFadeInFollowClicksAndFadeOut)
         EXPECT_TRUE(m_loop.IsCurrentEvent("tutorial", "welcome"));
     }
     EXPECT_EQ(m_tutorial.stepNumber, 2);
-    Click(700, 150);
+    Click(700, 300);
     EXPECT_EQ(m_tutorial.stepNumber, -1);
     EXPECT_EQ(m_tutorial.alpha, 255.0f);
     EXPECT_NEAR(SecondsToIdle(), 255.0f / kTipFadeRate, 0.02f);
     EXPECT_FALSE(m_tutorial.showing);
     EXPECT_EQ(m_tutorial.Bar(), nullptr) << "the pictures go with the tip";
+
+    StartTip("map");
+    const TutorialRow* map = m_tutorial.step;
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->x, kDefaultX) << "the default place goes into the row";
+    EXPECT_EQ(map->y, 384);
+    EXPECT_EQ(m_tutorial.textBox, (Rect{kDefaultX + 32, 384 + 36, kDefaultX + 472, 384 + 112}));
 }
 
 // A click while the tip fades out is not one more step: the tip does not come back.
@@ -137,7 +144,7 @@ TEST_F(Tips, SkipSwitchesTipsOffForTheProfile)
 {
     StartTip("welcome");
     const Rect skip = m_tutorial.skipBox;
-    EXPECT_EQ(skip, (Rect{kDefaultX + 189, 384 + 129, kDefaultX + 324, 384 + 160}));
+    EXPECT_EQ(skip, (Rect{480 + 189, 40 + 129, 480 + 324, 40 + 160})) << "at the first step's place";
     const int x = (skip.left + skip.right) / 2, y = skip.bottom - 5; // below the grown text box
     Mouse(x, y);
     EXPECT_FALSE(m_tutorial.AllowsInput());

@@ -6,10 +6,17 @@
 // known command words and condition keywords, defined names, the engine's own events,
 // conversations and tags, and location names that fit the profile. Given the folder of
 // the compiled scene files, it also checks that every scene the scripts open exists
-// where the game looks for it, and the scripts and conditions inside the scenes.
+// where the game looks for it, and the scripts and conditions inside the scenes: there
+// the objects that commands name are looked up as the game finds them. The scripts the
+// engine queues itself (the question box's answers, the potion's steps, the bar's) are
+// checked the same way, the potion's in the scene of its screen. Given the game folder
+// as well (the files by their game paths, before they are packed), it checks that every
+// inventory item has its two pictures.
 //
-//   data-lint TEXT_FOLDER [SCENE_FOLDER]
+//   data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]
 //                              exit 0 when the data is sound, 1 with one line per problem
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,15 +30,21 @@
 #include <vector>
 
 #include "objects/gameobject.h"
+#include "objects/objanim.h"
+#include "objects/objectrecord.h"
+#include "objects/objitem.h"
 #include "files/datastream.h"
 #include "files/helpers.h"
 #include "files/texttable.h"
 #include "scene/scene.h"
+#include "screens/dialogs/uiyesno.h"
 #include "screens/hog/puzzlehog.h"
+#include "screens/puzzles/potion.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
 #include "state/gamestate.h"
+#include "ui/inventorybar.h"
 
 namespace {
 
@@ -316,22 +329,141 @@ void CheckSceneName(const Row& row, const std::string& name, bool location)
         Problem(row.file, row.line, "location \"%s\": the profile keeps only 15 characters of it", name.c_str());
 }
 
-// A command checked by what its row in the game's command table says its arguments name.
-void CheckCommand(const Row& row, const std::string& item, const Names& names)
+// ---- objects and sounds the free commands name -------------------------------------
+
+constexpr float kDaySeconds = 24.0f * 60.0f * 60.0f;
+
+// What a command of the free kind does with an empty name.
+enum class EmptyName : uint8_t {
+    Screen, // the screen fade
+    This,   // the "this" object
+    First,  // the scene's first object, or the first sound playing
+    None,   // nothing is found: the command does nothing
+};
+
+// How a command of the free kind names what it acts on: the object (or sound) in
+// argument 1 or 2, found by the scene's object search with the index in the argument
+// after it (or 0).
+struct FreeCommand {
+    const char* word;
+    int argument;     // 1 or 2
+    bool sound;       // a sound's name, not an object's
+    EmptyName empty;
+    const char* word1; // words that name no object there ("this", "null", "hog")
+    const char* word2;
+    bool indexed;
+    bool animation;   // only an animation plays
+};
+
+constexpr FreeCommand kFreeCommands[] = {
+    {"fade", 2, false, EmptyName::Screen, "this", "null", false, false},
+    {"fadea", 2, false, EmptyName::Screen, "this", "null", false, false},
+    {"zoom", 2, false, EmptyName::None, nullptr, nullptr, false, false},
+    {"zooma", 2, false, EmptyName::None, nullptr, nullptr, false, false},
+    {"play", 1, false, EmptyName::This, nullptr, nullptr, false, true},
+    {"playa", 1, false, EmptyName::This, nullptr, nullptr, false, true},
+    {"hide", 1, false, EmptyName::First, "this", nullptr, true, false},
+    {"show", 1, false, EmptyName::First, nullptr, nullptr, true, false},
+    {"pause", 1, false, EmptyName::First, nullptr, nullptr, false, false},
+    {"resume", 1, false, EmptyName::First, nullptr, nullptr, false, false},
+    {"hint", 1, false, EmptyName::First, "hog", nullptr, false, false},
+    {"stop", 1, true, EmptyName::First, nullptr, nullptr, false, false},
+};
+
+const FreeCommand* FindFreeCommand(const char* word)
 {
-    std::string word, a, b, c, d;
-    SplitTokens(item.c_str(), " ", &word, &a, &b, &c, &d);
-    if (word.empty())
+    for (const FreeCommand& command : kFreeCommands) {
+        if (EqualsNoCase(word, command.word))
+            return &command;
+    }
+    return nullptr;
+}
+
+// The least time one start of the animation plays before it reports "play": a frame
+// step for each frame it must pass (at least one a pass); 0 when it does not animate,
+// as such a start ends at once.
+float LeastPassSeconds(const CObjAnim& animation)
+{
+    const float fps = animation.m_framesPerSecond;
+    if (!(fps > 0.0f) || !std::isfinite(fps))
+        return 0.0f;
+    int steps = 1;
+    if (animation.m_flags & kAnimPlayIncrementally)
+        steps = std::max<int>(1, animation.m_framesPerIncrement);
+    else if (animation.m_flags & kAnimLoop)
+        steps = std::max<int>(1, animation.m_loops);
+    return static_cast<float>(steps) / fps;
+}
+
+// A command of the free kind: the name it acts on, and, where the scene is known, the
+// object that name finds there and what the command can wait for from it.
+void CheckFreeCommand(const Row& row, const std::string& item, const ScriptCommand& command,
+                      const std::string (&arguments)[4], CScene* scene)
+{
+    const FreeCommand* free = FindFreeCommand(command.word);
+    if (!free)
         return;
+    const std::string& name = arguments[free->argument - 1];
+    if (name.empty()) {
+        if (free->empty == EmptyName::First)
+            Problem(row.file, row.line, "\"%s\" names nothing, so it takes the %s", item.c_str(),
+                    free->sound ? "first sound playing" : "scene's first object");
+        else if (free->empty == EmptyName::None)
+            Problem(row.file, row.line, "\"%s\" names no object: it does nothing", item.c_str());
+        return;
+    }
+    for (const char* word : {free->word1, free->word2}) {
+        if (word && EqualsNoCase(name, word))
+            return;
+    }
+    if (free->sound || !scene)
+        return;
+    const int index = free->indexed ? ReadInteger(arguments[free->argument]) : 0;
+    CGameObject* object = scene->FindObject(name.c_str(), index, 0);
+    if (!object) {
+        Problem(row.file, row.line, "\"%s\": no object \"%s\"%s in the scene", item.c_str(), name.c_str(),
+                index == 0 ? "" : (" of index " + std::to_string(index)).c_str());
+        return;
+    }
+    if (free->animation) {
+        const CObjAnim* animation = dynamic_cast<const CObjAnim*>(object);
+        if (!animation)
+            Problem(row.file, row.line, "\"%s\": \"%s\" finds \"%s\", which is no animation", item.c_str(),
+                    name.c_str(), object->m_fileName.c_str());
+        else if (command.waits && LeastPassSeconds(*animation) > kDaySeconds)
+            Problem(row.file, row.line, "\"%s\" waits longer than a day for the animation to end", item.c_str());
+        return;
+    }
+    if (command.waits && object->GetTypeTag() == kTagPART)
+        Problem(row.file, row.line, "\"%s\" waits on a particle object, which never reports its %s; use \"%sa\"",
+                item.c_str(), command.word, command.word, command.word);
+}
+
+// A command checked by what its row in the game's command table says its arguments
+// name, in the scene when it is known. The scene the next command runs in: none once
+// this one may have left it (a scene change, a movie, a named event's script).
+CScene* CheckCommand(const Row& row, const std::string& text, const Names& names, CScene* scene)
+{
+    const size_t start = text.find_first_not_of(' ');
+    const std::string item = start == std::string::npos ? std::string() : text.substr(start);
+    std::string word, arguments[4];
+    SplitTokens(item.c_str(), " ", &word, &arguments[0], &arguments[1], &arguments[2], &arguments[3]);
+    const std::string& a = arguments[0];
+    const std::string& b = arguments[1];
+    if (word.empty())
+        return scene;
     const ScriptCommand* command = CEventLoop::FindCommand(word);
     if (!command) {
         Problem(row.file, row.line, "unknown command \"%s\"", word.c_str());
-        return;
+        return scene;
     }
     switch (command->arguments) {
     case CommandArguments::Event:
-        if (!EqualsNoCase(a, "scene") && !Has(names.events, a))
+        if (EqualsNoCase(a, "scene"))
+            break;
+        if (!Has(names.events, a))
             Problem(row.file, row.line, "\"%s\": no event \"%s\"", item.c_str(), a.c_str());
+        scene = nullptr;
         break;
     case CommandArguments::Conversation: {
         if (!Has(names.conversations, a))
@@ -372,6 +504,7 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
         } else if (how != "close") {
             Problem(row.file, row.line, "\"%s\": scene takes close, open or change", item.c_str());
         }
+        scene = nullptr;
         break;
     }
     case CommandArguments::Sound:
@@ -382,6 +515,8 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
     case CommandArguments::Wait:
         if (!(ReadFloat(a) > 0.0f) && !EqualsNoCase(b, "click"))
             Problem(row.file, row.line, "\"%s\": wait needs a time above 0 or the word click", item.c_str());
+        else if (ReadFloat(a) > kDaySeconds)
+            Problem(row.file, row.line, "\"%s\" waits longer than a day", item.c_str());
         break;
     case CommandArguments::WaitFor: {
         const std::string what = Lower(a);
@@ -398,9 +533,13 @@ void CheckCommand(const Row& row, const std::string& item, const Names& names)
         break;
     }
     case CommandArguments::Free:
+        CheckFreeCommand(row, item, *command, arguments, scene);
+        break;
     case CommandArguments::Movie:
+        scene = nullptr;
         break;
     }
+    return scene;
 }
 
 // Text before a condition's "(" or after its ")" within one comma-separated item is
@@ -423,14 +562,15 @@ void CheckDroppedText(const Row& row, const std::string& script)
     }
 }
 
-void CheckScript(const Row& row, const std::string& script, const Names& names)
+// A command list; with the scene it runs in, its objects are looked up there.
+void CheckScript(const Row& row, const std::string& script, const Names& names, CScene* scene = nullptr)
 {
     CheckDroppedText(row, script);
     std::vector<ScriptPiece> pieces;
     SplitCommandList(script.c_str(), pieces);
     for (const ScriptPiece& piece : pieces) {
         if (!piece.isCondition) {
-            CheckCommand(row, piece.text, names);
+            scene = CheckCommand(row, piece.text, names, scene);
         } else if (!piece.isClosed) {
             Problem(row.file, row.line, "script condition \"(%s\" is never closed: the rest of the script is lost",
                     piece.text.c_str());
@@ -728,12 +868,12 @@ void CollectScenes(const std::string& root, std::vector<SceneFile>& scenes, Name
     names.scenesKnown = true;
 }
 
-void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const Names& names, bool scripts)
+void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const Names& names, CScene* scripts)
 {
     for (const ConditionPair& pair : pairs) {
         CheckCondition(row, pair.condition, names);
         if (scripts)
-            CheckScript(row, pair.value, names);
+            CheckScript(row, pair.value, names, scripts);
     }
 }
 
@@ -765,6 +905,21 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
         if (object->GetTypeTag() == kTagITEM && !object->GetObjectName())
             Problem(file.path, 0, "item \"%s\" has no name to show in the list", object->m_fileName.c_str());
     }
+    // Only an item is ever picked, so a set with another part can never be completed.
+    std::set<std::string> setsTold;
+    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
+        const auto* item = dynamic_cast<const CObjItem*>(object.get());
+        const char* set = item && item->m_partOfSet != 0 ? item->GetObjectName() : nullptr;
+        if (!set || !setsTold.insert(Lower(set)).second)
+            continue;
+        for (int n = 0; const CGameObject* part = scene.FindObjectByName(set, n); ++n) {
+            if (part->GetTypeTag() != kTagITEM) {
+                Problem(file.path, 0, "the set \"%s\" has a part that is no ITEM object (\"%s\"): no click finds it",
+                        set, part->m_fileName.c_str());
+                break;
+            }
+        }
+    }
     HogSceneItems read = ReadHogItems(scene);
     if (read.visibleRequired > kHogRequiredItems)
         Problem(file.path, 0, "%d required items; at most %d are placed by force", read.visibleRequired,
@@ -781,9 +936,40 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
                 choices.FilledPositions(), kHogPositions);
 }
 
+// The scripts the engine queues itself; those of a screen run in the scene that
+// carries it (null: no scene is known to them).
+struct EngineScripts {
+    const char* screen;
+    std::vector<FixedScript> (*scripts)();
+};
+
+const EngineScripts kEngineScripts[] = {
+    {"puz_potion", &CPuzzlePotion::FixedScripts},
+    {nullptr, &CUiYesNo::YesScripts},
+    {nullptr, &CInventoryBar::FixedScripts},
+};
+
+void CheckEngineScripts(const EngineScripts& source, const std::string& where, const Names& names, CScene* scene)
+{
+    for (const FixedScript& fixed : source.scripts()) {
+        const Row row{where.empty() ? fixed.what : where + " (" + fixed.what + ")", 0, {}};
+        CheckScript(row, fixed.script, names, scene);
+    }
+}
+
+// The first word of a scene's screen text: the screen's name.
+std::string ScreenWord(const CScene& scene)
+{
+    std::istringstream spec(scene.screenSpec);
+    std::string word;
+    spec >> word;
+    return word;
+}
+
 // A scene file read by the game's own reader: its identifier, its lists' conditions
-// and scripts, and every object's actions and conditions.
-void CheckSceneFile(const SceneFile& file, const Names& names)
+// and scripts, and every object's actions and conditions; the engine's scripts for its
+// screen. The screens whose scripts were checked are added to the set.
+void CheckSceneFile(const SceneFile& file, const Names& names, std::set<std::string>& screensChecked)
 {
     std::ifstream in(file.path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -807,7 +993,7 @@ void CheckSceneFile(const SceneFile& file, const Names& names)
         for (const ScenePair& pair : *list.list) {
             CheckCondition(row, pair.condition, names);
             if (list.scripts)
-                CheckScript(row, pair.text, names);
+                CheckScript(row, pair.text, names, &scene);
         }
     }
     int index = 0;
@@ -815,10 +1001,10 @@ void CheckSceneFile(const SceneFile& file, const Names& names)
         ++index;
         const Row row{file.path + " (object " + std::to_string(index) + ", \"" + object->m_fileName + "\")", 0, {}};
         if (object->m_defaultAction)
-            CheckScript(row, *object->m_defaultAction, names);
-        CheckPairs(row, object->m_actionPairs, names, true);
-        CheckPairs(row, object->m_descriptionPairs, names, false);
-        CheckPairs(row, object->m_cursorPairs, names, false);
+            CheckScript(row, *object->m_defaultAction, names, &scene);
+        CheckPairs(row, object->m_actionPairs, names, &scene);
+        CheckPairs(row, object->m_descriptionPairs, names, nullptr);
+        CheckPairs(row, object->m_cursorPairs, names, nullptr);
         if (object->m_visibilityCondition)
             CheckCondition(row, *object->m_visibilityCondition, names);
         for (const ConditionPair& pair : object->m_cursorPairs) {
@@ -830,14 +1016,49 @@ void CheckSceneFile(const SceneFile& file, const Names& names)
             Problem(row.file, 0, "cursor %d is not a cursor number (0 to 13)", object->m_defaultCursor);
     }
     CheckHogScene(file, scene, names);
+    const std::string screen = ScreenWord(scene);
+    for (const EngineScripts& source : kEngineScripts) {
+        if (source.screen && EqualsNoCase(screen, source.screen)) {
+            CheckEngineScripts(source, file.path, names, &scene);
+            screensChecked.insert(Lower(screen));
+        }
+    }
+}
+
+// Every item's icon and large picture, by their game paths under the game folder (the
+// folder and file names match without regard to case, as the game's paths do).
+void CheckInventoryPictures(const Tables& tables, const std::string& root)
+{
+    namespace fs = std::filesystem;
+    std::set<std::string> files;
+    std::error_code error;
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_directory() || Lower(it->path().filename().string()) != "inventory")
+            continue;
+        for (fs::directory_iterator file(it->path(), error); !error && file != end; file.increment(error))
+            files.insert(Lower(file->path().filename().string()));
+    }
+    const struct {
+        const char* suffix;
+        const char* missing;
+    } pictures[] = {{"_ico.png", "the bar and the cursor show nothing of it"},
+                    {"_inv.png", "its take shows nothing"}};
+    for (const Row& row : Section(tables, "inventory")) {
+        for (const auto& picture : pictures) {
+            const std::string name = row.cells[0] + picture.suffix;
+            if (!files.count(Lower(name)))
+                Problem(row.file, row.line, "item \"%s\" has no picture inventory\\%s: %s", row.cells[0].c_str(),
+                        name.c_str(), picture.missing);
+        }
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER [SCENE_FOLDER]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -854,7 +1075,7 @@ int main(int argc, char** argv)
     CheckSubtitles(folder, movies, tables);
     Names names = CollectNames(tables);
     std::vector<SceneFile> scenes;
-    if (argc == 3) {
+    if (argc >= 3) {
         CollectScenes(argv[2], scenes, names);
         if (!Has(names.scenes, "menu_splash"))
             Problem(argv[2], 0, "no scene \"menu_splash\": the game opens it first");
@@ -886,8 +1107,15 @@ int main(int argc, char** argv)
     CheckRequiredNames(names);
     CheckInterfaceKeys(folder);
     CheckHelp(folder);
+    std::set<std::string> screensChecked;
     for (const SceneFile& scene : scenes)
-        CheckSceneFile(scene, names);
+        CheckSceneFile(scene, names, screensChecked);
+    for (const EngineScripts& source : kEngineScripts) {
+        if (!source.screen || !screensChecked.count(source.screen))
+            CheckEngineScripts(source, "", names, nullptr);
+    }
+    if (argc == 4)
+        CheckInventoryPictures(tables, argv[3]);
 
     if (g_Problems > 0) {
         std::fprintf(stderr, "data-lint: %d problem%s in %s\n", g_Problems, g_Problems == 1 ? "" : "s",

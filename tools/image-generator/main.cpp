@@ -33,6 +33,9 @@
 //             rect L,T,R,B[,RADIUS]   disc CX,CY,R   ellipse CX,CY,RX,RY
 //             ring CX,CY,R,WIDTH (a band centred on radius R)   line X1,Y1,X2,Y2,WIDTH
 //             (round ends)   poly X,Y,X,Y,X,Y,... (three points or more)
+//             and "text X,Y[,SIZE] WORDS" writes the words (an underscore for each
+//             blank) centred on the point in the label's dark grey, at 20 points or
+//             the size, over what is painted there
 //             and the options paint the fill (over the shape's own bounds):
 //             to:RRGGBB (a fade to that colour at the bottom)   shade (lit from the
 //             top left)   grain:LEVELS[,SIZE] (noise, in blotches SIZE pixels across)
@@ -96,6 +99,12 @@ struct Shape {
     int floor = 0;          // horizontal boards this high with staggered ends
 };
 
+// Words written at a point of a picture of shapes.
+struct Text {
+    int x = 0, y = 0, size = 20;
+    std::string words;
+};
+
 struct Recipe {
     std::string path;
     int width = 0;
@@ -109,6 +118,7 @@ struct Recipe {
     int labelX = -1, labelY = -1; // the label's centre; the picture's own when not given
     std::vector<Area> boxes;
     std::vector<Shape> shapes;
+    std::vector<Text> texts;
 };
 
 bool ParseColour(const std::string& text, uint32_t* colour)
@@ -281,8 +291,29 @@ bool ParseOption(const std::string& word, Shape* shape)
     return true;
 }
 
-// "NAME n,n,... [FILL [EDGE]] [OPTION...];..."; false for anything else.
-bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vector<Shape>* shapes)
+// "text X,Y[,SIZE] WORDS" inside the picture; false for anything else.
+bool ParseText(const std::vector<std::string>& words, int width, int height, std::vector<Text>* texts)
+{
+    std::vector<float> n;
+    if (words.size() < 3 || !ParseNumbers(words[1], &n) || n.size() < 2 || n.size() > 3)
+        return false;
+    Text text;
+    text.x = static_cast<int>(n[0]);
+    text.y = static_cast<int>(n[1]);
+    text.size = n.size() > 2 ? static_cast<int>(n[2]) : 20;
+    if (text.x < 0 || text.y < 0 || text.x > width || text.y > height || text.size < 6 || text.size > 200)
+        return false;
+    for (size_t i = 2; i < words.size(); ++i)
+        text.words += (i > 2 ? " " : "") + words[i];
+    for (char& c : text.words)
+        c = c == '_' ? ' ' : c;
+    texts->push_back(std::move(text));
+    return true;
+}
+
+// "NAME n,n,... [FILL [EDGE]] [OPTION...];..." and texts; false for anything else.
+bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, int width, int height,
+                 std::vector<Shape>* shapes, std::vector<Text>* texts)
 {
     struct Form {
         const char* name;
@@ -294,6 +325,11 @@ bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vec
         const std::vector<std::string> words = Split(item, ' ');
         if (words.empty())
             continue;
+        if (words[0] == "text") {
+            if (!ParseText(words, width, height, texts))
+                return false;
+            continue;
+        }
         if (words.size() < 2)
             return false;
         Shape shape;
@@ -323,7 +359,7 @@ bool ParseShapes(const std::string& text, uint32_t fill, uint32_t edge, std::vec
             return false;
         shapes->push_back(std::move(shape));
     }
-    return !shapes->empty();
+    return !shapes->empty() || !texts->empty();
 }
 
 float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
@@ -766,7 +802,7 @@ bool ParseLine(const std::string& line, const std::string& more, Recipe* r)
         return ok;
     }
     if (r->kind == "shapes")
-        return ParseShapes(shapes, r->colour, r->colour2, &r->shapes);
+        return ParseShapes(shapes, r->colour, r->colour2, r->width, r->height, &r->shapes, &r->texts);
     return r->kind == "gradient" || r->kind == "bands" || r->kind == "box" || r->kind == "disc" ||
            r->kind == "ring" || r->kind == "glow" || r->kind == "arrow" || r->kind == "frame" ||
            r->kind == "spark";
@@ -864,7 +900,7 @@ int main(int argc, char** argv)
             const Recipe& r = jobs[at].recipe;
             std::vector<uint32_t> pixels(static_cast<size_t>(r.width) * r.height, 0);
             Paint(r, pixels);
-            if (!r.label.empty() || !r.boxes.empty()) {
+            if (!r.label.empty() || !r.boxes.empty() || !r.texts.empty()) {
                 const std::lock_guard<std::mutex> lock(labelling);
                 TTF_Font* font = FontOfSize(r.labelSize);
                 const Area whole = r.labelX < 0 ? Area{0, 0, r.width, r.height, {}}
@@ -872,6 +908,8 @@ int main(int argc, char** argv)
                 DrawLabel(r.label, whole, r.width, r.height, font, pixels, r.kind == "shapes");
                 for (const Area& a : r.boxes)
                     DrawLabel(a.label, a, r.width, r.height, font, pixels);
+                for (const Text& t : r.texts)
+                    DrawLabel(t.words, Area{t.x, t.y, t.x, t.y, {}}, r.width, r.height, FontOfSize(t.size), pixels);
             }
             if (!WriteImage(jobs[at].file, r.width, r.height, pixels)) {
                 std::fprintf(stderr, "image-generator: cannot write %s\n", jobs[at].file.c_str());

@@ -25,7 +25,8 @@
 //   outro   dawn over the village (the closing movie)
 //   fire    a flickering flame, with its mask video beside it: the same path with its
 //           last three letters replaced by "msk", white where the flame is
-//   wheel   a turning water wheel
+//   wheel   a mill wheel turning in its race of water, with its mask beside it (as
+//           for the fire)
 // Every kind runs its last frame into its first, so it can loop. Everything is made
 // from fixed numbers, so a build gives the same files every time.
 #include <theora/theoraenc.h>
@@ -396,37 +397,59 @@ void PaintFire(double t, double seconds, bool mask, Canvas& canvas)
     }
 }
 
-void PaintWheel(double t, double seconds, Canvas& canvas)
+// A mill wheel turning in its race, and its mask: eight paddles on a rim held by eight
+// spokes, the lower paddles dipping into the water that runs behind the race's stone
+// front wall. The mask is white on the wheel, the water and the wall, so the wall of
+// the house behind shows between the spokes.
+void PaintWheel(double t, double seconds, bool mask, Canvas& canvas)
 {
     const int w = canvas.width, h = canvas.height;
     const double phase = 2 * kPi * t / seconds;
-    // Eight spokes: one pass turns the wheel by one spoke.
+    // Eight spokes and paddles: one pass turns the wheel by one of them.
     const double turn = phase / 8;
-    const double cx = w / 2.0, cy = h * 0.45, radius = w * 0.4;
+    const double cx = w / 2.0, cy = h * 0.45, radius = w * 0.36;
+    const double waterTop = h * 0.8, wallTop = h * 0.9;
+    const Rgb wood{130, 86, 46}, darkWood{84, 52, 28}, stone{150, 140, 124}, mortar{96, 88, 76};
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
-            const double v = static_cast<double>(y) / h;
-            Rgb c = Mix(Rgb{96, 100, 110}, Rgb{60, 62, 70}, v);
-            if (((x / 32 + (y / 16) % 2) % 2) == 0 && y % 16 != 0)
-                c = Mix(c, Rgb{120, 120, 126}, 0.25);
-            if (y > h * 0.78) {
-                const double ripple = std::sin(x * 0.09 + 2 * phase) * std::sin(y * 0.35 - phase);
-                c = Mix(Rgb{30, 70, 110}, Rgb{90, 150, 190}, 0.5 + 0.4 * ripple);
-            }
-            const double dx = x - cx, dy = y - cy;
+            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
             const double r = std::sqrt(dx * dx + dy * dy);
             const double angle = std::atan2(dy, dx) - turn;
-            const double spoke = std::fabs(std::remainder(angle, kPi / 4)) * r;
-            const Rgb wood{130, 86, 46};
-            if (r < radius && r > radius - 10)
-                c = wood;
-            else if (r < radius - 10 && spoke < 4)
-                c = Mix(wood, Rgb{90, 56, 30}, 0.3);
-            else if (r >= radius && r < radius + 14 && spoke < 6)
-                c = Mix(wood, Rgb{170, 120, 70}, 0.4);
-            if (r < 14)
-                c = Rgb{70, 50, 36};
-            canvas.Put(x, y, c);
+            // Distance across the nearest spoke (or paddle) line, in pixels.
+            const double across = std::fabs(std::remainder(angle, kPi / 4)) * r;
+            // Coverage of each part, smoothed over about a pixel.
+            const double rim = Clamp01(5.5 - std::fabs(r - (radius - 5)));
+            const double spoke = r < radius - 8 ? Clamp01(3.5 - across) : 0.0;
+            const double paddle = (r >= radius - 2 && r < radius + 18) ? Clamp01(5.5 - across) : 0.0;
+            const double hub = Clamp01(15 - r);
+            double cover = std::max(std::max(rim, spoke), std::max(paddle, hub));
+            // Lit from the top left, darker towards the lower right.
+            const double light = 0.8 + 0.3 * Clamp01(0.5 - (dx + dy) / (4 * radius));
+            Rgb c = Mix(darkWood, wood, light);
+            if (paddle > 0 && paddle >= rim)
+                c = Mix(c, Rgb{170, 120, 70}, 0.35);
+            if (hub > 0)
+                c = Mix(c, Rgb{70, 50, 36}, hub);
+            // The water in the race, over the wheel's lowest part.
+            if (y >= waterTop) {
+                const double ripple = std::sin(x * 0.09 + 2 * phase) * std::sin(y * 0.35 - phase);
+                Rgb water = Mix(Rgb{30, 70, 110}, Rgb{90, 150, 190}, 0.5 + 0.4 * ripple);
+                if (paddle > 0 && y < waterTop + 4)
+                    water = Mix(water, Rgb{230, 240, 245}, 0.6); // foam where a paddle enters
+                c = cover > 0 ? Mix(c, water, 0.65) : water;
+                cover = 1;
+            }
+            // The race's front wall of stones.
+            if (y >= wallTop) {
+                const int row = static_cast<int>((y - wallTop) / 12);
+                const bool joint = static_cast<int>(y - wallTop) % 12 < 2 || (x + row * 14) % 28 < 2;
+                c = joint ? mortar : Mix(stone, Rgb{120, 110, 96}, Hash01(static_cast<uint32_t>((x + row * 14) / 28 * 31 + row)));
+                cover = 1;
+            }
+            if (mask)
+                canvas.Put(x, y, Rgb{255 * cover, 255 * cover, 255 * cover});
+            else
+                canvas.Put(x, y, cover > 0 ? c : Rgb{0, 0, 0});
         }
     }
 }
@@ -495,11 +518,12 @@ bool MakeRecipe(const std::string& line, const std::string& outDir, int lineNumb
     const std::vector<float>* audio = sound ? &soundtrack : nullptr;
     if (kind == "outro")
         return WriteVideo(file, spec, [seconds](int i, int n, double t, Canvas& c) { PaintOutro(i, n, t, seconds, c); }, audio);
-    if (kind == "wheel")
-        return WriteVideo(file, spec, [seconds](int, int, double t, Canvas& c) { PaintWheel(t, seconds, c); }, audio);
-    if (kind == "fire") {
-        const auto paint = [seconds](bool mask) {
-            return [seconds, mask](int, int, double t, Canvas& c) { PaintFire(t, seconds, mask, c); };
+    // The kinds with a mask beside them.
+    using MaskedPainter = void (*)(double t, double seconds, bool mask, Canvas& canvas);
+    const MaskedPainter masked = kind == "fire" ? &PaintFire : kind == "wheel" ? &PaintWheel : nullptr;
+    if (masked) {
+        const auto paint = [seconds, masked](bool mask) {
+            return [seconds, mask, masked](int, int, double t, Canvas& c) { masked(t, seconds, mask, c); };
         };
         return WriteVideo(file, spec, paint(false), audio) && WriteVideo(MaskPath(file), spec, paint(true), nullptr);
     }

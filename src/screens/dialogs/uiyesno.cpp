@@ -43,6 +43,14 @@ const char* CUiYesNo::YesScript(const std::string& key)
     return nullptr;
 }
 
+std::vector<FixedScript> CUiYesNo::YesScripts()
+{
+    std::vector<FixedScript> scripts;
+    for (const YesRow& row : kYesScripts)
+        scripts.push_back({std::string("the question box's yes to \"") + row.key + "\"", row.script});
+    return scripts;
+}
+
 void CUiYesNo::Open(const char* name, CScene* owner)
 {
     CPuzzle::Open(name, owner);

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "base/fixedscript.h"
 #include "base/rect.h"
 #include "scene/puzzle.h"
 
@@ -25,6 +27,8 @@ public:
 
     // The script a yes answers for the key (ASCII case ignored), or null.
     static const char* YesScript(const std::string& key);
+    // Every key's yes-script.
+    static std::vector<FixedScript> YesScripts();
 
     std::string message; // empty until the screen opens
     Rect messageBox;

@@ -124,8 +124,22 @@ void CPuzzlePotion::ApplyTool(bool confirmed)
         QueuePuzzleScript(row->script);
         return;
     }
-    QueuePuzzleScript(
-        ("fadea out " + m_toolName + "_01, fadea in " + m_toolName + "_cutout, conv gen_usewrong").c_str());
+    QueuePuzzleScript(WrongUseScript(m_toolName).c_str());
+}
+
+std::string CPuzzlePotion::WrongUseScript(const std::string& tool)
+{
+    return "fadea out " + tool + "_01, fadea in " + tool + "_cutout, conv gen_usewrong";
+}
+
+std::vector<FixedScript> CPuzzlePotion::FixedScripts()
+{
+    std::vector<FixedScript> scripts;
+    for (const PotionTool& tool : kTools) {
+        scripts.push_back({std::string("the potion's step with the ") + tool.name, tool.script});
+        scripts.push_back({std::string("the potion's wrong use of the ") + tool.name, WrongUseScript(tool.name)});
+    }
+    return scripts;
 }
 
 bool CPuzzlePotion::SkipBlocked()

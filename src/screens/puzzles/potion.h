@@ -9,7 +9,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "base/fixedscript.h"
 #include "scene/puzzle.h"
 
 // The tool's name is kept to this many characters.
@@ -35,6 +37,11 @@ public:
 
     CGameObject* HeldTool() const { return m_held; }
     const std::string& ToolName() const { return m_toolName; }
+
+    // The script that sends a tool back with the wrong-use remark.
+    static std::string WrongUseScript(const std::string& tool);
+    // Each tool's step and its wrong use: the scripts the bench queues in its scene.
+    static std::vector<FixedScript> FixedScripts();
 
 private:
     void ApplyTool(bool confirmed);

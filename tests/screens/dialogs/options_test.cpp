@@ -41,6 +41,34 @@ protected:
         std::remove(OptionsPath().c_str());
     }
     const Rect& Track(bool music) const { return music ? m_screen->musicTrack : m_screen->soundTrack; }
+    struct Point {
+        int x, y;
+    };
+    // The square around a check box and its mark, as the next frame draws it.
+    static constexpr int kAroundLeft = -10, kAroundTop = -15, kAroundSide = 60;
+    std::vector<uint32_t> Around(const Rect& box)
+    {
+        Frame();
+        const testing_support::BackBuffer frame = Look("options");
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < kAroundSide; ++y)
+            for (int x = 0; x < kAroundSide; ++x)
+                pixels.push_back(frame.At(box.left + kAroundLeft + x, box.top + kAroundTop + y));
+        return pixels;
+    }
+    // The points of the square that the next frame draws otherwise than the unmarked one:
+    // the mark, wherever its picture puts it and whatever its colours.
+    std::vector<Point> MarkAt(const Rect& box, const std::vector<uint32_t>& unmarked)
+    {
+        const std::vector<uint32_t> now = Around(box);
+        std::vector<Point> mark;
+        for (int i = 0; i < kAroundSide * kAroundSide; ++i) {
+            if (!testing_support::ColourNear(now[i], unmarked[i], 24))
+                mark.push_back({static_cast<int>(box.left) + kAroundLeft + i % kAroundSide,
+                                static_cast<int>(box.top) + kAroundTop + i / kAroundSide});
+        }
+        return mark;
+    }
     static int MiddleOf(const Rect& r) { return static_cast<int>((r.top + r.bottom) / 2); }
     // A press on the slider where it stands.
     void Grab(bool music)
@@ -192,10 +220,8 @@ TEST_F(OptionsScreen, TheFullScreenBoxSwitchesAtOnce)
 {
     OpenOptions();
     const Rect box = m_screen->fullScreenBox;
-    const auto marked = [&] {
-        Frame();
-        return testing_support::ColourNear(Look("options").At(box.left + 21, box.top + 10), 0xFF70E070, 24);
-    };
+    const std::vector<uint32_t> unmarked = Around(box);
+    const auto marked = [&] { return MarkAt(box, unmarked).size() > 30; };
     EXPECT_FALSE(marked());
     ClickObject("hs_fullscreen");
     EXPECT_EQ(g_GameState->options.fullScreen, 1);
@@ -216,6 +242,40 @@ TEST_F(OptionsScreen, TheFullScreenBoxSwitchesAtOnce)
     EXPECT_EQ(QueueOf(*g_EventLoop), (std::vector<std::string>{"scene|open|ui_ok|resolution1"}));
     EXPECT_EQ(g_GameState->options.fullScreen, 1);
     EXPECT_FALSE(PresentParams.windowed);
+}
+
+// Each mark is centred over its box's picture.
+TEST_F(OptionsScreen, TheMarksSitInTheMiddleOfTheirBoxes)
+{
+    OpenOptions();
+    const Rect boxes[] = {m_screen->fullScreenBox, m_screen->cursorBox};
+    std::vector<uint32_t> unmarked[2];
+    g_GameState->options.customCursor = 0;
+    for (int i = 0; i < 2; ++i)
+        unmarked[i] = Around(boxes[i]);
+    g_GameState->options.fullScreen = 1;
+    g_GameState->options.customCursor = 1;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "full screen" : "cursor");
+        const CGameObject* picture = g_CurrentScene->FindObject("checkbox", i, 0);
+        ASSERT_NE(picture, nullptr);
+        const std::vector<Point> mark = MarkAt(boxes[i], unmarked[i]);
+        ASSERT_GT(mark.size(), 30u);
+        double x = 0, y = 0;
+        int left = 1024, right = 0, top = 768, bottom = 0;
+        for (const Point& p : mark) {
+            x += p.x, y += p.y;
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            top = std::min(top, p.y), bottom = std::max(bottom, p.y);
+        }
+        const double centreX = picture->m_position.x + picture->m_width / 2.0;
+        const double centreY = picture->m_position.y + picture->m_height / 2.0;
+        // The mark's extent, and its weight, both about the picture's middle.
+        EXPECT_NEAR((left + right + 1) / 2.0, centreX, 3.0);
+        EXPECT_NEAR((top + bottom + 1) / 2.0, centreY, 3.0);
+        EXPECT_NEAR(x / mark.size() + 0.5, centreX, 4.0);
+        EXPECT_NEAR(y / mark.size() + 0.5, centreY, 4.0);
+    }
 }
 
 TEST_F(OptionsScreen, TheCursorBoxSwitchesTheGameCursor)

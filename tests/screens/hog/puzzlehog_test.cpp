@@ -8,6 +8,7 @@
 // when the scene is current again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -250,6 +251,28 @@ protected:
     int m_fadingAlpha = -1;
 };
 
+// The panel's names are drawn in white: the list bar behind them is dark enough for
+// them to read (a contrast of 4.5 to 1 or more), wherever a name may stand.
+TEST_F(HogScreen, TheNamesReadOnTheListBar)
+{
+    const std::string bar = testing_support::GameDir() + "/interface/uibar_list.png";
+    const auto luminance = [](uint32_t colour) {
+        double sum = 0.0;
+        const double weights[] = {0.0722, 0.7152, 0.2126}; // blue, green, red
+        for (int i = 0; i < 3; ++i) {
+            const double c = ((colour >> (8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    for (int x = kHogListPanel.left + 10; x < kHogListPanel.right; x += 50) {
+        for (int y = kHogListPanel.top + 4; y < kHogListPanel.bottom; y += 23) {
+            const uint32_t under = testing_support::PixelOfPicture(bar, x, y - 600);
+            EXPECT_GE(1.05 / (luminance(under) + 0.05), 4.5) << x << "," << y << ": " << testing_support::Hex(under);
+        }
+    }
+}
+
 TEST_F(HogScreen, ABuiltListIsSavedAndAContinuedGameShowsItAgain)
 {
     SeedGameRandom(11);
@@ -275,8 +298,11 @@ TEST_F(HogScreen, ABuiltListIsSavedAndAContinuedGameShowsItAgain)
     }
     ASSERT_GE(coins, 0) << "this seed lists the coins";
     EXPECT_EQ(PanelTexts(screen), expected);
-    // The list's own bar lies over the bar's middle, where the inventory would be.
-    EXPECT_TRUE(ColourIs(Draw().At(500, 720), 0xFF90A070));
+    // The list's own bar lies over the bar's middle, where the inventory would be: the
+    // frame shows that picture's own pixel there (the bar's top is 600).
+    const uint32_t listBar =
+        testing_support::PixelOfPicture(testing_support::GameDir() + "/interface/uibar_list.png", 500, 720 - 600);
+    EXPECT_TRUE(ColourIs(Draw().At(500, 720), listBar | 0xFF000000u));
 
     // Two finds: a coin and the first single thing; the names leave the panel.
     CGameObject* coin = g_CurrentScene->FindObjectByName("Coins", 1);
