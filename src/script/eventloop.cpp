@@ -10,6 +10,7 @@
 
 #include "app/display.h"
 #include "app/shell.h"
+#include "base/timer.h"
 #include "objects/gameobject.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
@@ -42,12 +43,6 @@ constexpr int kMaxExpansions = 1024;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
-// Below 2^14 seconds a float timer still resolves a millisecond, so even the shortest
-// frame step (the clock counts whole milliseconds) counts a wait down; far longer
-// waits would not move at all (600000 less 16 ms is 600000 again). Longer waits are
-// cut to this one.
-constexpr float kLongestWait = 16384.0f;
-static_assert(kLongestWait - 0.001f < kLongestWait);
 
 bool Is(const std::string& word, const char* expected)
 {
@@ -780,10 +775,11 @@ bool CEventLoop::RunWait(const EventRecord& record, bool)
 {
     const bool click = Is(record.argument2, "click");
     m_waitTimer = ReadFloat(record.argument1);
-    if (m_waitTimer > kLongestWait) {
+    // Longer waits would never count down: they are cut to the longest that does.
+    if (m_waitTimer > kLongestTimer) {
         std::fprintf(stderr, "warning: script \"wait %s\": a timer that long would never count down; waits %g seconds\n",
-                     record.argument1.c_str(), static_cast<double>(kLongestWait));
-        m_waitTimer = kLongestWait;
+                     record.argument1.c_str(), static_cast<double>(kLongestTimer));
+        m_waitTimer = kLongestTimer;
     }
     if (m_waitTimer > 0.0f || click) {
         if (m_waitTimer < 0.0f)

@@ -47,7 +47,8 @@ int WarningLines(const std::string& text)
 }
 
 // A small game: a room with a picture, animations of several lengths, one without
-// frames and one whose frame rate has no usable step, a particle system; an empty
+// frames and two whose frame rates have no usable step (none at all, and one of a
+// million seconds that a frame step no longer counts down), a particle system; an empty
 // room; rooms with the splash, credits and a mini-puzzle screen; a short sound and a
 // file that is no sound.
 class WaitEnds : public ::testing::Test {
@@ -61,6 +62,7 @@ protected:
         AnimationFrames("door", 8);
         AnimationFrames("pass", 2);
         AnimationFrames("frozen", 2);
+        AnimationFrames("slow", 2);
         m_tree.Image("scenes\\test\\box.png", 16, 16, 0xFF808080);
         m_tree.Image("scenes\\test\\spark.png", 4, 4, 0xFFFFFFFF);
         MakeDirs(m_tree.Root() + "/sounds");
@@ -71,7 +73,7 @@ protected:
         ASSERT_EQ(m_tree.Scene("test_room", "scene \"scenes\\test\\test_room.slm\"\n"
                                             "object 2DOB\n  file \"scenes\\test\\box.png\"\n  position 10 10 0\nend\n"
                                             + Animation("walk", "10") + Animation("door", "10") +
-                                            Animation("pass", "20") + Animation("frozen", "1e-39") +
+                                            Animation("pass", "20") + Animation("frozen", "1e-39") + Animation("slow", "1e-6") +
                                             Animation("nothing", "10") +
                                             "object PART\n  file \"scenes\\test\\spark.png\"\n  name \"sparks\"\n"
                                             "  position 300 300 0\n  frequency 0.05\nend\n"
@@ -214,6 +216,7 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "playa walk, play door", 56, 60, 0},
         {"test_room", "play nothing", 2, 10, 0},
         {"test_room", "play frozen", 1, 3, 0},
+        {"test_room", "play slow", 1, 3, 0},
         {"test_room", "play nosuch", 1, 1, 1},
         {"test_room", "play box", 1, 1, 1},
         {"test_room", "play", 1, 1, 1},
@@ -264,18 +267,24 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
     }
 }
 
-// The frame rate without a step is told once when its scene is read, naming the file.
+// A frame rate without a usable step is told once when its scene is read, naming the
+// file.
 TEST_F(WaitEnds, AFrameRateWithoutAStepIsToldWhenTheSceneIsRead)
 {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Settle("scene change test_room"));
     const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Count(warnings, "frame rate"), 1) << warnings;
+    EXPECT_EQ(Count(warnings, "frame rate"), 2) << warnings;
     EXPECT_NE(warnings.find("animation \"scenes\\test\\frozen01.png\": frame rate 1e-39 has no frame step"),
               std::string::npos)
         << warnings;
-    ASSERT_NE(Anim("frozen"), nullptr);
-    EXPECT_EQ(Anim("frozen")->m_state, kAnimStopped);
+    EXPECT_NE(warnings.find("animation \"scenes\\test\\slow01.png\": frame rate 1e-06 has no frame step"),
+              std::string::npos)
+        << warnings;
+    for (const char* name : {"frozen", "slow"}) {
+        ASSERT_NE(Anim(name), nullptr) << name;
+        EXPECT_EQ(Anim(name)->m_state, kAnimStopped) << name;
+    }
 }
 
 } // namespace
