@@ -314,8 +314,9 @@ void CEventLoop::CompleteEvent(const char* command, const char* argument1)
 
 void CEventLoop::CompleteEventFrom(const void* source, const char* command)
 {
-    // An animation started earlier (by "playa", or by a script that a click cleared)
-    // still reports its end: only the object the command waits for ends it.
+    // An animation or sound started earlier (by "playa" or "sounda", by an object, or by
+    // a script that a click cleared) still reports its end: only the object or sound the
+    // command waits for ends it.
     if (m_awaited && source != m_awaited)
         return;
     Complete(command, nullptr);
@@ -686,7 +687,8 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
     const LoopingSound* looping = FindLoopingSound(record.argument2);
     const int group = looping ? looping->group : 0;
     const std::string path = "sounds\\" + record.argument1 + ".ogg";
-    if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false)) {
+    const CSound* played = nullptr;
+    if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false, &played)) {
         WarnAtOnce(record, "the sound did not start");
         return true;
     }
@@ -694,6 +696,10 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
         WarnAtOnce(record, kLoopingSoundNeverEnds);
         return true;
     }
+    // The end of another sound (an object's, the interface's, an earlier "sounda") is
+    // not the end of this one.
+    if (waits)
+        Await(played);
     return !waits;
 }
 

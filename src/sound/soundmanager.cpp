@@ -46,7 +46,8 @@ bool CSoundManager::Init()
     return true;
 }
 
-bool CSoundManager::Play(const char* path, int group, bool streamed, bool looping, bool forceNew)
+bool CSoundManager::Play(const char* path, int group, bool streamed, bool looping, bool forceNew,
+                         const CSound** played)
 {
     if (!m_initialized || !ValidGroup(group) || !path)
         return false;
@@ -57,6 +58,8 @@ bool CSoundManager::Play(const char* path, int group, bool streamed, bool loopin
             if (sound->IsPaused() && EqualsNoCase(sound->GetName(), path)) {
                 sound->Play();
                 sound->SetVolume(volume);
+                if (played)
+                    *played = sound;
                 return true;
             }
         }
@@ -70,6 +73,8 @@ bool CSoundManager::Play(const char* path, int group, bool streamed, bool loopin
     // The volume goes on before the start so that no block is mixed at full volume.
     sound->SetVolume(volume);
     sound->Play();
+    if (played)
+        *played = sound.get();
     table.sounds.push_back(sound.get());
     m_sounds.push_back(std::move(sound));
     return true;
@@ -94,14 +99,18 @@ void CSoundManager::StopByName(const char* text)
 {
     if (!m_initialized || !text)
         return;
+    std::unique_ptr<CSound> stopped;
     for (size_t i = 0; i < m_sounds.size(); ++i) {
         if (m_sounds[i] && ContainsNoCase(m_sounds[i]->GetName().c_str(), text)) {
-            std::unique_ptr<CSound> sound = Detach(i);
-            sound->Stop();
+            stopped = Detach(i);
+            stopped->Stop();
             break;
         }
     }
     Compact();
+    // After the lists are whole again: the answer may start or stop sounds.
+    if (stopped)
+        ReportSoundEnd(stopped.get(), false);
 }
 
 void CSoundManager::PauseByName(const char* path)
@@ -199,11 +208,14 @@ void CSoundManager::PurgeGroup(int group)
 {
     if (!m_initialized || !ValidGroup(group))
         return;
+    std::vector<std::unique_ptr<CSound>> purged;
     for (size_t i = 0; i < m_sounds.size(); ++i) {
         if (m_sounds[i] && m_sounds[i]->GetGroup() == group && !m_sounds[i]->IsPlaying())
-            Detach(i);
+            purged.push_back(Detach(i));
     }
     Compact();
+    for (const std::unique_ptr<CSound>& sound : purged)
+        ReportSoundEnd(sound.get(), false);
 }
 
 void CSoundManager::ApplyGroupVolume(int group)
@@ -289,11 +301,14 @@ bool CSoundManager::IsTrackGoing(const std::string& path) const
     return false;
 }
 
-void CSoundManager::ReportSoundEnd()
+void CSoundManager::ReportSoundEnd(const CSound* sound, bool natural)
 {
-    ++m_soundReports;
+    if (sound->GetGroup() != 0 || sound->IsLooping())
+        return;
+    if (natural)
+        ++m_soundReports;
     if (CEventListener* listener = GameEventListener())
-        listener->CompleteEvent("sound", nullptr);
+        listener->CompleteEventFrom(sound, "sound");
 }
 
 void CSoundManager::Update()
@@ -311,8 +326,7 @@ void CSoundManager::Update()
         }
         // Out of the lists before the report, which may start or stop other sounds.
         std::unique_ptr<CSound> finished = Detach(i);
-        if (finished->GetGroup() == 0 && !finished->IsLooping())
-            ReportSoundEnd();
+        ReportSoundEnd(finished.get(), true);
     }
     m_updating = false;
     Compact();

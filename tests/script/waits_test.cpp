@@ -49,8 +49,8 @@ int WarningLines(const std::string& text)
 // A small game: a room with a picture, animations of several lengths, one without
 // frames and two whose frame rates have no usable step (none at all, and one of a
 // million seconds that a frame step no longer counts down), a particle system; an empty
-// room; rooms with the splash, credits and a mini-puzzle screen; a short sound and a
-// file that is no sound.
+// room; rooms with the splash, credits and a mini-puzzle screen; a short and a long
+// sound and a file that is no sound.
 class WaitEnds : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,6 +68,8 @@ protected:
         MakeDirs(m_tree.Root() + "/sounds");
         const std::string tone = BinPath("sound-gen") + " tone '" + m_tree.Root() + "/sounds/short.ogg' 22050 1 2205 440 0";
         ASSERT_EQ(RunCommand(tone), 0) << tone;
+        const std::string longer = BinPath("sound-gen") + " tone '" + m_tree.Root() + "/sounds/long.ogg' 22050 1 22050 440 0";
+        ASSERT_EQ(RunCommand(longer), 0) << longer;
         WriteFile(m_tree.Root() + "/sounds/bad.ogg", std::string(600, 'x'));
 
         ASSERT_EQ(m_tree.Scene("test_room", "scene \"scenes\\test\\test_room.slm\"\n"
@@ -175,7 +177,8 @@ protected:
 
 // A fade takes 32 frames (255 alpha units at 500 a second), a zoom 13 (1.0 at 5 a
 // second), the screen fade 16 (at 1000); walk's three frames at 10 a second 22 frames
-// after its start, door's eight 57; pass ends its two frames within 10.
+// after its start, door's eight 57; pass ends its two frames within 10; the short
+// sound lasts 0.1 s (7 frames), the long one 1 s (63).
 TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
 {
     struct Row {
@@ -220,8 +223,12 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "play nosuch", 1, 1, 1},
         {"test_room", "play box", 1, 1, 1},
         {"test_room", "play", 1, 1, 1},
-        // Sounds: one that ends, looping ones that never would, missing and bad files.
+        // Sounds: one that ends, looping ones that never would, missing and bad files;
+        // only the end of its own sound ends the wait, not that of one started before.
         {"test_room", "sound short", 5, 9, 0},
+        {"test_room", "sound long", 63, 66, 0},
+        {"test_room", "sounda short, sound long", 64, 67, 0},
+        {"test_room", "sounda long, sound short", 6, 10, 0},
         {"test_room", "sound short loop", 1, 1, 1},
         {"test_room", "sound short music", 1, 1, 1},
         {"test_room", "sound short ambient", 1, 1, 1},
@@ -263,7 +270,7 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         m_interface.screenFadeMode = 0;
         m_interface.screenFadeAlpha = 0.0f;
         for (int i = 0; i < 10; ++i)
-            m_sound->StopByName("short"); // the looping ones too
+            m_sound->StopByName("sounds"); // the looping ones too
     }
 }
 
