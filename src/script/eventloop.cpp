@@ -739,14 +739,11 @@ bool CEventLoop::RunTake(const EventRecord& record, bool)
     int16_t y = 384;
     if (m_this)
         m_this->GetCenter(&x, &y);
-    const bool started = g_InventoryBar->TakeItem(name, this, show, x, y, 0, true);
-    if (!show)
-        return true;
-    if (!started) {
+    if (show && !g_InventoryBar->CanPresent())
         WarnAtOnce(record, "no current scene shows the inventory bar; taken without its presentation");
-        return true;
-    }
-    return false;
+    // Without a presentation (none asked for, none that can run, an item the consumption
+    // just ended used up) nothing will report.
+    return !g_InventoryBar->TakeItem(name, this, show, x, y, 0, true);
 }
 
 bool CEventLoop::RunNode(const EventRecord& record, bool)

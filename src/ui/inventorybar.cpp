@@ -680,6 +680,10 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
         std::fprintf(stderr, "warning: inventory: no item \"%s\" to take\n", name ? name : "");
         return false;
     }
+    // A used item stays used, also one that the consumption just ended used up with its
+    // whole: taken again it would lie in a cell after its whole has gone.
+    if (item->state == kItemUsed)
+        return false;
     const bool piece = item->pieceNumber > 0;
     // A presentation is stepped only in a current scene that shows the bar; elsewhere it
     // would never end, so the item is taken as without it.

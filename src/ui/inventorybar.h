@@ -121,7 +121,7 @@ public:
 
     // The script command "take": true when a presentation started that will report
     // "take" to the listener. Without one (show false, or no scene that can present it)
-    // the item is taken at once.
+    // the item is taken at once; a used item is not taken again.
     bool TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                   bool playSound);
     // A take presentation can run: a scene is current and shows the bar, so that the
