@@ -49,13 +49,23 @@ bool Is(const std::string& word, const char* expected)
     return EqualsNoCase(word, expected);
 }
 
+// The command as a script gives it: its word and every argument it has.
+std::string RecordText(const EventRecord& record)
+{
+    std::string text = record.command;
+    for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
+        if (!argument->empty())
+            text.append(" ").append(*argument);
+    }
+    return text;
+}
+
 // Decision for the whole project: a command whose part starts nothing ends at once
-// and says so once on stderr, instead of holding the queue (and input) for ever.
+// and says so once on stderr, instead of holding the queue (and input) for ever. The
+// whole command is named, since what it lacks may be any argument ("fade out door").
 void WarnAtOnce(const EventRecord& record, const char* why)
 {
-    std::fprintf(stderr, "warning: script \"%s%s%s\": %s; completed at once\n",
-                 record.command.c_str(), record.argument1.empty() ? "" : " ",
-                 record.argument1.c_str(), why);
+    std::fprintf(stderr, "warning: script \"%s\": %s; completed at once\n", RecordText(record).c_str(), why);
 }
 
 // The words of "sound" that make its sound loop, and the sound group each plays in.
@@ -288,11 +298,7 @@ void CEventLoop::SpawnNextEvent()
                   record.argument1.c_str(), record.argument2.c_str(), record.argument3.c_str(),
                   record.argument4.c_str());
     // What the command finds missing ("tag" of a tag the table lacks) is told as of it.
-    std::string text = record.command;
-    for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
-        if (!argument->empty())
-            text.append(" ").append(*argument);
-    }
+    const std::string text = RecordText(record);
     const CScriptText script("script", text);
     if (RunCommand(record))
         CompleteAtOnce(serial, record.command);

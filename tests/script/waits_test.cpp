@@ -3,7 +3,7 @@
 // mixer), one game frame of 16 ms at a time in the shell's order: for each way a wait
 // can end (its own report, its timer, a click, a target that is missing or cannot
 // start) the queue is idle again within a bound of frames, and not before its own
-// end; a wait that cannot be had ends at once with one warning line.
+// end; a wait that cannot be had ends at once with one warning line naming it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,6 +266,10 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         EXPECT_GE(frames, row.least);
         EXPECT_LE(frames, row.most);
         EXPECT_EQ(WarningLines(warnings), row.warnings) << warnings;
+        // The warning names what was missing or could not be had: the last word.
+        const std::string script = row.script;
+        if (row.warnings == 1)
+            EXPECT_NE(warnings.find(script.substr(script.rfind(' ') + 1)), std::string::npos) << warnings;
         m_loop.ClearEvents();
         m_interface.screenFadeMode = 0;
         m_interface.screenFadeAlpha = 0.0f;

@@ -78,7 +78,7 @@ TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
     Frame();
     const std::string warnings = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_NE(warnings.find("\"sound drone\": a looping sound never ends; use sounda"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("\"sound drone loop\": a looping sound never ends; use sounda"), std::string::npos) << warnings;
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\drone.ogg"));
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
 }
