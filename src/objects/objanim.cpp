@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/timer.h"
 #include "sound/soundmanager.h"
 
 namespace {
@@ -114,9 +115,10 @@ void CObjAnim::SelectFrame()
 
 bool CObjAnim::Animates() const
 {
-    // A rate so small that its step is no finite time (1e-39 gives infinity) would
-    // never show the next frame.
-    return m_framesPerSecond > 0.0f && std::isfinite(m_framesPerSecond) && std::isfinite(1.0f / m_framesPerSecond);
+    // A rate so small that its step is no time a frame timer counts down (1e-39 gives
+    // infinity, 1e-6 a million seconds that a frame step no longer moves) would never
+    // show the next frame.
+    return m_framesPerSecond > 0.0f && std::isfinite(m_framesPerSecond) && 1.0f / m_framesPerSecond <= kLongestTimer;
 }
 
 float CObjAnim::FrameStep() const

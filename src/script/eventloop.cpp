@@ -10,6 +10,7 @@
 
 #include "app/display.h"
 #include "app/shell.h"
+#include "base/timer.h"
 #include "objects/gameobject.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
@@ -42,25 +43,29 @@ constexpr int kMaxExpansions = 1024;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
-// Below 2^14 seconds a float timer still resolves a millisecond, so even the shortest
-// frame step (the clock counts whole milliseconds) counts a wait down; far longer
-// waits would not move at all (600000 less 16 ms is 600000 again). Longer waits are
-// cut to this one.
-constexpr float kLongestWait = 16384.0f;
-static_assert(kLongestWait - 0.001f < kLongestWait);
 
 bool Is(const std::string& word, const char* expected)
 {
     return EqualsNoCase(word, expected);
 }
 
+// The command as a script gives it: its word and every argument it has.
+std::string RecordText(const EventRecord& record)
+{
+    std::string text = record.command;
+    for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
+        if (!argument->empty())
+            text.append(" ").append(*argument);
+    }
+    return text;
+}
+
 // Decision for the whole project: a command whose part starts nothing ends at once
-// and says so once on stderr, instead of holding the queue (and input) for ever.
+// and says so once on stderr, instead of holding the queue (and input) for ever. The
+// whole command is named, since what it lacks may be any argument ("fade out door").
 void WarnAtOnce(const EventRecord& record, const char* why)
 {
-    std::fprintf(stderr, "warning: script \"%s%s%s\": %s; completed at once\n",
-                 record.command.c_str(), record.argument1.empty() ? "" : " ",
-                 record.argument1.c_str(), why);
+    std::fprintf(stderr, "warning: script \"%s\": %s; completed at once\n", RecordText(record).c_str(), why);
 }
 
 // The words of "sound" that make its sound loop, and the sound group each plays in.
@@ -293,11 +298,7 @@ void CEventLoop::SpawnNextEvent()
                   record.argument1.c_str(), record.argument2.c_str(), record.argument3.c_str(),
                   record.argument4.c_str());
     // What the command finds missing ("tag" of a tag the table lacks) is told as of it.
-    std::string text = record.command;
-    for (const std::string* argument : {&record.argument1, &record.argument2, &record.argument3, &record.argument4}) {
-        if (!argument->empty())
-            text.append(" ").append(*argument);
-    }
+    const std::string text = RecordText(record);
     const CScriptText script("script", text);
     if (RunCommand(record))
         CompleteAtOnce(serial, record.command);
@@ -319,8 +320,9 @@ void CEventLoop::CompleteEvent(const char* command, const char* argument1)
 
 void CEventLoop::CompleteEventFrom(const void* source, const char* command)
 {
-    // An animation started earlier (by "playa", or by a script that a click cleared)
-    // still reports its end: only the object the command waits for ends it.
+    // An animation or sound started earlier (by "playa" or "sounda", by an object, or by
+    // a script that a click cleared) still reports its end: only the object or sound the
+    // command waits for ends it.
     if (m_awaited && source != m_awaited)
         return;
     Complete(command, nullptr);
@@ -691,7 +693,8 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
     const LoopingSound* looping = FindLoopingSound(record.argument2);
     const int group = looping ? looping->group : 0;
     const std::string path = "sounds\\" + record.argument1 + ".ogg";
-    if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false)) {
+    const CSound* played = nullptr;
+    if (!g_SoundManager->Play(path.c_str(), group, false, looping != nullptr, false, &played)) {
         // A file that cannot be played has been named by the sound manager already.
         if (!g_SoundManager->IsToldUnplayable(path))
             WarnAtOnce(record, "the sound did not start");
@@ -701,6 +704,10 @@ bool CEventLoop::RunSound(const EventRecord& record, bool waits)
         WarnAtOnce(record, kLoopingSoundNeverEnds);
         return true;
     }
+    // The end of another sound (an object's, the interface's, an earlier "sounda") is
+    // not the end of this one.
+    if (waits)
+        Await(played);
     return !waits;
 }
 
@@ -740,14 +747,11 @@ bool CEventLoop::RunTake(const EventRecord& record, bool)
     int16_t y = 384;
     if (m_this)
         m_this->GetCenter(&x, &y);
-    const bool started = g_InventoryBar->TakeItem(name, this, show, x, y, 0, true);
-    if (!show)
-        return true;
-    if (!started) {
+    if (show && !g_InventoryBar->CanPresent())
         WarnAtOnce(record, "no current scene shows the inventory bar; taken without its presentation");
-        return true;
-    }
-    return false;
+    // Without a presentation (none asked for, none that can run, an item the consumption
+    // just ended used up) nothing will report.
+    return !g_InventoryBar->TakeItem(name, this, show, x, y, 0, true);
 }
 
 bool CEventLoop::RunNode(const EventRecord& record, bool)
@@ -782,10 +786,11 @@ bool CEventLoop::RunWait(const EventRecord& record, bool)
 {
     const bool click = Is(record.argument2, "click");
     m_waitTimer = ReadFloat(record.argument1);
-    if (m_waitTimer > kLongestWait) {
+    // Longer waits would never count down: they are cut to the longest that does.
+    if (m_waitTimer > kLongestTimer) {
         std::fprintf(stderr, "warning: script \"wait %s\": a timer that long would never count down; waits %g seconds\n",
-                     record.argument1.c_str(), static_cast<double>(kLongestWait));
-        m_waitTimer = kLongestWait;
+                     record.argument1.c_str(), static_cast<double>(kLongestTimer));
+        m_waitTimer = kLongestTimer;
     }
     if (m_waitTimer > 0.0f || click) {
         if (m_waitTimer < 0.0f)

@@ -96,7 +96,7 @@ public:
     bool RunsOnlyNothingAnswer() const;
     // The completion report: ends the running command when its word (and argument 1,
     // when given) match. A command that waits for one object (its fade, zoom or
-    // animation) ends only by that object's report, CompleteEventFrom.
+    // animation) or one sound ends only by that one's report, CompleteEventFrom.
     void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
     void CompleteEventFrom(const void* source, const char* command) override;
 
@@ -125,9 +125,9 @@ public:
 
 private:
     void Complete(const char* command, const char* argument1);
-    // The running command waits for the object's report (the object's CGameObject
-    // address, as its reports give it).
-    void Await(const CGameObject* object) { m_awaited = object; }
+    // The running command waits for the report of one object (its CGameObject address,
+    // as its reports give it) or one sound (its CSound).
+    void Await(const void* source) { m_awaited = source; }
     void FinishCurrent();
     void OnQueueEmptied();
     // Completes the command started as serial when it still runs.
@@ -171,7 +171,7 @@ private:
     std::list<EventRecord> m_queue;   // records stay put while others are appended
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned
-    const void* m_awaited = nullptr;  // the object the running command waits for, if one
+    const void* m_awaited = nullptr;  // the object or sound the running command waits for, if one
     uint32_t m_serial = 0;            // counts started commands
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one

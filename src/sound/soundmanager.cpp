@@ -47,7 +47,8 @@ bool CSoundManager::Init()
     return true;
 }
 
-bool CSoundManager::Play(const char* path, int group, bool streamed, bool looping, bool forceNew)
+bool CSoundManager::Play(const char* path, int group, bool streamed, bool looping, bool forceNew,
+                         const CSound** played)
 {
     if (!m_initialized || !ValidGroup(group) || !path)
         return false;
@@ -58,6 +59,8 @@ bool CSoundManager::Play(const char* path, int group, bool streamed, bool loopin
             if (sound->IsPaused() && EqualsNoCase(sound->GetName(), path)) {
                 sound->Play();
                 sound->SetVolume(volume);
+                if (played)
+                    *played = sound;
                 return true;
             }
         }
@@ -71,6 +74,8 @@ bool CSoundManager::Play(const char* path, int group, bool streamed, bool loopin
     // The volume goes on before the start so that no block is mixed at full volume.
     sound->SetVolume(volume);
     sound->Play();
+    if (played)
+        *played = sound.get();
     table.sounds.push_back(sound.get());
     m_sounds.push_back(std::move(sound));
     return true;
@@ -95,14 +100,18 @@ void CSoundManager::StopByName(const char* text)
 {
     if (!m_initialized || !text)
         return;
+    std::unique_ptr<CSound> stopped;
     for (size_t i = 0; i < m_sounds.size(); ++i) {
         if (m_sounds[i] && ContainsNoCase(m_sounds[i]->GetName().c_str(), text)) {
-            std::unique_ptr<CSound> sound = Detach(i);
-            sound->Stop();
+            stopped = Detach(i);
+            stopped->Stop();
             break;
         }
     }
     Compact();
+    // After the lists are whole again: the answer may start or stop sounds.
+    if (stopped)
+        ReportSoundEnd(stopped.get(), false);
 }
 
 void CSoundManager::PauseByName(const char* path)
@@ -212,11 +221,14 @@ void CSoundManager::PurgeGroupExcept(int group, const std::vector<std::string>& 
         return std::any_of(keep.begin(), keep.end(),
                            [&sound](const std::string& path) { return EqualsNoCase(sound.GetName(), path); });
     };
+    std::vector<std::unique_ptr<CSound>> purged;
     for (size_t i = 0; i < m_sounds.size(); ++i) {
         if (m_sounds[i] && m_sounds[i]->GetGroup() == group && !m_sounds[i]->IsPlaying() && !kept(*m_sounds[i]))
-            Detach(i);
+            purged.push_back(Detach(i));
     }
     Compact();
+    for (const std::unique_ptr<CSound>& sound : purged)
+        ReportSoundEnd(sound.get(), false);
 }
 
 void CSoundManager::ApplyGroupVolume(int group)
@@ -302,11 +314,14 @@ bool CSoundManager::IsTrackGoing(const std::string& path) const
     return false;
 }
 
-void CSoundManager::ReportSoundEnd()
+void CSoundManager::ReportSoundEnd(const CSound* sound, bool natural)
 {
-    ++m_soundReports;
+    if (sound->GetGroup() != 0 || sound->IsLooping())
+        return;
+    if (natural)
+        ++m_soundReports;
     if (CEventListener* listener = GameEventListener())
-        listener->CompleteEvent("sound", nullptr);
+        listener->CompleteEventFrom(sound, "sound");
 }
 
 void CSoundManager::Update()
@@ -324,8 +339,7 @@ void CSoundManager::Update()
         }
         // Out of the lists before the report, which may start or stop other sounds.
         std::unique_ptr<CSound> finished = Detach(i);
-        if (finished->GetGroup() == 0 && !finished->IsLooping())
-            ReportSoundEnd();
+        ReportSoundEnd(finished.get(), true);
     }
     m_updating = false;
     Compact();

@@ -1,7 +1,8 @@
 // The one owner of every sound. Sounds are named by their paths and played in five
 // groups, each with a volume factor and a limit of live sounds:
-//   0 effects, voices, interface, puzzle and object sounds (a natural end of one of
-//     them reports "sound" to the event loop)
+//   0 effects, voices, interface, puzzle and object sounds (the end of one of them that
+//     plays once is reported as "sound" to the event loop, from that sound, so that a
+//     "sound" command waits for its own sound only)
 //   1 music: the random playlist, and script sounds given "music"
 //   2 movie soundtracks
 //   3 nothing
@@ -42,10 +43,13 @@ public:
     // Unless forceNew, a paused sound of that path in the group is resumed. Otherwise a
     // new sound is loaded (whole from the archives, or streamed from a loose file) and
     // started at the group's volume. False when the group is out of range or full (paused
-    // and finished-but-not-yet-removed sounds count) or the file cannot be played.
-    bool Play(const char* path, int group, bool streamed, bool looping, bool forceNew);
+    // and finished-but-not-yet-removed sounds count) or the file cannot be played. The
+    // sound resumed or started goes to played, when given: its reports name it.
+    bool Play(const char* path, int group, bool streamed, bool looping, bool forceNew,
+              const CSound** played = nullptr);
     // Stops and deletes the first sound (in start order) whose path contains the text,
-    // without regard to case. No "sound" report.
+    // without regard to case. No "sound" report is counted, but a command waiting for
+    // that very sound is told that it is gone.
     void StopByName(const char* text);
     // Pauses every sound whose path equals the path (without regard to case).
     void PauseByName(const char* path);
@@ -62,7 +66,8 @@ public:
     void PauseGroup(int group);
     void ResumeGroup(int group);
     void RestartGroup(int group);
-    // Deletes every sound of the group that is not playing.
+    // Deletes every sound of the group that is not playing (telling a command waiting for
+    // one of them, as StopByName does).
     void PurgeGroup(int group);
     // The same, except the sounds whose path equals one of keep (without regard to case).
     void PurgeGroupExcept(int group, const std::vector<std::string>& keep);
@@ -91,7 +96,7 @@ public:
     // (audio::SetOfflineMode) nothing else mixes it: tests and benchmarks call Render.
     audio::CDevice* GetDevice() const { return m_device.get(); }
 
-    // How many "sound" reports the manager has sent.
+    // How many "sound" reports of natural ends the manager has sent.
     int GetSoundReportCount() const { return m_soundReports; }
     // Sounds of a group, including paused and finished ones not yet removed.
     int GetGroupCount(int group) const { return ValidGroup(group) ? int(m_groups[group].sounds.size()) : 0; }
@@ -124,7 +129,9 @@ private:
     // empty until the next compaction, so a pass over the list stays valid.
     std::unique_ptr<CSound> Detach(size_t index);
     void Compact();
-    void ReportSoundEnd();
+    // A group-0 sound that plays once has ended (natural) or was deleted before its end:
+    // the event loop hears "sound" from it. Other sounds are never waited for.
+    void ReportSoundEnd(const CSound* sound, bool natural);
 
     std::vector<std::unique_ptr<CSound>> m_sounds; // in start order; empty slots while a pass runs
     SoundGroup m_groups[kSoundGroupCount];

@@ -607,8 +607,29 @@ void CInventoryBar::LoadPieceIcons(InventoryItem* whole)
         LoadIcon(PieceOf(whole, i));
 }
 
+void CInventoryBar::DetachStrayPieces()
+{
+    // Only a whole's own pieces lie in its cell (the table's piece counts, before any
+    // join). Any other name that reads as a piece ("note_1a", "amulet_4" beside an
+    // amulet of three, "key_1" beside a single key, a name cut to its field) would take
+    // a slot that no cell shows and that the next item takes again.
+    for (const auto& owned : m_items) {
+        InventoryItem* item = owned.get();
+        if (item->pieceNumber == 0)
+            continue;
+        const InventoryItem* whole = FindWholeItem(item->name.c_str());
+        if (whole && whole->pieceNumber == 0 && whole->pieceCount > 1 && item->pieceNumber <= whole->pieceCount &&
+            PieceOf(whole, item->pieceNumber) == item)
+            continue;
+        std::fprintf(stderr, "warning: inventory: item \"%s\" reads as a piece of no whole in the table; an item of its own\n",
+                     item->name.c_str());
+        item->pieceNumber = 0;
+    }
+}
+
 void CInventoryBar::RelinkPieces()
 {
+    DetachStrayPieces();
     for (const auto& owned : m_items) {
         InventoryItem* item = owned.get();
         if (!IsInSlot(item) || item->pieceCount <= 1)
@@ -684,6 +705,10 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
         std::fprintf(stderr, "warning: inventory: no item \"%s\" to take\n", name ? name : "");
         return false;
     }
+    // A used item stays used, also one that the consumption just ended used up with its
+    // whole: taken again it would lie in a cell after its whole has gone.
+    if (item->state == kItemUsed)
+        return false;
     const bool piece = item->pieceNumber > 0;
     // A presentation is stepped only in a current scene that shows the bar; elsewhere it
     // would never end, so the item is taken as without it.

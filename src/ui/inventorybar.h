@@ -99,8 +99,9 @@ public:
     // --- Items ---
     // The item rows, in table order: the bar takes ownership.
     void AddItem(InventoryItem* item);
-    // After the last row: wholes whose pieces are all owned are joined, the pieces of
-    // the others are linked to their whole.
+    // After the last row: a name that reads as a piece of no whole in the table becomes
+    // an item of its own (with a warning); wholes whose pieces are all owned are joined,
+    // the pieces of the others are linked to their whole.
     void RelinkPieces();
     void FreeItems();
     InventoryItem* FindItem(const char* name);
@@ -123,7 +124,7 @@ public:
 
     // The script command "take": true when a presentation started that will report
     // "take" to the listener. Without one (show false, or no scene that can present it)
-    // the item is taken at once.
+    // the item is taken at once; a used item is not taken again.
     bool TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                   bool playSound);
     // A take presentation can run: a scene is current and shows the bar, so that the
@@ -175,6 +176,7 @@ private:
     void SetState(InventoryItem* item, int state);
     void LoadIcon(InventoryItem* item);
     InventoryItem* PieceOf(const InventoryItem* whole, int number);
+    void DetachStrayPieces();
     InventoryItem* SlotItem(int16_t slot) const;
     void DrawButtons();
     void DrawMeter(CObjSprite* image, float charge, float full, const Rect& button);

@@ -3,7 +3,7 @@
 // mixer), one game frame of 16 ms at a time in the shell's order: for each way a wait
 // can end (its own report, its timer, a click, a target that is missing or cannot
 // start) the queue is idle again within a bound of frames, and not before its own
-// end; a wait that cannot be had ends at once with one warning line.
+// end; a wait that cannot be had ends at once with one warning line naming it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -47,9 +47,10 @@ int WarningLines(const std::string& text)
 }
 
 // A small game: a room with a picture, animations of several lengths, one without
-// frames and one whose frame rate has no usable step, a particle system; an empty
-// room; rooms with the splash, credits and a mini-puzzle screen; a short sound and a
-// file that is no sound.
+// frames and two whose frame rates have no usable step (none at all, and one of a
+// million seconds that a frame step no longer counts down), a particle system; an empty
+// room; rooms with the splash, credits and a mini-puzzle screen; a short and a long
+// sound and a file that is no sound.
 class WaitEnds : public ::testing::Test {
 protected:
     void SetUp() override
@@ -61,17 +62,20 @@ protected:
         AnimationFrames("door", 8);
         AnimationFrames("pass", 2);
         AnimationFrames("frozen", 2);
+        AnimationFrames("slow", 2);
         m_tree.Image("scenes\\test\\box.png", 16, 16, 0xFF808080);
         m_tree.Image("scenes\\test\\spark.png", 4, 4, 0xFFFFFFFF);
         MakeDirs(m_tree.Root() + "/sounds");
         const std::string tone = BinPath("sound-gen") + " tone '" + m_tree.Root() + "/sounds/short.ogg' 22050 1 2205 440 0";
         ASSERT_EQ(RunCommand(tone), 0) << tone;
+        const std::string longer = BinPath("sound-gen") + " tone '" + m_tree.Root() + "/sounds/long.ogg' 22050 1 22050 440 0";
+        ASSERT_EQ(RunCommand(longer), 0) << longer;
         WriteFile(m_tree.Root() + "/sounds/bad.ogg", std::string(600, 'x'));
 
         ASSERT_EQ(m_tree.Scene("test_room", "scene \"scenes\\test\\test_room.slm\"\n"
                                             "object 2DOB\n  file \"scenes\\test\\box.png\"\n  position 10 10 0\nend\n"
                                             + Animation("walk", "10") + Animation("door", "10") +
-                                            Animation("pass", "20") + Animation("frozen", "1e-39") +
+                                            Animation("pass", "20") + Animation("frozen", "1e-39") + Animation("slow", "1e-6") +
                                             Animation("nothing", "10") +
                                             "object PART\n  file \"scenes\\test\\spark.png\"\n  name \"sparks\"\n"
                                             "  position 300 300 0\n  frequency 0.05\nend\n"
@@ -173,7 +177,8 @@ protected:
 
 // A fade takes 32 frames (255 alpha units at 500 a second), a zoom 13 (1.0 at 5 a
 // second), the screen fade 16 (at 1000); walk's three frames at 10 a second 22 frames
-// after its start, door's eight 57; pass ends its two frames within 10.
+// after its start, door's eight 57; pass ends its two frames within 10; the short
+// sound lasts 0.1 s (7 frames), the long one 1 s (63).
 TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
 {
     struct Row {
@@ -214,11 +219,16 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "playa walk, play door", 56, 60, 0},
         {"test_room", "play nothing", 2, 10, 0},
         {"test_room", "play frozen", 1, 3, 0},
+        {"test_room", "play slow", 1, 3, 0},
         {"test_room", "play nosuch", 1, 1, 1},
         {"test_room", "play box", 1, 1, 1},
         {"test_room", "play", 1, 1, 1},
-        // Sounds: one that ends, looping ones that never would, missing and bad files.
+        // Sounds: one that ends, looping ones that never would, missing and bad files;
+        // only the end of its own sound ends the wait, not that of one started before.
         {"test_room", "sound short", 5, 9, 0},
+        {"test_room", "sound long", 63, 66, 0},
+        {"test_room", "sounda short, sound long", 64, 67, 0},
+        {"test_room", "sounda long, sound short", 6, 10, 0},
         {"test_room", "sound short loop", 1, 1, 1},
         {"test_room", "sound short music", 1, 1, 1},
         {"test_room", "sound short ambient", 1, 1, 1},
@@ -256,26 +266,36 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         EXPECT_GE(frames, row.least);
         EXPECT_LE(frames, row.most);
         EXPECT_EQ(WarningLines(warnings), row.warnings) << warnings;
+        // The warning names what was missing or could not be had: the last word.
+        const std::string script = row.script;
+        if (row.warnings == 1)
+            EXPECT_NE(warnings.find(script.substr(script.rfind(' ') + 1)), std::string::npos) << warnings;
         m_loop.ClearEvents();
         m_interface.screenFadeMode = 0;
         m_interface.screenFadeAlpha = 0.0f;
         for (int i = 0; i < 10; ++i)
-            m_sound->StopByName("short"); // the looping ones too
+            m_sound->StopByName("sounds"); // the looping ones too
     }
 }
 
-// The frame rate without a step is told once when its scene is read, naming the file.
+// A frame rate without a usable step is told once when its scene is read, naming the
+// file.
 TEST_F(WaitEnds, AFrameRateWithoutAStepIsToldWhenTheSceneIsRead)
 {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(Settle("scene change test_room"));
     const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Count(warnings, "frame rate"), 1) << warnings;
+    EXPECT_EQ(Count(warnings, "frame rate"), 2) << warnings;
     EXPECT_NE(warnings.find("animation \"scenes\\test\\frozen01.png\": frame rate 1e-39 has no frame step"),
               std::string::npos)
         << warnings;
-    ASSERT_NE(Anim("frozen"), nullptr);
-    EXPECT_EQ(Anim("frozen")->m_state, kAnimStopped);
+    EXPECT_NE(warnings.find("animation \"scenes\\test\\slow01.png\": frame rate 1e-06 has no frame step"),
+              std::string::npos)
+        << warnings;
+    for (const char* name : {"frozen", "slow"}) {
+        ASSERT_NE(Anim(name), nullptr) << name;
+        EXPECT_EQ(Anim(name)->m_state, kAnimStopped) << name;
+    }
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The script commands "sound" and "sounda" against the real event loop and the sound
 // manager, one game frame at a time in the shell's order (event loop, then sounds):
-// "sound" waits until a group-0 sound ends, "sounda" goes on at once, and so does a
-// "sound" of a looping sound, which would never end.
+// "sound" waits until the sound it started ends (or is stopped), "sounda" goes on at
+// once, and so does a "sound" of a looping sound, which would never end.
 #include "sound_fixture.h"
 
 #include "objects/gameobject.h"
@@ -78,32 +78,66 @@ TEST_F(ScriptSoundTest, SoundWaitsForItsEndAndSoundaGoesOnAtOnce)
     Frame();
     const std::string warnings = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_NE(warnings.find("\"sound drone\": a looping sound never ends; use sounda"), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("\"sound drone loop\": a looping sound never ends; use sounda"), std::string::npos) << warnings;
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\drone.ogg"));
     EXPECT_TRUE(m_manager->IsPlaying("sounds\\short.ogg"));
 }
 
-// Any group-0 end goes on with a waiting "sound"; a loop and other groups never do.
-TEST_F(ScriptSoundTest, OnlyTheEndOfAGroupZeroSoundCompletesTheWait)
+// Only the end of the sound the command started ends its wait: not a loop, not a sound
+// of another group, not a group-0 sound of an object or the interface, not another
+// copy of the same file; a sound resumed by the command is its own.
+TEST_F(ScriptSoundTest, OnlyTheEndOfItsOwnSoundCompletesTheWait)
 {
-    m_loop->AddEvents("sounda drone loop, sound long", nullptr);
+    struct Case {
+        const char* what;
+        bool pausedBefore; // a paused "long" in group 0, which the command resumes
+    };
+    for (const Case c : {Case{"started", false}, Case{"resumed", true}}) {
+        SCOPED_TRACE(c.what);
+        if (c.pausedBefore) {
+            ASSERT_TRUE(m_manager->Play("sounds\\long.ogg", 0, false, false, false));
+            m_manager->PauseByName("sounds\\long.ogg");
+        }
+        m_loop->AddEvents("sounda drone loop, sound long", nullptr);
+        Frame();
+        Frame();
+        ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
+        EXPECT_EQ(m_manager->GetGroupCount(0), 2) << "the drone and one long";
+        const long started = m_frames;
+        for (int group : {0, 1, 4})
+            ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", group, false, false, false));
+        FramesUntilSoundCompletes(m_frames + Heard(kShortFrames) + 4 * kFrameBlock);
+        EXPECT_EQ(m_manager->GetGroupCount(0) + m_manager->GetGroupCount(1) + m_manager->GetGroupCount(4), 2)
+            << "the short ones ended";
+        EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "long")) << "other sounds' ends are not its own";
+
+        // A second copy of the same file, started later, ends later.
+        ASSERT_TRUE(m_manager->Play("sounds\\long.ogg", 0, false, false, false));
+        const long done = FramesUntilSoundCompletes(started + 10 * Heard(kLongFrames));
+        EXPECT_FALSE(m_loop->IsBusy());
+        EXPECT_GE(done - started, Heard(kLongFrames));
+        EXPECT_LT(done - started, Heard(kLongFrames) + kFrameBlock);
+        EXPECT_TRUE(m_manager->IsPlaying("sounds\\long.ogg")) << "the second copy plays on";
+        for (int i = 0; i < 3; ++i)
+            m_manager->StopByName("sounds");
+    }
+}
+
+// A sound stopped by another part (an animation starting its frame sound again, a
+// screen, a conversation) never ends by itself: its wait ends when it is stopped, and
+// only then.
+TEST_F(ScriptSoundTest, ASoundStoppedWhileAwaitedEndsItsWait)
+{
+    m_loop->AddEvents("sounda short, sound long", nullptr);
     Frame();
     Frame();
     ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
-    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 1, false, false, false));
-    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 4, false, false, false));
-    FramesUntilSoundCompletes(m_frames + Heard(kShortFrames) + 4 * kFrameBlock);
-    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "long")) << "loops and other groups never report";
-    EXPECT_EQ(m_manager->GetGroupCount(1) + m_manager->GetGroupCount(4), 0);
-
-    // A sound of an object or the interface, not started by the script.
-    ASSERT_TRUE(m_manager->Play("sounds\\short.ogg", 0, false, false, false));
-    const long started = m_frames;
-    const long done = FramesUntilSoundCompletes(m_frames + 10 * Heard(kShortFrames));
+    m_manager->StopByName("short");
+    Frame();
+    EXPECT_TRUE(m_loop->IsCurrentEvent("sound", "long")) << "another sound's stop";
+    m_manager->StopByName("long");
     EXPECT_FALSE(m_loop->IsBusy());
-    EXPECT_GE(done - started, Heard(kShortFrames));
-    EXPECT_LT(done - started, Heard(kShortFrames) + kFrameBlock);
-    EXPECT_TRUE(m_manager->IsPlaying("sounds\\long.ogg")) << "before the waiting sound's own end";
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 0) << "a stop is no natural end";
 }
 
 // A "fade in this" after "sound" runs inside the report, in the middle of the manager's
@@ -129,11 +163,11 @@ public:
 TEST_F(ScriptSoundTest, AnswerToTheReportMayStartAndStopSoundsDuringThePass)
 {
     SoundChangingObject object;
-    m_loop->AddEvents("sounda short, sounda drone loop, sound long, fade in this", &object);
+    m_loop->AddEvents("sounda long, sound short, fade in this", &object);
     Frame();
     Frame();
-    Frame();
-    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "long"));
+    ASSERT_TRUE(m_loop->IsCurrentEvent("sound", "short"));
+    ASSERT_TRUE(m_manager->Play("sounds\\drone.ogg", 0, false, true, false)); // after the short one
     FramesUntilSoundCompletes(10 * Heard(kShortFrames));
     EXPECT_FALSE(m_loop->IsBusy());
     EXPECT_EQ(object.started, kStartedInReport);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bar_fixture.h"
+#include "files/archive_fixture.h"
 
 using namespace bar_fixture;
 using namespace testing_support;
@@ -87,6 +88,33 @@ protected:
     }
 };
 
+// The same on an inventory table of the test's own, packed as the game packs its text;
+// the bar's art stays the sample's.
+class InventoryGridOfTable : public InventoryGrid {
+protected:
+    void UseTable(const std::string& rows)
+    {
+        archive_fixture::WriteTree(m_root.Path(), {{"text/inventory.txt", "inventory\n" + rows}});
+        ASSERT_TRUE(archive_fixture::PackTree(m_root.Path()));
+        m_tables = std::make_unique<archive_fixture::CacheIn>(m_root.Path());
+        NewGame();
+    }
+
+    // The profile written and read back, and the tables read again over it, as the main
+    // menu's Continue does.
+    void SaveAndLoad()
+    {
+        m_state.SaveProfile();
+        m_state.ClearProgress();
+        FreeNodeData();
+        ASSERT_EQ(m_state.LoadProfile(), kLoadOk);
+        LoadNodeData();
+    }
+
+    TempDir m_root;
+    std::unique_ptr<archive_fixture::CacheIn> m_tables;
+};
+
 struct Operation {
     const char* script;
     std::vector<std::string> grid;
@@ -122,6 +150,18 @@ TEST_F(InventoryGrid, EveryOwnedItemShowsInACellOfItsOwnAfterEachOperation)
           {"take amulet_1 noshow", {"key", "amulet", "lantern"}},
           {"take amulet_3", {"key", "amulet", "lantern"}},
           {"use key", {"amulet", "lantern"}}}},
+        {"a piece taken while its whole is still being used up goes with it",
+         {{"take key noshow, take amulet_2 noshow", {"key", "amulet"}},
+          {"use amulet, take amulet_1 noshow", {"key"}},
+          {"take lantern noshow", {"key", "lantern"}}}},
+        {"a piece presented while its whole is still being used up brings nothing back",
+         {{"take key noshow, take amulet_2 noshow, take amulet_3 noshow", {"key", "amulet"}},
+          {"use amulet, take amulet_1", {"key"}},
+          {"take lantern noshow", {"key", "lantern"}}}},
+        {"a used piece leaves its whole in its cell, where the pieces found later join it",
+         {{"take amulet_1 noshow, take key noshow, use amulet_1", {"amulet", "key"}},
+          {"take amulet_2, take amulet_3", {"amulet", "key"}},
+          {"take lantern", {"amulet", "key", "lantern"}}}},
         {"a used item's gap closes and the next take lands after the others",
          {{"take key noshow, take lantern noshow, take egg noshow", {"key", "lantern", "egg"}},
           {"use lantern", {"key", "egg"}},
@@ -154,6 +194,46 @@ TEST_F(InventoryGrid, AUsedWholeStaysUsedWhenItsLastPiecesTurnUp)
     const std::string saved = SavedProfile();
     for (const char* name : {"amulet", "amulet_1", "amulet_2", "amulet_3"})
         EXPECT_EQ(Byte(saved, kItemsAt + Bar().FindItem(name)->index), 99) << name;
+}
+
+// A name that reads as a piece ("_1" to "_4" anywhere in it) of no whole in the table
+// (none of that name, a whole of fewer pieces, a single item, a name cut to its field)
+// is an item of its own: it takes a cell of its own and shows there, once told.
+TEST_F(InventoryGridOfTable, ANameReadAsAPieceOfNoWholeIsAnItemOfItsOwn)
+{
+    testing::internal::CaptureStderr();
+    UseTable("key\tKey\nnote_1a\tNote\namulet\tAmulet\t3\namulet_1\tPiece\namulet_2\tPiece\namulet_3\tPiece\n"
+             "amulet_4\tStray\nring\tRing\nring_1\tRing piece\nfive\tFive\t5\nfive_1\tFive piece\n"
+             "ring_2_of_the_king_and_his_men\tLong\n");
+    const std::string told = testing::internal::GetCapturedStderr();
+    for (const char* name : {"note_1a", "amulet_4", "ring_1", "five_1", "ring_2_of_the_k"}) {
+        const std::string line = std::string("warning: inventory: item \"") + name + "\" reads as a piece";
+        EXPECT_NE(told.find(line), std::string::npos) << name << "\n" << told;
+    }
+    for (const char* name : {"amulet_1", "amulet_2", "amulet_3"})
+        EXPECT_EQ(told.find(std::string("\"") + name + "\" reads as a piece"), std::string::npos) << told;
+
+    const Operation operations[] = {
+        {"take note_1a", {"note_1a"}},
+        {"take key noshow", {"note_1a", "key"}},
+        {"take amulet_4", {"note_1a", "key", "amulet_4"}},
+        {"take amulet_2 noshow", {"note_1a", "key", "amulet_4", "amulet"}},
+        {"take ring_1, take five_1 noshow", {"note_1a", "key", "amulet_4", "amulet", "ring_1", "five_1"}},
+        {"take ring_2_of_the_k", {"note_1a", "key", "amulet_4", "amulet", "ring_1", "five_1", "ring_2_of_the_k"}},
+        {"use note_1a", {"key", "amulet_4", "amulet", "ring_1", "five_1", "ring_2_of_the_k"}},
+        {"take amulet_1 noshow, take amulet_3 noshow, take ring noshow",
+         {"key", "amulet_4", "amulet", "ring_1", "five_1", "ring_2_of_the_k", "ring"}},
+        {"use amulet", {"key", "amulet_4", "ring_1", "five_1", "ring_2_of_the_k", "ring"}},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.script);
+        RunScript(operation.script);
+        ExpectGrid(operation.grid);
+        testing::internal::CaptureStderr(); // the table's warnings again
+        SaveAndLoad();
+        testing::internal::GetCapturedStderr();
+        ExpectGrid(operation.grid);
+    }
 }
 
 // The ninth item goes to the second row: a panel standing open with one row slides up
