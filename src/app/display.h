@@ -10,6 +10,7 @@
 #include "backend/gfx/device.h"
 #include "backend/gfx/screen.h"
 #include "backend/sys/window.h"
+#include "base/shellcalls.h" // ToggleFullscreen, SetGammaLevel
 
 extern gfx::CDirect3D* Direct3D;
 extern gfx::PresentParameters PresentParams;
@@ -22,7 +23,6 @@ sys::RECT GameWindowRect(bool fullScreen);
 
 bool CreateD3D(sys::HWND window);
 void ReleaseD3D();
-void SetGammaLevel(int level);
 // At the end of every update: when the device is lost and may be reset, release
 // every device resource, reset and restore them; a failed reset is tried again
 // on the next update.
@@ -30,4 +30,3 @@ void RecoverLostDevice();
 void AppLostDevice();
 void AppResetDevice();
 void ResizeForFullscreen();
-void ToggleFullscreen();

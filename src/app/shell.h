@@ -1,7 +1,7 @@
 // The application shell: process entry, start-up checks, the creation and deletion
 // of the managers, the frame loop, the window procedure, pause and resume on
-// activation, the cursor, and the start-up error boxes. Other parts read the shell
-// variables directly.
+// activation, the cursor, and the start-up error boxes. What the other parts read
+// and call of the shell is declared in base/shellstate.h and base/shellcalls.h.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 #include "backend/sys/frameclock.h"
 #include "backend/sys/instance.h"
 #include "backend/sys/window.h"
-#include "base/shellstate.h" // MouseX, MouseY, IsAppPaused, IsCursorOutside
+#include "base/shellcalls.h" // DestroyGameWindow, UpdateCursor, the mouse capture
+#include "base/shellstate.h" // the mouse, the pause, the desktop size, the window title
 
 namespace video {
 class CVideoManager;
@@ -21,9 +22,6 @@ extern bool IsAppRunning;     // the frame loop goes on while set
 extern bool IsAppActive;      // the last activation message said active
 extern bool IsDeviceLost;     // Present reported a lost device; recovery is tried each update
 extern float TotalTime;       // sum of all frame steps, seconds
-extern int32_t DesktopWidth;  // desktop size, taken at start-up
-extern int32_t DesktopHeight;
-extern char WindowTitle[256];  // the "title" interface text
 extern sys::HANDLE InstanceMapping;
 extern sys::HWND GameWindow;
 extern sys::HCURSOR ArrowCursor;
@@ -51,12 +49,10 @@ void AppRender();
 void AppShutDown();
 void AppPause();
 void AppResume();
-void DestroyGameWindow();
 // Fills the buffer (256 bytes) with the "title" interface text; empty when missing.
 void ReadWindowTitle(char* title);
 bool CheckStartUp();
 void ShowErrorBox(const char* captionKey, const char* textKey);
-bool UpdateCursor();
 void ClipCursorToScreen();
 sys::LRESULT WndProc(sys::HWND window, sys::UINT message, sys::WPARAM wParam, sys::LPARAM lParam);
 

@@ -271,6 +271,16 @@ void ClipCursorToScreen()
     }
 }
 
+void CaptureMouse()
+{
+    sys::SetCapture(GameWindow);
+}
+
+void ReleaseMouse()
+{
+    sys::ReleaseCapture();
+}
+
 void DestroyGameWindow()
 {
     if (GameWindow) {

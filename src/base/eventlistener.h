@@ -1,7 +1,7 @@
 // The narrow face of the script's event loop: the parts whose work takes time (the
 // screen fade, a scene change, a sound, a movie, an object's fade, zoom or animation)
-// report its end through it, so they need not include the interpreter that started
-// the work.
+// report its end through it, and the object factory the deletion of an object, so
+// they need not include the interpreter that started the work.
 #pragma once
 
 class CEventListener {
@@ -13,6 +13,8 @@ public:
     // ends the running command when its word matches and the command waits for that
     // one, or for none in particular. Another's late report never ends it.
     virtual void CompleteEventFrom(const void* source, const char* command) = 0;
+    // An object is being deleted: the queued commands' "this" no longer names it.
+    virtual void ForgetObject(const void* object) = 0;
 
 protected:
     ~CEventListener() = default;

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/eventlistener.h"
 #include "files/helpers.h"
 #include "script/condition.h"
-#include "script/eventloop.h"
 #include "sound/soundmanager.h"
 
 namespace {
@@ -322,7 +322,7 @@ void CGameObject::Offset(int16_t dx, int16_t dy)
     }
 }
 
-void CGameObject::FadeIn(CEventLoop* waiter)
+void CGameObject::FadeIn(CEventListener* waiter)
 {
     m_fadeMode = kFadeIn;
     m_alpha = 0;
@@ -331,7 +331,7 @@ void CGameObject::FadeIn(CEventLoop* waiter)
     Show();
 }
 
-void CGameObject::FadeOut(CEventLoop* waiter)
+void CGameObject::FadeOut(CEventListener* waiter)
 {
     m_fadeMode = kFadeOut;
     m_alpha = 255;
@@ -340,7 +340,7 @@ void CGameObject::FadeOut(CEventLoop* waiter)
     Show();
 }
 
-void CGameObject::StartZoom(bool grow, CEventLoop* waiter)
+void CGameObject::StartZoom(bool grow, CEventListener* waiter)
 {
     if (grow) {
         m_zoomMode = kZoomGrow;

@@ -12,7 +12,7 @@
 #include "objects/objectrecord.h"
 #include "files/datastream.h"
 
-class CEventLoop;
+class CEventListener;
 
 struct Vec3 {
     float x = 0.0f;
@@ -64,8 +64,8 @@ public:
     virtual void OnLostDevice();
     virtual void OnResetDevice();
     virtual void Offset(int16_t dx, int16_t dy);
-    virtual void FadeIn(CEventLoop* waiter);
-    virtual void FadeOut(CEventLoop* waiter);
+    virtual void FadeIn(CEventListener* waiter);
+    virtual void FadeOut(CEventListener* waiter);
 
     // The command of the first action pair whose condition holds (with onlyUsing, only
     // pairs whose condition mentions "using" count and the default action does not).
@@ -78,7 +78,7 @@ public:
     void GetPolygonBounds(Rect* bounds) const;
     // What the commands "zoom" and "zooma" do to an object: grow from 0.001 (in) or
     // shrink from 1.0, show it, and report the end to the waiter (null: nobody).
-    void StartZoom(bool grow, CEventLoop* waiter);
+    void StartZoom(bool grow, CEventListener* waiter);
 
     const char* GetFileName() const { return m_fileName.c_str(); }
     // Null when the record gave no name.
@@ -107,7 +107,7 @@ public:
     Rect m_hitRect;
     Vec3 m_scale{1.0f, 1.0f, 1.0f};
     uint8_t m_reservedFlag1 = 1;
-    CEventLoop* m_waiter = nullptr; // not owned
+    CEventListener* m_waiter = nullptr; // not owned
     uint8_t m_locked = 0;
     uint8_t m_ignoreClicks = 0;
     std::optional<std::string> m_sound;

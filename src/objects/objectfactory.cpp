@@ -1,6 +1,7 @@
 // The object factory (see objectfactory.h).
 #include "objects/objectfactory.h"
 
+#include "base/eventlistener.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
 #include "objects/objhotspot.h"
@@ -9,7 +10,6 @@
 #include "objects/objpath.h"
 #include "objects/objsprite.h"
 #include "files/helpers.h"
-#include "script/eventloop.h"
 
 std::unique_ptr<CGameObject> NewObjectOfType(uint32_t tag)
 {
@@ -50,8 +50,9 @@ CGameObject* CObjectFactory::CreateObject(uint32_t tag)
 
 void CObjectFactory::Delete(std::unique_ptr<CGameObject>& object)
 {
-    if (g_EventLoop && object && g_EventLoop->GetThisObject() == object.get())
-        g_EventLoop->SetThisObject(nullptr);
+    CEventListener* listener = GameEventListener();
+    if (listener && object)
+        listener->ForgetObject(object.get());
     object.reset();
 }
 

@@ -8,8 +8,8 @@
 
 #include <cstdio>
 
-#include "app/display.h"
-#include "app/shell.h"
+#include "base/shellcalls.h"
+#include "base/shellstate.h"
 #include "base/timer.h"
 #include "objects/gameobject.h"
 #include "objects/objanim.h"
@@ -326,6 +326,12 @@ void CEventLoop::CompleteEventFrom(const void* source, const char* command)
     if (m_awaited && source != m_awaited)
         return;
     Complete(command, nullptr);
+}
+
+void CEventLoop::ForgetObject(const void* object)
+{
+    if (m_this == object)
+        m_this = nullptr;
 }
 
 void CEventLoop::Complete(const char* command, const char* argument1)

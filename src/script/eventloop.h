@@ -99,6 +99,8 @@ public:
     // animation) or one sound ends only by that one's report, CompleteEventFrom.
     void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
     void CompleteEventFrom(const void* source, const char* command) override;
+    // Clears "this" when it is that object.
+    void ForgetObject(const void* object) override;
 
     void Update(float dt);
     void SpawnNextEvent();
@@ -114,7 +116,7 @@ public:
     static const ScriptCommand* FindCommand(std::string_view word);
 
     // The object "this" means to the queued commands; the object factory clears it
-    // when it deletes that object.
+    // (ForgetObject) when it deletes that object.
     CGameObject* GetThisObject() const { return m_this; }
     void SetThisObject(CGameObject* object) { m_this = object; }
 

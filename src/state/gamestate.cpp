@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell.h"
 #include "backend/sys/appdata.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "ui/inventorybar.h"
 

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell.h"
 #include "backend/gfx/screen.h"
 #include "base/eventlistener.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/puzzle.h"

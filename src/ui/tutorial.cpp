@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/shell.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "script/eventloop.h"

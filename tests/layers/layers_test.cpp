@@ -61,22 +61,6 @@ struct CPendingEdge {
 };
 
 const std::vector<CPendingEdge> kPendingEdges = {
-    // The shell's variables and calls, until they are reached through base.
-    {"screens/dialogs/uioptions.cpp", "app/display.h"},
-    {"screens/dialogs/uioptions.cpp", "app/shell.h"},
-    {"screens/puzzles/bedroom.cpp", "app/shell.h"},
-    {"screens/puzzles/potion.cpp", "app/shell.h"},
-    {"screens/puzzles/puzzleglue.cpp", "app/shell.h"},
-    {"screens/puzzles/shelves.cpp", "app/shell.h"},
-    {"screens/puzzles/statue.cpp", "app/shell.h"},
-    {"script/eventloop.cpp", "app/display.h"},
-    {"script/eventloop.cpp", "app/shell.h"},
-    {"state/gamestate.cpp", "app/shell.h"},
-    {"ui/inventorybar.cpp", "app/shell.h"},
-    {"ui/tutorial.cpp", "app/shell.h"},
-    // Objects reach the event loop directly, not through the report listener.
-    {"objects/gameobject.cpp", "script/eventloop.h"},
-    {"objects/objectfactory.cpp", "script/eventloop.h"},
     // The game state writes the hint and skip charges into the inventory bar.
     {"state/gamestate.cpp", "ui/inventorybar.h"},
 };

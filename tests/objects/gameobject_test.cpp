@@ -106,6 +106,45 @@ TEST_F(GameObjectTest, ShrinkingZoomHidesAndResetsScale)
     EXPECT_EQ(g_reports, std::vector<std::string>{"zoom"});
 }
 
+// A fade's or zoom's end reaches whatever listens, not only the event loop: one
+// report of the command's word, given as the object's own.
+TEST(GameObjectReports, FadeAndZoomReportToTheirListenerAsTheObject)
+{
+    class NotingListener : public CEventListener {
+    public:
+        void CompleteEvent(const char* command, const char*) override { heard.push_back(command); }
+        void CompleteEventFrom(const void* source, const char* command) override
+        {
+            heard.push_back(command);
+            sources.push_back(source);
+        }
+        void ForgetObject(const void*) override {}
+        std::vector<std::string> heard;
+        std::vector<const void*> sources;
+    };
+    const struct {
+        const char* what;
+        void (*start)(CGameObject&, CEventListener*);
+        const char* word;
+    } cases[] = {
+        {"fade in", [](CGameObject& o, CEventListener* l) { o.FadeIn(l); }, "fade"},
+        {"fade out", [](CGameObject& o, CEventListener* l) { o.FadeOut(l); }, "fade"},
+        {"zoom in", [](CGameObject& o, CEventListener* l) { o.StartZoom(true, l); }, "zoom"},
+        {"zoom out", [](CGameObject& o, CEventListener* l) { o.StartZoom(false, l); }, "zoom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NotingListener listener;
+        CGameObject o;
+        c.start(o, &listener);
+        EXPECT_TRUE(listener.heard.empty());
+        o.Update(1.0f);
+        o.Update(1.0f);
+        EXPECT_EQ(listener.heard, std::vector<std::string>{c.word});
+        EXPECT_EQ(listener.sources, std::vector<const void*>{static_cast<const CGameObject*>(&o)});
+    }
+}
+
 TEST(GameObjectHit, HitTestTable)
 {
     CGameObject square;

@@ -40,8 +40,8 @@ class RecordingObject : public CGameObject {
 public:
     void Hide() override { calls += "hide;"; }
     void Show() override { calls += "show;"; }
-    void FadeIn(CEventLoop* waiter) override { calls += waiter ? "fadein+;" : "fadein;"; }
-    void FadeOut(CEventLoop* waiter) override { calls += waiter ? "fadeout+;" : "fadeout;"; }
+    void FadeIn(CEventListener* waiter) override { calls += waiter ? "fadein+;" : "fadein;"; }
+    void FadeOut(CEventListener* waiter) override { calls += waiter ? "fadeout+;" : "fadeout;"; }
     std::string calls;
 };
 

@@ -149,7 +149,7 @@ constexpr int kStartedInReport = 7;
 
 class SoundChangingObject : public CGameObject {
 public:
-    void FadeIn(CEventLoop* waiter) override
+    void FadeIn(CEventListener* waiter) override
     {
         for (int i = 0; i < kStartedInReport; ++i)
             started += g_SoundManager->Play("sounds\\short.ogg", 0, false, false, true) ? 1 : 0;

@@ -4,9 +4,8 @@
 
 #include <algorithm>
 
-#include "app/display.h"
-#include "app/shell.h"
-#include "backend/sys/cursor.h"
+#include "base/shellcalls.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "scene/scene.h"
@@ -42,7 +41,7 @@ CUiOptions::CUiOptions() = default;
 CUiOptions::~CUiOptions()
 {
     if (dragging != kDragNone)
-        sys::ReleaseCapture();
+        ReleaseMouse();
 }
 
 void CUiOptions::Open(const char* screenName, CScene* owner)
@@ -169,13 +168,13 @@ void CUiOptions::OnMouseDown(int16_t x, int16_t y)
     // Until the next frame follows the mouse, the slider stays where it stood.
     dragPosition = static_cast<int16_t>(
         SliderX(DraggedTrack(), dragging == kDragMusic ? options.musicVolume : options.soundVolume));
-    sys::SetCapture(GameWindow);
+    CaptureMouse();
 }
 
 void CUiOptions::EndDrag()
 {
     dragging = kDragNone;
-    sys::ReleaseCapture();
+    ReleaseMouse();
 }
 
 void CUiOptions::OnMouseUp(int16_t, int16_t)

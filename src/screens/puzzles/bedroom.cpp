@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "app/shell.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"

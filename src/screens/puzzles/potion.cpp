@@ -1,8 +1,8 @@
 // The potion bench's glue (see potion.h).
 #include "screens/puzzles/potion.h"
 
-#include "app/shell.h"
 #include "base/rect.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/objanim.h"
 #include "scene/scene.h"

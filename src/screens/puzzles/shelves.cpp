@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/shell.h"
+#include "base/shellstate.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
