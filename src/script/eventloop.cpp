@@ -249,6 +249,7 @@ void CEventLoop::ClearEvents()
     m_queue.clear();
     m_current = nullptr;
     m_awaited = nullptr;
+    m_awaitedGone = false;
     m_waitTimer = 0.0f;
 }
 
@@ -273,6 +274,13 @@ void CEventLoop::Update(float dt)
     if (!m_current) {
         if (!m_queue.empty())
             SpawnNextEvent();
+        return;
+    }
+    if (m_awaitedGone) {
+        m_awaitedGone = false;
+        const EventRecord record = *m_current;
+        WarnAtOnce(record, "the object it waits for was deleted");
+        Complete(record.command.c_str(), nullptr);
         return;
     }
     if (m_waitTimer > 0.0f) {
@@ -332,6 +340,12 @@ void CEventLoop::ForgetObject(const void* object)
 {
     if (m_this == object)
         m_this = nullptr;
+    // Completed later, not here: the deletion may be part of a scene's teardown, where
+    // starting the next commands would act on a half-closed scene.
+    if (m_awaited && m_awaited == object) {
+        m_awaited = nullptr;
+        m_awaitedGone = true;
+    }
 }
 
 void CEventLoop::Complete(const char* command, const char* argument1)
@@ -362,6 +376,7 @@ void CEventLoop::FinishCurrent()
     m_queue.pop_front();
     m_current = nullptr;
     m_awaited = nullptr;
+    m_awaitedGone = false;
     // A wait left over (a skipped movie that also ended by itself) must not end the
     // next command.
     m_waitTimer = 0.0f;

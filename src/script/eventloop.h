@@ -99,7 +99,8 @@ public:
     // animation) or one sound ends only by that one's report, CompleteEventFrom.
     void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
     void CompleteEventFrom(const void* source, const char* command) override;
-    // Clears "this" when it is that object.
+    // Clears "this" when it is that object; a command waiting for that object ends at
+    // the next update, since its report can no longer come.
     void ForgetObject(const void* object) override;
 
     void Update(float dt);
@@ -174,6 +175,7 @@ private:
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned
     const void* m_awaited = nullptr;  // the object or sound the running command waits for, if one
+    bool m_awaitedGone = false;       // that object was deleted while awaited
     uint32_t m_serial = 0;            // counts started commands
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one

@@ -298,4 +298,30 @@ TEST_F(WaitEnds, AFrameRateWithoutAStepIsToldWhenTheSceneIsRead)
     }
 }
 
+// An object deleted while a command waits for it can never report: the wait ends at
+// the next frame with one warning, and a new object made where it stood does not end
+// a later wait.
+TEST_F(WaitEnds, AnObjectDeletedWhileAwaitedEndsItsWait)
+{
+    for (const char* script : {"play door", "fade out door", "zoom out door"}) {
+        SCOPED_TRACE(script);
+        ASSERT_TRUE(Settle("scene change test_other"));
+        ASSERT_TRUE(Settle("scene change test_room"));
+        m_loop.AddEvents(script, nullptr);
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        ASSERT_TRUE(m_loop.IsBusy());
+        CObjAnim* door = Anim("door");
+        ASSERT_NE(door, nullptr);
+        testing::internal::CaptureStderr();
+        g_CurrentScene->objects->RemoveObject(door);
+        Frame();
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(m_loop.IsBusy());
+        EXPECT_EQ(WarningLines(warnings), 1) << warnings;
+        EXPECT_NE(warnings.find(script), std::string::npos) << warnings;
+        m_loop.ClearEvents();
+    }
+}
+
 } // namespace
