@@ -304,6 +304,7 @@ void LoadNodeData()
     for (const char* path : kNodeFiles)
         LoadNodeFile(path);
     if (g_InventoryBar) {
+        g_InventoryBar->DetachStrayPieces();
         CloseUpItemSlots(*g_InventoryBar);
         g_InventoryBar->RelinkPieces();
     }

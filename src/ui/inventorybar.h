@@ -100,8 +100,10 @@ public:
     // The item rows, in table order: the bar takes ownership.
     void AddItem(InventoryItem* item);
     // After the last row: a name that reads as a piece of no whole in the table becomes
-    // an item of its own (with a warning); wholes whose pieces are all owned are joined,
-    // the pieces of the others are linked to their whole.
+    // an item of its own (with a warning; DetachStrayPieces alone does only that, so the
+    // profile's slots can be closed up against what the table really holds); wholes whose
+    // pieces are all owned are joined, the pieces of the others are linked to their whole.
+    void DetachStrayPieces();
     void RelinkPieces();
     void FreeItems();
     InventoryItem* FindItem(const char* name);
@@ -176,7 +178,6 @@ private:
     void SetState(InventoryItem* item, int state);
     void LoadIcon(InventoryItem* item);
     InventoryItem* PieceOf(const InventoryItem* whole, int number);
-    void DetachStrayPieces();
     InventoryItem* SlotItem(int16_t slot) const;
     void DrawButtons();
     void DrawMeter(CObjSprite* image, float charge, float full, const Rect& button);
