@@ -258,6 +258,11 @@ void PrepareImageDecoders()
     (void)made;
 }
 
+void ReleaseDecoderThread()
+{
+    SDL_TLSCleanup();
+}
+
 CTexture::CTexture(CDevice* device, int width, int height)
     : m_device(device), m_width(width), m_height(height),
       m_pixels(static_cast<size_t>(width) * height, 0)

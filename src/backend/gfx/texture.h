@@ -41,6 +41,9 @@ bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
 // Makes the decoders ready on this thread, before threads decode at the same time:
 // the image library sets itself up on first use and that set-up is not thread-safe.
 void PrepareImageDecoders();
+// Frees what SDL keeps for the calling thread (its error text among it): SDL frees it
+// by itself only for threads it made. A thread of ours that decoded calls it last.
+void ReleaseDecoderThread();
 
 // A managed texture of a device. Without a device (tools, tests of loaders) it is
 // its CPU copy alone and draws nothing. Textures must go before their device.
