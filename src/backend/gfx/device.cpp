@@ -266,6 +266,9 @@ bool CDevice::ApplyPresentation(const PresentParameters& parameters)
         if (!fullScreen) // without a window manager the window keeps the desktop's size
             SDL_SetWindowSize(window, static_cast<int>(kBackBufferWidth), static_cast<int>(kBackBufferHeight));
     }
+    // Drawn for the size the window has now, not the one asked for: a window manager
+    // may refuse full screen, or none may run to grant it.
+    sys::RefreshClientSize(m_window);
     // Renderers without vertical-blank control (software) present at once; Present
     // then waits in their place.
     SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
@@ -512,13 +515,19 @@ void CDevice::StretchToWindowSurface()
         m_stretch.Forget();
         m_presentsSinceWhole = 0;
     }
-    const SDL_Rect area = sys::LetterboxRect(shown->w, shown->h);
-    if (area.w <= 0 || area.h <= 0 || area.x + area.w > shown->w || area.y + area.h > shown->h)
+    // The window shows its surface from the top-left corner for its own size, which
+    // is smaller than the surface where full screen was asked for and not granted.
+    int width = 0, height = 0;
+    sys::GetClientSize(m_window, &width, &height);
+    width = std::min(width, shown->w);
+    height = std::min(height, shown->h);
+    const SDL_Rect area = sys::LetterboxRect(width, height);
+    if (area.w <= 0 || area.h <= 0 || area.x + area.w > width || area.y + area.h > height)
         return;
-    const SDL_Rect bars[4] = {{0, 0, shown->w, area.y},
-                              {0, area.y + area.h, shown->w, shown->h - area.y - area.h},
+    const SDL_Rect bars[4] = {{0, 0, width, area.y},
+                              {0, area.y + area.h, width, height - area.y - area.h},
                               {0, area.y, area.x, area.h},
-                              {area.x + area.w, area.y, shown->w - area.x - area.w, area.h}};
+                              {area.x + area.w, area.y, width - area.x - area.w, area.h}};
     for (const SDL_Rect& bar : bars) {
         if (bar.w > 0 && bar.h > 0)
             SDL_FillRect(shown, &bar, SDL_MapRGB(shown->format, 0, 0, 0));
@@ -558,12 +567,12 @@ void CDevice::StretchToWindowSurface()
     }
 
     if (g_CapturePresents) {
-        g_PresentedFrame.assign(static_cast<size_t>(shown->w) * shown->h, 0);
+        g_PresentedFrame.assign(static_cast<size_t>(width) * height, 0);
         if (SDL_LockSurface(shown) == 0 &&
-            SDL_ConvertPixels(shown->w, shown->h, format->format, shown->pixels, shown->pitch,
-                              SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(), shown->w * 4) == 0) {
-            g_PresentedWidth = shown->w;
-            g_PresentedHeight = shown->h;
+            SDL_ConvertPixels(width, height, format->format, shown->pixels, shown->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(), width * 4) == 0) {
+            g_PresentedWidth = width;
+            g_PresentedHeight = height;
         } else {
             g_PresentedFrame.clear();
         }
