@@ -89,6 +89,9 @@ public:
     // Drops the device textures (the CPU copy stays).
     void ReleaseNative();
     CDevice* Device() const { return m_device; }
+    // Names the pixels: unique to this texture, renewed by every Update. A frame's
+    // draw that reads another generation than the last frame's draw differs from it.
+    uint64_t Generation() const { return m_generation; }
 
     void OnRendererLost() override;
     void OnRendererRestored() override;
@@ -99,6 +102,8 @@ private:
     SDL_Texture* MakeNative(const uint32_t* pixels);
     // The additive variants are made again from the CPU copy when next drawn.
     void DropAdditive();
+    // An SDL texture of ours is about to change or go: the device draws first what reads it.
+    void BeforeNativeChange(SDL_Texture* native);
 
     CDevice* m_device;
     int m_width;
@@ -107,6 +112,7 @@ private:
     SDL_Texture* m_native = nullptr;
     SDL_Texture* m_additive[2] = {nullptr, nullptr};
     bool m_cannotMake = false; // the renderer refused it: not asked again until a new one
+    uint64_t m_generation;
 };
 
 } // namespace gfx
