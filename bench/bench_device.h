@@ -54,7 +54,9 @@ public:
     CBenchDevice& operator=(const CBenchDevice&) = delete;
 
     gfx::CDevice* Get() const { return m_device; }
-    // Runs what the renderer has queued, so that a frame's time includes its drawing.
+    // Runs what the device kept and the renderer has queued, so that a frame's time
+    // includes its drawing; the next frame is then drawn whole, not only where it
+    // differs from this one.
     void Finish() const { SDL_RenderFlush(m_device->GetRenderer()); }
 
 private:

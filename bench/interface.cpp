@@ -205,7 +205,8 @@ bool FramesAgree()
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     s.DrawFrame();
-    const std::vector<uint32_t> engine = ReadBack(renderer);
+    // Taken again: the device draws what it kept before SDL is read directly.
+    const std::vector<uint32_t> engine = ReadBack(s.device.Get()->GetRenderer());
     SDL_RenderClear(renderer);
     RunCopies(renderer, copies);
     const std::vector<uint32_t> baseline = ReadBack(renderer);

@@ -80,7 +80,8 @@ void OnMouseMove(sys::HWND window)
     MouseY = static_cast<float>(point.y);
 }
 
-// Alt+Enter toggles full screen, unless a window would not fit on the desktop.
+// Alt+Enter toggles full screen, unless a window would not fit on the desktop. The
+// choice is kept for the next start, as the options box keeps its own.
 void OnAltEnter()
 {
     if (FullScreenOption() && (DesktopWidth <= 1024 || DesktopHeight <= 768)) {
@@ -91,6 +92,8 @@ void OnAltEnter()
         return;
     }
     ToggleFullscreen();
+    if (IsAppRunning && g_GameState)
+        g_GameState->SaveOptions(); // a failed save is told by the game state
 }
 
 // 0 or 1 when the game answers the command itself; -1 passes it on.

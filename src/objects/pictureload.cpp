@@ -185,6 +185,10 @@ void CPictureLoad::Decode(Job* job)
 
 void CPictureLoad::RunWorker()
 {
+    // Last of all, on every way out: the decoders' thread state in SDL.
+    struct ThreadEnd {
+        ~ThreadEnd() { gfx::ReleaseDecoderThread(); }
+    } threadEnd;
     sys::CThreadErrorCapture capture;
     if (!capture.Begin()) {
         g_captureRefused = true;

@@ -1,5 +1,5 @@
-// The interface (see interface.h): the click road, the other buttons and keys, the
-// input gate, the timers, the cursor and the hotspot markers, the screen fade and the
+// The interface (see interface.h): the click road, the other buttons and keys (the
+// press kept with its scene until its release, Esc), the input gate, the timers, the cursor and the hotspot markers, the screen fade and the
 // shade, the pause notice and the interface texts. The fonts and text routines are in
 // interfacetext.cpp.
 #include "ui/interface.h"
@@ -22,6 +22,7 @@
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
 #include "state/gamestate.h"
+#include "ui/dialogue.h"
 #include "ui/inventorybar.h"
 #include "ui/tutorial.h"
 
@@ -51,6 +52,8 @@ constexpr int kPauseShade = 224;
 constexpr uint32_t kPauseColour = 0xCEFFFFFF;
 constexpr size_t kPauseTextSize = 64;
 
+constexpr int kEscapeCharacter = 27;
+
 // A close-up's background filling the screen in either direction has no beside.
 constexpr int16_t kScreenWide = 1024;
 constexpr int16_t kScreenHigh = 768;
@@ -74,6 +77,21 @@ void Queue(const std::string& commands, CGameObject* object)
 {
     if (g_EventLoop)
         g_EventLoop->AddEvents(commands.c_str(), object);
+}
+
+// A close ("scene close") or cancel ("action cancel") among an action's commands.
+bool IsCloseOrCancel(const std::string& action)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(action.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        std::string command, word;
+        SplitTokens(piece.text.c_str(), " ", &command, &word);
+        if (!piece.isCondition && ((EqualsNoCase(command, "scene") && EqualsNoCase(word, "close")) ||
+                                   (EqualsNoCase(command, "action") && EqualsNoCase(word, "cancel"))))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -154,6 +172,8 @@ bool CInterface::CanDrawCursor() const
 
 void CInterface::OnLeftButtonDown(int x, int y)
 {
+    m_pressHeld = true;
+    m_pressScene = g_CurrentScene;
     if (markerTimer > 0.0f)
         markerTimer = 0.0f;
     if (g_CurrentScene)
@@ -178,11 +198,7 @@ void CInterface::OnLeftButtonDown(int x, int y)
         std::string action;
         object->GetAction(&action, false);
         if (!action.empty()) {
-            if (object->GetTypeTag() == kTagSPOT)
-                object->OnClick(); // the hot spot's click sound before its action
-            if (g_EventLoop)
-                g_EventLoop->ClearEvents();
-            Queue(action, object);
+            RunObjectAction(object, action);
             handled = true;
         } else {
             object->OnClick();
@@ -192,6 +208,15 @@ void CInterface::OnLeftButtonDown(int x, int y)
         scene->screen->OnMouseDown(px, py);
     if (!handled && SceneShowsBar(scene) && scene->depth >= 1)
         RunBorderAction(scene, x, y);
+}
+
+void CInterface::RunObjectAction(CGameObject* object, const std::string& action)
+{
+    if (object->GetTypeTag() == kTagSPOT)
+        object->OnClick(); // the hot spot's click sound before its action
+    if (g_EventLoop)
+        g_EventLoop->ClearEvents();
+    Queue(action, object);
 }
 
 void CInterface::UseHeldItem(CGameObject* object)
@@ -231,6 +256,13 @@ void CInterface::RunBorderAction(CScene* scene, int x, int y)
 
 void CInterface::OnLeftButtonUp(int x, int y)
 {
+    // A release without a press seen here (pressed while inactive) is the current
+    // screen's; one whose press another scene took is nobody's.
+    const bool pressedElsewhere = m_pressHeld && m_pressScene != g_CurrentScene;
+    m_pressHeld = false;
+    m_pressScene = nullptr;
+    if (pressedElsewhere)
+        return;
     if (CPuzzle* screen = CurrentScreen())
         screen->OnMouseUp(ClampToShort(x), ClampToShort(y));
 }
@@ -259,9 +291,31 @@ void CInterface::OnChar(int character)
         screen->OnChar(character);
     if (g_EventLoop)
         g_EventLoop->OnChar(character);
+    if (character == kEscapeCharacter)
+        OnEscape();
     // Space shows the markers only from off: markers still fading are left to fade.
     if (screenFadeMode == 0 && IsInputAllowed() && character == ' ' && markerTimer == 0.0f)
         markerTimer = kMarkersHeld;
+}
+
+void CInterface::OnEscape()
+{
+    if (g_Dialogue && g_Dialogue->showing && g_Dialogue->line) {
+        g_Dialogue->OnMouseDown(TruncateToInt(MouseX), TruncateToInt(MouseY));
+        return;
+    }
+    // A screen that answers Esc itself has queued its answer by now, so the player
+    // may no longer act.
+    CScene* scene = g_CurrentScene;
+    if (!scene || scene->depth < 1 || !IsInputAllowed())
+        return;
+    for (const std::unique_ptr<CGameObject>& object : scene->Objects()) {
+        std::string action;
+        if (object->IsVisible() && object->GetAction(&action, false) && IsCloseOrCancel(action)) {
+            RunObjectAction(object.get(), action);
+            return;
+        }
+    }
 }
 
 // ---- the frame ---------------------------------------------------------------------
@@ -304,6 +358,10 @@ void CInterface::Update(float dt)
         StepScreenFade(dt);
 
     CScene* scene = g_CurrentScene;
+    // The press stays with the scene it was made on: a scene that became current
+    // since (a scene change, a popup opened over it) gets none of it.
+    if (m_pressScene != scene)
+        m_pressScene = nullptr;
     const bool overBar = scene && g_InventoryBar && g_InventoryBar->Update(dt, scene);
     scene = g_CurrentScene;
     if (!scene || overBar || !IsInputAllowed())

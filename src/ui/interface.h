@@ -1,6 +1,7 @@
 // The interface: the layer over every scene. It routes the mouse buttons and keys
 // (a left click to the script's click hook, the inventory bar, the object under the
-// mouse, the current screen and a close-up's border), draws the game's own cursor
+// mouse, the current screen and a close-up's border; a release only to the scene its
+// press was made on; Esc to a conversation line or the top popup's close), draws the game's own cursor
 // and the hotspot markers, runs the screen fade to and from black, draws the pause
 // notice, keeps the blink and pulse timers other parts read, and owns the interface
 // texts and the thirteen fonts with their text routines.
@@ -150,12 +151,24 @@ private:
     // Step 10: in a close-up, a click beside its "_back" picture and off its border
     // picture runs the border's action.
     void RunBorderAction(CScene* scene, int x, int y);
+    // A clicked object's action: a hot spot's click sound first, then the action alone
+    // on the queue with the object as "this".
+    void RunObjectAction(CGameObject* object, const std::string& action);
+    // Esc: a shown conversation line moves on as a click moves it; else, while the
+    // player may act, a scene opened over another runs its first close ("scene close")
+    // or cancel ("action cancel") action as a click on that object would.
+    void OnEscape();
 
     std::unique_ptr<CGameFont> m_fonts[kFontCount];
     std::unique_ptr<CObjSprite> m_cursors[kCursorCount];
     std::vector<InterfaceText> m_texts;
     CTextManager m_notice;         // the pause notice
     bool m_fadeReported = true;    // the running fade has told its end
+    // The left button's press until its release: the scene that was current when it
+    // went down. A release belongs to that scene; once another scene is current (one
+    // the press opened, say) the release goes nowhere.
+    bool m_pressHeld = false;
+    CScene* m_pressScene = nullptr; // null once the press's scene is no longer current
 };
 
 extern CInterface* g_Interface;

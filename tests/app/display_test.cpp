@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <cstddef>
+
 #include "app/display.h"
 #include "app/shell.h"
 #include "backend/sys/cursor.h"
@@ -221,6 +223,26 @@ TEST_F(FullScreenToggle, ConfinesTheCursorInFullScreenAndFreesItInAWindowAfterEv
         EXPECT_EQ(rect.w, 1020);
         EXPECT_EQ(rect.h, 764);
     }
+}
+
+// The options box's choice is saved when the box closes; Alt+Enter's is kept the
+// same way, so the next start opens as the player left it.
+TEST_F(FullScreenToggle, AltEnterIsKeptForTheNextStart)
+{
+    ASSERT_TRUE(Start());
+    const std::string options = g_GameState->GetOptionsPath();
+    for (const int fullScreen : {0, 1, 0}) {
+        sys::SendMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_KEYMENU, 13); // Alt+Enter
+        ASSERT_EQ(g_GameState->options.fullScreen, fullScreen);
+        const std::string saved = testing_support::ReadFile(options);
+        ASSERT_EQ(saved.size(), sizeof(OptionsBlock));
+        EXPECT_EQ(saved[offsetof(OptionsBlock, fullScreen)], fullScreen) << "the file says what the game shows";
+    }
+    ShellShutDown();
+    m_started = false;
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(g_GameState->options.fullScreen, 0);
+    EXPECT_EQ(SDL_GetWindowFlags(sys::GetSdlWindow(GameWindow)) & SDL_WINDOW_FULLSCREEN, 0u) << "started windowed";
 }
 
 TEST_F(FullScreenToggle, AFailedResetEndsTheGame)

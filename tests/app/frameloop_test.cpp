@@ -1,17 +1,23 @@
 // The frame loop on a fake clock: steps from the integer clock difference, the
 // clock restart on activation and on the click that ends a pause, the order of a
-// frame's update and render, the end at the quit message, and no frames while
-// inactive or paused.
+// frame's update and render, the end at the quit message, no frames while inactive
+// or paused, and only the rows that changed sent to the window.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+
+#include <algorithm>
 
 #include "app/display.h"
 #include "app/shell.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
 #include "shell_fixture.h"
 #include "state/gamestate.h"
+#include "ui/interface.h"
 
 namespace {
 
@@ -141,3 +147,53 @@ TEST_F(FrameLoop, InactiveOrPausedGamesWaitInsteadOfRunningFrames)
 }
 
 } // namespace
+
+// Drawn on the processor, every frame still runs and presents, but a screen where
+// nothing moves sends nothing to the window, and in the square only the rows of what
+// moves there go to it: the wheel and the fire (videos), the flag (an animation) and
+// the bell, never the whole picture.
+class FramesSent : public shell_fixture::PlayingShellTest {
+protected:
+    void Settle()
+    {
+        for (int i = 0; i < 600 && !(g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy()); ++i)
+            Frame();
+        for (int i = 0; i < 10; ++i)
+            Frame(); // the last fade's frame is shown
+    }
+};
+
+TEST_F(FramesSent, AStillScreenSendsNothingAndTheSquareOnlyTheRowsOfWhatMoves)
+{
+    g_EventLoop->AddEvents("scene change menu_main, fade in", nullptr);
+    Settle();
+    ASSERT_EQ(g_CurrentScene->identifier, "scenes\\menu\\menu_main.slm");
+    gfx::ResetPresentCount();
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        int first = 0, end = 0;
+        gfx::GetLastPresentedRows(&first, &end);
+        ASSERT_EQ(end - first, 0) << "frame " << i << " sent rows " << first << " to " << end;
+    }
+    EXPECT_EQ(gfx::GetPresentCount(), 60) << "every frame presents";
+
+    g_EventLoop->AddEvents("scene change town_square, fade in", nullptr);
+    Settle();
+    int sent = 0, lowest = 768, highest = 0;
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+        int first = 0, end = 0;
+        gfx::GetLastPresentedRows(&first, &end);
+        if (end > first) {
+            ++sent;
+            lowest = std::min(lowest, first);
+            highest = std::max(highest, end);
+        }
+        EXPECT_LT(end - first, 768) << "frame " << i;
+    }
+    EXPECT_GT(sent, 10) << "the videos play";
+    EXPECT_LT(sent, 60) << "not every frame changes";
+    // The flag's top at 120, the fire's foot at 586 (the fire's 256 rows from 330).
+    EXPECT_GE(lowest, 110);
+    EXPECT_LE(highest, 600);
+}

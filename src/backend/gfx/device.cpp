@@ -6,7 +6,10 @@
 
 #include <SDL.h>
 
+#include "backend/gfx/drawlist.h"
+
 #include <algorithm>
+#include <cstring>
 
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
@@ -26,9 +29,6 @@ constexpr int kHighestRefreshRate = 1000;
 // a renderer that does wait returns a period apart even where the display rounds
 // its rate down (59.94 Hz given as 59), so the stand-in never holds it past a blank.
 constexpr int kSpacingTenths = 9;
-// Drawn on the processor, a present makes again only the rows that changed, and the
-// whole picture at least this often.
-constexpr int kWholePictureEvery = 60;
 
 Result g_CreateDeviceResult = Result::Ok;
 bool g_FailNextBeginScene = false;
@@ -39,6 +39,8 @@ bool g_CapturePresents = false;
 std::vector<uint32_t> g_PresentedFrame;
 int g_PresentedWidth = 0;
 int g_PresentedHeight = 0;
+int g_PresentedFirstRow = 0;
+int g_PresentedEndRow = 0;
 
 // The linear factor of one ramp channel (entry i = i x factor, capped at 65535):
 // taken from the highest entry below the cap, where it is most precise.
@@ -173,6 +175,9 @@ Result CDirect3D::CreateDevice(sys::HWND window, const PresentParameters* parame
 
 // --- CDevice: life ---
 
+CDevice::CDevice() = default;
+CDevice::~CDevice() = default;
+
 void CDevice::Release()
 {
     SDL_DelEventWatch(&CDevice::EventWatch, this);
@@ -190,8 +195,10 @@ bool CDevice::CreateRenderer()
     // offscreen driver, the software one on the dummy driver. Where that one draws on
     // the processor, the software renderer draws into a surface of ours instead.
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (m_renderer && !DrawsOnProcessor(m_renderer))
+    if (m_renderer && !DrawsOnProcessor(m_renderer)) {
+        m_draws = std::make_unique<CDrawList>(m_renderer, false);
         return true;
+    }
     if (m_renderer)
         SDL_DestroyRenderer(m_renderer);
     m_renderer = nullptr;
@@ -210,6 +217,9 @@ bool CDevice::CreateRenderer()
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     if (!m_renderer) // a GL on the processor is slow, but it draws
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
+    // Only a surface of ours keeps the pixels of the last frame for the next one.
+    if (m_renderer)
+        m_draws = std::make_unique<CDrawList>(m_renderer, m_surface != nullptr);
     return m_renderer != nullptr;
 }
 
@@ -217,6 +227,7 @@ void CDevice::DestroyRenderer()
 {
     if (!m_renderer)
         return;
+    m_draws.reset(); // what the frame drew so far goes with the renderer
     // A copy: a resource may unregister itself while being told.
     const std::vector<CDeviceResource*> resources = m_resources;
     for (CDeviceResource* resource : resources)
@@ -226,7 +237,7 @@ void CDevice::DestroyRenderer()
     m_backBuffer = nullptr;
     SDL_DestroyRenderer(m_renderer);
     m_renderer = nullptr;
-    m_stretch.Forget();
+    m_showWhole = true;
     SDL_FreeSurface(m_surface); // after its renderer
     m_surface = nullptr;
     SDL_FreeSurface(m_converted);
@@ -250,6 +261,8 @@ bool CDevice::CreateBackBuffer()
     SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    if (m_draws)
+        m_draws->Forget();
     return true;
 }
 
@@ -266,11 +279,14 @@ bool CDevice::ApplyPresentation(const PresentParameters& parameters)
         if (!fullScreen) // without a window manager the window keeps the desktop's size
             SDL_SetWindowSize(window, static_cast<int>(kBackBufferWidth), static_cast<int>(kBackBufferHeight));
     }
+    // Drawn for the size the window has now, not the one asked for: a window manager
+    // may refuse full screen, or none may run to grant it.
+    sys::RefreshClientSize(m_window);
     // Renderers without vertical-blank control (software) present at once; Present
     // then waits in their place.
     SDL_RenderSetVSync(m_renderer, parameters.presentationInterval == PresentInterval::Default ? 1 : 0);
     TakeRefreshRate(window);
-    m_stretch.Forget();
+    m_showWhole = true;
     // The monitor may power down in a window, not while the game covers the screen.
     if (fullScreen)
         SDL_DisableScreenSaver();
@@ -320,8 +336,10 @@ int CDevice::EventWatch(void* device, SDL_Event* event)
         int expected = kNoLoss;
         self->m_pendingLoss.compare_exchange_strong(expected, kTargetsLost);
     } else if (event->type == SDL_WINDOWEVENT && (event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                                                  event->window.event == SDL_WINDOWEVENT_RESIZED)) {
-        self->m_windowResized.store(true); // SDL makes the window's surface anew
+                                                  event->window.event == SDL_WINDOWEVENT_RESIZED ||
+                                                  event->window.event == SDL_WINDOWEVENT_EXPOSED)) {
+        // SDL makes the window's surface anew, or the display lost what it showed.
+        self->m_windowResized.store(true);
     }
     return 0;
 }
@@ -401,12 +419,12 @@ Result CDevice::Clear(uint32_t color)
 {
     if (!CanDraw())
         return Result::Ok;
-    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(m_renderer, static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
-                           static_cast<Uint8>(color), 255);
-    const SDL_Rect area = {static_cast<int>(m_viewport.x), static_cast<int>(m_viewport.y),
-                           static_cast<int>(m_viewport.width), static_cast<int>(m_viewport.height)};
-    SDL_RenderFillRect(m_renderer, &area);
+    const SDL_Color colour = {static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                              static_cast<Uint8>(color), 255};
+    const SDL_FRect area = {static_cast<float>(m_viewport.x), static_cast<float>(m_viewport.y),
+                            static_cast<float>(m_viewport.width), static_cast<float>(m_viewport.height)};
+    SDL_Rect clip;
+    m_draws->Fill(ViewportClip(&clip), area, colour, SDL_BLENDMODE_NONE);
     return Result::Ok;
 }
 
@@ -438,10 +456,16 @@ Result CDevice::Present()
     Result result = Result::DeviceLost;
     if (m_state == State::Operational) {
         ++g_PresentCount;
-        if (m_surface)
-            StretchToWindowSurface();
-        else
+        g_PresentedFirstRow = g_PresentedEndRow = 0;
+        if (m_surface) {
+            m_draws->Resolve();
+            ApplyViewport();
+            const bool changed = m_draws->TakeChanged(&m_changedRows);
+            m_draws->EndFrame();
+            StretchToWindowSurface(changed);
+        } else {
             CopyToWindow();
+        }
         result = Result::Ok;
     }
     // A lost device is waited for as well: the frame loop tries to recover it each
@@ -498,29 +522,45 @@ void CDevice::CopyToWindow()
 }
 
 // Drawn on the processor: the back buffer scaled into the window's surface, the ramp
-// applied as a table in full screen, the bars filled black.
-void CDevice::StretchToWindowSurface()
+// applied as a table in full screen, the bars filled black. Only the rows that changed
+// go to the display; where nothing changed nothing does, and the window keeps its picture.
+void CDevice::StretchToWindowSurface(bool changed)
 {
     SDL_Window* window = sys::GetSdlWindow(m_window);
     SDL_Surface* shown = window ? SDL_GetWindowSurface(window) : nullptr;
-    if (!shown)
+    // A picture not shown now is shown whole when it can be: the rows it changed are
+    // known for this present only.
+    if (!shown) {
+        m_showWhole = m_showWhole || changed;
+        return;
+    }
+    // Rows left alone rely on the window keeping our pixels: its surface is made anew
+    // on a resize, and the display tells when it lost what the window showed.
+    const bool whole =
+        m_windowResized.exchange(false) || m_showWhole || (g_CapturePresents && g_PresentedFrame.empty());
+    m_showWhole = false;
+    if (!changed && !whole)
         return;
     SDL_RenderFlush(m_renderer); // the frame's drawing reaches our surface
-    // Rows left alone rely on the window's surface keeping our pixels: it is made
-    // anew on a resize, and the whole picture is made now and then all the same.
-    if (m_windowResized.exchange(false) || ++m_presentsSinceWhole >= kWholePictureEvery) {
+    if (whole)
         m_stretch.Forget();
-        m_presentsSinceWhole = 0;
-    }
-    const SDL_Rect area = sys::LetterboxRect(shown->w, shown->h);
-    if (area.w <= 0 || area.h <= 0 || area.x + area.w > shown->w || area.y + area.h > shown->h)
+    // The window shows its surface from the top-left corner for its own size, which
+    // is smaller than the surface where full screen was asked for and not granted.
+    int width = 0, height = 0;
+    sys::GetClientSize(m_window, &width, &height);
+    width = std::min(width, shown->w);
+    height = std::min(height, shown->h);
+    const SDL_Rect area = sys::LetterboxRect(width, height);
+    if (area.w <= 0 || area.h <= 0 || area.x + area.w > width || area.y + area.h > height) {
+        m_showWhole = true;
         return;
-    const SDL_Rect bars[4] = {{0, 0, shown->w, area.y},
-                              {0, area.y + area.h, shown->w, shown->h - area.y - area.h},
+    }
+    const SDL_Rect bars[4] = {{0, 0, width, area.y},
+                              {0, area.y + area.h, width, height - area.y - area.h},
                               {0, area.y, area.x, area.h},
-                              {area.x + area.w, area.y, shown->w - area.x - area.w, area.h}};
+                              {area.x + area.w, area.y, width - area.x - area.w, area.h}};
     for (const SDL_Rect& bar : bars) {
-        if (bar.w > 0 && bar.h > 0)
+        if (whole && bar.w > 0 && bar.h > 0)
             SDL_FillRect(shown, &bar, SDL_MapRGB(shown->format, 0, 0, 0));
     }
 
@@ -533,11 +573,13 @@ void CDevice::StretchToWindowSurface()
     const bool direct = format->BytesPerPixel == 4 && format->Rmask == 0xFF0000 && format->Gmask == 0xFF00 &&
                         format->Bmask == 0xFF;
     if (direct) {
-        if (SDL_LockSurface(shown) != 0)
+        if (SDL_LockSurface(shown) != 0) {
+            m_showWhole = true;
             return;
+        }
         uint32_t* corner = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(shown->pixels) +
                                                        static_cast<ptrdiff_t>(area.y) * shown->pitch) + area.x;
-        m_stretch.Run(source, {corner, area.w, area.h, shown->pitch}, gamma);
+        m_stretch.Run(source, {corner, area.w, area.h, shown->pitch}, gamma, &m_writtenRows, &m_changedRows);
         SDL_UnlockSurface(shown);
     } else {
         // Another layout: scaled as ours, then converted by SDL.
@@ -547,29 +589,47 @@ void CDevice::StretchToWindowSurface()
         }
         if (!m_converted) {
             m_converted = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
-            if (!m_converted)
+            if (!m_converted) {
+                m_showWhole = true;
                 return;
+            }
             SDL_SetSurfaceBlendMode(m_converted, SDL_BLENDMODE_NONE);
         }
         m_stretch.Run(source, {static_cast<uint32_t*>(m_converted->pixels), area.w, area.h, m_converted->pitch},
-                      gamma);
-        SDL_Rect place = area;
-        SDL_BlitSurface(m_converted, nullptr, shown, &place);
+                      gamma, &m_writtenRows, &m_changedRows);
+        for (const RowSpan& rows : m_writtenRows) {
+            SDL_Rect from = {0, rows.first, area.w, rows.end - rows.first};
+            SDL_Rect place = {area.x, area.y + rows.first, area.w, rows.end - rows.first};
+            SDL_BlitSurface(m_converted, &from, shown, &place);
+        }
     }
 
     if (g_CapturePresents) {
-        g_PresentedFrame.assign(static_cast<size_t>(shown->w) * shown->h, 0);
+        g_PresentedFrame.assign(static_cast<size_t>(width) * height, 0);
         if (SDL_LockSurface(shown) == 0 &&
-            SDL_ConvertPixels(shown->w, shown->h, format->format, shown->pixels, shown->pitch,
-                              SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(), shown->w * 4) == 0) {
-            g_PresentedWidth = shown->w;
-            g_PresentedHeight = shown->h;
+            SDL_ConvertPixels(width, height, format->format, shown->pixels, shown->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, g_PresentedFrame.data(), width * 4) == 0) {
+            g_PresentedWidth = width;
+            g_PresentedHeight = height;
         } else {
             g_PresentedFrame.clear();
         }
         SDL_UnlockSurface(shown);
     }
-    SDL_UpdateWindowSurface(window);
+    if (whole) {
+        g_PresentedFirstRow = 0;
+        g_PresentedEndRow = height;
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
+    std::vector<SDL_Rect> rows;
+    for (const RowSpan& span : m_writtenRows)
+        rows.push_back({area.x, area.y + span.first, area.w, span.end - span.first});
+    if (rows.empty())
+        return;
+    g_PresentedFirstRow = rows.front().y;
+    g_PresentedEndRow = rows.back().y + rows.back().h;
+    SDL_UpdateWindowSurfaceRects(window, rows.data(), static_cast<int>(rows.size()));
 }
 
 Result CDevice::GetViewport(Viewport* viewport) const
@@ -625,8 +685,10 @@ void CDevice::GetDeviceCaps(Caps* caps) const
 
 void CDevice::SetGammaRamp(const GammaRamp* ramp)
 {
-    if (ramp)
-        m_gamma = *ramp;
+    if (!ramp)
+        return;
+    m_showWhole = m_showWhole || std::memcmp(&m_gamma, ramp, sizeof m_gamma) != 0;
+    m_gamma = *ramp;
 }
 
 void CDevice::GetGammaRamp(GammaRamp* ramp) const
@@ -636,6 +698,34 @@ void CDevice::GetGammaRamp(GammaRamp* ramp) const
 }
 
 // --- CDevice: for drawing modules ---
+
+const SDL_Rect* CDevice::ViewportClip(SDL_Rect* clip) const
+{
+    if (m_viewport.x == 0 && m_viewport.y == 0 && m_viewport.width == kBackBufferWidth &&
+        m_viewport.height == kBackBufferHeight)
+        return nullptr;
+    *clip = {static_cast<int>(m_viewport.x), static_cast<int>(m_viewport.y), static_cast<int>(m_viewport.width),
+             static_cast<int>(m_viewport.height)};
+    return clip;
+}
+
+void CDevice::BeforeTextureChange(const SDL_Texture* texture)
+{
+    if (!m_draws)
+        return;
+    m_draws->BeforeTextureChange(texture);
+    ApplyViewport();
+}
+
+SDL_Renderer* CDevice::GetRenderer()
+{
+    if (m_draws) {
+        m_draws->Resolve();
+        m_draws->Forget();
+        ApplyViewport();
+    }
+    return m_renderer;
+}
 
 bool CDevice::CanDraw() const
 {
@@ -670,6 +760,10 @@ bool CDevice::ReadBackBuffer(std::vector<uint32_t>* pixels)
 {
     if (!m_renderer || (!m_backBuffer && !m_surface) || !pixels)
         return false;
+    if (m_draws) {
+        m_draws->Resolve();
+        ApplyViewport();
+    }
     pixels->assign(static_cast<size_t>(kBackBufferWidth) * kBackBufferHeight, 0);
     return SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->data(),
                                 static_cast<int>(kBackBufferWidth * 4)) == 0;
@@ -716,6 +810,12 @@ int GetPresentCount()
 void ResetPresentCount()
 {
     g_PresentCount = 0;
+}
+
+void GetLastPresentedRows(int* first, int* end)
+{
+    *first = g_PresentedFirstRow;
+    *end = g_PresentedEndRow;
 }
 
 void CapturePresentedFrames(bool capture)

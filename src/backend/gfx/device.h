@@ -8,13 +8,17 @@
 // SDL's software renderer asked for, or a GL that rasterises on the processor, as
 // under Xvfb) it is a surface of the device's own that a software renderer draws
 // into, and Present scales it into the window's surface itself (gfx/stretch.h), at
-// a small share of what SDL's scaled copy costs.
+// a small share of what SDL's scaled copy costs. There a frame's draws are kept
+// (gfx/drawlist.h) and drawn at Present (or a read-back) only where they differ from
+// the last frame's, and only the rows that changed go to the window: a still screen
+// costs its update and the comparison, a video only its own rectangle.
 //
 // For the backend's drawing modules (textures, sprite batch, triangles, fonts):
-// - Draw with GetRenderer(): the back buffer is its render target (always, except
+// - Draw through Draws(): the back buffer is the renderer's target (always, except
 //   inside Present). Coordinates are logical screen pixels, 0..1023 x
 //   0..767; nothing else is set up on the renderer (no SDL viewport, no logical
-//   size, no scale).
+//   size, no scale). Whoever draws with SDL directly takes GetRenderer(), which
+//   draws what is kept first and has the next frame drawn whole.
 // - The viewport is a clip rectangle in absolute screen pixels (SDL's clip
 //   rectangle): drawing keeps its coordinates and is cut to it. Geometry with its
 //   own projection (particles, emitters) is no different: the projection spans the
@@ -26,8 +30,11 @@
 //   (Clear, Present); set your own before each draw.
 // - Call CanDraw() before drawing: it is false while the device is lost or its
 //   window is gone (D3D drew nothing then either and reported no error).
+// - A texture whose pixels change, or that goes, tells the device first
+//   (BeforeTextureChange), and carries a new generation after a change: a kept draw
+//   reads the pixels it was given, and the next frame's draw of it differs.
 // - The renderer can be re-created by Reset (after SDL_RENDER_DEVICE_RESET, or a
-//   test asking for it). Never keep GetRenderer()'s result across frames, and
+//   test asking for it). Never keep the renderer across frames, and
 //   register every object that holds SDL textures as a CDeviceResource: it is told
 //   before the renderer goes (destroy the SDL textures then) and after the new
 //   one exists (re-create them from the pixels kept on the CPU side).
@@ -47,11 +54,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "backend/gfx/stretch.h"
 #include "backend/sys/window.h"
 
+struct SDL_Rect;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
@@ -59,6 +68,8 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace gfx {
+
+class CDrawList;
 
 constexpr uint32_t kBackBufferWidth = 1024;
 constexpr uint32_t kBackBufferHeight = 768;
@@ -194,7 +205,17 @@ public:
     void FailNextResets(int count);
 
     // --- For the backend's drawing modules ---
-    SDL_Renderer* GetRenderer() const { return m_renderer; }
+    // The frame's draws (backend/gfx/drawlist.h): every draw goes through them.
+    CDrawList* Draws() const { return m_draws.get(); }
+    // The viewport as SDL's clip rectangle in *clip, or null for the whole buffer.
+    const SDL_Rect* ViewportClip(SDL_Rect* clip) const;
+    // The renderer that textures are made for.
+    SDL_Renderer* TextureRenderer() const { return m_renderer; }
+    // A texture of this renderer is about to change its pixels or to go.
+    void BeforeTextureChange(const SDL_Texture* texture);
+    // For drawing with SDL directly (tests, benchmarks): the draws kept so far are drawn
+    // first, and the next frame is drawn whole, since its picture is no longer known.
+    SDL_Renderer* GetRenderer();
     bool CanDraw() const;
     bool IsInScene() const { return m_inScene; }
     bool IsLost() const;
@@ -213,8 +234,8 @@ private:
     friend class CDirect3D;
     enum class State { Operational, Lost, NotReset };
 
-    CDevice() = default;
-    ~CDevice() = default;
+    CDevice();
+    ~CDevice();
     bool CreateRenderer();
     void DestroyRenderer();
     bool CreateBackBuffer();
@@ -222,7 +243,8 @@ private:
     void ApplyViewport();
     void FoldPendingLoss();
     void CopyToWindow();
-    void StretchToWindowSurface();
+    // changed: the back buffer differs from the picture the window shows.
+    void StretchToWindowSurface(bool changed);
     void TakeRefreshRate(SDL_Window* window);
     void WaitForVerticalBlank();
     bool WindowAlive() const;
@@ -235,8 +257,11 @@ private:
     SDL_Surface* m_surface = nullptr;    // drawn on the processor: the renderer's own target
     SDL_Surface* m_converted = nullptr;  // the scaled picture, for a window surface of another format
     CStretch m_stretch;
-    std::atomic<bool> m_windowResized{false}; // from the SDL event watch
-    int m_presentsSinceWhole = 0;
+    std::unique_ptr<CDrawList> m_draws;
+    std::vector<RowSpan> m_changedRows; // the back buffer's rows the frame may have changed
+    std::vector<RowSpan> m_writtenRows; // the target rows the last stretch wrote
+    std::atomic<bool> m_windowResized{false}; // from the SDL event watch: the window's pixels are new or lost
+    bool m_showWhole = true; // the next present shows the whole picture (a reset, a new gamma ramp)
     Viewport m_viewport;
     GammaRamp m_gamma;
     State m_state = State::Operational;
@@ -267,6 +292,9 @@ void SetFullScreenGammaCap(bool available);
 // Presents counted since the last reset of the counter.
 int GetPresentCount();
 void ResetPresentCount();
+// The window rows the last present sent to the display, from *first up to *end (both
+// 0 when it sent none, the picture being the one shown already).
+void GetLastPresentedRows(int* first, int* end);
 // Keeps a copy of each presented window picture (0xAARRGGBB, the window's output
 // size, bars included), taken just before it is shown.
 void CapturePresentedFrames(bool capture);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "backend/gfx/drawlist.h"
 
 namespace gfx {
 
@@ -21,24 +22,33 @@ SDL_Color ToColour(uint32_t argb)
                      static_cast<Uint8>(argb), static_cast<Uint8>(argb >> 24)};
 }
 
-// The texture and blend mode SDL draws with for one of our blends.
-SDL_Texture* Prepare(CTexture* texture, Blend blend)
+// The texture and blend mode SDL draws with for one of our blends, and the colour it
+// multiplies the texels by (white where the vertices carry the colour). False when the
+// device cannot make the texture.
+bool Prepare(CTexture* texture, Blend blend, uint32_t argb, TextureUse* use)
 {
     const bool additive = blend != Blend::Alpha;
-    SDL_Texture* native = additive ? texture->NativeAdditive(blend == Blend::Glow) : texture->Native();
-    if (native) {
-        SDL_SetTextureBlendMode(native, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(native, blend == Blend::Glow ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-    }
-    return native;
+    use->texture = additive ? texture->NativeAdditive(blend == Blend::Glow) : texture->Native();
+    use->generation = texture->Generation();
+    use->blend = additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    use->scale = blend == Blend::Glow ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+    use->modulation = ToColour(argb);
+    return use->texture != nullptr;
 }
 
-// The colour SDL multiplies the texels by (white where the vertices carry the colour).
-void Modulate(SDL_Texture* native, uint32_t argb)
+// The device's draws and its viewport as their clip, while it can draw.
+struct Target {
+    CDrawList* draws = nullptr;
+    SDL_Rect clipRect = {0, 0, 0, 0};
+    const SDL_Rect* clip = nullptr;
+};
+
+bool TargetOf(CDevice* device, Target* target)
 {
-    const SDL_Color c = ToColour(argb);
-    SDL_SetTextureColorMod(native, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(native, c.a);
+    target->draws = device && device->CanDraw() ? device->Draws() : nullptr;
+    if (target->draws)
+        target->clip = device->ViewportClip(&target->clipRect);
+    return target->draws != nullptr;
 }
 
 // One-one blends ignore the colour's alpha; the opaque variant must be added whole.
@@ -181,18 +191,15 @@ std::vector<SDL_Vertex>& TriangleScratch()
 }
 
 // One triangle list, textured when texture is not null.
-void SubmitTriangles(SDL_Renderer* renderer, CTexture* texture, Blend blend, const std::vector<SDL_Vertex>& triangles)
+void SubmitTriangles(const Target& target, CTexture* texture, Blend blend, const std::vector<SDL_Vertex>& triangles)
 {
-    SDL_Texture* native = texture ? Prepare(texture, blend) : nullptr;
-    if ((texture && !native) || triangles.empty())
+    TextureUse use;
+    if ((texture && !Prepare(texture, blend, 0xFFFFFFFFu, &use)) || triangles.empty())
         return;
-    if (native) {
-        Modulate(native, 0xFFFFFFFFu);
-    } else {
-        // Untextured triangles take the renderer's draw blend mode.
-        SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
-    }
-    SDL_RenderGeometry(renderer, native, triangles.data(), static_cast<int>(triangles.size()), nullptr, 0);
+    // Untextured triangles take the renderer's draw blend mode.
+    target.draws->Geometry(target.clip, texture ? &use : nullptr,
+                           blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD, triangles.data(),
+                           static_cast<int>(triangles.size()), nullptr, 0);
 }
 
 } // namespace
@@ -220,11 +227,6 @@ CSprite::~CSprite()
     OnLostDevice();
 }
 
-SDL_Renderer* CSprite::Renderer() const
-{
-    return m_device && m_device->CanDraw() ? m_device->GetRenderer() : nullptr;
-}
-
 void CSprite::Begin(Blend blend)
 {
     m_blend = blend;
@@ -232,16 +234,16 @@ void CSprite::Begin(Blend blend)
 
 void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, uint32_t argb)
 {
-    SDL_Renderer* renderer = Renderer();
-    if (!texture || !renderer)
+    Target target;
+    if (!texture || !TargetOf(m_device, &target))
         return;
     Flush();
     if (m_blend != Blend::Alpha && (argb >> 24) == 0)
         return; // the alpha test passes nothing
-    SDL_Texture* native = Prepare(texture, m_blend);
-    if (!native)
-        return;
     const uint32_t colour = BlendColour(argb, m_blend);
+    TextureUse use;
+    if (!Prepare(texture, m_blend, colour, &use))
+        return;
     const SDL_Rect whole = {0, 0, texture->Width(), texture->Height()};
     const SDL_Rect src = source ? SDL_Rect{source->x, source->y, source->w, source->h} : whole;
 
@@ -252,9 +254,8 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
         const float right = std::floor(m.dx + src.w * m.m00), bottom = std::floor(m.dy + src.h * m.m11);
         if (right <= left || bottom <= top)
             return;
-        Modulate(native, colour);
         const SDL_FRect dst = {left, top, right - left, bottom - top};
-        SDL_RenderCopyF(renderer, native, &src, &dst);
+        target.draws->Copy(target.clip, use, src, dst);
         return;
     }
 
@@ -269,17 +270,15 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
                        std::fabs(m.m11 / sy - m.m00 / sx) < 1e-5f;
     if (rigid) {
         const double angle = 90.0 * std::lround(std::atan2(m.m01, m.m00) / (3.14159265358979 / 2));
-        Modulate(native, colour);
         const SDL_FRect dst = {std::floor(m.dx + 0.5f), std::floor(m.dy + 0.5f), std::round(src.w * sx),
                                std::round(src.h * sy)};
-        const SDL_FPoint corner = {0.0f, 0.0f};
-        SDL_RenderCopyExF(renderer, native, &src, &dst, angle, &corner, SDL_FLIP_NONE);
+        target.draws->CopyTurned(target.clip, use, src, dst, angle);
         return;
     }
 
     // Any other turn, a mirror or a shear: two triangles with the exact corners (their
     // shared edges follow the rasteriser's fill rule, so neighbouring regions join).
-    Modulate(native, 0xFFFFFFFFu);
+    use.modulation = ToColour(0xFFFFFFFFu);
     const float tw = static_cast<float>(texture->Width()), th = static_cast<float>(texture->Height());
     const float u0 = src.x / tw, v0 = src.y / th, u1 = (src.x + src.w) / tw, v1 = (src.y + src.h) / th;
     const SDL_Color c = ToColour(colour);
@@ -293,7 +292,7 @@ void CSprite::Draw(CTexture* texture, const TexRect* source, const Affine2D& m, 
         v[i].tex_coord = {uv[i][0], uv[i][1]};
     }
     const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(renderer, native, v, 4, indices, 6);
+    target.draws->Geometry(target.clip, &use, SDL_BLENDMODE_BLEND, v, 4, indices, 6);
 }
 
 void CSprite::AddQuad(CTexture* texture, const TexRect& s, float x, float y, uint32_t argb)
@@ -326,14 +325,13 @@ void CSprite::Flush()
         return;
     }
     static_assert(sizeof(BatchVertex) == sizeof(SDL_Vertex), "the batch is handed to SDL as its vertices");
-    SDL_Renderer* renderer = Renderer();
-    SDL_Texture* native = renderer ? Prepare(m_batchTexture, m_blend) : nullptr;
-    if (native) {
-        Modulate(native, 0xFFFFFFFFu);
-        SDL_RenderGeometry(renderer, native, reinterpret_cast<const SDL_Vertex*>(m_batchVertices.data()),
-                           static_cast<int>(m_batchVertices.size()), m_batchIndices.data(),
-                           static_cast<int>(m_batchIndices.size()));
-    }
+    Target target;
+    TextureUse use;
+    if (TargetOf(m_device, &target) && Prepare(m_batchTexture, m_blend, 0xFFFFFFFFu, &use))
+        target.draws->Geometry(target.clip, &use, SDL_BLENDMODE_BLEND,
+                               reinterpret_cast<const SDL_Vertex*>(m_batchVertices.data()),
+                               static_cast<int>(m_batchVertices.size()), m_batchIndices.data(),
+                               static_cast<int>(m_batchIndices.size()));
     m_batchVertices.clear();
     m_batchIndices.clear();
     m_batchTexture = nullptr;
@@ -364,8 +362,8 @@ void CSprite::OnResetDevice()
 void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* vertices, int count,
                    Blend blend)
 {
-    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
-    if (!renderer || !vertices || count < 3)
+    Target target;
+    if (!vertices || count < 3 || !TargetOf(device, &target))
         return;
     std::vector<SDL_Vertex>& out = TriangleScratch();
     for (int i = 0; i + 2 < count; i += 3) {
@@ -378,14 +376,15 @@ void DrawTriangles(CDevice* device, CTexture* texture, const ColourVertex* verti
         }
         AddTriangle(&out, triangle, texture != nullptr);
     }
-    SubmitTriangles(renderer, texture, blend, out);
+    SubmitTriangles(target, texture, blend, out);
 }
 
 void DrawTriangleList(CDevice* device, CTexture* texture, const CVertexBuffer& buffer, int triangleCount,
                       Blend blend, const OrthoProjection& projection)
 {
-    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
-    if (!renderer || triangleCount <= 0 || !(projection.width != 0.0f) || !(projection.height != 0.0f))
+    Target target;
+    if (triangleCount <= 0 || !(projection.width != 0.0f) || !(projection.height != 0.0f) ||
+        !TargetOf(device, &target))
         return;
     // The projection maps its width and height onto the whole back buffer, centre to centre.
     const float halfWidth = kBackBufferWidth / 2.0f, halfHeight = kBackBufferHeight / 2.0f;
@@ -403,19 +402,17 @@ void DrawTriangleList(CDevice* device, CTexture* texture, const CVertexBuffer& b
         }
         AddTriangle(&out, triangle, texture != nullptr);
     }
-    SubmitTriangles(renderer, texture, blend, out);
+    SubmitTriangles(target, texture, blend, out);
 }
 
 void FillRect(CDevice* device, float left, float top, float right, float bottom, uint32_t argb, Blend blend)
 {
-    SDL_Renderer* renderer = device && device->CanDraw() ? device->GetRenderer() : nullptr;
-    if (!renderer || right <= left || bottom <= top)
+    Target target;
+    if (right <= left || bottom <= top || !TargetOf(device, &target))
         return;
-    SDL_SetRenderDrawBlendMode(renderer, blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
-    const SDL_Color c = ToColour(BlendColour(argb, blend));
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     const SDL_FRect rect = {left, top, right - left, bottom - top};
-    SDL_RenderFillRectF(renderer, &rect);
+    target.draws->Fill(target.clip, rect, ToColour(BlendColour(argb, blend)),
+                       blend == Blend::Alpha ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_ADD);
 }
 
 } // namespace gfx

@@ -61,7 +61,6 @@ public:
 
 private:
     void Flush();
-    SDL_Renderer* Renderer() const;
 
     CDevice* m_device;
     bool m_counted = false;

@@ -282,8 +282,11 @@ const uint32_t* CStretch::ScaledRow(const PixelRows& source, int row)
     return out;
 }
 
-void CStretch::Run(const PixelRows& source, const PixelRows& target, const ColourTable* table)
+void CStretch::Run(const PixelRows& source, const PixelRows& target, const ColourTable* table,
+                   std::vector<RowSpan>* written, const std::vector<RowSpan>* mayDiffer)
 {
+    if (written)
+        written->clear();
     if (!source.pixels || !target.pixels || source.width <= 0 || source.height <= 0 || target.width <= 0 ||
         target.height <= 0)
         return;
@@ -303,7 +306,16 @@ void CStretch::Run(const PixelRows& source, const PixelRows& target, const Colou
     const size_t rowBytes = static_cast<size_t>(source.width) * sizeof(uint32_t);
     m_lastSource.resize(static_cast<size_t>(source.width) * source.height);
     m_rowChanged.assign(static_cast<size_t>(source.height), true);
+    size_t span = 0;
     for (int y = 0; y < source.height; ++y) {
+        if (kept && mayDiffer) {
+            while (span < mayDiffer->size() && (*mayDiffer)[span].end <= y)
+                ++span;
+            if (span == mayDiffer->size() || (*mayDiffer)[span].first > y) {
+                m_rowChanged[static_cast<size_t>(y)] = false;
+                continue;
+            }
+        }
         uint32_t* last = &m_lastSource[static_cast<size_t>(y) * source.width];
         const uint32_t* now = Row(source, y);
         if (kept && std::memcmp(last, now, rowBytes) == 0)
@@ -319,6 +331,12 @@ void CStretch::Run(const PixelRows& source, const PixelRows& target, const Colou
         const Sample& sample = m_rows[static_cast<size_t>(y)];
         if (!m_rowChanged[static_cast<size_t>(sample.first)] && !m_rowChanged[static_cast<size_t>(sample.second)])
             continue;
+        if (written) {
+            if (!written->empty() && written->back().end == y)
+                written->back().end = y + 1;
+            else
+                written->push_back({y, y + 1});
+        }
         uint32_t* out = Row(target, y);
         if (sample.weight == 0) {
             std::memcpy(out, ScaledRow(source, sample.first), lineBytes);

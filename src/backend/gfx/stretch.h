@@ -20,6 +20,12 @@ struct PixelRows {
     int pitch = 0;
 };
 
+// Target rows from first up to (not including) end.
+struct RowSpan {
+    int first = 0;
+    int end = 0;
+};
+
 // The displayed 8-bit value of each input value, per channel.
 struct ColourTable {
     uint8_t red[256];
@@ -33,8 +39,11 @@ public:
     // null (the table writes alpha 255; without it alpha is blended as the others).
     // Equal sizes copy exactly. Where the target, its size and the table are those of
     // the last run, the target is taken to hold what that run wrote: the rows that
-    // would come out the same are left alone.
-    void Run(const PixelRows& source, const PixelRows& target, const ColourTable* table);
+    // would come out the same are left alone. Given mayDiffer, the source rows outside
+    // its spans (in order) are taken to be those of the last run without a look. The
+    // rows written go to *written, when given, as spans in order.
+    void Run(const PixelRows& source, const PixelRows& target, const ColourTable* table,
+             std::vector<RowSpan>* written = nullptr, const std::vector<RowSpan>* mayDiffer = nullptr);
     // The target no longer holds what the last run wrote: the next run fills it all.
     void Forget() { m_kept = false; }
 

@@ -5,12 +5,21 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 
 namespace gfx {
 
 namespace {
+
+// Textures are made on any thread that loads pictures.
+std::atomic<uint64_t> g_Generations{0};
+
+uint64_t NextGeneration()
+{
+    return ++g_Generations;
+}
 
 bool IsPng(const unsigned char* d, size_t n)
 {
@@ -258,16 +267,21 @@ void PrepareImageDecoders()
     (void)made;
 }
 
+void ReleaseDecoderThread()
+{
+    SDL_TLSCleanup();
+}
+
 CTexture::CTexture(CDevice* device, int width, int height)
     : m_device(device), m_width(width), m_height(height),
-      m_pixels(static_cast<size_t>(width) * height, 0)
+      m_pixels(static_cast<size_t>(width) * height, 0), m_generation(NextGeneration())
 {
     if (m_device)
         m_device->AddResource(this);
 }
 
 CTexture::CTexture(CDevice* device, int width, int height, const uint32_t* pixels, int pitch)
-    : m_device(device), m_width(width), m_height(height)
+    : m_device(device), m_width(width), m_height(height), m_generation(NextGeneration())
 {
     if (pixels)
         m_pixels.reserve(static_cast<size_t>(width) * height);
@@ -383,16 +397,24 @@ void CTexture::Update(int x, int y, int w, int h, const uint32_t* pixels, int pi
                     pixels + static_cast<size_t>(row - y) * pitch + (x0 - x),
                     static_cast<size_t>(x1 - x0) * 4);
     if (m_native) {
+        BeforeNativeChange(m_native);
         const SDL_Rect r = {x0, y0, x1 - x0, y1 - y0};
         SDL_UpdateTexture(m_native, &r, &m_pixels[static_cast<size_t>(y0) * m_width + x0],
                           m_width * 4);
     }
     DropAdditive();
+    m_generation = NextGeneration();
+}
+
+void CTexture::BeforeNativeChange(SDL_Texture* native)
+{
+    if (m_device)
+        m_device->BeforeTextureChange(native);
 }
 
 SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
 {
-    SDL_Renderer* renderer = m_device ? m_device->GetRenderer() : nullptr;
+    SDL_Renderer* renderer = m_device ? m_device->TextureRenderer() : nullptr;
     if (!renderer || m_cannotMake)
         return nullptr;
     // A texture above the device's caps cannot be made, as on a real device, even
@@ -427,6 +449,7 @@ void CTexture::DropAdditive()
 {
     for (SDL_Texture*& additive : m_additive) {
         if (additive) {
+            BeforeNativeChange(additive);
             SDL_DestroyTexture(additive);
             additive = nullptr;
         }
@@ -450,6 +473,7 @@ SDL_Texture* CTexture::NativeAdditive(bool alphaTest)
 void CTexture::ReleaseNative()
 {
     if (m_native) {
+        BeforeNativeChange(m_native);
         SDL_DestroyTexture(m_native);
         m_native = nullptr;
     }

@@ -41,6 +41,9 @@ bool LoadImageFromFile(const std::string& hostPath, ImageData* image);
 // Makes the decoders ready on this thread, before threads decode at the same time:
 // the image library sets itself up on first use and that set-up is not thread-safe.
 void PrepareImageDecoders();
+// Frees what SDL keeps for the calling thread (its error text among it): SDL frees it
+// by itself only for threads it made. A thread of ours that decoded calls it last.
+void ReleaseDecoderThread();
 
 // A managed texture of a device. Without a device (tools, tests of loaders) it is
 // its CPU copy alone and draws nothing. Textures must go before their device.
@@ -86,6 +89,9 @@ public:
     // Drops the device textures (the CPU copy stays).
     void ReleaseNative();
     CDevice* Device() const { return m_device; }
+    // Names the pixels: unique to this texture, renewed by every Update. A frame's
+    // draw that reads another generation than the last frame's draw differs from it.
+    uint64_t Generation() const { return m_generation; }
 
     void OnRendererLost() override;
     void OnRendererRestored() override;
@@ -96,6 +102,8 @@ private:
     SDL_Texture* MakeNative(const uint32_t* pixels);
     // The additive variants are made again from the CPU copy when next drawn.
     void DropAdditive();
+    // An SDL texture of ours is about to change or go: the device draws first what reads it.
+    void BeforeNativeChange(SDL_Texture* native);
 
     CDevice* m_device;
     int m_width;
@@ -104,6 +112,7 @@ private:
     SDL_Texture* m_native = nullptr;
     SDL_Texture* m_additive[2] = {nullptr, nullptr};
     bool m_cannotMake = false; // the renderer refused it: not asked again until a new one
+    uint64_t m_generation;
 };
 
 } // namespace gfx

@@ -30,7 +30,7 @@ bool IsFullScreenWindow(const CWindow* window)
 SDL_Rect WindowLetterbox(const CWindow* window)
 {
     int width = 0, height = 0;
-    SDL_GetWindowSize(window->sdl, &width, &height);
+    GetClientSize(window, &width, &height);
     return LetterboxRect(width, height);
 }
 

@@ -108,6 +108,7 @@ void TranslateWindowEvent(const SDL_WindowEvent& event)
     case SDL_WINDOWEVENT_SIZE_CHANGED:
         // The letterbox moved (full screen came or went, a window manager resized
         // the window): the confinement's window pixels with it.
+        RefreshClientSize(window);
         ApplyCursorClip(window);
         break;
     case SDL_WINDOWEVENT_ENTER:
@@ -401,7 +402,7 @@ namespace {
 SDL_Point WindowPoint(const CWindow* window, int x, int y)
 {
     int width = 0, height = 0;
-    SDL_GetWindowSize(window->sdl, &width, &height);
+    GetClientSize(window, &width, &height);
     const SDL_Rect box = LetterboxRect(width, height);
     return {box.x + (x * box.w + kScreenWidth - 1) / kScreenWidth,
             box.y + (y * box.h + kScreenHeight - 1) / kScreenHeight};

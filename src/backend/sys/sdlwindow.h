@@ -19,6 +19,8 @@ struct CWindow {
     bool paintPending = false;
     bool iconicOverride = false; // SetIconic: minimized as far as IsIconic can tell
     int references = 1;          // the window's own, dropped by DestroyWindow
+    int clientWidth = 0;         // the size the display gives it (RefreshClientSize)
+    int clientHeight = 0;
 };
 
 // The live (not destroyed) window with that SDL id, or null.
@@ -52,6 +54,15 @@ void FreeCursors();
 // Sets the main window's SDL mouse rectangle from the confinement (ClipCursor's
 // logical rectangle, or none) for the window's present size: after every resize.
 void ApplyCursorClip(const CWindow* window);
+
+// The window's size in window pixels as the display has it: what the picture is drawn
+// for and the mouse is mapped through. Taken again after every mode change and size
+// event; SDL's own size is not taken on trust, since SDL counts a full-screen request
+// as granted before the window manager has answered it.
+void GetClientSize(const CWindow* window, int* width, int* height);
+void RefreshClientSize(CWindow* window);
+// The X server's size of the window, where SDL's video driver is X11; false elsewhere.
+bool QueryX11ClientSize(SDL_Window* window, int* width, int* height);
 
 // Where the logical screen lies in an output of this size: scaled to fit, keeping
 // its shape, centred (letterbox or pillarbox bars around it).

@@ -125,6 +125,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     window->exStyle = exStyle;
     g_Windows.push_back(window);
     g_MainWindow = window;
+    RefreshClientSize(window);
 
     SendMessage(window, WM_CREATE, 0, 0);
     if (LiveWindow(window))
@@ -208,6 +209,7 @@ bool SetWindowPos(HWND handle, HWND insertAfter, int x, int y, int width, int he
         SDL_SetWindowPosition(window->sdl, x, y);
     if (flags & SWP_SHOWWINDOW)
         SDL_ShowWindow(window->sdl);
+    RefreshClientSize(window);
     return true;
 }
 
@@ -218,7 +220,7 @@ bool GetWindowRect(HWND handle, RECT* rect)
         return false;
     int x = 0, y = 0, width = 0, height = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    SDL_GetWindowSize(window->sdl, &width, &height);
+    GetClientSize(window, &width, &height);
     *rect = {x, y, x + width, y + height};
     return true;
 }
@@ -277,6 +279,24 @@ void ReleaseWindow(HWND handle)
                 FreeWindow(window);
             return;
         }
+    }
+}
+
+void GetClientSize(const CWindow* window, int* width, int* height)
+{
+    *width = window ? window->clientWidth : 0;
+    *height = window ? window->clientHeight : 0;
+}
+
+void RefreshClientSize(CWindow* window)
+{
+    if (!window || !window->sdl)
+        return;
+    SDL_GetWindowSize(window->sdl, &window->clientWidth, &window->clientHeight);
+    int width = 0, height = 0;
+    if (QueryX11ClientSize(window->sdl, &width, &height) && width > 0 && height > 0) {
+        window->clientWidth = width;
+        window->clientHeight = height;
     }
 }
 

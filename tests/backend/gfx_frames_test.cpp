@@ -1,0 +1,252 @@
+// Frames drawn on the processor, as the device keeps them: a frame like the last one
+// sends nothing to the window, which keeps its picture; a frame where only a video's
+// texture (or one draw) changed sends only the rows around it; and whatever was drawn
+// again, the window shows what drawing the whole frame gives, pixel for pixel. Copies
+// at their own size, scaled and turned copies, triangle lists, quad batches, shades
+// and clipped draws lie over and beside the video, so that every kind of draw is cut
+// by the rectangle drawn again.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/gfx/device.h"
+#include "backend/gfx/sprite.h"
+#include "backend/gfx/texture.h"
+#include "support/drawing.h"
+
+namespace {
+
+using testing_support::CHeadlessDevice;
+
+// A picture of w x h whose every pixel differs from its neighbours, with the seed.
+std::vector<uint32_t> Pattern(int w, int h, uint32_t seed, uint32_t alpha = 0xFF)
+{
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const uint32_t r = (x * 7 + seed * 13) & 0xFF, g = (y * 5 + seed * 3) & 0xFF, b = (x * y + seed) & 0xFF;
+            pixels[static_cast<size_t>(y) * w + x] = alpha << 24 | r << 16 | g << 8 | b;
+        }
+    }
+    return pixels;
+}
+
+std::unique_ptr<gfx::CTexture> TextureOf(gfx::CDevice* device, int w, int h, uint32_t seed, uint32_t alpha = 0xFF)
+{
+    const std::vector<uint32_t> pixels = Pattern(w, h, seed, alpha);
+    return gfx::CTexture::CreateFromPixels(device, w, h, pixels.data(), w);
+}
+
+gfx::Affine2D Placed(float x, float y, float scale = 1.0f)
+{
+    gfx::Affine2D m;
+    m.m00 = m.m11 = scale;
+    m.dx = x;
+    m.dy = y;
+    return m;
+}
+
+// The video lies at (300, 200) to (364, 248); the scaled sprite, the turned copy, the
+// triangles and the shade reach into it (the sprite from above and the left, where a
+// cut moves its texels), the mirrored sprite touches the triangles, and the clipped
+// quads lie apart.
+constexpr int kVideoTop = 200;
+constexpr int kVideoBottom = 248;
+
+struct Scene {
+    explicit Scene(gfx::CDevice* device)
+        : device(device), sprite(device), background(TextureOf(device, 1024, 768, 1)),
+          video(TextureOf(device, 64, 48, 2)), cursor(TextureOf(device, 40, 40, 3, 0xC0)),
+          turned(TextureOf(device, 30, 20, 4)), glyphs(TextureOf(device, 64, 16, 5))
+    {
+    }
+    gfx::CDevice* device;
+    gfx::CSprite sprite;
+    std::unique_ptr<gfx::CTexture> background, video, cursor, turned, glyphs;
+    float cursorX = 283.0f;
+    uint32_t shade = 0x60000000;
+    int clipTop = 600;
+
+    void Draw()
+    {
+        device->Clear(0xFF000000);
+        sprite.Begin(gfx::Blend::Alpha);
+        sprite.Draw(background.get(), nullptr, Placed(0, 0), 0xFFFFFFFF);
+        sprite.Draw(video.get(), nullptr, Placed(300, kVideoTop), 0xFFFFFFFF);
+        sprite.Draw(cursor.get(), nullptr, Placed(cursorX, 181, 1.3f), 0xFFFFFFFF);
+        gfx::Affine2D quarter; // a quarter turn, twice the size
+        quarter.m00 = 0.0f;
+        quarter.m01 = 2.0f;
+        quarter.m10 = -2.0f;
+        quarter.m11 = 0.0f;
+        quarter.dx = 360.0f;
+        quarter.dy = 180.0f;
+        sprite.Draw(turned.get(), nullptr, quarter, 0xFFFFFFFF);
+        gfx::Affine2D mirrored = Placed(330, 170, 1.3f); // drawn as two textured triangles
+        mirrored.m00 = -1.3f;
+        sprite.Draw(turned.get(), nullptr, mirrored, 0xFFFFFFFF);
+        sprite.End();
+        const gfx::ColourVertex triangle[3] = {{280, 190, 0x80FF8000, 0, 0}, {420, 240, 0x8000FF80, 0, 0},
+                                               {330, 300, 0x808000FF, 0, 0}};
+        gfx::DrawTriangles(device, nullptr, triangle, 3, gfx::Blend::Alpha);
+        gfx::FillRect(device, 250, 220, 450, 260, shade, gfx::Blend::Alpha);
+        gfx::Viewport viewport = {0, static_cast<uint32_t>(clipTop), 1024, 60, 0.0f, 1.0f};
+        device->SetViewport(&viewport);
+        sprite.Begin(gfx::Blend::Additive);
+        for (int i = 0; i < 12; ++i)
+            sprite.AddQuad(glyphs.get(), {i * 5, 0, 5, 16}, 100.0f + i * 6, 610.0f, 0xFFFFFFFF);
+        sprite.End();
+        viewport = {0, 0, 1024, 768, 0.0f, 1.0f};
+        device->SetViewport(&viewport);
+    }
+};
+
+struct Shown {
+    std::vector<uint32_t> window;
+    std::vector<uint32_t> backBuffer;
+    int first = 0, end = 0; // the rows the present sent
+};
+
+Shown Present(gfx::CDevice* device)
+{
+    Shown shown;
+    EXPECT_EQ(device->Present(), gfx::Result::Ok);
+    gfx::GetLastPresentedRows(&shown.first, &shown.end);
+    int width = 0, height = 0;
+    EXPECT_TRUE(gfx::GetPresentedFrame(&shown.window, &width, &height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    EXPECT_TRUE(device->ReadBackBuffer(&shown.backBuffer));
+    return shown;
+}
+
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    int count = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+class GfxFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_device.Get(), nullptr);
+        gfx::CapturePresentedFrames(true);
+        m_scene = std::make_unique<Scene>(m_device.Get());
+        m_scene->Draw();
+        Present(m_device.Get()); // the first frame is shown whole
+    }
+    void TearDown() override
+    {
+        m_scene.reset();
+        gfx::CapturePresentedFrames(false);
+    }
+    CHeadlessDevice m_device;
+    std::unique_ptr<Scene> m_scene;
+};
+
+TEST_F(GfxFrames, AFrameLikeTheLastSendsNothingAndTheWindowKeepsItsPicture)
+{
+    const Shown before = Present(m_device.Get());
+    for (int i = 0; i < 3; ++i) {
+        m_scene->Draw();
+        const Shown again = Present(m_device.Get());
+        EXPECT_EQ(again.end - again.first, 0) << "frame " << i << " sent rows " << again.first << " to " << again.end;
+        EXPECT_EQ(Differing(again.window, before.window), 0);
+        EXPECT_EQ(Differing(again.backBuffer, before.backBuffer), 0);
+    }
+}
+
+struct ChangeCase {
+    const char* name;
+    std::function<void(Scene&)> change;
+    int first, end; // the rows the present may send, at most
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class GfxFrameChanges : public GfxFrames, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(GfxFrameChanges, OnlyTheRowsAroundTheChangeAreSentAndTheyShowTheWholeFrame)
+{
+    const ChangeCase& c = GetParam();
+    c.change(*m_scene);
+    m_scene->Draw();
+    const Shown partly = Present(m_device.Get());
+    EXPECT_GT(partly.end, partly.first) << "the change is shown";
+    EXPECT_GE(partly.first, c.first);
+    EXPECT_LE(partly.end, c.end);
+
+    // The same frame drawn whole, as after drawing with SDL directly.
+    m_device.Get()->GetRenderer();
+    m_scene->Draw();
+    const Shown whole = Present(m_device.Get());
+    EXPECT_EQ(Differing(partly.backBuffer, whole.backBuffer), 0) << "the back buffer drawn again in part";
+    EXPECT_EQ(Differing(partly.window, whole.window), 0) << "the window's picture";
+}
+
+// Drawing the video's rectangle again grows over the scaled sprite, the turned copy
+// and the triangles, and from these over the mirrored sprite (rows 170 to 196), since
+// a cut could draw them otherwise: rows 169 to 301 at most.
+INSTANTIATE_TEST_SUITE_P(
+    Table, GfxFrameChanges,
+    ::testing::Values(
+        ChangeCase{"AVideoShowsItsNextFrame",
+                   [](Scene& s) {
+                       const std::vector<uint32_t> next = Pattern(64, 48, 9);
+                       s.video->Update(0, 0, 0, 0, next.data(), 64);
+                   },
+                   168, 302},
+        ChangeCase{"TheScaledSpriteMoves", [](Scene& s) { s.cursorX += 3.0f; }, 168, 302},
+        ChangeCase{"TheShadeDarkens", [](Scene& s) { s.shade = 0x90000000; }, 168, 302},
+        ChangeCase{"TheClippedQuadsGetAnotherClip", [](Scene& s) { s.clipTop = 615; }, 599, 676},
+        ChangeCase{"TheBackgroundChangesEverything",
+                   [](Scene& s) {
+                       const std::vector<uint32_t> next = Pattern(1024, 768, 7);
+                       s.background->Update(0, 0, 0, 0, next.data(), 1024);
+                   },
+                   0, 768}),
+    [](const ::testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
+
+// A frame that does not begin by filling the whole buffer draws over the last one, as
+// drawing at once does: a half shade drawn twice is darker than once.
+TEST_F(GfxFrames, AFrameWithoutAWholeFillDrawsOverTheLastOne)
+{
+    gfx::FillRect(m_device.Get(), 0, 0, 1024, 768, 0x80000000, gfx::Blend::Alpha);
+    const Shown once = Present(m_device.Get());
+    gfx::FillRect(m_device.Get(), 0, 0, 1024, 768, 0x80000000, gfx::Blend::Alpha);
+    const Shown twice = Present(m_device.Get());
+    const size_t at = 100 * 1024 + 100;
+    EXPECT_LT(twice.backBuffer[at] & 0xFF, once.backBuffer[at] & 0xFF);
+    EXPECT_EQ(twice.end - twice.first, 768) << "every row darkened";
+}
+
+// A texture that changes after it was drawn in the frame: the draw reads the pixels it
+// had when it was made, as drawing at once does.
+TEST_F(GfxFrames, ATextureChangedAfterItsDrawIsDrawnAsItWas)
+{
+    m_scene->Draw();
+    const std::vector<uint32_t> next = Pattern(64, 48, 11);
+    m_scene->video->Update(0, 0, 0, 0, next.data(), 64);
+    const Shown changedLate = Present(m_device.Get());
+
+    // As it was: the old pixels, drawn whole.
+    const std::vector<uint32_t> old = Pattern(64, 48, 2);
+    m_scene->video->Update(0, 0, 0, 0, old.data(), 64);
+    m_device.Get()->GetRenderer();
+    m_scene->Draw();
+    const Shown asItWas = Present(m_device.Get());
+    EXPECT_EQ(Differing(changedLate.backBuffer, asItWas.backBuffer), 0);
+}
+
+} // namespace
