@@ -480,7 +480,7 @@ void CScene::CreateScreen()
     }
     if (screen || words[0].empty())
         return;
-    screen = CreateScreenForWord(words[0]);
+    screen = CSceneManager::CreateScreen(words[0]);
     if (!screen)
         return;
     const std::string& name = EqualsNoCase(words[0], "puzzle_hog") ? words[1] : words[0];
