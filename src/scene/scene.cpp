@@ -540,8 +540,8 @@ void CScene::OnHintButton()
         // A hint that finds nothing to point at only says so, and costs nothing.
         const bool givesNothing = g_EventLoop && g_EventLoop->HintGivesNothing(command.c_str());
         QueueScript(command);
-        if (g_InventoryBar && !givesNothing)
-            g_InventoryBar->hintCharge = 0.0f;
+        if (g_GameState && !givesNothing)
+            g_GameState->hintCharge = 0.0f;
     } else if (GetSkipCommand(nullptr)) {
         QueueScript("scene open ui_yesno nohintskip"); // the charge is kept
     } else {

@@ -1,5 +1,5 @@
 // Options and profiles: the load checks, the atomic saves and the reset rules of the
-// save files. Charges move between the profile bytes and the inventory bar's floats.
+// save files. The running charges are seconds in memory and whole seconds in the file.
 #include "state/gamestate.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "app/shell.h"
 #include "backend/sys/appdata.h"
 #include "files/helpers.h"
-#include "ui/inventorybar.h"
 
 CGameState* g_GameState = nullptr;
 
@@ -273,13 +272,13 @@ int CGameState::LoadProfile()
     return result;
 }
 
-void CGameState::LoadCharges() const
+void CGameState::LoadCharges()
 {
     const ProfileRecord* record = CurrentRecord();
-    if (!record || !g_InventoryBar)
+    if (!record)
         return;
-    g_InventoryBar->hintCharge = record->hintCharge;
-    g_InventoryBar->skipCharge = record->skipCharge;
+    hintCharge = record->hintCharge;
+    skipCharge = record->skipCharge;
 }
 
 void CGameState::SaveProfile()
@@ -287,10 +286,8 @@ void CGameState::SaveProfile()
     ProfileRecord* record = CurrentRecord();
     if (!record || record->name[0] == '\0')
         return;
-    if (g_InventoryBar) {
-        record->hintCharge = ChargeByte(g_InventoryBar->hintCharge);
-        record->skipCharge = ChargeByte(g_InventoryBar->skipCharge);
-    }
+    record->hintCharge = ChargeByte(hintCharge);
+    record->skipCharge = ChargeByte(skipCharge);
     const std::string path = GetSlotPath(options.currentProfile);
     if (path.empty())
         return;
@@ -312,10 +309,8 @@ void CGameState::ResetProfile()
     std::memcpy(name, record->name, sizeof name);
     std::memset(record, 0, kProfileSize);
     std::memcpy(record->name, name, sizeof name);
-    if (g_InventoryBar) {
-        g_InventoryBar->hintCharge = 0.0f;
-        g_InventoryBar->skipCharge = 0.0f;
-    }
+    hintCharge = 0.0f;
+    skipCharge = 0.0f;
 }
 
 void CGameState::ClearProgress()
@@ -333,10 +328,8 @@ void CGameState::ClearProgress()
     std::memset(record->puzzle, 0, 8 * kPuzzleBlockSize);
     record->hintCharge = 0;
     record->skipCharge = 0;
-    if (g_InventoryBar) {
-        g_InventoryBar->hintCharge = 0.0f;
-        g_InventoryBar->skipCharge = 0.0f;
-    }
+    hintCharge = 0.0f;
+    skipCharge = 0.0f;
 }
 
 void CGameState::MoveProfile(int16_t source, int16_t target)

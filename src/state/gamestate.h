@@ -80,8 +80,8 @@ public:
     bool SaveOptions();
     bool IsOptionsInvalid() const;
 
-    // The current profile's file. Every result leaves the bar with the record's own
-    // charges: a player made current never keeps another's (a missing file keeps the
+    // The current profile's file. Every result leaves the charges below the record's
+    // own: a player made current never keeps another's (a missing file keeps the
     // record in memory, and its charges with it).
     int LoadProfile();
     void SaveProfile();
@@ -94,8 +94,8 @@ public:
     // older one of that slot) so that a person can still recover it, and its record
     // cleared; one warning says where it went. False when there was no file to move.
     bool SetProfileAside();
-    // The bar's hint and skip charges become the current record's.
-    void LoadCharges() const;
+    // The hint and skip charges become the current record's.
+    void LoadCharges();
     // Closes up the current record's item slots against the item table: items of their
     // own in distinct slots from 1, in the order of their slots (rows in order where two
     // shared one), and every owned piece in its whole's slot (a whole not yet given its
@@ -146,6 +146,10 @@ public:
     const ProfileRecord& GetRecord(int slot) const { return m_profiles[slot]; }
 
     OptionsBlock options;
+    // The current player's hint and skip charges in seconds, as the inventory bar fills
+    // and spends them; the profile stores them in whole seconds when it is saved.
+    float hintCharge = 0.0f;
+    float skipCharge = 0.0f;
 
 private:
     void SetDefaultOptions();

@@ -77,8 +77,6 @@ const std::vector<CPendingEdge> kPendingEdges = {
     // Objects reach the event loop directly, not through the report listener.
     {"objects/gameobject.cpp", "script/eventloop.h"},
     {"objects/objectfactory.cpp", "script/eventloop.h"},
-    // The game state writes the hint and skip charges into the inventory bar.
-    {"state/gamestate.cpp", "ui/inventorybar.h"},
 };
 
 const CFolderRule* FindRule(const std::string& folder)

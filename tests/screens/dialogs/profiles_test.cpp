@@ -125,8 +125,8 @@ TEST_P(ProfileTable, LeavesTheSaveFilesAsThePlayerAsked)
     if (c.optionsWritten) {
         EXPECT_EQ(testing_support::ReadFile(OptionsPath()), OptionsFile(c.chosen));
     }
-    EXPECT_EQ(g_InventoryBar->hintCharge, static_cast<float>(c.hint));
-    EXPECT_EQ(g_InventoryBar->skipCharge, static_cast<float>(c.skip));
+    EXPECT_EQ(g_GameState->hintCharge, static_cast<float>(c.hint));
+    EXPECT_EQ(g_GameState->skipCharge, static_cast<float>(c.skip));
     for (int slot = 0; slot < kProfileSlots; ++slot) {
         const bool aside = std::find(c.aside.begin(), c.aside.end(), slot) != c.aside.end();
         ASSERT_EQ(testing_support::PathExists(SlotPath(slot) + ".bad"), aside) << "slot " << slot;
@@ -269,7 +269,7 @@ TEST_F(Profiles, TheOnlyPlayersDamagedRowAsksForAFirstPlayer)
     EXPECT_EQ(Current(), kMenuScene);
     EXPECT_TRUE(SlotBytes(0) == PlayerFile("Zoe"));
     EXPECT_EQ(testing_support::ReadFile(SlotPath(0) + ".bad"), kDamaged);
-    EXPECT_EQ(g_InventoryBar->hintCharge, 0.0f);
+    EXPECT_EQ(g_GameState->hintCharge, 0.0f);
 }
 
 // "Delete" asks about the current player by name; "yes" deletes that player.
