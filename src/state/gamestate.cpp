@@ -378,6 +378,65 @@ bool CGameState::SetProfileAside()
     return true;
 }
 
+ProfileScan CGameState::ScanProfiles()
+{
+    ProfileScan scan;
+    const int remembered = options.currentProfile < kProfileSlots ? options.currentProfile : 0;
+    int chosen = remembered;
+
+    int result[kProfileSlots];
+    int loaded = 0;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        options.currentProfile = static_cast<uint8_t>(slot);
+        result[slot] = LoadProfile();
+        // A record without a name is a free slot; counted as a player it would be
+        // played and never saved, and hide the players above it from the list.
+        if (result[slot] == kLoadOk && m_profiles[slot].name[0] == '\0') {
+            std::fprintf(stderr, "warning: profile slot %d holds no name; it is taken as a free slot\n", slot);
+            result[slot] = kLoadNoFile;
+        }
+        if (result[slot] == kLoadOk)
+            ++loaded;
+        // A damaged profile goes aside whole and its slot is free from now on.
+        if (result[slot] == kLoadInvalid) {
+            scan.damaged = true;
+            result[slot] = kLoadNoFile;
+            SetProfileAside();
+        }
+    }
+    // Each free slot takes the first profile above it, until none is left above.
+    for (int free = 0; free < kProfileSlots; ++free) {
+        if (result[free] == kLoadOk)
+            continue;
+        int above = free + 1;
+        while (above < kProfileSlots && result[above] != kLoadOk)
+            ++above;
+        if (above == kProfileSlots)
+            break;
+        MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free));
+        result[free] = kLoadOk;
+        result[above] = kLoadNoFile;
+        if (above == chosen)
+            chosen = free;
+    }
+    if (loaded > 0 && result[chosen] != kLoadOk) {
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (result[slot] == kLoadOk) {
+                chosen = slot;
+                break;
+            }
+        }
+    } else if (loaded == 0 && chosen > 0) {
+        chosen = 0;
+    }
+    options.currentProfile = static_cast<uint8_t>(chosen);
+    if (chosen != remembered)
+        SaveOptions();
+    LoadProfile();
+    scan.noPlayer = loaded == 0;
+    return scan;
+}
+
 bool CGameState::CompactItemSlots(const ItemRows& rows)
 {
     ProfileRecord* record = CurrentRecord();

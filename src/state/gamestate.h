@@ -67,6 +67,12 @@ constexpr int kLoadOk = 0;
 constexpr int kLoadNoFile = 1;   // could not be opened: the record in memory is untouched
 constexpr int kLoadInvalid = 2;  // short or invalid: the record (or block) was reset
 
+// What the profile scan found, for the main menu to tell the player.
+struct ProfileScan {
+    bool noPlayer = false; // no slot holds a player: the first one is still to be named
+    bool damaged = false;  // a damaged profile was found and set aside
+};
+
 class CGameState {
 public:
     CGameState();
@@ -90,6 +96,12 @@ public:
     void ClearProgress();
     void MoveProfile(int16_t source, int16_t target);
     void DeleteProfile();
+    // The save folder tidied for the profile screen, which lists slots 0 upwards and
+    // stops at the first free one: loads every slot, sets the damaged ones aside, closes
+    // the gaps so that the players stand in slots 0 upwards, chooses the current slot
+    // (the remembered one, wherever its player went; else the first player's; saving the
+    // options when the choice changed) and loads it.
+    ProfileScan ScanProfiles();
     // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
     // older one of that slot) so that a person can still recover it, and its record
     // cleared; one warning says where it went. False when there was no file to move.
