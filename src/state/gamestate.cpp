@@ -380,48 +380,50 @@ bool CGameState::SetProfileAside()
 
 ProfileScan CGameState::ScanProfiles()
 {
+    // What each slot holds while the gaps close: a player, nothing, or a file that
+    // could not be set aside, which no player may replace.
+    enum SlotUse { kSlotFree, kSlotPlayer, kSlotKept };
     ProfileScan scan;
     const int remembered = options.currentProfile < kProfileSlots ? options.currentProfile : 0;
     int chosen = remembered;
 
-    int result[kProfileSlots];
+    SlotUse use[kProfileSlots];
     int loaded = 0;
     for (int slot = 0; slot < kProfileSlots; ++slot) {
         options.currentProfile = static_cast<uint8_t>(slot);
-        result[slot] = LoadProfile();
+        const int result = LoadProfile();
+        use[slot] = result == kLoadOk ? kSlotPlayer : kSlotFree;
         // A record without a name is a free slot; counted as a player it would be
-        // played and never saved, and hide the players above it from the list.
-        if (result[slot] == kLoadOk && m_profiles[slot].name[0] == '\0') {
-            std::fprintf(stderr, "warning: profile slot %d holds no name; it is taken as a free slot\n", slot);
-            result[slot] = kLoadNoFile;
-        }
-        if (result[slot] == kLoadOk)
-            ++loaded;
-        // A damaged profile goes aside whole and its slot is free from now on.
-        if (result[slot] == kLoadInvalid) {
+        // played and never saved, and hide the players above it from the list. The
+        // game never writes one, so its file goes aside as a damaged one's does.
+        const bool nameless = result == kLoadOk && m_profiles[slot].name[0] == '\0';
+        if (nameless)
+            m_loadFault = "no name; its slot is free";
+        if (result == kLoadInvalid)
             scan.damaged = true;
-            result[slot] = kLoadNoFile;
-            SetProfileAside();
-        }
+        if (nameless || result == kLoadInvalid)
+            use[slot] = SetProfileAside() || !sys::IsRegularFile(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+        if (use[slot] == kSlotPlayer)
+            ++loaded;
     }
-    // Each free slot takes the first profile above it, until none is left above.
+    // Each free slot takes the first player above it, until none is left above.
     for (int free = 0; free < kProfileSlots; ++free) {
-        if (result[free] == kLoadOk)
+        if (use[free] != kSlotFree)
             continue;
         int above = free + 1;
-        while (above < kProfileSlots && result[above] != kLoadOk)
+        while (above < kProfileSlots && use[above] != kSlotPlayer)
             ++above;
         if (above == kProfileSlots)
             break;
         MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free));
-        result[free] = kLoadOk;
-        result[above] = kLoadNoFile;
+        use[free] = kSlotPlayer;
+        use[above] = kSlotFree;
         if (above == chosen)
             chosen = free;
     }
-    if (loaded > 0 && result[chosen] != kLoadOk) {
+    if (loaded > 0 && use[chosen] != kSlotPlayer) {
         for (int slot = 0; slot < kProfileSlots; ++slot) {
-            if (result[slot] == kLoadOk) {
+            if (use[slot] == kSlotPlayer) {
                 chosen = slot;
                 break;
             }

@@ -97,10 +97,11 @@ public:
     void MoveProfile(int16_t source, int16_t target);
     void DeleteProfile();
     // The save folder tidied for the profile screen, which lists slots 0 upwards and
-    // stops at the first free one: loads every slot, sets the damaged ones aside, closes
-    // the gaps so that the players stand in slots 0 upwards, chooses the current slot
-    // (the remembered one, wherever its player went; else the first player's; saving the
-    // options when the choice changed) and loads it.
+    // stops at the first free one: loads every slot, sets the damaged and the nameless
+    // ones aside (their slots are free), closes the gaps so that the players stand in
+    // slots 0 upwards, chooses the current slot (the remembered one, wherever its player
+    // went; else the first player's; saving the options when the choice changed) and
+    // loads it. A file that cannot be set aside keeps its slot: no player moves over it.
     ProfileScan ScanProfiles();
     // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
     // older one of that slot) so that a person can still recover it, and its record

@@ -80,6 +80,9 @@ public:
     }
 
     static bool IsDamaged(const std::string& kind) { return kind == "!node" || kind == "!short"; }
+    // The kinds whose file the scan keeps as slotN.slm.bad: the damaged ones, and a
+    // record without a name (which the game never writes).
+    static bool IsSetAside(const std::string& kind) { return IsDamaged(kind) || kind == "!nameless"; }
 
     // What WriteSlot put in a slot's file.
     const std::string& Written(int slot) const { return m_written[slot]; }

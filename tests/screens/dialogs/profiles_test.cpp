@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/gfx/font.h"
+#include "screens/dialogs/uiok.h"
 #include "screens/dialogs/uiprofiles.h"
 #include "screens/dialogs/uiyesno.h"
 #include "screens/dialogs/dialog_fixture.h"
@@ -261,6 +262,9 @@ TEST_F(Profiles, TheOnlyPlayersDamagedRowAsksForAFirstPlayer)
     Do("row 0");
     EXPECT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
     EXPECT_EQ(g_CurrentScene->openParam, "corrupt2");
+    const std::string message = ScreenOf<CUiOk>()->message;
+    EXPECT_NE(message.find("set aside"), std::string::npos) << "the file is kept, not removed: " << message;
+    EXPECT_EQ(message.find("removed"), std::string::npos) << message;
     Do("click button_ok");
     ASSERT_EQ(Current(), kNameScene);
     EXPECT_EQ(g_CurrentScene->openParam, "first");

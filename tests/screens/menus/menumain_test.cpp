@@ -90,7 +90,7 @@ TEST_F(ProfileCheck, TheMessagesFollowTheScanAndTheSoundInTheirOrder)
         EXPECT_EQ(QueueOf(m_loop), c.queued);
         EXPECT_EQ(m_state->GetProfileName(), c.player) << "the scan ran";
         for (int slot = 0; slot < kProfileSlots; ++slot) {
-            EXPECT_EQ(PathExists(m_folder.SlotFile(slot) + ".bad"), CSaveFolder::IsDamaged(c.slots[slot]))
+            EXPECT_EQ(PathExists(m_folder.SlotFile(slot) + ".bad"), CSaveFolder::IsSetAside(c.slots[slot]))
                 << "slot " << slot;
         }
 
