@@ -2,12 +2,12 @@
 // name popup, the name coming back as one "action player NAME"), refusing a taken
 // name, and deleting, each checked on the save folder's files byte for byte: a
 // player's file moves with its bytes unchanged, a new player's file is a fresh
-// record, and the options are written only when the current slot changed. The bar
-// keeps no charges of a deleted player, and neither a sixth player nor the deletion
+// record, and the options are written only when the current slot changed. No charges
+// of a deleted player are kept, and neither a sixth player nor the deletion
 // of the last one gets through. A row whose file was damaged after the main menu read
 // it is set aside as the main menu does (the file kept as slotN.slm.bad, the players
 // above moving down, "corrupt2" shown), one whose file went missing is played from
-// memory and written again, and the bar always holds the current player's charges.
+// memory and written again, and the charges are always the current player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -98,7 +98,7 @@ struct ProfileCase {
     std::vector<std::string> after; // the five slots' players on disk ("" no file)
     int chosen;
     bool optionsWritten;
-    int hint, skip; // the bar's charges afterwards
+    int hint, skip; // the charges afterwards
     std::vector<int> aside = {}; // the slots whose damaged file is kept as slotN.slm.bad
 };
 
@@ -177,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"CancellingTheNameMakesNobody", kThree, 2,
                     {"click button_newplayer", "type Zed", "click button_cancel"}, {"Ada", "Bob", "Cy", "", ""}, 2,
                     false, 12, 22},
-        // Deleting moves the later players up with their files; the bar takes the
-        // charges of the player now current, not the deleted one's.
+        // Deleting moves the later players up with their files; the charges are the
+        // player's now current, not the deleted one's.
         ProfileCase{"DeletingTheSecondOfThreeMovesTheThirdUp", kThree, 1, {"script action confirmdel"},
                     {"Ada", "Cy", "", "", ""}, 1, false, 12, 22},
         ProfileCase{"DeletingTheFirstMovesBothUp", kThree, 0, {"script action confirmdel"}, {"Bob", "Cy", "", "", ""},
