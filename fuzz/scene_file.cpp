@@ -1,7 +1,8 @@
 // Fuzzes the scene file reader: the input is a scene file, packed as the one entry of
 // "data/scenes.dat" (zero-filled to a multiple of 32, as the packer stores it) and
 // read with CScene::ReadSceneFile; the scene then starts, updates, draws (without a
-// device), answers picks and searches, and closes.
+// device), answers picks and searches, and closes. Its screen comes from the game's
+// screen table, as after start-up.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@
 #include "files/filecache.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
+#include "screens/screentable.h"
 
 namespace {
 
@@ -25,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MakeFuzzScratch();
     WriteOneEntryArchive("data/scenes.dat", kPath, data, size);
 
+    CSceneManager::SetScreenTable(&CreateScreenForWord);
     CFileCache cache(FuzzDataFolder());
     g_FileCache = &cache;
     CScene scene;

@@ -20,6 +20,7 @@
 #include "files/random.h"
 #include "files/texttable.h"
 #include "scene/scenemanager.h"
+#include "screens/screentable.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "sound/soundmanager.h"
@@ -183,6 +184,7 @@ bool AppStartUp()
     g_InventoryBar = new CInventoryBar;
     g_Interface = new CInterface;
     g_SceneManager = new CSceneManager;
+    CSceneManager::SetScreenTable(&CreateScreenForWord);
     // The first conversation box in conversation mode and the first event loop are the
     // process-wide ones: these. Any made later (a screen's own) stays its owner's.
     g_Dialogue = new CDialogue(kConversationMode);

@@ -95,7 +95,3 @@ protected:
 private:
     bool SceneIsCurrent() const;
 };
-
-// The screen table (screens/screentable.cpp): a new screen of the class that a
-// screen word names (ASCII case ignored), or null for a word the table lacks.
-std::unique_ptr<CPuzzle> CreateScreenForWord(const std::string& word);

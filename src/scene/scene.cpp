@@ -480,7 +480,7 @@ void CScene::CreateScreen()
     }
     if (screen || words[0].empty())
         return;
-    screen = CreateScreenForWord(words[0]);
+    screen = CSceneManager::CreateScreen(words[0]);
     if (!screen)
         return;
     const std::string& name = EqualsNoCase(words[0], "puzzle_hog") ? words[1] : words[0];
@@ -540,8 +540,8 @@ void CScene::OnHintButton()
         // A hint that finds nothing to point at only says so, and costs nothing.
         const bool givesNothing = g_EventLoop && g_EventLoop->HintGivesNothing(command.c_str());
         QueueScript(command);
-        if (g_InventoryBar && !givesNothing)
-            g_InventoryBar->hintCharge = 0.0f;
+        if (g_GameState && !givesNothing)
+            g_GameState->hintCharge = 0.0f;
     } else if (GetSkipCommand(nullptr)) {
         QueueScript("scene open ui_yesno nohintskip"); // the charge is kept
     } else {

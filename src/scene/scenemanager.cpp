@@ -10,6 +10,7 @@
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
+#include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "sound/soundmanager.h"
 #include "ui/interface.h"
@@ -24,6 +25,8 @@ CGameObject* FindInCurrentScene(const char* text)
 }
 
 namespace {
+
+ScreenTable g_ScreenTable = nullptr; // given at start-up
 
 constexpr size_t kMaxSceneName = 31;
 constexpr size_t kMaxOpenParam = 31;
@@ -54,6 +57,18 @@ bool FindSceneFile(const std::string& scene, const char* otherwise, std::string*
 
 CSceneManager::CSceneManager()
 {
+}
+
+ScreenTable CSceneManager::SetScreenTable(ScreenTable table)
+{
+    const ScreenTable previous = g_ScreenTable;
+    g_ScreenTable = table;
+    return previous;
+}
+
+std::unique_ptr<CPuzzle> CSceneManager::CreateScreen(const std::string& word)
+{
+    return g_ScreenTable ? g_ScreenTable(word) : nullptr;
 }
 
 CSceneManager::~CSceneManager()

@@ -2,7 +2,9 @@
 // carries out the script's scene commands ("scene open", "scene change", "scene
 // close" and the scene part of "movie"), updates every open scene each frame and
 // deletes closed ones (one a frame), draws the stack bottom up with the darkening
-// overlay of a cross-fade, and forwards device loss and reset to every scene.
+// overlay of a cross-fade, and forwards device loss and reset to every scene. It also
+// holds the screen table that start-up gives it, from which every scene makes the
+// screen its PUZZ text names.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,12 @@
 #include <string>
 #include <vector>
 
+class CPuzzle;
 class CScene;
+
+// A screen table: a new screen of the class that a screen word names, or null for a
+// word the table lacks.
+using ScreenTable = std::unique_ptr<CPuzzle> (*)(const std::string& word);
 
 // The identifier of the scene that "movie" plays in.
 inline constexpr const char* kEmptyMovieScene = "emptymoviescene";
@@ -56,6 +63,12 @@ public:
     // The alpha of the darkening overlay while one scene fades in (incoming alpha)
     // and another fades out (outgoing): 0 when either is 0.
     static int CrossFadeAlpha(int incoming, int outgoing);
+
+    // The screen table of every scene, given at start-up (before any scene starts);
+    // returns the one it replaces. Without a table no scene carries a screen.
+    static ScreenTable SetScreenTable(ScreenTable table);
+    // The screen the table makes for a word, or null.
+    static std::unique_ptr<CPuzzle> CreateScreen(const std::string& word);
 
     // Bottom of the stack first.
     const std::vector<std::unique_ptr<CScene>>& Scenes() const { return m_scenes; }

@@ -1,7 +1,7 @@
 // The screen table: the screen word of a scene's PUZZ text to the class of its screen.
 // This is the only file that names the screen classes; adding a screen is one row here.
 // The rows keep their fixed order, and the first word that matches wins.
-#include "scene/puzzle.h"
+#include "screens/screentable.h"
 
 #include "files/helpers.h"
 #include "screens/journal/journal.h"

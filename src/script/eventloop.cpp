@@ -582,8 +582,8 @@ bool CEventLoop::RunSkip(const EventRecord&, bool)
 {
     if (g_CurrentScene)
         g_CurrentScene->Skip();
-    if (g_InventoryBar)
-        g_InventoryBar->skipCharge = 0.0f;
+    if (g_GameState)
+        g_GameState->skipCharge = 0.0f;
     return true;
 }
 

@@ -1,5 +1,5 @@
 // Options and profiles: the load checks, the atomic saves and the reset rules of the
-// save files. Charges move between the profile bytes and the inventory bar's floats.
+// save files. The running charges are seconds in memory and whole seconds in the file.
 #include "state/gamestate.h"
 
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "backend/sys/appdata.h"
 #include "base/shellstate.h"
 #include "files/helpers.h"
-#include "ui/inventorybar.h"
 
 CGameState* g_GameState = nullptr;
 
@@ -273,13 +272,13 @@ int CGameState::LoadProfile()
     return result;
 }
 
-void CGameState::LoadCharges() const
+void CGameState::LoadCharges()
 {
     const ProfileRecord* record = CurrentRecord();
-    if (!record || !g_InventoryBar)
+    if (!record)
         return;
-    g_InventoryBar->hintCharge = record->hintCharge;
-    g_InventoryBar->skipCharge = record->skipCharge;
+    hintCharge = record->hintCharge;
+    skipCharge = record->skipCharge;
 }
 
 void CGameState::SaveProfile()
@@ -287,10 +286,8 @@ void CGameState::SaveProfile()
     ProfileRecord* record = CurrentRecord();
     if (!record || record->name[0] == '\0')
         return;
-    if (g_InventoryBar) {
-        record->hintCharge = ChargeByte(g_InventoryBar->hintCharge);
-        record->skipCharge = ChargeByte(g_InventoryBar->skipCharge);
-    }
+    record->hintCharge = ChargeByte(hintCharge);
+    record->skipCharge = ChargeByte(skipCharge);
     const std::string path = GetSlotPath(options.currentProfile);
     if (path.empty())
         return;
@@ -312,10 +309,8 @@ void CGameState::ResetProfile()
     std::memcpy(name, record->name, sizeof name);
     std::memset(record, 0, kProfileSize);
     std::memcpy(record->name, name, sizeof name);
-    if (g_InventoryBar) {
-        g_InventoryBar->hintCharge = 0.0f;
-        g_InventoryBar->skipCharge = 0.0f;
-    }
+    hintCharge = 0.0f;
+    skipCharge = 0.0f;
 }
 
 void CGameState::ClearProgress()
@@ -333,10 +328,8 @@ void CGameState::ClearProgress()
     std::memset(record->puzzle, 0, 8 * kPuzzleBlockSize);
     record->hintCharge = 0;
     record->skipCharge = 0;
-    if (g_InventoryBar) {
-        g_InventoryBar->hintCharge = 0.0f;
-        g_InventoryBar->skipCharge = 0.0f;
-    }
+    hintCharge = 0.0f;
+    skipCharge = 0.0f;
 }
 
 void CGameState::MoveProfile(int16_t source, int16_t target)
@@ -383,6 +376,67 @@ bool CGameState::SetProfileAside()
     std::fprintf(stderr, "warning: game state: the damaged profile \"%s\" (%s) is kept as \"%s\"\n", path.c_str(),
                  why.c_str(), aside.c_str());
     return true;
+}
+
+ProfileScan CGameState::ScanProfiles()
+{
+    // What each slot holds while the gaps close: a player, nothing, or a file that
+    // could not be set aside, which no player may replace.
+    enum SlotUse { kSlotFree, kSlotPlayer, kSlotKept };
+    ProfileScan scan;
+    const int remembered = options.currentProfile < kProfileSlots ? options.currentProfile : 0;
+    int chosen = remembered;
+
+    SlotUse use[kProfileSlots];
+    int loaded = 0;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        options.currentProfile = static_cast<uint8_t>(slot);
+        const int result = LoadProfile();
+        use[slot] = result == kLoadOk ? kSlotPlayer : kSlotFree;
+        // A record without a name is a free slot; counted as a player it would be
+        // played and never saved, and hide the players above it from the list. The
+        // game never writes one, so its file goes aside as a damaged one's does.
+        const bool nameless = result == kLoadOk && m_profiles[slot].name[0] == '\0';
+        if (nameless)
+            m_loadFault = "no name; its slot is free";
+        if (result == kLoadInvalid)
+            scan.damaged = true;
+        if (nameless || result == kLoadInvalid)
+            use[slot] = SetProfileAside() || !sys::IsRegularFile(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+        if (use[slot] == kSlotPlayer)
+            ++loaded;
+    }
+    // Each free slot takes the first player above it, until none is left above.
+    for (int free = 0; free < kProfileSlots; ++free) {
+        if (use[free] != kSlotFree)
+            continue;
+        int above = free + 1;
+        while (above < kProfileSlots && use[above] != kSlotPlayer)
+            ++above;
+        if (above == kProfileSlots)
+            break;
+        MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free));
+        use[free] = kSlotPlayer;
+        use[above] = kSlotFree;
+        if (above == chosen)
+            chosen = free;
+    }
+    if (loaded > 0 && use[chosen] != kSlotPlayer) {
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (use[slot] == kSlotPlayer) {
+                chosen = slot;
+                break;
+            }
+        }
+    } else if (loaded == 0 && chosen > 0) {
+        chosen = 0;
+    }
+    options.currentProfile = static_cast<uint8_t>(chosen);
+    if (chosen != remembered)
+        SaveOptions();
+    LoadProfile();
+    scan.noPlayer = loaded == 0;
+    return scan;
 }
 
 bool CGameState::CompactItemSlots(const ItemRows& rows)

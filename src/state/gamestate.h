@@ -67,6 +67,12 @@ constexpr int kLoadOk = 0;
 constexpr int kLoadNoFile = 1;   // could not be opened: the record in memory is untouched
 constexpr int kLoadInvalid = 2;  // short or invalid: the record (or block) was reset
 
+// What the profile scan found, for the main menu to tell the player.
+struct ProfileScan {
+    bool noPlayer = false; // no slot holds a player: the first one is still to be named
+    bool damaged = false;  // a damaged profile was found and set aside
+};
+
 class CGameState {
 public:
     CGameState();
@@ -80,8 +86,8 @@ public:
     bool SaveOptions();
     bool IsOptionsInvalid() const;
 
-    // The current profile's file. Every result leaves the bar with the record's own
-    // charges: a player made current never keeps another's (a missing file keeps the
+    // The current profile's file. Every result leaves the charges below the record's
+    // own: a player made current never keeps another's (a missing file keeps the
     // record in memory, and its charges with it).
     int LoadProfile();
     void SaveProfile();
@@ -90,12 +96,19 @@ public:
     void ClearProgress();
     void MoveProfile(int16_t source, int16_t target);
     void DeleteProfile();
+    // The save folder tidied for the profile screen, which lists slots 0 upwards and
+    // stops at the first free one: loads every slot, sets the damaged and the nameless
+    // ones aside (their slots are free), closes the gaps so that the players stand in
+    // slots 0 upwards, chooses the current slot (the remembered one, wherever its player
+    // went; else the first player's; saving the options when the choice changed) and
+    // loads it. A file that cannot be set aside keeps its slot: no player moves over it.
+    ProfileScan ScanProfiles();
     // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
     // older one of that slot) so that a person can still recover it, and its record
     // cleared; one warning says where it went. False when there was no file to move.
     bool SetProfileAside();
-    // The bar's hint and skip charges become the current record's.
-    void LoadCharges() const;
+    // The hint and skip charges become the current record's.
+    void LoadCharges();
     // Closes up the current record's item slots against the item table: items of their
     // own in distinct slots from 1, in the order of their slots (rows in order where two
     // shared one), and every owned piece in its whole's slot (a whole not yet given its
@@ -146,6 +159,10 @@ public:
     const ProfileRecord& GetRecord(int slot) const { return m_profiles[slot]; }
 
     OptionsBlock options;
+    // The current player's hint and skip charges in seconds, as the inventory bar fills
+    // and spends them; the profile stores them in whole seconds when it is saved.
+    float hintCharge = 0.0f;
+    float skipCharge = 0.0f;
 
 private:
     void SetDefaultOptions();

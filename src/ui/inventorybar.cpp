@@ -95,6 +95,17 @@ void AddScript(const char* script)
         g_EventLoop->AddEvents(script, nullptr);
 }
 
+// The charges are the current player's, kept in the game state: without one there are none.
+float HintCharge()
+{
+    return g_GameState ? g_GameState->hintCharge : 0.0f;
+}
+
+float SkipCharge()
+{
+    return g_GameState ? g_GameState->skipCharge : 0.0f;
+}
+
 bool TipsOn()
 {
     return !g_GameState || g_GameState->GetTutorialsOff() == 0;
@@ -147,11 +158,6 @@ CInventoryBar::CInventoryBar()
     panelOpenY = panelClosedY;
     m_panelImage->m_position = {0.0f, static_cast<float>(panelClosedY), 0.0f};
     m_panelImage->m_visible = 1;
-
-    if (const ProfileRecord* record = g_GameState ? g_GameState->CurrentRecord() : nullptr) {
-        hintCharge = record->hintCharge;
-        skipCharge = record->skipCharge;
-    }
 }
 
 CInventoryBar::~CInventoryBar()
@@ -200,8 +206,8 @@ bool CInventoryBar::IsButtonEnabled(int index) const
     switch (index) {
     case kButtonJournal:
     case kButtonMenu: return true;
-    case kButtonHint: return !IsJournalScene() && hintCharge >= kHintRecharge;
-    case kButtonSkip: return !IsJournalScene() && skipCharge >= kSkipRecharge && SkipUsable();
+    case kButtonHint: return !IsJournalScene() && HintCharge() >= kHintRecharge;
+    case kButtonSkip: return !IsJournalScene() && SkipCharge() >= kSkipRecharge && SkipUsable();
     case kButtonTasks:
     case kButtonMap: return !IsJournalScene();
     default: return false;
@@ -323,7 +329,8 @@ void CInventoryBar::PressButton(int index)
     case kButtonSkip:
         if (g_CurrentScene)
             g_CurrentScene->Skip();
-        skipCharge = 0.0f;
+        if (g_GameState)
+            g_GameState->skipCharge = 0.0f;
         break;
     case kButtonTasks:
         PlaySound("sounds\\journal_open.ogg");
@@ -376,12 +383,15 @@ void CInventoryBar::UpdateCharges(float dt)
 {
     // Each charge grows only while its button shows and could be used, and saves the
     // profile once when it becomes full.
+    if (!g_GameState)
+        return;
+    float& skipCharge = g_GameState->skipCharge;
+    float& hintCharge = g_GameState->hintCharge;
     if (skipCharge < kSkipRecharge && IsButtonVisible(kButtonSkip) && SkipUsable()) {
         skipCharge += dt;
         if (skipCharge >= kSkipRecharge) {
             skipCharge = kSkipRecharge;
-            if (g_GameState)
-                g_GameState->SaveProfile();
+            g_GameState->SaveProfile();
             if (EvaluateCondition("!tag tut_skip"))
                 AddScript(kSkipTipScript);
         }
@@ -390,8 +400,7 @@ void CInventoryBar::UpdateCharges(float dt)
         hintCharge += dt;
         if (hintCharge >= kHintRecharge) {
             hintCharge = kHintRecharge;
-            if (g_GameState)
-                g_GameState->SaveProfile();
+            g_GameState->SaveProfile();
             if (EvaluateCondition("!tag tut_hint"))
                 AddScript(kHintTipScript);
         }
@@ -970,9 +979,9 @@ void CInventoryBar::DrawButtons()
         if (CObjSprite* image = m_buttonImages[i].get())
             image->DrawAt(x, y, image->m_position.z, -1, 0.0f);
         if (i == kButtonHint)
-            DrawMeter(m_chargeImages[i].get(), hintCharge, kHintRecharge, m_buttonRects[i]);
+            DrawMeter(m_chargeImages[i].get(), HintCharge(), kHintRecharge, m_buttonRects[i]);
         if (i == kButtonSkip && !(g_CurrentScene && g_CurrentScene->screen && g_CurrentScene->screen->SkipBlocked()))
-            DrawMeter(m_chargeImages[i].get(), skipCharge, kSkipRecharge, m_buttonRects[i]);
+            DrawMeter(m_chargeImages[i].get(), SkipCharge(), kSkipRecharge, m_buttonRects[i]);
         const bool notice = i == kButtonJournal && journalNotice > 0.0f && blinkOn && InLocation();
         if (hoveredButton == i || notice) {
             CObjSprite* hover = m_hoverImages[i].get();

@@ -1,6 +1,6 @@
 // The inventory bar along the bottom of every scene that shows it: the six buttons
-// (journal, menu, and hint, skip or tasks and map on the right), the hint and skip
-// charges with their meters, the journal notice, and the panel that slides up with the
+// (journal, menu, and hint, skip or tasks and map on the right), the meters of the
+// hint and skip charges (the game state keeps them), the journal notice, and the panel that slides up with the
 // item grid. It also owns the inventory items: taking one with its presentation,
 // pieces that join into their whole, the item held on the cursor, and using items up.
 #pragma once
@@ -141,8 +141,6 @@ public:
     void DrawHeldItem(int x, int y, float scale);
 
     // Fields other parts read and write.
-    float hintCharge = 0.0f;    // seconds, 0 to 45
-    float skipCharge = 0.0f;    // seconds, 0 to 120
     float journalNotice = 0.0f; // seconds the journal button still blinks
     InventoryItem* heldItem = nullptr;
     InventoryItem* hoveredItem = nullptr;

@@ -324,9 +324,9 @@ protected:
             std::snprintf(line, sizeof line, "focus lost and back%s\n", click ? ", click" : "");
         } else if (a < 75) {
             // A player who has waited long enough for both charges.
-            if (g_InventoryBar) {
-                g_InventoryBar->hintCharge = kHintRecharge;
-                g_InventoryBar->skipCharge = kSkipRecharge;
+            if (g_GameState) {
+                g_GameState->hintCharge = kHintRecharge;
+                g_GameState->skipCharge = kSkipRecharge;
             }
             std::snprintf(line, sizeof line, "charges full\n");
         } else if (a < 77) {

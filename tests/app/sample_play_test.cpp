@@ -267,14 +267,14 @@ TEST_F(ShedPlay, AHintWithNothingLeftCostsNothingAndTheCrossAnswersAtOnce)
     ASSERT_NE(screen, nullptr);
     Solve(*screen);
     ASSERT_EQ(Current(), "scenes\\town\\town_shed.slm");
-    g_InventoryBar->hintCharge = kHintRecharge; // charged again, as after 45 seconds
+    g_GameState->hintCharge = kHintRecharge; // charged again, as after 45 seconds
     Settle();
     const Rect& hint = g_InventoryBar->ButtonRect(kButtonHint);
     Click((hint.left + hint.right) / 2, (hint.top + hint.bottom) / 2);
     for (int i = 0; i < 60 && !g_EventLoop->IsCurrentEvent("conv", "gen_nothing"); ++i)
         Frame();
     ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "gen_nothing"));
-    EXPECT_EQ(g_InventoryBar->hintCharge, kHintRecharge) << "a hint that gives nothing costs nothing";
+    EXPECT_EQ(g_GameState->hintCharge, kHintRecharge) << "a hint that gives nothing costs nothing";
     for (int i = 0; i < 30; ++i) // the line shows
         Frame();
     ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "gen_nothing"));

@@ -25,6 +25,7 @@
 #include "files/random.h"
 #include "private_game.h"
 #include "scene/scenemanager.h"
+#include "screens/screentable.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
@@ -47,8 +48,14 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
     EXPECT_EQ(MouseX, 512.0f);
     EXPECT_EQ(MouseY, 384.0f);
     sys::SetFakeClock(4242);
+    struct Restore {
+        ScreenTable game = CSceneManager::SetScreenTable(nullptr);
+        ~Restore() { CSceneManager::SetScreenTable(game); }
+    } restore;
     m_started = ShellStartUp(&m_status);
     ASSERT_TRUE(m_started);
+    EXPECT_EQ(CSceneManager::SetScreenTable(&CreateScreenForWord), &CreateScreenForWord)
+        << "the scene manager has the game's screen table";
     std::vector<int> drawn;
     for (int i = 0; i < 4; ++i)
         drawn.push_back(GameRandom());

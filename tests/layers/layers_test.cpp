@@ -61,8 +61,7 @@ struct CPendingEdge {
 };
 
 const std::vector<CPendingEdge> kPendingEdges = {
-    // The game state writes the hint and skip charges into the inventory bar.
-    {"state/gamestate.cpp", "ui/inventorybar.h"},
+    // None stands now; a move that needs a wrong-way include for a while names it here.
 };
 
 const CFolderRule* FindRule(const std::string& folder)

@@ -190,7 +190,7 @@ TEST_F(HintTree, ARingThatRanOutIsForgottenBeforeTheListDeletesIt)
 
 TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
 {
-    Installed<CInventoryBar> bar;
+    Installed<CGameState> state;
     node_fixture::AddTag("never", 0);
     CScene scene;
     // Thirty commands: longer than the 260 bytes the hint buffer once held.
@@ -209,7 +209,7 @@ TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
     EXPECT_EQ(command, longHint) << "never cut into a short buffer";
 
     // Only the current scene answers the buttons.
-    bar.hintCharge = 45.0f;
+    state.hintCharge = 45.0f;
     scene.OnHintButton();
     scene.Skip();
     EXPECT_TRUE(node_fixture::QueueOf(m_loop).empty());
@@ -217,14 +217,14 @@ TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
     CurrentScene current(&scene);
     scene.OnHintButton();
     EXPECT_EQ(node_fixture::QueueOf(m_loop), longQueue);
-    EXPECT_EQ(bar.hintCharge, 0.0f);
+    EXPECT_EQ(state.hintCharge, 0.0f);
     m_loop.ClearEvents();
     scene.Skip();
     EXPECT_EQ(node_fixture::QueueOf(m_loop), (std::vector<std::string>{"tag|s2|+1"}));
     m_loop.ClearEvents();
 
     // No hint holds: the offer to skip instead, or nothing to do; the charge is kept.
-    bar.hintCharge = 45.0f;
+    state.hintCharge = 45.0f;
     scene.hintList = {{"0", "tag h1 +1"}};
     scene.OnHintButton();
     EXPECT_EQ(node_fixture::QueueOf(m_loop), (std::vector<std::string>{"scene|open|ui_yesno|nohintskip"}));
@@ -233,7 +233,7 @@ TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
     EXPECT_FALSE(scene.GetSkipCommand(nullptr));
     scene.OnHintButton();
     EXPECT_EQ(node_fixture::QueueOf(m_loop), (std::vector<std::string>{"conv|gen_nothing"}));
-    EXPECT_EQ(bar.hintCharge, 45.0f);
+    EXPECT_EQ(state.hintCharge, 45.0f);
     EXPECT_FALSE(scene.GetHintCommand(&command));
     EXPECT_TRUE(command.empty());
 }
@@ -243,7 +243,7 @@ TEST_F(HintTree, HintAndSkipButtonsRunTheFirstPairThatHolds)
 // answers that there is nothing more to find.
 TEST_F(HintTree, AHintThatFindsNothingCostsNoCharge)
 {
-    Installed<CInventoryBar> bar;
+    Installed<CGameState> state;
     CScene scene;
     CurrentScene current(&scene);
     Add(scene)->m_fileName = "scenes\\test\\door.png";
@@ -261,9 +261,9 @@ TEST_F(HintTree, AHintThatFindsNothingCostsNoCharge)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hint);
         scene.hintList = {{"", c.hint}};
-        bar.hintCharge = kHintRecharge;
+        state.hintCharge = kHintRecharge;
         scene.OnHintButton();
-        EXPECT_EQ(bar.hintCharge, c.spent ? 0.0f : kHintRecharge);
+        EXPECT_EQ(state.hintCharge, c.spent ? 0.0f : kHintRecharge);
         EXPECT_FALSE(node_fixture::QueueOf(m_loop).empty()) << "the hint runs either way";
         m_loop.ClearEvents();
     }

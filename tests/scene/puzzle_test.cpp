@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "app/display.h"
 #include "objects/objsprite.h"
@@ -106,6 +107,32 @@ TEST_F(ScreenBase, ThePuzzTextMakesTheScreenWithItsNameAndSaveSlot)
         EXPECT_EQ(screen.saveSlot, c.slot);
         EXPECT_EQ(screen.scene, scene.get());
     }
+}
+
+// A scene makes its screen from the table the scene manager was given, with the PUZZ
+// text's first word; without a table no scene carries a screen.
+TEST_F(ScreenBase, TheScreenComesFromTheTableTheManagerWasGiven)
+{
+    static std::vector<std::string> asked;
+    asked.clear();
+    const ScreenTable table = [](const std::string& word) -> std::unique_ptr<CPuzzle> {
+        asked.push_back(word);
+        return word == "mine" ? std::make_unique<CPuzzle>() : nullptr;
+    };
+    struct Restore {
+        ScreenTable game = CSceneManager::SetScreenTable(nullptr);
+        ~Restore() { CSceneManager::SetScreenTable(game); }
+    } restore;
+
+    EXPECT_EQ(SceneWithScreen("puz_mill")->screen, nullptr) << "no table: no screen";
+    CSceneManager::SetScreenTable(table);
+    std::unique_ptr<CScene> mine = SceneWithScreen("mine second third");
+    ASSERT_NE(mine->screen, nullptr);
+    EXPECT_EQ(typeid(*mine->screen), typeid(CPuzzle));
+    EXPECT_EQ(mine->screen->name, "mine");
+    EXPECT_EQ(mine->screen->scene, mine.get());
+    EXPECT_EQ(SceneWithScreen("puz_mill")->screen, nullptr) << "a word the table lacks";
+    EXPECT_EQ(asked, (std::vector<std::string>{"mine", "puz_mill"}));
 }
 
 TEST_F(ScreenBase, ActionsAndTheConditionGoToTheCurrentScreenOnly)

@@ -13,6 +13,7 @@
 #include "screens/puzzles/potion.h"
 #include "screens/puzzles/puzzleglue.h"
 #include "script/condition.h"
+#include "state/gamestate.h"
 #include "ui/inventorybar.h"
 
 using namespace puzzle_game;
@@ -62,21 +63,21 @@ TEST_F(PotionBench, TheSkipStaysBlockedUntilTheFourIngredientsAreHeld)
 {
     ASSERT_TRUE(Open());
     EXPECT_TRUE(m_potion->SkipBlocked());
-    Bar().skipCharge = 100.0f;
+    g_GameState->skipCharge = 100.0f;
     RunFor(1.0f);
-    EXPECT_EQ(Bar().skipCharge, 100.0f) << "no charging while blocked";
-    Bar().skipCharge = 120.0f;
+    EXPECT_EQ(g_GameState->skipCharge, 100.0f) << "no charging while blocked";
+    g_GameState->skipCharge = 120.0f;
     ClickSkip();
     Settle();
     EXPECT_EQ(Status(), 0) << "a full charge does not skip either";
-    EXPECT_EQ(Bar().skipCharge, 120.0f);
+    EXPECT_EQ(g_GameState->skipCharge, 120.0f);
 
     ASSERT_TRUE(OpenWithIngredients());
     EXPECT_FALSE(m_potion->SkipBlocked());
-    Bar().skipCharge = 100.0f;
+    g_GameState->skipCharge = 100.0f;
     RunFor(1.0f);
-    EXPECT_GT(Bar().skipCharge, 100.5f) << "charging";
-    Bar().skipCharge = 120.0f;
+    EXPECT_GT(g_GameState->skipCharge, 100.5f) << "charging";
+    g_GameState->skipCharge = 120.0f;
     ClickSkip();
     Settle();
     EXPECT_EQ(Status(), 12);

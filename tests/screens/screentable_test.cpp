@@ -4,7 +4,6 @@
 
 #include <typeinfo>
 
-#include "scene/puzzle.h"
 #include "screens/dialogs/uihelp.h"
 #include "screens/dialogs/uiname.h"
 #include "screens/dialogs/uiok.h"
@@ -29,6 +28,7 @@
 #include "screens/puzzles/statue.h"
 #include "screens/puzzles/witch1.h"
 #include "screens/puzzles/witch2.h"
+#include "screens/screentable.h"
 
 namespace {
 

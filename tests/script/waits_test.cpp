@@ -268,8 +268,9 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         EXPECT_EQ(WarningLines(warnings), row.warnings) << warnings;
         // The warning names what was missing or could not be had: the last word.
         const std::string script = row.script;
-        if (row.warnings == 1)
+        if (row.warnings == 1) {
             EXPECT_NE(warnings.find(script.substr(script.rfind(' ') + 1)), std::string::npos) << warnings;
+        }
         m_loop.ClearEvents();
         m_interface.screenFadeMode = 0;
         m_interface.screenFadeAlpha = 0.0f;

@@ -15,8 +15,6 @@
 #include "state/gamestate.h"
 #include "support/managers.h"
 #include "support/support.h"
-#include "ui/inventorybar.h"
-
 
 using namespace testing_support;
 
@@ -199,7 +197,6 @@ TEST_F(GameStateTest, OptionsLoadTable)
 
 TEST_F(GameStateTest, ProfileIsWrittenAtTheOffsetsAndReadBack)
 {
-    Installed<CInventoryBar> bar;
     m_state->options.currentProfile = 2;
     m_state->SetProfileName("Ada");
     m_state->SetLastLocation("town_square");
@@ -211,8 +208,8 @@ TEST_F(GameStateTest, ProfileIsWrittenAtTheOffsetsAndReadBack)
     m_state->SetJournalOrder(31, 32);
     m_state->SetNode(3);
     m_state->SetTutorialsOff(1);
-    bar.hintCharge = 44.9f;
-    bar.skipCharge = 120.0f;
+    m_state->hintCharge = 44.9f;
+    m_state->skipCharge = 120.0f;
     uint8_t list[16], found[16], block[64];
     for (int i = 0; i < 16; ++i) {
         list[i] = static_cast<uint8_t>(i + 1);
@@ -250,13 +247,12 @@ TEST_F(GameStateTest, ProfileIsWrittenAtTheOffsetsAndReadBack)
         nonZero += c != 0;
     EXPECT_EQ(nonZero, 3u + 11 + 5 * 2 + 16 + 16 + 64 + 64);
 
-    bar.hintCharge = 0.0f;
     Installed<CGameState> state;
     state.options.currentProfile = 2;
     ASSERT_EQ(state.LoadProfile(), kLoadOk);
     EXPECT_EQ(std::memcmp(state.CurrentRecord(), bytes.data(), 1828), 0);
-    EXPECT_EQ(bar.hintCharge, 44.0f);
-    EXPECT_EQ(bar.skipCharge, 120.0f);
+    EXPECT_EQ(state.hintCharge, 44.0f);
+    EXPECT_EQ(state.skipCharge, 120.0f);
     uint8_t back[64];
     EXPECT_TRUE(state.GetPuzzleState(15, back));
     EXPECT_EQ(std::memcmp(back, block, 64), 0);
@@ -329,7 +325,7 @@ TEST_F(GameStateTest, ProfileWithoutNameIsNeverWritten)
     EXPECT_FALSE(PathExists(SlotFile(0)));
 }
 
-TEST_F(GameStateTest, ChargesWithoutTheBarKeepTheirBytes)
+TEST_F(GameStateTest, ChargesKeepTheirBytesFromLoadToSave)
 {
     std::string bytes = ValidProfileBytes();
     bytes[290] = 30;
@@ -367,9 +363,8 @@ TEST_F(GameStateTest, ResetAndClearProgressTable)
     };
     for (const bool reset : {true, false}) {
         SCOPED_TRACE(reset ? "ResetProfile" : "ClearProgress");
-        Installed<CInventoryBar> bar;
-        bar.hintCharge = 10.0f;
-        bar.skipCharge = 20.0f;
+        m_state->hintCharge = 10.0f;
+        m_state->skipCharge = 20.0f;
         ProfileRecord* record = m_state->CurrentRecord();
         std::memset(record, 0x11, sizeof *record);
         record->name[15] = '\0';
@@ -387,8 +382,8 @@ TEST_F(GameStateTest, ResetAndClearProgressTable)
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(now + region.offset), region.size), expected)
                 << region.field;
         }
-        EXPECT_EQ(bar.hintCharge, 0.0f);
-        EXPECT_EQ(bar.skipCharge, 0.0f);
+        EXPECT_EQ(m_state->hintCharge, 0.0f);
+        EXPECT_EQ(m_state->skipCharge, 0.0f);
         EXPECT_FALSE(PathExists(SlotFile(0))) << "nothing is written until the next save";
     }
 }
@@ -440,8 +435,7 @@ TEST_F(GameStateTest, MoveProfileTable)
 
 TEST_F(GameStateTest, DeleteProfileZeroesTheRecordAndRemovesItsFile)
 {
-    Installed<CInventoryBar> bar;
-    bar.hintCharge = 12.0f;
+    m_state->hintCharge = 12.0f;
     m_state->options.currentProfile = 1;
     m_state->SetProfileName("Ada");
     m_state->SaveProfile();
@@ -450,7 +444,7 @@ TEST_F(GameStateTest, DeleteProfileZeroesTheRecordAndRemovesItsFile)
     EXPECT_FALSE(PathExists(SlotFile(1)));
     EXPECT_EQ(m_state->GetProfileName(), "");
     EXPECT_EQ(m_state->options.currentProfile, 1);
-    EXPECT_EQ(bar.hintCharge, 12.0f) << "delete leaves the bar's charges";
+    EXPECT_EQ(m_state->hintCharge, 12.0f) << "delete leaves the charges";
     m_state->DeleteProfile(); // no file: nothing happens
 }
 
@@ -526,12 +520,11 @@ TEST_F(GameStateTest, FailedSaveKeepsTheOldFileWhole)
 }
 
 // A player made current whose file is gone is still the record in memory, with its
-// own charges: the bar takes them, so the next save cannot give it another's.
-TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesReachTheBar)
+// own charges: they become the running ones, so the next save cannot give it another's.
+TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesRun)
 {
-    Installed<CInventoryBar> bar;
-    bar.hintCharge = 10.5f;
-    bar.skipCharge = 20.0f;
+    m_state->hintCharge = 10.5f;
+    m_state->skipCharge = 20.0f;
     m_state->options.currentProfile = 1;
     m_state->SetProfileName("Bob");
     m_state->CurrentRecord()->hintCharge = 11;
@@ -539,8 +532,8 @@ TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesReachTheBar)
     ASSERT_FALSE(PathExists(SlotFile(1)));
     EXPECT_EQ(m_state->LoadProfile(), kLoadNoFile);
     EXPECT_EQ(m_state->GetProfileName(), "Bob");
-    EXPECT_EQ(bar.hintCharge, 11.0f);
-    EXPECT_EQ(bar.skipCharge, 21.0f);
+    EXPECT_EQ(m_state->hintCharge, 11.0f);
+    EXPECT_EQ(m_state->skipCharge, 21.0f);
     m_state->SaveProfile();
     EXPECT_EQ(Byte(ReadFile(SlotFile(1)), 290), 11);
     EXPECT_EQ(Byte(ReadFile(SlotFile(1)), 291), 21);

@@ -14,6 +14,7 @@
 #include "scene/scenemanager.h"
 #include "screens/hog/puzzlehog.h"
 #include "script/eventloop.h"
+#include "state/gamestate.h"
 #include "ui/dialogue.h"
 #include "ui/interface.h"
 #include "ui/inventorybar.h"
@@ -236,10 +237,11 @@ bool CPlayBot::PressBarButton(int button, float seconds)
     const auto usable = [&] { return g_InventoryBar && g_InventoryBar->IsButtonEnabled(button); };
     if (!RunUntil(usable, seconds) || !Settle() || !usable()) {
         m_failure = "the bar's button " + std::to_string(button) + " did not become usable (" + Describe() +
-                    (g_InventoryBar ? ", skip charge " + std::to_string(g_InventoryBar->skipCharge) +
-                                          ", hint charge " + std::to_string(g_InventoryBar->hintCharge) +
-                                          (g_InventoryBar->IsButtonVisible(button) ? "" : ", not shown")
-                                    : "") +
+                    (g_InventoryBar && g_GameState
+                         ? ", skip charge " + std::to_string(g_GameState->skipCharge) +
+                               ", hint charge " + std::to_string(g_GameState->hintCharge) +
+                               (g_InventoryBar->IsButtonVisible(button) ? "" : ", not shown")
+                         : "") +
                     ")";
         return false;
     }

@@ -1,11 +1,14 @@
 // Test entry: every test gets a fresh XDG_DATA_HOME, so save folders never leak
 // between tests or into the developer's own folder, and runs on SDL's headless drivers
-// with the test backends (recorded message boxes, private instance guards).
+// with the test backends (recorded message boxes, private instance guards). Scenes that
+// tests build make their screens from the game's screen table, as after start-up.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "scene/scenemanager.h"
+#include "screens/screentable.h"
 #include "support/backends.h"
 #include "support/support.h"
 
@@ -45,6 +48,7 @@ int main(int argc, char** argv)
 {
     SetHeadlessEnvironment();
     testing_support::UseTestBackends();
+    CSceneManager::SetScreenTable(&CreateScreenForWord);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDataHome);
     return RUN_ALL_TESTS();

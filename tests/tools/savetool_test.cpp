@@ -38,7 +38,6 @@ TEST(SaveTool, DumpsFilesWrittenByTheGame)
 {
     std::strcpy(WindowTitle, "Marrowick");
     Installed<CGameState> state;
-    Installed<CInventoryBar> bar;
     state.LoadOptions();
     state.options.currentProfile = 1;
     state.options.gammaLevel = 9;
@@ -47,7 +46,7 @@ TEST(SaveTool, DumpsFilesWrittenByTheGame)
     state.SetLastLocation("town_hall");
     state.SetTagValue(2, 5);
     state.SetNode(2);
-    bar.hintCharge = 30.5f;
+    state.hintCharge = 30.5f;
     uint8_t block[64] = {0xab, 0xcd};
     state.SetPuzzleState(3, block);
     state.SaveProfile();

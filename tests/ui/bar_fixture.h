@@ -119,8 +119,7 @@ protected:
         Mouse(10, 10);
     }
 
-    // A new bar, as start-up makes one (after the game state, so that it takes the
-    // profile's charges).
+    // A new bar, as start-up makes one (after the game state).
     void MakeBar()
     {
         m_bar.reset();

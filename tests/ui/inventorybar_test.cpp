@@ -105,8 +105,8 @@ TEST_F(InventoryBar, ButtonsShowAndReactByTheKindOfScene)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Make(c.kind);
-        Bar().hintCharge = c.hint;
-        Bar().skipCharge = c.skip;
+        m_state.hintCharge = c.hint;
+        m_state.skipCharge = c.skip;
         EXPECT_EQ(Buttons(false), c.visible);
         EXPECT_EQ(Buttons(true), c.enabled);
     }
@@ -141,18 +141,18 @@ TEST_F(InventoryBar, AClickGoesToTheFirstThingUnderIt)
         SCOPED_TRACE(c.what);
         Make(c.kind);
         sound.StopAll();
-        Bar().hintCharge = 45.0f;
-        Bar().skipCharge = 120.0f;
+        m_state.hintCharge = 45.0f;
+        m_state.skipCharge = 120.0f;
         m_loop.ClearEvents();
         EXPECT_EQ(Bar().OnMouseDown(c.x, c.y, &m_location), c.taken);
         EXPECT_EQ(Queue(), c.queued);
         for (const char* path : {"sounds\\journal_open.ogg", "sounds\\journal_close.ogg"})
             EXPECT_EQ(sound->IsPlaying(path), c.sound && std::string(c.sound) == path) << path;
         if (c.kind == Kind::Puzzle) {
-            EXPECT_EQ(Bar().skipCharge, 0.0f) << "skipping empties the charge";
+            EXPECT_EQ(m_state.skipCharge, 0.0f) << "skipping empties the charge";
         }
         if (c.kind == Kind::Find) {
-            EXPECT_EQ(Bar().hintCharge, 0.0f) << "a hint empties the charge";
+            EXPECT_EQ(m_state.hintCharge, 0.0f) << "a hint empties the charge";
         }
     }
     Make(Kind::Plain);
@@ -219,14 +219,14 @@ TEST_F(InventoryBar, TheSkipChargeGrowsOnlyWhereItCanBeUsedAndSavesOnceFull)
     for (Kind kind : {Kind::BlockedPuzzle, Kind::PuzzleWithoutSkip, Kind::Plain, Kind::Find}) {
         Make(kind);
         Run(2.0f, 0.5f);
-        EXPECT_EQ(Bar().skipCharge, 0.0f) << static_cast<int>(kind);
+        EXPECT_EQ(m_state.skipCharge, 0.0f) << static_cast<int>(kind);
     }
     Make(Kind::Puzzle);
     Run(119.0f, 0.5f);
-    EXPECT_NEAR(Bar().skipCharge, 119.0f, 0.01f);
+    EXPECT_NEAR(m_state.skipCharge, 119.0f, 0.01f);
     EXPECT_FALSE(ProfileSaved()) << "nothing is saved before the charge is full";
     Run(1.0f, 0.5f);
-    EXPECT_EQ(Bar().skipCharge, 120.0f);
+    EXPECT_EQ(m_state.skipCharge, 120.0f);
     ASSERT_TRUE(ProfileSaved());
     EXPECT_EQ(Byte(SavedProfile(), kSkipAt), 120);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"tag|tut_skip", "tutorial|skip"}));
@@ -235,12 +235,12 @@ TEST_F(InventoryBar, TheSkipChargeGrowsOnlyWhereItCanBeUsedAndSavesOnceFull)
 
     // Used and charged again: the tip is not offered twice.
     Bar().OnMouseDown(950, 650, &m_location);
-    EXPECT_EQ(Bar().skipCharge, 0.0f);
+    EXPECT_EQ(m_state.skipCharge, 0.0f);
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(GetNodeTag("skipped"), 1);
     EXPECT_EQ(Byte(SavedProfile(), kSkipAt), 0) << "the emptied queue saved the empty charge";
     Run(121.0f, 0.5f);
-    EXPECT_EQ(Bar().skipCharge, 120.0f);
+    EXPECT_EQ(m_state.skipCharge, 120.0f);
     EXPECT_TRUE(Queue().empty());
 }
 
@@ -248,24 +248,25 @@ TEST_F(InventoryBar, TheHintChargeIsUsedRechargedSavedAndReadBack)
 {
     Make(Kind::Find);
     Run(45.0f, 0.5f);
-    EXPECT_EQ(Bar().hintCharge, 45.0f);
+    EXPECT_EQ(m_state.hintCharge, 45.0f);
     EXPECT_EQ(Byte(SavedProfile(), kHintAt), 45);
     EXPECT_EQ(Queue(), (std::vector<std::string>{"tag|tut_hint", "tutorial|hint"}));
     ASSERT_TRUE(RunToIdle());
 
     Bar().OnMouseDown(950, 650, &m_location);
-    EXPECT_EQ(Bar().hintCharge, 0.0f);
+    EXPECT_EQ(m_state.hintCharge, 0.0f);
     Run(10.75f, 0.25f);
     m_loop.AddEvents("tag hinted +1", nullptr); // any script that runs to its end saves
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(Byte(SavedProfile(), kHintAt), 10) << "whole seconds";
 
-    // A later run: the new bar starts from the saved charges, as does a profile loaded later.
+    // A later run: the profile loaded brings the saved charge back, and a new bar meters it.
     MakeBar();
-    EXPECT_EQ(Bar().hintCharge, 10.0f);
-    Bar().hintCharge = 0.0f;
+    m_state.hintCharge = 0.0f;
     ASSERT_EQ(m_state.LoadProfile(), kLoadOk);
-    EXPECT_EQ(Bar().hintCharge, 10.0f);
+    EXPECT_EQ(m_state.hintCharge, 10.0f);
+    Run(35.0f, 0.5f);
+    EXPECT_TRUE(Bar().IsButtonEnabled(kButtonHint)) << "ten seconds were kept: 35 more fill it";
 }
 
 TEST_F(InventoryBar, TheTakePresentationRunsItsStatesAndFliesToTheCell)
@@ -640,7 +641,7 @@ TEST_F(InventoryBar, AConversationWithPortraitsHoldsTheBarStill)
     Run(1.0f);
     EXPECT_EQ(Bar().takeTimer, 0.25f);
     EXPECT_EQ(Bar().PanelY(), y);
-    EXPECT_EQ(Bar().skipCharge, 0.0f);
+    EXPECT_EQ(m_state.skipCharge, 0.0f);
 
     // A narrator's box holds nothing.
     ASSERT_TRUE(dialogue.StartConversation("intro", -1));
@@ -690,8 +691,8 @@ TEST_F(InventoryBar, MetersFillFromTheBottom)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Make(c.kind);
-        Bar().hintCharge = c.charge;
-        Bar().skipCharge = c.charge;
+        m_state.hintCharge = c.charge;
+        m_state.skipCharge = c.charge;
         m_headless.Get()->Clear(0xFF000000);
         Bar().Render(&m_location);
         BackBuffer frame(m_headless.Get());

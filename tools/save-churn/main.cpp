@@ -114,6 +114,7 @@ int Run(const char* journalPath, uint64_t first, uint64_t count)
     for (uint64_t round = first; count == 0 || round < first + count; ++round) {
         state.options.currentProfile = static_cast<uint8_t>(SlotOf(round));
         *state.CurrentRecord() = MakeProfile(round);
+        state.LoadCharges();
         if (!journal.Note("begin", "profile", round))
             return 1;
         state.SaveProfile();

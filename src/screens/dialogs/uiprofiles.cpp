@@ -111,8 +111,8 @@ bool CUiProfiles::ChoosePlayer(int slot)
     options.currentProfile = static_cast<uint8_t>(chosen);
     if (chosen != previous)
         g_GameState->SaveOptions();
-    // The refused load emptied the bar's charges with the record: they are the
-    // current player's again.
+    // The refused load emptied the charges with the record: they are the current
+    // player's again.
     g_GameState->LoadCharges();
     Queue("scene open ui_ok corrupt2");
     if (scene)
@@ -266,8 +266,8 @@ void CUiProfiles::DeletePlayer()
     RemoveRow(current);
     if (current >= rowCount)
         ChooseSlot(rowCount - 1);
-    // The bar still holds the deleted player's charges; the next save would give them
-    // to the player now current, so it takes that player's own.
+    // The charges are still the deleted player's; the next save would give them to
+    // the player now current, so they become that player's own.
     g_GameState->LoadCharges();
     if (scene)
         scene->RefreshObjects();

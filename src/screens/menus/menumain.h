@@ -20,9 +20,8 @@ public:
     // The welcome line, when the current profile has a name.
     void DrawOver() override;
 
-    // Loads every profile slot, sets the damaged ones aside (slotN.slm.bad), closes the
-    // gaps so that the profiles stand in slots 0 upwards, chooses the current slot (saving the options
-    // when the choice changed), loads it, and queues the messages the player must see.
+    // The game state's scan of the profile slots (CGameState::ScanProfiles), then the
+    // messages the player must see: no sound, the first player's name, a damaged profile.
     static void CheckProfiles();
     // The "welcome" interface text with the name in place of its "%s"; for a new
     // player the "welcomenew" text, when the interface texts hold one.

@@ -2,12 +2,12 @@
 // name popup, the name coming back as one "action player NAME"), refusing a taken
 // name, and deleting, each checked on the save folder's files byte for byte: a
 // player's file moves with its bytes unchanged, a new player's file is a fresh
-// record, and the options are written only when the current slot changed. The bar
-// keeps no charges of a deleted player, and neither a sixth player nor the deletion
+// record, and the options are written only when the current slot changed. No charges
+// of a deleted player are kept, and neither a sixth player nor the deletion
 // of the last one gets through. A row whose file was damaged after the main menu read
 // it is set aside as the main menu does (the file kept as slotN.slm.bad, the players
 // above moving down, "corrupt2" shown), one whose file went missing is played from
-// memory and written again, and the bar always holds the current player's charges.
+// memory and written again, and the charges are always the current player's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/gfx/font.h"
+#include "screens/dialogs/uiok.h"
 #include "screens/dialogs/uiprofiles.h"
 #include "screens/dialogs/uiyesno.h"
 #include "screens/dialogs/dialog_fixture.h"
@@ -97,7 +98,7 @@ struct ProfileCase {
     std::vector<std::string> after; // the five slots' players on disk ("" no file)
     int chosen;
     bool optionsWritten;
-    int hint, skip; // the bar's charges afterwards
+    int hint, skip; // the charges afterwards
     std::vector<int> aside = {}; // the slots whose damaged file is kept as slotN.slm.bad
 };
 
@@ -125,8 +126,8 @@ TEST_P(ProfileTable, LeavesTheSaveFilesAsThePlayerAsked)
     if (c.optionsWritten) {
         EXPECT_EQ(testing_support::ReadFile(OptionsPath()), OptionsFile(c.chosen));
     }
-    EXPECT_EQ(g_InventoryBar->hintCharge, static_cast<float>(c.hint));
-    EXPECT_EQ(g_InventoryBar->skipCharge, static_cast<float>(c.skip));
+    EXPECT_EQ(g_GameState->hintCharge, static_cast<float>(c.hint));
+    EXPECT_EQ(g_GameState->skipCharge, static_cast<float>(c.skip));
     for (int slot = 0; slot < kProfileSlots; ++slot) {
         const bool aside = std::find(c.aside.begin(), c.aside.end(), slot) != c.aside.end();
         ASSERT_EQ(testing_support::PathExists(SlotPath(slot) + ".bad"), aside) << "slot " << slot;
@@ -176,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProfileCase{"CancellingTheNameMakesNobody", kThree, 2,
                     {"click button_newplayer", "type Zed", "click button_cancel"}, {"Ada", "Bob", "Cy", "", ""}, 2,
                     false, 12, 22},
-        // Deleting moves the later players up with their files; the bar takes the
-        // charges of the player now current, not the deleted one's.
+        // Deleting moves the later players up with their files; the charges are the
+        // player's now current, not the deleted one's.
         ProfileCase{"DeletingTheSecondOfThreeMovesTheThirdUp", kThree, 1, {"script action confirmdel"},
                     {"Ada", "Cy", "", "", ""}, 1, false, 12, 22},
         ProfileCase{"DeletingTheFirstMovesBothUp", kThree, 0, {"script action confirmdel"}, {"Bob", "Cy", "", "", ""},
@@ -261,6 +262,9 @@ TEST_F(Profiles, TheOnlyPlayersDamagedRowAsksForAFirstPlayer)
     Do("row 0");
     EXPECT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
     EXPECT_EQ(g_CurrentScene->openParam, "corrupt2");
+    const std::string message = ScreenOf<CUiOk>()->message;
+    EXPECT_NE(message.find("set aside"), std::string::npos) << "the file is kept, not removed: " << message;
+    EXPECT_EQ(message.find("removed"), std::string::npos) << message;
     Do("click button_ok");
     ASSERT_EQ(Current(), kNameScene);
     EXPECT_EQ(g_CurrentScene->openParam, "first");
@@ -269,7 +273,7 @@ TEST_F(Profiles, TheOnlyPlayersDamagedRowAsksForAFirstPlayer)
     EXPECT_EQ(Current(), kMenuScene);
     EXPECT_TRUE(SlotBytes(0) == PlayerFile("Zoe"));
     EXPECT_EQ(testing_support::ReadFile(SlotPath(0) + ".bad"), kDamaged);
-    EXPECT_EQ(g_InventoryBar->hintCharge, 0.0f);
+    EXPECT_EQ(g_GameState->hintCharge, 0.0f);
 }
 
 // "Delete" asks about the current player by name; "yes" deletes that player.

@@ -1,0 +1,104 @@
+// Profile slots written into the test's own save folder by kind, and read back, for the
+// suites that scan them: the game state's scan and the main menu that acts on it.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/shell.h"
+#include "state/gamestate.h"
+#include "support/managers.h"
+#include "support/support.h"
+
+namespace profile_fixture {
+
+constexpr size_t kNodeOffset = 288;
+constexpr size_t kHintOffset = 290;
+
+// The game state of a first start in the save folder of the window title "Marrowick",
+// with the five slots as the test writes them.
+class CSaveFolder {
+public:
+    CSaveFolder()
+    {
+        std::strcpy(WindowTitle, "Marrowick");
+        Fresh();
+    }
+    ~CSaveFolder()
+    {
+        m_state.reset();
+        WindowTitle[0] = '\0';
+    }
+
+    // A new game state, as at start-up; a first start makes the save folder and writes nothing.
+    void Fresh()
+    {
+        m_state.reset();
+        m_state = testing_support::MakeInstalled<CGameState>();
+        m_state->LoadOptions();
+    }
+
+    CGameState& State() { return *m_state; }
+    std::string SlotFile(int slot) const { return m_state->GetSlotPath(slot); }
+
+    // No slot files, no set-aside copies and no options file.
+    void Clear()
+    {
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            testing_support::RemoveTree(SlotFile(slot));
+            testing_support::RemoveTree(SlotFile(slot) + ".bad");
+            m_written[slot].clear();
+        }
+        testing_support::RemoveTree(m_state->GetOptionsPath());
+    }
+
+    // "" no file, "!node" a profile whose node is 6, "!short" a cut file, "!nameless" a
+    // whole profile without a name, else a name (with a hint charge of 10 + its slot).
+    void WriteSlot(int slot, const std::string& kind)
+    {
+        if (kind.empty())
+            return;
+        std::string bytes(sizeof(ProfileRecord), '\0');
+        if (kind == "!short") {
+            bytes.resize(100);
+            std::memcpy(&bytes[0], "Cut", 3);
+        } else if (kind == "!node") {
+            std::memcpy(&bytes[0], "Bad", 3);
+            bytes[kNodeOffset] = 6;
+        } else if (kind == "!nameless") {
+            bytes[16] = 'x';
+            bytes[kNodeOffset] = 1;
+        } else {
+            std::memcpy(&bytes[0], kind.data(), kind.size());
+            bytes[16] = static_cast<char>('0' + slot); // the last location tells where it came from
+            bytes[kNodeOffset] = 1;
+            bytes[kHintOffset] = static_cast<char>(10 + slot);
+        }
+        testing_support::WriteFile(SlotFile(slot), bytes);
+        m_written[slot] = bytes;
+    }
+
+    static bool IsDamaged(const std::string& kind) { return kind == "!node" || kind == "!short"; }
+    // The kinds whose file the scan keeps as slotN.slm.bad: the damaged ones, and a
+    // record without a name (which the game never writes).
+    static bool IsSetAside(const std::string& kind) { return IsDamaged(kind) || kind == "!nameless"; }
+
+    // What WriteSlot put in a slot's file.
+    const std::string& Written(int slot) const { return m_written[slot]; }
+
+    // The name in a slot's file, or "" when the file is gone.
+    std::string NameOnDisk(int slot) const
+    {
+        if (!testing_support::PathExists(SlotFile(slot)))
+            return "";
+        const std::string bytes = testing_support::ReadFile(SlotFile(slot));
+        return std::string(bytes.c_str());
+    }
+
+private:
+    std::unique_ptr<CGameState> m_state;
+    std::string m_written[kProfileSlots];
+};
+
+} // namespace profile_fixture

@@ -1,0 +1,147 @@
+// The scan of the profile slots on real save files in the test's own save folder:
+// damaged profiles are set aside whole as slotN.slm.bad, nameless ones too (their slot
+// is free), the others close up from slot 0 (never over a file that stays), the chosen slot follows its profile (and the
+// charges are its own), and the options are saved only when the choice changed.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "state/gamestate.h"
+#include "state/profile_fixture.h"
+#include "support/support.h"
+
+using namespace testing_support;
+using profile_fixture::CSaveFolder;
+
+namespace {
+
+class ProfileScanTest : public ::testing::Test {
+protected:
+    CSaveFolder m_folder;
+};
+
+TEST_F(ProfileScanTest, DamagedProfilesGoAndTheRestCloseUpFromSlotZero)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots; // five kinds, see CSaveFolder::WriteSlot
+        int current;                    // the options' slot before the scan
+        std::vector<std::string> after; // the names on disk afterwards
+        int chosen;
+        bool optionsSaved;
+        bool noPlayer, damaged;
+    };
+    const Case cases[] = {
+        {"slots 0 and 3, slot 3 current: it moves to slot 1 and stays chosen",
+         {"Ada", "", "", "Bob", ""}, 3, {"Ada", "Bob", "", "", ""}, 1, true, false, false},
+        {"all in place: nothing changes and the options stay unwritten",
+         {"Ada", "Bob", "", "", ""}, 1, {"Ada", "Bob", "", "", ""}, 1, false, false, false},
+        {"a damaged slot 2 is set aside and the gap closed",
+         {"Ada", "", "!node", "", "Cy"}, 0, {"Ada", "Cy", "", "", ""}, 0, false, false, true},
+        {"the chosen slot was damaged: the first profile is chosen",
+         {"", "Ada", "", "!node", "Bob"}, 3, {"Ada", "Bob", "", "", ""}, 0, true, false, true},
+        {"no profiles at all, slot 2 current: slot 0, and no player yet",
+         {"", "", "", "", ""}, 2, {"", "", "", "", ""}, 0, true, true, false},
+        // A record without a name is a free slot, however whole: never a player to
+        // play unsaved, nor a gap that hides the players above it from the list. Its
+        // file goes aside, so that no player moving in or named there replaces it.
+        {"only a nameless profile: no player yet",
+         {"!nameless", "", "", "", ""}, 0, {"", "", "", "", ""}, 0, false, true, false},
+        {"a nameless profile between two: the one above closes the gap",
+         {"Ada", "!nameless", "Bob", "", ""}, 2, {"Ada", "Bob", "", "", ""}, 1, true, false, false},
+        {"only damaged profiles, a cut file among them",
+         {"!short", "!node", "", "", ""}, 1, {"", "", "", "", ""}, 0, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            m_folder.WriteSlot(slot, c.slots[slot]);
+        CGameState& state = m_folder.State();
+        state.options.currentProfile = static_cast<uint8_t>(c.current);
+        state.hintCharge = 44.0f; // another player's
+
+        const ProfileScan scan = state.ScanProfiles();
+
+        EXPECT_EQ(scan.noPlayer, c.noPlayer);
+        EXPECT_EQ(scan.damaged, c.damaged);
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            // A damaged or nameless profile is set aside whole, for a person to recover.
+            const bool aside = CSaveFolder::IsSetAside(c.slots[slot]);
+            ASSERT_EQ(PathExists(m_folder.SlotFile(slot) + ".bad"), aside) << "slot " << slot;
+            if (aside) {
+                EXPECT_EQ(ReadFile(m_folder.SlotFile(slot) + ".bad"), m_folder.Written(slot)) << "slot " << slot;
+            }
+        }
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]) << "the chosen profile is loaded";
+        if (!c.after[c.chosen].empty()) {
+            // The profile that moved brings its own data along.
+            const std::string from = state.GetLastLocation();
+            ASSERT_EQ(from.size(), 1u);
+            EXPECT_EQ(c.slots[from[0] - '0'], c.after[c.chosen]);
+            EXPECT_EQ(state.hintCharge, static_cast<float>(10 + from[0] - '0'));
+        } else {
+            EXPECT_EQ(state.hintCharge, 0.0f);
+        }
+        ASSERT_EQ(PathExists(state.GetOptionsPath()), c.optionsSaved);
+        if (c.optionsSaved) {
+            EXPECT_EQ(ReadFile(state.GetOptionsPath()).at(0), c.chosen);
+        }
+    }
+}
+
+// A damaged profile whose file cannot be set aside (a folder stands where its copy
+// would go) stays in its slot: no player moves in over it, the players above it
+// close up into the free slots beyond it, and one line says so.
+TEST_F(ProfileScanTest, AProfileThatCannotBeSetAsideKeepsItsSlot)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots;
+        int blocked;                    // the slot whose copy cannot be made
+        std::vector<std::string> after; // the names on disk afterwards ("!" the damaged file)
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the player above stays where it is", {"Ada", "!node", "Bob", "", ""}, 1, {"Ada", "!", "Bob", "", ""}, 0},
+        {"the player above closes up beyond it", {"", "!short", "", "Bob", ""}, 1, {"Bob", "!", "", "", ""}, 0},
+        {"a free slot past it is filled", {"Ada", "!node", "", "", "Cy"}, 1, {"Ada", "!", "Cy", "", ""}, 0},
+        {"a nameless one", {"!nameless", "Ada", "", "", ""}, 0, {"!", "Ada", "", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            m_folder.WriteSlot(slot, c.slots[slot]);
+        const std::string blocker = m_folder.SlotFile(c.blocked) + ".bad";
+        WriteFile(blocker + "/inside", "in the way");
+        CGameState& state = m_folder.State();
+        state.options.currentProfile = 0;
+
+        testing::internal::CaptureStderr();
+        const ProfileScan scan = state.ScanProfiles();
+        const std::string told = testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(scan.damaged, CSaveFolder::IsDamaged(c.slots[c.blocked]));
+        EXPECT_EQ(scan.noPlayer, false);
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.after[slot] == "!") {
+                EXPECT_EQ(ReadFile(m_folder.SlotFile(slot)), m_folder.Written(c.blocked)) << "slot " << slot;
+            } else {
+                EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            }
+        }
+        EXPECT_EQ(ReadFile(blocker + "/inside"), "in the way");
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]);
+        EXPECT_NE(told.find("could not be set aside"), std::string::npos) << told;
+        RemoveTree(blocker);
+    }
+}
+
+} // namespace
