@@ -204,7 +204,7 @@ bool AppStartUp()
 
     // The splash scene fades in from a black screen.
     g_Interface->screenFadeAlpha = 255.0f;
-    g_Interface->screenFadeMode = 1;
+    g_Interface->screenFadeMode = ScreenFade::ToBlack;
 
     g_EventLoop->AddEvents("scene open menu_splash, fade in", nullptr);
     ShellTrace("EventLoop.AddEvents scene open menu_splash, fade in");

@@ -33,10 +33,10 @@ bool CPuzzle::SceneIsCurrent() const
 
 void CPuzzle::StepFrame(float dt)
 {
-    if (SceneIsCurrent() && winHoldState == 1) {
+    if (SceneIsCurrent() && winHoldRunning) {
         winHoldTimer += dt;
         if (winHoldTimer >= kWinHoldSeconds) {
-            winHoldState = 0;
+            winHoldRunning = false;
             if (CEventListener* listener = GameEventListener())
                 listener->CompleteEvent("win");
         }
@@ -135,11 +135,11 @@ void CPuzzle::DrawUnder()
 
 bool CPuzzle::ClipTo(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    viewportSaved = 0;
+    viewportSaved = false;
     if (!Device || x < 0 || y < 0 || width <= 0 || height <= 0)
         return false;
     GetScreenViewport(&savedViewport);
-    viewportSaved = 1;
+    viewportSaved = true;
     const gfx::Viewport board = {static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(width),
                                  static_cast<uint32_t>(height), 0.0f, 1.0f};
     SetScreenViewport(&board);
@@ -151,7 +151,7 @@ void CPuzzle::EndClip()
     if (!viewportSaved)
         return;
     SetScreenViewport(&savedViewport);
-    viewportSaved = 0;
+    viewportSaved = false;
 }
 
 bool CPuzzle::SkipBlocked()
@@ -170,7 +170,7 @@ void CPuzzle::Reload()
 
 void CPuzzle::StartWinHold()
 {
-    winHoldState = 1;
+    winHoldRunning = true;
     winHoldTimer = 0.0f;
 }
 
@@ -181,9 +181,9 @@ void CPuzzle::PostNameEvent()
     // A solve found while a script runs would otherwise never be reported, and the
     // screen, already in its solved state, would not try again.
     if (g_EventLoop->IsBusy()) {
-        nameEventPending = 1;
+        nameEventPending = true;
         return;
     }
-    nameEventPending = 0;
+    nameEventPending = false;
     g_EventLoop->AddEvents(("event " + name).c_str(), nullptr);
 }

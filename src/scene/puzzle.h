@@ -77,15 +77,15 @@ public:
     void PostNameEvent();
 
     float winHoldTimer = 0.0f;
-    int16_t winHoldState = 0;     // 1 while the "win" hold runs
-    std::string name;             // the PUZZ word, or a find-the-objects list name
-    CScene* scene = nullptr;      // not owned
-    uint8_t keepVisibility = 0;   // the scene does not refresh visibilities when current again
-    uint8_t findTheObjects = 0;   // set by the find-the-objects screen
-    int16_t saveSlot = 0;         // 0 to 15: the screen's block in the profile
-    gfx::Viewport savedViewport;  // the viewport before ClipTo
-    uint8_t viewportSaved = 0;    // EndClip must restore savedViewport
-    uint8_t nameEventPending = 0; // a solved report waits for an idle queue
+    bool winHoldRunning = false;   // the "win" hold runs
+    std::string name;              // the PUZZ word, or a find-the-objects list name
+    CScene* scene = nullptr;       // not owned
+    bool keepVisibility = false;   // the scene does not refresh visibilities when current again
+    bool findTheObjects = false;   // set by the find-the-objects screen
+    int16_t saveSlot = 0;          // 0 to 15: the screen's block in the profile
+    gfx::Viewport savedViewport;   // the viewport before ClipTo
+    bool viewportSaved = false;    // EndClip must restore savedViewport
+    bool nameEventPending = false; // a solved report waits for an idle queue
 
 protected:
     // Saves the device's viewport and clips drawing to the rectangle (screen pixels,

@@ -656,12 +656,12 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
     const bool forced = Is(target, "null");
     bool started = false;
     if (!fadeIn) {
-        if (g_Interface->screenFadeMode == 0 || g_Interface->screenFadeAlpha != 255.0f || forced) {
-            g_Interface->StartScreenFade(1, this, kScreenFadeSpeed);
+        if (g_Interface->screenFadeMode == ScreenFade::Idle || g_Interface->screenFadeAlpha != 255.0f || forced) {
+            g_Interface->StartScreenFade(ScreenFade::ToBlack, this, kScreenFadeSpeed);
             started = true;
         }
-    } else if (g_Interface->screenFadeMode != 0 || forced) {
-        g_Interface->StartScreenFade(2, this, kScreenFadeSpeed);
+    } else if (g_Interface->screenFadeMode != ScreenFade::Idle || forced) {
+        g_Interface->StartScreenFade(ScreenFade::FromBlack, this, kScreenFadeSpeed);
         started = true;
     }
     if (!record.argument3.empty())

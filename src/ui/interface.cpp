@@ -158,7 +158,7 @@ bool CInterface::GetInterfaceText(const char* key, char* out, size_t size) const
 bool CInterface::IsInputAllowed() const
 {
     const CScene* scene = g_CurrentScene;
-    if (!scene || screenFadeMode != 0 || scene->fadingIn || scene->fadingOut)
+    if (!scene || screenFadeMode != ScreenFade::Idle || scene->fadingIn || scene->fadingOut)
         return false;
     if (!g_EventLoop || !g_EventLoop->IsBusy() || g_EventLoop->RunsOnlyNothingAnswer())
         return true;
@@ -294,7 +294,7 @@ void CInterface::OnChar(int character)
     if (character == kEscapeCharacter)
         OnEscape();
     // Space shows the markers only from off: markers still fading are left to fade.
-    if (screenFadeMode == 0 && IsInputAllowed() && character == ' ' && markerTimer == 0.0f)
+    if (screenFadeMode == ScreenFade::Idle && IsInputAllowed() && character == ' ' && markerTimer == 0.0f)
         markerTimer = kMarkersHeld;
 }
 
@@ -332,20 +332,20 @@ void CInterface::Update(float dt)
     blinkTimer -= dt;
     if (blinkTimer <= 0.0f) {
         blinkTimer = kBlinkInterval;
-        blinkFlag = blinkFlag ? 0 : 1;
+        blinkFlag = !blinkFlag;
     }
 
-    if (pulseDirection == 0) {
+    if (pulseDirection == PulseDirection::Growing) {
         pulse += dt;
         if (pulse > kPulseHigh) {
             pulse = kPulseHigh;
-            pulseDirection = 1;
+            pulseDirection = PulseDirection::Shrinking;
         }
     } else {
         pulse -= dt;
         if (pulse < kPulseLow) {
             pulse = kPulseLow;
-            pulseDirection = 0;
+            pulseDirection = PulseDirection::Growing;
         }
     }
 
@@ -354,7 +354,7 @@ void CInterface::Update(float dt)
         m_cursors[0]->m_position.y = MouseY;
     }
 
-    if (screenFadeMode != 0)
+    if (screenFadeMode != ScreenFade::Idle)
         StepScreenFade(dt);
 
     CScene* scene = g_CurrentScene;
@@ -375,7 +375,7 @@ void CInterface::Render()
     if (markerTimer > 0.0f)
         DrawMarkers();
     DrawCursor(CursorForFrame());
-    if (screenFadeMode != 0)
+    if (screenFadeMode != ScreenFade::Idle)
         DrawShade(TruncateToInt(screenFadeAlpha), nullptr);
     if (IsAppPaused) {
         DrawShade(kPauseShade, nullptr);
@@ -488,31 +488,31 @@ void CInterface::OnResetDevice()
 
 // ---- the screen fade ---------------------------------------------------------------
 
-void CInterface::StartScreenFade(int16_t mode, CEventListener* listener, float speed)
+void CInterface::StartScreenFade(ScreenFade mode, CEventListener* listener, float speed)
 {
     // A fade always restarts from its far end (the script may set the alpha after).
     screenFadeMode = mode;
     screenFadeSpeed = speed;
-    screenFadeAlpha = mode == 1 ? 0.0f : 255.0f;
+    screenFadeAlpha = mode == ScreenFade::ToBlack ? 0.0f : 255.0f;
     fadeListener = listener ? listener : GameEventListener();
     m_fadeReported = false;
 }
 
 void CInterface::StepScreenFade(float dt)
 {
-    // To black the mode stays 1 once there, so the screen stays black (and input
+    // To black the mode stays ToBlack once there, so the screen stays black (and input
     // blocked) until a fade from black has ended. A fade that was put at its target
     // before its first step ends at once: otherwise nothing would ever report it.
     bool ended = false;
-    if (screenFadeMode == 2) {
+    if (screenFadeMode == ScreenFade::FromBlack) {
         if (screenFadeAlpha > 0.0f)
             screenFadeAlpha -= dt * screenFadeSpeed;
         if (screenFadeAlpha <= 0.0f) {
-            screenFadeMode = 0;
+            screenFadeMode = ScreenFade::Idle;
             screenFadeAlpha = 0.0f;
             ended = true;
         }
-    } else if (screenFadeMode == 1) {
+    } else if (screenFadeMode == ScreenFade::ToBlack) {
         if (screenFadeAlpha < 255.0f)
             screenFadeAlpha += dt * screenFadeSpeed;
         if (screenFadeAlpha >= 255.0f) {

@@ -48,6 +48,10 @@ constexpr float kBlinkInterval = 0.33f;
 constexpr float kPulseLow = 1.0f;
 constexpr float kPulseHigh = 1.25f;
 
+// The full-screen fade: idle, to black (held black once there), from black.
+enum class ScreenFade : int16_t { Idle = 0, ToBlack = 1, FromBlack = 2 };
+enum class PulseDirection : int16_t { Growing = 0, Shrinking = 1 };
+
 // The text every lookup of a key without a row yields.
 inline constexpr const char* kTextNotFound = "Interface Text Not Found";
 
@@ -116,25 +120,25 @@ public:
     // The cursor picture of a shape; null outside 0 to 13.
     CObjSprite* GetCursorSprite(int type) const;
 
-    // A full-screen fade: mode 1 to black (stays black), 2 from black; the end is
+    // A full-screen fade to black (it stays black) or from black; the end is
     // reported as "fade" to the listener (the global event loop when none is given).
     // A fade whose alpha already stands at its target ends on the next step.
-    void StartScreenFade(int16_t mode, CEventListener* listener, float speed);
+    void StartScreenFade(ScreenFade mode, CEventListener* listener, float speed);
     // No full-screen fade runs and the screen is not held black.
-    bool IsScreenFadeIdle() const { return screenFadeMode == 0; }
+    bool IsScreenFadeIdle() const { return screenFadeMode == ScreenFade::Idle; }
     // A black quad of that alpha (0 draws nothing) blended over the whole screen (one
     // pixel beyond every edge) or over a rectangle's columns and the rows one lower.
     void DrawShade(int alpha, const Rect* rect);
 
-    int16_t screenFadeMode = 0;    // 0 no fade
+    ScreenFade screenFadeMode = ScreenFade::Idle;
     float screenFadeAlpha = 0.0f;  // 0 to 255, the black quad's opacity
     float screenFadeSpeed = 0.0f;  // alpha units per second
     CEventListener* fadeListener = nullptr;
-    uint8_t blinkFlag = 0;         // toggles every 0.33 s (the journal button, the rope puzzle)
+    bool blinkFlag = false;        // toggles every 0.33 s (the journal button, the rope puzzle)
     float blinkTimer = kBlinkInterval;
     CGameObject* hoveredObject = nullptr; // under the mouse as found this frame (not owned)
     float pulse = kPulseLow;       // 1.0 to 1.25 and back at one unit a second
-    int16_t pulseDirection = 0;    // 0 growing, 1 shrinking
+    PulseDirection pulseDirection = PulseDirection::Growing;
     float markerTimer = 0.0f;      // 0 off, 2.0 held, between them fading
 
 private:

@@ -410,8 +410,8 @@ void CInventoryBar::UpdateCharges(float dt)
 void CInventoryBar::CloseOverlays()
 {
     for (const auto& item : m_items) {
-        if (item->overlayState != 0)
-            item->overlayState = 3;
+        if (item->overlayState != OverlayState::Closed)
+            item->overlayState = OverlayState::Closing;
     }
 }
 
@@ -429,23 +429,23 @@ void CInventoryBar::UpdateHover(bool inputAllowed)
     CloseOverlays();
     hoveredItem = item;
     if (item && item->pieceCount > 1)
-        item->overlayState = 1;
+        item->overlayState = OverlayState::Opening;
 }
 
 void CInventoryBar::UpdatePieceOverlays(float dt)
 {
     for (const auto& item : m_items) {
-        if (item->overlayState == 1) {
+        if (item->overlayState == OverlayState::Opening) {
             item->overlayFade += 5.0f * dt;
             if (item->overlayFade >= 1.0f) {
                 item->overlayFade = 1.0f;
-                item->overlayState = 2;
+                item->overlayState = OverlayState::Open;
             }
-        } else if (item->overlayState == 3) {
+        } else if (item->overlayState == OverlayState::Closing) {
             item->overlayFade -= 5.0f * dt;
             if (item->overlayFade <= 0.0f) {
                 item->overlayFade = 0.0f;
-                item->overlayState = 0;
+                item->overlayState = OverlayState::Closed;
             }
         }
     }
@@ -546,7 +546,7 @@ void CInventoryBar::FreeItems()
     consumedItem = nullptr;
     consumeTimer = 0.0f;
     takeItem = nullptr;
-    takeState = 0;
+    takeState = TakeState::Idle;
     takeTimer = 0.0f;
     m_takeListener = nullptr;
     m_items.clear();
@@ -789,7 +789,7 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
     LoadIcon(item);
     takeItem = item;
     takeTimer = 0.25f;
-    takeState = 1;
+    takeState = TakeState::GrowIn;
     m_takeListener = listener;
     takeStart = {static_cast<int16_t>(x - 128), static_cast<int16_t>(y - 128)};
     takeCentre = {384, 256};
@@ -801,7 +801,7 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
 
 void CInventoryBar::SkipTakeHold()
 {
-    if (takeItem && takeState == 3)
+    if (takeItem && takeState == TakeState::Hold)
         takeTimer = 0.0f;
 }
 
@@ -810,39 +810,39 @@ void CInventoryBar::UpdateTake(float dt)
     if (!takeItem)
         return;
     switch (takeState) {
-    case 1:
+    case TakeState::GrowIn:
         takeTimer += 1.5f * dt;
         if (takeTimer >= 1.0f) {
             takeTimer = 0.0f;
-            takeState = 2;
+            takeState = TakeState::TextIn;
         }
         break;
-    case 2:
+    case TakeState::TextIn:
         takeTimer += 5.0f * dt;
         if (takeTimer >= 1.0f) {
             takeTimer = 5.0f;
-            takeState = 3;
+            takeState = TakeState::Hold;
         }
         break;
-    case 3:
+    case TakeState::Hold:
         takeTimer -= dt;
         if (takeTimer <= 0.0f) {
             takeTimer = 1.0f;
-            takeState = 4;
+            takeState = TakeState::TextOut;
         }
         break;
-    case 4:
+    case TakeState::TextOut:
         takeTimer -= 5.0f * dt;
         if (takeTimer <= 0.0f) {
             takeTimer = 1.0f;
-            takeState = 8;
+            takeState = TakeState::FlyToCell;
         }
         break;
-    case 8:
+    case TakeState::FlyToCell:
         takeTimer -= 1.5f * dt;
         if (takeTimer <= 0.0f) {
             takeTimer = 0.5f;
-            takeState = 9;
+            takeState = TakeState::Settle;
             InventoryItem* whole = takeItem->pieceNumber > 0 ? takeItem->wholeItem : nullptr;
             if (whole && whole->state == 0)
                 SetState(whole, takeItem->state);
@@ -850,7 +850,7 @@ void CInventoryBar::UpdateTake(float dt)
                 CombinePieces(takeItem);
         }
         break;
-    case 9:
+    case TakeState::Settle:
         takeTimer -= dt;
         if (takeTimer <= 0.0f)
             FinishTake();
@@ -864,7 +864,7 @@ void CInventoryBar::FinishTake()
     InventoryItem* item = takeItem;
     item->largePicture.reset();
     takeTimer = 0.0f;
-    takeState = 0;
+    takeState = TakeState::Idle;
     InventoryItem* whole = item->pieceNumber > 0 ? item->wholeItem : nullptr;
     if (whole && AllPiecesOwned(whole)) {
         // The last piece: the whole is presented in turn, and "take" waits for it.
@@ -1002,17 +1002,17 @@ void CInventoryBar::DrawGrid()
         const int alpha = item == heldItem || whole ? 128 : 255;
         const float scale =
             item == heldItem || (item == hoveredItem && item->pieceCount == 1) ? m_heldIconScale : m_iconScale;
-        if (item != takeItem || takeState == 9 || whole)
+        if (item != takeItem || takeState == TakeState::Settle || whole)
             DrawScaled(item->icon.get(), cell.x, cell.y, scale, alpha);
         if ((item == hoveredItem || item == heldItem) && texts)
             texts->AddText(1, {cell.x - 5, cell.y + 70, cell.x + 80, cell.y + 95}, kTextColour, item->displayText,
                            alpha, kTextCentre);
-        if (whole && item->overlayState != 0)
+        if (whole && item->overlayState != OverlayState::Closed)
             DrawPieces(item);
     }
     // Once more over every icon, so that no neighbour covers the fanned-out pieces.
     for (const auto& item : m_items) {
-        if (IsInSlot(item.get()) && item->pieceCount > 1 && item->overlayState != 0)
+        if (IsInSlot(item.get()) && item->pieceCount > 1 && item->overlayState != OverlayState::Closed)
             DrawPieces(item.get());
     }
 }
@@ -1033,7 +1033,7 @@ void CInventoryBar::DrawPieces(InventoryItem* whole)
             continue;
         const bool owned = IsInSlot(piece);
         DrawScaled(piece->icon.get(), px, py, m_pieceIconScale * t, owned ? 255 : 64);
-        if (!owned && whole->overlayState == 2 && texts)
+        if (!owned && whole->overlayState == OverlayState::Open && texts)
             texts->AddText(1, {px + 12, py + 5, px + 63, py + 75}, kTextColour, piece->displayText, 64,
                            kTextCentre | kTextMiddle);
     }
@@ -1042,25 +1042,27 @@ void CInventoryBar::DrawPieces(InventoryItem* whole)
 void CInventoryBar::DrawTake()
 {
     CObjSprite* picture = takeItem->largePicture.get();
-    if (!picture || !picture->HasImage() || takeState == 9)
+    if (!picture || !picture->HasImage() || takeState == TakeState::Settle)
         return;
-    const bool flying = takeState == 1 || takeState == 8;
+    const bool flying = takeState == TakeState::GrowIn || takeState == TakeState::FlyToCell;
     const float t = takeTimer;
     Point16 at = takeCentre;
-    if (takeState == 1)
+    if (takeState == TakeState::GrowIn)
         at = {Lerp16(takeStart.x, takeCentre.x, t), Lerp16(takeStart.y, takeCentre.y, t)};
-    else if (takeState == 8)
+    else if (takeState == TakeState::FlyToCell)
         at = {Lerp16(takeTarget.x, takeCentre.x, t), Lerp16(takeTarget.y, takeCentre.y, t)};
     const float scale = flying ? t : 1.0f;
 
     const int boxWidth = m_takeBox->m_width, boxHeight = m_takeBox->m_height;
     const int bx = (1024 - boxWidth) / 2, by = (768 - boxHeight) / 2;
     DrawScaled(m_takeBox.get(), bx, by, scale, flying ? AlphaOf(t) : 255);
-    DrawScaled(picture, at.x, at.y, scale, takeState == 1 ? AlphaOf(t) : 255);
+    DrawScaled(picture, at.x, at.y, scale, takeState == TakeState::GrowIn ? AlphaOf(t) : 255);
 
-    if (takeState < 2 || takeState > 4 || !m_barScene)
+    const bool texts =
+        takeState == TakeState::TextIn || takeState == TakeState::Hold || takeState == TakeState::TextOut;
+    if (!texts || !m_barScene)
         return;
-    const int alpha = takeState == 3 ? 255 : AlphaOf(t);
+    const int alpha = takeState == TakeState::Hold ? 255 : AlphaOf(t);
     const Rect nameBox{bx, by + 20, bx + boxWidth, by + 60};
     m_barScene->texts.AddText(4, nameBox, kTextColour, takeItem->displayText, alpha, 0x100005);
     const char* key = takeItem->pieceCount > 1 ? "find3" : takeItem->pieceNumber > 0 ? "find2" : "find1";

@@ -18,6 +18,9 @@
 class CEventListener;
 class CScene;
 
+// How far the pieces of a whole are fanned out over its cell.
+enum class OverlayState : int16_t { Closed = 0, Opening = 1, Open = 2, Closing = 3 };
+
 // One inventory item: the game-data tables fill the first fields from its row; the
 // bar owns it and drives the rest.
 struct InventoryItem {
@@ -31,7 +34,7 @@ struct InventoryItem {
     std::unique_ptr<CObjSprite> icon;         // while the item lies in a slot
     InventoryItem* wholeItem = nullptr;       // a piece's whole, once linked
     float overlayFade = 0.0f;  // 0 to 1: how far the pieces of a whole are fanned out
-    int16_t overlayState = 0;  // 0 closed, 1 opening, 2 open, 3 closing
+    OverlayState overlayState = OverlayState::Closed;
 };
 
 // A top-left corner in screen pixels.
@@ -50,6 +53,17 @@ enum BarButton : int16_t {
     kButtonMap = 5,
 };
 enum PanelState : int16_t { kPanelClosed = 0, kPanelOpening = 1, kPanelOpen = 2, kPanelClosing = 3 };
+// The take presentation's steps: the picture grows in, its texts fade in, it holds,
+// the texts fade out, it flies to its cell and settles there.
+enum class TakeState : int16_t {
+    Idle = 0,
+    GrowIn = 1,
+    TextIn = 2,
+    Hold = 3,
+    TextOut = 4,
+    FlyToCell = 8,
+    Settle = 9,
+};
 
 constexpr float kHintRecharge = 45.0f;  // seconds
 constexpr float kSkipRecharge = 120.0f; // seconds
@@ -153,7 +167,7 @@ public:
     // The take presentation (no item: none runs).
     InventoryItem* takeItem = nullptr;
     float takeTimer = 0.0f;
-    int16_t takeState = 0; // 1 grow in, 2 text in, 3 hold, 4 text out, 8 fly to the cell, 9 settle
+    TakeState takeState = TakeState::Idle;
     Point16 takeStart, takeCentre, takeTarget;
     // The item being used up, still shown in its cell until its timer runs out.
     InventoryItem* consumedItem = nullptr;

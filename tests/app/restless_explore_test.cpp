@@ -219,7 +219,7 @@ protected:
                 s += " [" + r.command + " " + r.argument1 + " " + r.argument2 + "]";
         }
         if (g_Interface)
-            s += " screen fade " + std::to_string(g_Interface->screenFadeMode);
+            s += " screen fade " + std::to_string(static_cast<int>(g_Interface->screenFadeMode));
         if (g_SceneManager)
             s += " scenes " + std::to_string(g_SceneManager->Scenes().size());
         return s;

@@ -380,7 +380,7 @@ TEST_F(SamplePlay, HelpFromTheMainMenuAndQuittingFromTheGameMenu)
         Frame();
     EXPECT_FALSE(IsAppRunning) << "the frame loop has stopped";
     EXPECT_EQ(GameWindow, nullptr) << "the window is gone";
-    EXPECT_EQ(g_Interface->screenFadeMode, 1);
+    EXPECT_EQ(g_Interface->screenFadeMode, ScreenFade::ToBlack);
     EXPECT_EQ(g_Interface->screenFadeAlpha, 255.0f) << "the screen went black first";
     EXPECT_EQ(Current(), "scenes\\ui\\ui_ingame.slm") << "the question closed";
 }

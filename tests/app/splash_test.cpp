@@ -52,7 +52,7 @@ TEST_F(SplashStart, TheFirstScriptOpensTheSplashSceneFadingInFromBlack)
         ++frames;
     }
     EXPECT_EQ(frames, 16);
-    EXPECT_EQ(g_Interface->screenFadeMode, 0);
+    EXPECT_EQ(g_Interface->screenFadeMode, ScreenFade::Idle);
     EXPECT_TRUE(g_Interface->IsScreenFadeIdle());
     EXPECT_EQ(g_CurrentScene->identifier, "scenes\\menu\\menu_splash.slm");
     Frame();

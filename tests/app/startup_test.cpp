@@ -81,7 +81,7 @@ TEST_F(StartUpTest, ANormalStartCreatesEverythingAndQueuesTheSplash)
     EXPECT_NE(VideoManager, nullptr);
     EXPECT_NE(g_SoundManager, nullptr);
     EXPECT_GE(MaxTextureWidth, 2048u) << "taken from the device";
-    EXPECT_EQ(g_Interface->screenFadeMode, 1);
+    EXPECT_EQ(g_Interface->screenFadeMode, ScreenFade::ToBlack);
     EXPECT_EQ(g_Interface->screenFadeAlpha, 255.0f);
     EXPECT_EQ(shell_test::Calls(), std::vector<std::string>{"EventLoop.AddEvents scene open menu_splash, fade in"});
     EXPECT_TRUE(IsAppActive) << "the window's first activation";

@@ -175,7 +175,7 @@ TEST_F(ScreenBase, TheWinHoldCountsOnlyWhileItsSceneIsCurrent)
 
     // The base "action win" starts the same hold.
     puzzle->screen->OnAction("WIN", "");
-    EXPECT_EQ(puzzle->screen->winHoldState, 1);
+    EXPECT_TRUE(puzzle->screen->winHoldRunning);
     puzzle->screen->OnAction("winner", "");
     EXPECT_EQ(puzzle->screen->winHoldTimer, 0.0f);
 }

@@ -123,7 +123,7 @@ protected:
 
     void HoldScreenBlack(bool black)
     {
-        m_interface.screenFadeMode = black ? 1 : 0;
+        m_interface.screenFadeMode = black ? ScreenFade::ToBlack : ScreenFade::Idle;
         m_interface.screenFadeAlpha = black ? 255.0f : 0.0f;
     }
 

@@ -145,7 +145,7 @@ TEST(SceneLifecycle, StartFadesInAndReportsAtTheEnd)
 
     // While the screen is black nothing fades and the report is made at once.
     Installed<CInterface> interface;
-    interface.screenFadeMode = 1;
+    interface.screenFadeMode = ScreenFade::ToBlack;
     CScene black;
     black.Start(true, true);
     EXPECT_FALSE(black.fadingIn);
@@ -406,7 +406,7 @@ TEST(SceneLifecycle, ReactivateRefreshesUnlessTheScreenKeepsVisibility)
         shown->m_visible = 0;
         auto screenOwned = std::make_unique<CLoggingScreen>(&log);
         CLoggingScreen& screen = *screenOwned;
-        screen.keepVisibility = keep ? 1 : 0;
+        screen.keepVisibility = keep;
         scene.screen = std::move(screenOwned);
         scene.Reactivate();
         EXPECT_EQ(hidden->IsVisible(), keep);

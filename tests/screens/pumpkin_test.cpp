@@ -56,10 +56,10 @@ TEST_F(Pumpkin, TheScreenAnswersOnlyTheBasesWin)
     ASSERT_TRUE(pumpkin);
     Loop().AddEvents("action carve, action win", nullptr);
     RunFor(0.1f);
-    EXPECT_EQ(pumpkin->winHoldState, 1) << "\"action win\" starts the hold";
+    EXPECT_TRUE(pumpkin->winHoldRunning) << "\"action win\" starts the hold";
     EXPECT_FALSE(Loop().IsBusy()) << "the word itself completes at once";
     RunFor(0.5f);
-    EXPECT_EQ(pumpkin->winHoldState, 0);
+    EXPECT_FALSE(pumpkin->winHoldRunning);
     EXPECT_FALSE(EvaluateCondition("action win"));
     pumpkin->OnMouseDown(512, 300);
     RunFor(0.1f);

@@ -202,7 +202,7 @@ TEST_F(RopeBoard, ThePegMarkerBlinksWithTheInterface)
     bool last = marker->IsVisible();
     for (int i = 0; i < 60; ++i) {
         // The screen updates before the interface: it shows the flag of the frame before.
-        const bool flag = g_Interface->blinkFlag != 0;
+        const bool flag = g_Interface->blinkFlag;
         Frame();
         EXPECT_EQ(marker->IsVisible(), flag);
         changes += marker->IsVisible() != last;

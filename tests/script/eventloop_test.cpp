@@ -270,7 +270,7 @@ TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
     ASSERT_TRUE(m_loop.IsCurrentEvent("wait"));
     m_loop.Update(0.5f);
     EXPECT_TRUE(m_loop.IsCurrentEvent("fade", "out")) << "chained in the same call";
-    EXPECT_EQ(interface.screenFadeMode, 1);
+    EXPECT_EQ(interface.screenFadeMode, ScreenFade::ToBlack);
     EXPECT_EQ(interface.fadeListener, &m_loop);
     m_loop.CompleteEvent("fade");
     EXPECT_TRUE(m_loop.IsCurrentEvent("waitfor", "movie"));
@@ -288,31 +288,32 @@ TEST_F(EventLoopTest, ChainedCommandsThatEndAtOnceChainFurther)
     m_loop.Update(0.2f);
     EXPECT_EQ(Queue(), std::vector<std::string>{"tag|a"});
     EXPECT_FALSE(m_loop.IsCurrentEvent("tag"));
-    EXPECT_EQ(interface.screenFadeMode, 0);
+    EXPECT_EQ(interface.screenFadeMode, ScreenFade::Idle);
 }
 
 TEST_F(EventLoopTest, ScreenFadeDecisionTable)
 {
+    using enum ScreenFade;
     struct Case {
         const char* command;
-        int16_t mode;
+        ScreenFade mode;
         float alpha;
-        bool waits;      // the command still runs after its start
-        int16_t newMode; // the fade mode afterwards
+        bool waits;         // the command still runs after its start
+        ScreenFade newMode; // the fade mode afterwards
         float newAlpha;
     };
     const Case cases[] = {
-        {"fade out", 0, 0.0f, true, 1, 0.0f},
-        {"fade out", 1, 255.0f, false, 1, 255.0f},  // already black
-        {"fade out", 1, 100.0f, true, 1, 0.0f},     // restarts from the far end
-        {"fade out", 2, 255.0f, false, 2, 255.0f},  // a fade from black just begun counts as black
-        {"fade out null", 1, 255.0f, true, 1, 0.0f},
-        {"fade in", 0, 0.0f, false, 0, 0.0f},       // already clear
-        {"fade in", 1, 255.0f, true, 2, 255.0f},
-        {"fade in null", 0, 0.0f, true, 2, 255.0f},
-        {"fade in null 128", 1, 255.0f, true, 2, 128.0f},
-        {"fadea out", 0, 0.0f, false, 1, 0.0f},     // starts, completes at once
-        {"FADE IN", 1, 255.0f, true, 2, 255.0f},
+        {"fade out", Idle, 0.0f, true, ToBlack, 0.0f},
+        {"fade out", ToBlack, 255.0f, false, ToBlack, 255.0f},     // already black
+        {"fade out", ToBlack, 100.0f, true, ToBlack, 0.0f},        // restarts from the far end
+        {"fade out", FromBlack, 255.0f, false, FromBlack, 255.0f}, // a fade from black just begun counts as black
+        {"fade out null", ToBlack, 255.0f, true, ToBlack, 0.0f},
+        {"fade in", Idle, 0.0f, false, Idle, 0.0f},                // already clear
+        {"fade in", ToBlack, 255.0f, true, FromBlack, 255.0f},
+        {"fade in null", Idle, 0.0f, true, FromBlack, 255.0f},
+        {"fade in null 128", ToBlack, 255.0f, true, FromBlack, 128.0f},
+        {"fadea out", Idle, 0.0f, false, ToBlack, 0.0f},           // starts, completes at once
+        {"FADE IN", ToBlack, 255.0f, true, FromBlack, 255.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -358,7 +359,7 @@ TEST_F(EventLoopTest, ObjectFades)
     m_loop.AddEvents("fade out nosuch", nullptr);
     m_loop.Update(0.016f);
     EXPECT_FALSE(m_loop.IsBusy());
-    EXPECT_EQ(interface.screenFadeMode, 0);
+    EXPECT_EQ(interface.screenFadeMode, ScreenFade::Idle);
 }
 
 TEST_F(EventLoopTest, TheEmptiedQueueUnlocksTheJournalAndSavesOnce)

@@ -272,7 +272,7 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
             EXPECT_NE(warnings.find(script.substr(script.rfind(' ') + 1)), std::string::npos) << warnings;
         }
         m_loop.ClearEvents();
-        m_interface.screenFadeMode = 0;
+        m_interface.screenFadeMode = ScreenFade::Idle;
         m_interface.screenFadeAlpha = 0.0f;
         for (int i = 0; i < 10; ++i)
             m_sound->StopByName("sounds"); // the looping ones too

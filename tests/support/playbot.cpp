@@ -300,12 +300,12 @@ bool CPlayBot::Solve(const std::string& puzzle)
     // Solved when its scene has closed, or when its report has run (a list stays open).
     // A puzzle closes its close-up when solved; a find-the-objects list stays open
     // once its report has run.
-    const bool list = screen->findTheObjects != 0;
+    const bool list = screen->findTheObjects;
     const bool ended = WaitFor(
         [&] {
             if (g_CurrentScene != scene)
                 return true;
-            return list && IsIdle() && screen->winHoldState == 0 && !screen->nameEventPending &&
+            return list && IsIdle() && !screen->winHoldRunning && !screen->nameEventPending &&
                    static_cast<CPuzzleHog*>(screen)->List().IsComplete();
         },
         30.0f);

@@ -77,7 +77,7 @@ private:
 // A screen whose find-the-objects flag and skip block a test sets.
 class CTestScreen : public CPuzzle {
 public:
-    CTestScreen(bool find, bool blocksSkip) : blocks(blocksSkip) { findTheObjects = find ? 1 : 0; }
+    CTestScreen(bool find, bool blocksSkip) : blocks(blocksSkip) { findTheObjects = find; }
     bool SkipBlocked() override { return blocks; }
     bool blocks;
 };

@@ -184,7 +184,7 @@ TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
     switch (c.before) {
     case Before::Busy: m_loop->AddEvents("wait 5", nullptr); break;
     case Before::BusyForAClick: m_loop->AddEvents("wait 5 click", nullptr); break;
-    case Before::BlackScreen: m_ui->StartScreenFade(1, nullptr, 1000.0f); break;
+    case Before::BlackScreen: m_ui->StartScreenFade(ScreenFade::ToBlack, nullptr, 1000.0f); break;
     case Before::SceneFading: scene->fadingIn = 1; break;
     case Before::NoScene: g_CurrentScene = nullptr; break;
     default: break;
@@ -279,7 +279,7 @@ TEST_F(ClickRoad, APressEndsTheMarkersAndTheHintEvenWhenBlocked)
     scene->ShowHint(scene->FindObject("gate", 0, 0), "");
     ASSERT_NE(scene->hintRing, nullptr);
     m_ui->OnRightButtonDown(0, 0);
-    m_ui->StartScreenFade(1, nullptr, 1000.0f);
+    m_ui->StartScreenFade(ScreenFade::ToBlack, nullptr, 1000.0f);
     Click(900, 600);
     EXPECT_EQ(m_ui->markerTimer, 0.0f);
     EXPECT_EQ(scene->hintRing, nullptr);

@@ -216,12 +216,12 @@ TEST_F(Interface, BlinkAndPulseTimers)
     struct Tick {
         float dt;
         float pulse;
-        int blink;
+        bool blink;
     };
     // Up to 1.25 at one unit a second, back down to 1.0, up again; the blink flag turns
     // every 0.33 seconds.
-    const Tick ticks[] = {{0.2f, 1.2f, 0}, {0.1f, 1.25f, 0}, {0.1f, 1.15f, 1}, {0.2f, 1.0f, 1}, {0.1f, 1.1f, 1},
-                          {0.1f, 1.2f, 0}};
+    const Tick ticks[] = {{0.2f, 1.2f, false}, {0.1f, 1.25f, false}, {0.1f, 1.15f, true},
+                          {0.2f, 1.0f, true},  {0.1f, 1.1f, true},   {0.1f, 1.2f, false}};
     for (const Tick& t : ticks) {
         Step(t.dt);
         EXPECT_NEAR(m_ui->pulse, t.pulse, 1e-4);
@@ -323,7 +323,7 @@ TEST_F(Interface, ScreenFadeTimingAndItsReport)
         }
     }
     EXPECT_EQ(frames, 16) << "255 units in 16 steps of 16";
-    EXPECT_EQ(m_ui->screenFadeMode, 1);
+    EXPECT_EQ(m_ui->screenFadeMode, ScreenFade::ToBlack);
     EXPECT_EQ(m_ui->screenFadeAlpha, 255.0f);
     EXPECT_TRUE(ColourIs(Draw().At(900, 700), 0xFF000000u));
     Step(1.0f);
@@ -348,9 +348,9 @@ TEST_F(Interface, AFadeStartedAtItsTargetStillEnds)
 {
     struct Case {
         const char* script;
-        int16_t modeAfter;
+        ScreenFade modeAfter;
     };
-    for (const Case& c : {Case{"fade out null 255", 1}, Case{"fade in null 0", 0}}) {
+    for (const Case& c : {Case{"fade out null 255", ScreenFade::ToBlack}, Case{"fade in null 0", ScreenFade::Idle}}) {
         m_loop->AddEvents(c.script, nullptr);
         Step(0.016f);
         EXPECT_FALSE(m_loop->IsBusy()) << c.script;

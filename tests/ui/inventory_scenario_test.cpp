@@ -81,11 +81,11 @@ protected:
     // box with its name and the interface's "find1" line, as the player reads them.
     void ExpectFoundBox(const char* name, const char* displayText)
     {
-        for (int i = 0; i < 2000 && !(Bar().takeItem && Bar().takeState == 3); ++i)
+        for (int i = 0; i < 2000 && !(Bar().takeItem && Bar().takeState == TakeState::Hold); ++i)
             Step();
         ASSERT_NE(Bar().takeItem, nullptr) << name << " is presented";
         EXPECT_EQ(Bar().takeItem->name, name);
-        ASSERT_EQ(Bar().takeState, 3) << "held in the box";
+        ASSERT_EQ(Bar().takeState, TakeState::Hold) << "held in the box";
         EXPECT_TRUE(Bar().takeItem->largePicture && Bar().takeItem->largePicture->HasImage());
         std::string found;
         m_interface.GetInterfaceText("find1", &found);

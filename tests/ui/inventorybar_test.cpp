@@ -65,10 +65,10 @@ protected:
     }
 
     // The take presentation's state after each step until it is over, as "state@time".
-    std::vector<std::pair<int, float>> TakeTimeline(float limit)
+    std::vector<std::pair<TakeState, float>> TakeTimeline(float limit)
     {
-        std::vector<std::pair<int, float>> changes;
-        int last = Bar().takeState;
+        std::vector<std::pair<TakeState, float>> changes;
+        TakeState last = Bar().takeState;
         for (float t = kStep; t < limit && (Bar().takeItem || m_loop.IsBusy()); t += kStep) {
             Step();
             if (Bar().takeState != last) {
@@ -286,8 +286,9 @@ TEST_F(InventoryBar, TheTakePresentationRunsItsStatesAndFliesToTheCell)
     EXPECT_EQ(Bar().takeTarget.y, Bar().panelClosedY - 90 + 75 + 37 - 128);
 
     const auto timeline = TakeTimeline(20.0f);
-    const std::vector<std::pair<int, float>> expected = {
-        {2, 0.5f}, {3, 0.7f}, {4, 5.7f}, {8, 5.9f}, {9, 6.567f}, {0, 7.067f}};
+    const std::vector<std::pair<TakeState, float>> expected = {
+        {TakeState::TextIn, 0.5f},    {TakeState::Hold, 0.7f},     {TakeState::TextOut, 5.7f},
+        {TakeState::FlyToCell, 5.9f}, {TakeState::Settle, 6.567f}, {TakeState::Idle, 7.067f}};
     ASSERT_EQ(timeline.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(timeline[i].first, expected[i].first) << i;
@@ -309,7 +310,7 @@ TEST_F(InventoryBar, ThePresentationStartsFromTheThisObjectAndNamesTheItem)
     EXPECT_EQ(Bar().takeStart.x, 200 - 128);
     EXPECT_EQ(Bar().takeStart.y, 250 - 128);
     Run(1.0f);
-    ASSERT_EQ(Bar().takeState, 3);
+    ASSERT_EQ(Bar().takeState, TakeState::Hold);
     Bar().Render(&m_location);
     const TextItem* name = nullptr;
     for (const auto& item : m_location.texts.Items())
@@ -330,13 +331,13 @@ TEST_F(InventoryBar, AClickEndsOnlyTheHold)
     const float grown = Bar().takeTimer;
     m_loop.OnMouseDown(512, 384);
     Step();
-    EXPECT_EQ(Bar().takeState, 1);
+    EXPECT_EQ(Bar().takeState, TakeState::GrowIn);
     EXPECT_FLOAT_EQ(Bar().takeTimer, grown + 1.5f * kStep) << "a click while it grows does nothing";
     Run(1.0f);
-    ASSERT_EQ(Bar().takeState, 3);
+    ASSERT_EQ(Bar().takeState, TakeState::Hold);
     m_loop.OnMouseDown(512, 384);
     Step();
-    EXPECT_EQ(Bar().takeState, 4) << "the five-second hold ends at the click";
+    EXPECT_EQ(Bar().takeState, TakeState::TextOut) << "the five-second hold ends at the click";
     EXPECT_TRUE(RunToIdle(2.0f));
 }
 
@@ -561,9 +562,9 @@ TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
     Mouse(x, y);
     Step();
     EXPECT_EQ(Bar().hoveredItem, orb);
-    EXPECT_EQ(orb->overlayState, 1);
+    EXPECT_EQ(orb->overlayState, OverlayState::Opening);
     Run(0.25f);
-    EXPECT_EQ(orb->overlayState, 2);
+    EXPECT_EQ(orb->overlayState, OverlayState::Open);
     EXPECT_EQ(orb->overlayFade, 1.0f);
 
     Bar().Render(&m_location);
@@ -579,9 +580,9 @@ TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
 
     Mouse(x + 150, y); // still over the panel, off the cell
     Step();
-    EXPECT_EQ(orb->overlayState, 3);
+    EXPECT_EQ(orb->overlayState, OverlayState::Closing);
     Run(0.25f);
-    EXPECT_EQ(orb->overlayState, 0);
+    EXPECT_EQ(orb->overlayState, OverlayState::Closed);
     EXPECT_EQ(orb->overlayFade, 0.0f);
 }
 
@@ -740,15 +741,15 @@ TEST_F(InventoryBar, TheJournalButtonBlinksInALocationAfterAnUnlock)
     struct Case {
         const char* what;
         float notice;
-        uint8_t blink;
+        bool blink;
         int16_t depth;
         bool lit;
     };
     const Case cases[] = {
-        {"blink on", 5.0f, 1, 0, true},
-        {"blink off", 5.0f, 0, 0, false},
-        {"in a close-up", 5.0f, 1, 1, false},
-        {"the notice over", 0.0f, 1, 0, false},
+        {"blink on", 5.0f, true, 0, true},
+        {"blink off", 5.0f, false, 0, false},
+        {"in a close-up", 5.0f, true, 1, false},
+        {"the notice over", 0.0f, true, 0, false},
     };
     const uint32_t lit = 0xFFC8AE89; // the hover picture's light over the bar
     for (const Case& c : cases) {

@@ -251,9 +251,9 @@ TEST_F(InventoryGrid, TheNinthItemTakenIntoAnOpenPanelFliesToACellOnTheScreen)
     ASSERT_EQ(Bar().PanelY(), Bar().panelClosedY - 90) << "one row";
 
     m_loop.AddEvents("take key", nullptr);
-    for (int i = 0; i < 2000 && Bar().takeState != 9; ++i)
+    for (int i = 0; i < 2000 && Bar().takeState != TakeState::Settle; ++i)
         Step();
-    ASSERT_EQ(Bar().takeState, 9) << "landed";
+    ASSERT_EQ(Bar().takeState, TakeState::Settle) << "landed";
     EXPECT_EQ(Bar().PanelY(), Bar().panelClosedY - 180) << "the panel opened to the second row";
     const Point16 cell = Bar().CellCorner(9);
     EXPECT_LE(cell.y + 75, 768) << "the ninth cell lies on the screen";

@@ -68,7 +68,7 @@ int ObjectNumber(std::vector<CGameObject*>& objects, CGameObject* object)
 CPuzzleHog::CPuzzleHog()
 {
     // Found things stay gone when a close-up, the journal or a message closes over it.
-    keepVisibility = 1;
+    keepVisibility = true;
 }
 
 CPuzzleHog::~CPuzzleHog()
@@ -83,7 +83,7 @@ void CPuzzleHog::Open(const char* listName, CScene* owner)
 {
     CPuzzle::Open(listName, owner);
     BuildList();
-    findTheObjects = 1;
+    findTheObjects = true;
 }
 
 CGameObject* CPuzzleHog::EntryObject(int entry) const

@@ -21,7 +21,7 @@ constexpr const char* kDeadEndScript = "wait .5, conv gen_wrong, action reset";
 CPuzzleWitch2::CPuzzleWitch2()
 {
     // The ropes and arrows keep what the screen made of them when a scene above closes.
-    keepVisibility = 1;
+    keepVisibility = true;
 }
 
 void CPuzzleWitch2::Open(const char* screenName, CScene* owner)
@@ -49,7 +49,7 @@ void CPuzzleWitch2::Update(float dt)
     if (m_coolDown < 0.0f)
         m_coolDown = 0.0f;
     if (m_marker && g_Interface) {
-        const bool on = g_Interface->blinkFlag != 0;
+        const bool on = g_Interface->blinkFlag;
         if (on && !m_marker->IsVisible())
             m_marker->Show();
         else if (!on && m_marker->IsVisible())

@@ -172,20 +172,20 @@ TEST_F(Dialogs, EachQuestionKeyAnswersYesWithItsOwnScript)
         std::vector<std::string> waited;   // the commands that held the queue, in turn
         std::string current;               // the current scene once all has run
         std::vector<std::string> belowGot; // the actions the screen below received
-        int fade;                          // the screen fade mode at the end
+        ScreenFade fade;                   // the screen fade mode at the end
     };
     const Case cases[] = {
         {"confirmquit", "menu_main", {"scene|close", "fade|out", "quit"}, {"scene close", "fade out"},
-         "scenes\\menu\\menu_main.slm", {}, 1},
+         "scenes\\menu\\menu_main.slm", {}, ScreenFade::ToBlack},
         {"ConfirmDel", "menu_main", {"scene|close", "action|confirmdel"}, {"scene close"},
-         "scenes\\menu\\menu_main.slm", {"confirmdel"}, 0},
+         "scenes\\menu\\menu_main.slm", {"confirmdel"}, ScreenFade::Idle},
         {"confirmreset", "menu_main", {"scene|close", "action|confirmdel"}, {"scene close"},
-         "scenes\\menu\\menu_main.slm", {"confirmdel"}, 0},
+         "scenes\\menu\\menu_main.slm", {"confirmdel"}, ScreenFade::Idle},
         // The shed's skip script ("event shed_list1", here a wait) runs once the question has gone.
         {"nohintskip", "town_shed", {"scene|close", "wait|.5", "skip"}, {"scene close", "wait .5", "wait .3"},
-         "scenes\\town\\town_shed.slm", {}, 0},
+         "scenes\\town\\town_shed.slm", {}, ScreenFade::Idle},
         // A key without a script: the question stays until "no".
-        {"taken", "menu_main", {}, {}, "scenes\\ui\\ui_yesno.slm", {}, 0},
+        {"taken", "menu_main", {}, {}, "scenes\\ui\\ui_yesno.slm", {}, ScreenFade::Idle},
     };
     node_fixture::AddEvent("shed_list1", "wait .3");
     // The questions are about the current player: a "%s" in one names that player.
@@ -223,7 +223,7 @@ TEST_F(Dialogs, EachQuestionKeyAnswersYesWithItsOwnScript)
         EXPECT_EQ(Current(), c.current);
         EXPECT_EQ(belowGot, c.belowGot);
         EXPECT_EQ(m_ui->screenFadeMode, c.fade);
-        if (c.fade)
+        if (c.fade != ScreenFade::Idle)
             Run("fade in");
     }
 }

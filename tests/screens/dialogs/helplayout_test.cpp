@@ -213,7 +213,7 @@ TEST_F(HelpLayout, PagesTurnRoundFromEitherEnd)
         m_help.OnAction(step.word, "");
         EXPECT_EQ(m_help.currentPage, step.page) << step.word;
     }
-    EXPECT_EQ(m_help.winHoldState, 0) << "the help screen has no win";
+    EXPECT_FALSE(m_help.winHoldRunning) << "the help screen has no win";
 }
 
 TEST_F(HelpLayout, WithoutAHelpFileTheHelpIsEmpty)

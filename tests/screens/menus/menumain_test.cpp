@@ -111,7 +111,7 @@ TEST_F(ProfileCheck, OtherWordsCheckNothing)
     EXPECT_EQ(m_folder.NameOnDisk(2), "Ada");
     EXPECT_EQ(m_state->options.currentProfile, 2);
     EXPECT_TRUE(QueueOf(m_loop).empty());
-    EXPECT_EQ(menu.winHoldState, 0);
+    EXPECT_FALSE(menu.winHoldRunning);
 }
 
 // The welcome line on the scene's text queue, with the player's name taken as it

@@ -104,9 +104,9 @@ TEST_F(Splash, EachLogoStandsFiveSecondsAndIsSwappedWhileTheScreenIsBlack)
     // The script runs: the screen goes black, the picture is swapped, the screen comes back.
     int frames = 0;
     while (m_loop.IsBusy() && frames < 200) {
-        const bool black = m_interface->screenFadeMode == 1 && m_interface->screenFadeAlpha == 255.0f;
+        const bool black = m_interface->screenFadeMode == ScreenFade::ToBlack && m_interface->screenFadeAlpha == 255.0f;
         if (std::string(Logo().GetFileName()) == "logo2.jpg") {
-            EXPECT_TRUE(black || m_interface->screenFadeMode == 2) << "swapped only behind the black screen";
+            EXPECT_TRUE(black || m_interface->screenFadeMode == ScreenFade::FromBlack) << "swapped only behind the black screen";
         }
         Frame();
         ++frames;
@@ -144,21 +144,21 @@ TEST_F(Splash, AClickOrAKeyCutsALogoShortUnlessTheScreenFades)
     struct Case {
         const char* what;
         bool key;
-        int16_t fadeMode; // the screen fade running when the player acts
+        ScreenFade fadeMode; // the screen fade running when the player acts
         bool skips;
     };
     const Case cases[] = {
-        {"a click with the fade idle", false, 0, true},
-        {"a key with the fade idle", true, 0, true},
-        {"a click while the screen fades from black", false, 2, false},
-        {"a key while the screen is held black", true, 1, false},
+        {"a click with the fade idle", false, ScreenFade::Idle, true},
+        {"a key with the fade idle", true, ScreenFade::Idle, true},
+        {"a click while the screen fades from black", false, ScreenFade::FromBlack, false},
+        {"a key while the screen is held black", true, ScreenFade::ToBlack, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         OpenSplash();
         Screen().Update(1.0f);
         m_interface->screenFadeMode = c.fadeMode;
-        m_interface->screenFadeAlpha = c.fadeMode == 0 ? 0.0f : 255.0f;
+        m_interface->screenFadeAlpha = c.fadeMode == ScreenFade::Idle ? 0.0f : 255.0f;
         if (c.key)
             Screen().OnChar('x');
         else
@@ -166,7 +166,7 @@ TEST_F(Splash, AClickOrAKeyCutsALogoShortUnlessTheScreenFades)
         Screen().Update(kStep);
         EXPECT_EQ(QueueOf(m_loop), c.skips ? kNextLogo : Queue{});
         m_loop.ClearEvents();
-        m_interface->screenFadeMode = 0;
+        m_interface->screenFadeMode = ScreenFade::Idle;
         m_current.reset();
         m_scene.reset();
     }
@@ -179,7 +179,7 @@ TEST_F(Splash, OtherActionsLeaveTheLogo)
     Screen().OnAction("win", "");
     Screen().OnAction("splashes", "");
     EXPECT_EQ(std::string(Logo().GetFileName()), "logo1.jpg");
-    EXPECT_EQ(Screen().winHoldState, 0) << "the splash has no \"win\" hold";
+    EXPECT_FALSE(Screen().winHoldRunning) << "the splash has no \"win\" hold";
     EXPECT_EQ(Screen().ReturnMinusOne(), -1);
 }
 
