@@ -6,10 +6,8 @@
 // that take an item up onto the cursor and put it back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "base/fixedscript.h"

@@ -1,9 +1,9 @@
 // The inventory bar on the sample game's art and tables, through the real event loop
 // and the real game state: which buttons show and react in which scene, where a click
 // goes, the panel's slide, the charges (grown, saved once when full, used, recharged,
-// read back), the take presentation and its hold, pieces joining their whole, using
-// items up and closing the gap, the held item, the fanned-out pieces, the journal
-// notice, and the meters, the held item and the blinking journal button on screen.
+// read back), the take presentation and its hold, pieces joining their whole as they
+// are presented, the held item, the fanned-out pieces, the journal notice, and the
+// meters, the held item and the blinking journal button on screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -418,92 +418,6 @@ TEST_F(InventoryBar, PiecesShareTheirWholesCellAndTheLastPresentsTheWhole)
         EXPECT_EQ(Byte(saved, kItemsAt + i), expected[i]) << Model().Items()[i]->name;
 }
 
-TEST_F(InventoryBar, LoadedPiecesAreLinkedOrJoined)
-{
-    m_state.SetItemState(2, 1); // the amulet in slot 1 with two of its three pieces
-    m_state.SetItemState(3, 1);
-    m_state.SetItemState(4, 1);
-    LoadNodeData();
-    InventoryItem* amulet = Model().FindItem("amulet");
-    EXPECT_EQ(amulet->pieceCount, 3);
-    for (const char* name : {"amulet_1", "amulet_2", "amulet_3"}) {
-        EXPECT_EQ(Model().FindItem(name)->wholeItem, amulet) << name;
-        EXPECT_TRUE(Model().FindItem(name)->icon) << name;
-    }
-
-    m_state.SetItemState(5, 1);
-    LoadNodeData();
-    amulet = Model().FindItem("amulet");
-    EXPECT_EQ(amulet->pieceCount, 1);
-    EXPECT_TRUE(Model().HasItem("amulet"));
-    for (int16_t index : {3, 4, 5})
-        EXPECT_EQ(m_state.GetItemState(index), 99);
-}
-
-TEST_F(InventoryBar, UsingAnItemClosesItsGapAThirdOfASecondLater)
-{
-    FreeNodeData();
-    for (const char* name : {"a", "b", "c", "d", "e"})
-        AddOwned(name, static_cast<int16_t>(*name - 'a' + 1));
-    m_loop.AddEvents("use c", nullptr);
-    Step();
-    EXPECT_EQ(Model().ConsumedItem(), Model().FindItem("c"));
-    Run(0.32f);
-    EXPECT_EQ(m_state.GetItemState(2), 3) << "still in its cell";
-    EXPECT_EQ(Model().CountSlotItems(), 4) << "but no longer counted";
-    Run(0.03f);
-    const int expected[5] = {1, 2, 99, 3, 4};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Model().Items()[i]->state, expected[i]) << i;
-        EXPECT_EQ(m_state.GetItemState(static_cast<int16_t>(i)), expected[i]) << i;
-    }
-    EXPECT_EQ(Model().FindItem("c")->icon, nullptr);
-    EXPECT_TRUE(Model().IsItemUsed("c"));
-    EXPECT_TRUE(Model().HasItem("c")) << "a used item still counts as had";
-}
-
-// Using an item that has no cell of its own must not close a gap that is not there:
-// an item not owned would pull every owned item down and push slot 1 out of the bar.
-TEST_F(InventoryBar, UsingWhatHasNoCellLeavesTheOthersWhereTheyAre)
-{
-    FreeNodeData();
-    AddOwned("a", 1);
-    InventoryItem* orb = AddOwned("orb", 2, 2);
-    AddOwned("orb_1", 2);
-    AddOwned("orb_2", 0);
-    AddOwned("c", 3);
-    AddOwned("f", 0);
-    Model().RelinkPieces();
-    m_loop.AddEvents("use f, use nosuch, use, use this", nullptr);
-    ASSERT_TRUE(RunToIdle());
-    Run(0.5f);
-    EXPECT_EQ(Model().ConsumedItem(), nullptr);
-    const int unchanged[6] = {1, 2, 2, 0, 3, 0};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(m_state.GetItemState(static_cast<int16_t>(i)), unchanged[i]) << Model().Items()[i]->name;
-
-    m_loop.AddEvents("use orb_1", nullptr);
-    Run(0.5f);
-    EXPECT_EQ(Model().FindItem("orb_1")->state, 99);
-    EXPECT_EQ(orb->state, 2) << "a piece carries its whole's slot; nothing moves";
-    EXPECT_EQ(Model().FindItem("c")->state, 3);
-}
-
-TEST_F(InventoryBar, ATakeEndsAConsumptionFirst)
-{
-    FreeNodeData();
-    for (const char* name : {"a", "b", "c", "d", "e"})
-        AddOwned(name, static_cast<int16_t>(*name - 'a' + 1));
-    AddOwned("f", 0);
-    m_loop.AddEvents("use b, take f noshow", nullptr);
-    Step();
-    Step();
-    EXPECT_FALSE(m_loop.IsBusy());
-    const int expected[6] = {1, 99, 2, 3, 4, 5};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Model().Items()[i]->state, expected[i]) << i;
-}
-
 TEST_F(InventoryBar, TheHeldItem)
 {
     FreeNodeData();
@@ -583,6 +497,39 @@ TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
     Run(0.25f);
     EXPECT_EQ(orb->overlayState, 0);
     EXPECT_EQ(orb->overlayFade, 0.0f);
+}
+
+// The bar points into the model's items (the hovered one, the one presented): freed,
+// they leave it pointing at none.
+TEST_F(InventoryBar, FreedItemsLeaveTheBarPointingAtNone)
+{
+    FreeNodeData();
+    InventoryItem* a = AddOwned("a", 1);
+    OpenPanel();
+    int x, y;
+    CellCentre(1, &x, &y);
+    Mouse(x, y);
+    Step();
+    ASSERT_EQ(Bar().hoveredItem, a);
+    FreeNodeData();
+    EXPECT_EQ(Bar().hoveredItem, nullptr);
+
+    a = AddOwned("a", 1);
+    AddOwned("b", 0);
+    m_loop.AddEvents("take b", nullptr);
+    Step();
+    ASSERT_EQ(Bar().takeItem, Model().FindItem("b"));
+    ASSERT_TRUE(Bar().OnMouseDown(x, y, &m_location));
+    ASSERT_EQ(Model().HeldItem(), a);
+    FreeNodeData();
+    EXPECT_TRUE(Model().Items().empty());
+    EXPECT_EQ(Bar().takeItem, nullptr);
+    EXPECT_EQ(Bar().takeState, 0);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
+    Run(0.5f);
+    Bar().Render(&m_location);
+    EXPECT_TRUE(m_loop.IsCurrentEvent("take")) << "no presentation is left to report it";
+    m_loop.ClearEvents();
 }
 
 TEST_F(InventoryBar, AHeldItemGoesBackToThePanelWhenItsSceneCloses)

@@ -1,6 +1,6 @@
 // A saved profile whose item slots the grid could not draw whole (a gap, two items in
 // one slot, a piece away from its whole, a whole without its piece's slot), read with
-// the sample's item table as a game start or continue reads it: the bar's items and
+// the sample's item table as a game start or continue reads it: the model's items and
 // the profile come out closed up in their order, each slot from 1 holding one item
 // of its own, said in one line; a profile in order reads as it was, silently.
 #include <gtest/gtest.h>
