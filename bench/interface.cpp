@@ -136,7 +136,7 @@ struct Shared {
         AddSpriteCopies(*Sprite("interface\\uibar_inv.png"), 0.0f, bar->PanelY(), &copies);
         for (int16_t slot = 1; slot <= kLastSlot; ++slot) {
             const InventoryItem* item = nullptr;
-            for (const auto& candidate : bar->Items()) {
+            for (const auto& candidate : bar->Model().Items()) {
                 if (candidate->state == slot && candidate->pieceNumber == 0)
                     item = candidate.get();
             }

@@ -123,7 +123,7 @@ bool TestKeyword(const std::string& keyword, const std::string& a, const std::st
     if (EqualsNoCase(keyword, "event"))
         return TestEvent(a);
     if (EqualsNoCase(keyword, "has"))
-        return g_InventoryBar && g_InventoryBar->HasItem(a.c_str());
+        return g_InventoryBar && g_InventoryBar->Model().HasItem(a.c_str());
     if (EqualsNoCase(keyword, "node"))
         return g_GameState && g_GameState->GetNode() == ReadInteger(a);
     if (EqualsNoCase(keyword, "rand")) {
@@ -138,11 +138,11 @@ bool TestKeyword(const std::string& keyword, const std::string& a, const std::st
     if (EqualsNoCase(keyword, "tutorial"))
         return g_GameState && g_GameState->GetTutorialsOff() == 0;
     if (EqualsNoCase(keyword, "using")) {
-        return g_InventoryBar && g_InventoryBar->heldItem &&
-               EqualsNoCase(g_InventoryBar->heldItem->name, a);
+        const InventoryItem* held = g_InventoryBar ? g_InventoryBar->Model().HeldItem() : nullptr;
+        return held && EqualsNoCase(held->name, a);
     }
     if (EqualsNoCase(keyword, "used"))
-        return g_InventoryBar && g_InventoryBar->IsItemUsed(a.c_str());
+        return g_InventoryBar && g_InventoryBar->Model().IsItemUsed(a.c_str());
     // "cheat", "debug", "survey" and the other platforms' words never hold; so does
     // anything unknown, which is told.
     for (const char* never : kNeverKeywords) {

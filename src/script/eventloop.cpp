@@ -500,7 +500,7 @@ bool CEventLoop::RunAction(const EventRecord& record, bool)
 bool CEventLoop::RunClear(const EventRecord&, bool)
 {
     if (g_InventoryBar)
-        g_InventoryBar->DropHeldItem();
+        g_InventoryBar->Model().DropHeldItem();
     return true;
 }
 
@@ -614,7 +614,7 @@ bool CEventLoop::RunUpdate(const EventRecord&, bool)
 bool CEventLoop::RunUse(const EventRecord& record, bool)
 {
     if (g_InventoryBar)
-        g_InventoryBar->UseItem(record.argument1.c_str());
+        g_InventoryBar->Model().UseItem(record.argument1.c_str());
     return true;
 }
 
@@ -757,9 +757,9 @@ bool CEventLoop::RunTake(const EventRecord& record, bool)
         WarnAtOnce(record, "no inventory bar");
         return true;
     }
-    if (g_InventoryBar->HasItem(name))
+    if (g_InventoryBar->Model().HasItem(name))
         return true;
-    if (!g_InventoryBar->FindItem(name)) {
+    if (!g_InventoryBar->Model().FindItem(name)) {
         WarnAtOnce(record, "no such item");
         return true;
     }

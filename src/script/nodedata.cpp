@@ -134,7 +134,7 @@ void FileReader::AddItem(const std::vector<std::string>& cells)
     item->index = static_cast<int16_t>(row);
     item->state = g_GameState ? static_cast<int16_t>(g_GameState->GetItemState(item->index)) : 0;
     if (g_InventoryBar)
-        g_InventoryBar->AddItem(item.release());
+        g_InventoryBar->Model().AddItem(item.release());
 }
 
 void FileReader::AddTag(const std::vector<std::string>& cells)
@@ -273,18 +273,18 @@ void LoadNodeFile(const char* path)
 namespace {
 
 // The profile's item slots closed up against the rows just read (only the table tells
-// a piece from an item of its own), so that the grid draws every owned item; the bar's
-// items take the slots the profile now holds.
-void CloseUpItemSlots(CInventoryBar& bar)
+// a piece from an item of its own), so that the grid draws every owned item; the
+// model's items take the slots the profile now holds.
+void CloseUpItemSlots(CInventoryModel& items)
 {
     if (!g_GameState)
         return;
     ItemRows rows;
     rows.fill(kItemRowUnused);
-    for (const auto& item : bar.Items()) {
+    for (const auto& item : items.Items()) {
         if (item->index < 0 || item->index >= kItemSlots)
             continue;
-        const InventoryItem* whole = item->pieceNumber != 0 ? bar.FindWholeItem(item->name.c_str()) : nullptr;
+        const InventoryItem* whole = item->pieceNumber != 0 ? items.FindWholeItem(item->name.c_str()) : nullptr;
         if (item->pieceNumber == 0)
             rows[item->index] = kItemRowOwn;
         else
@@ -292,7 +292,7 @@ void CloseUpItemSlots(CInventoryBar& bar)
     }
     if (!g_GameState->CompactItemSlots(rows))
         return;
-    for (const auto& item : bar.Items())
+    for (const auto& item : items.Items())
         item->state = static_cast<int16_t>(g_GameState->GetItemState(item->index));
 }
 
@@ -304,9 +304,10 @@ void LoadNodeData()
     for (const char* path : kNodeFiles)
         LoadNodeFile(path);
     if (g_InventoryBar) {
-        g_InventoryBar->DetachStrayPieces();
-        CloseUpItemSlots(*g_InventoryBar);
-        g_InventoryBar->RelinkPieces();
+        CInventoryModel& items = g_InventoryBar->Model();
+        items.DetachStrayPieces();
+        CloseUpItemSlots(items);
+        items.RelinkPieces();
     }
 }
 
@@ -319,7 +320,7 @@ void FreeNodeData()
     g_NodeData.conversation.clear();
     // At shutdown the bar is deleted first, and it freed its items itself.
     if (g_InventoryBar)
-        g_InventoryBar->FreeItems();
+        g_InventoryBar->Model().FreeItems();
     g_NodeData.events.clear();
     g_NodeData.journal.clear();
     g_NodeData.tasks.clear();

@@ -70,7 +70,7 @@ bool SceneShowsBar(const CScene* scene)
 
 bool ItemHeldIn(const CScene* scene)
 {
-    return SceneShowsBar(scene) && g_InventoryBar && g_InventoryBar->heldItem;
+    return SceneShowsBar(scene) && g_InventoryBar && g_InventoryBar->Model().HeldItem();
 }
 
 void Queue(const std::string& commands, CGameObject* object)
@@ -224,14 +224,14 @@ void CInterface::UseHeldItem(CGameObject* object)
     // The queue is kept in every case: the use joins whatever runs.
     std::string action;
     if (!object) {
-        g_InventoryBar->DropHeldItem();
+        g_InventoryBar->Model().DropHeldItem();
         Queue("sounda inv_miss, conv gen_wrong", nullptr);
     } else if (object->GetAction(&action, true)) {
         if (ContainsNoCase(action.c_str(), "use "))
             Queue("sounda inv_use", nullptr);
         Queue(action, object);
     } else {
-        g_InventoryBar->DropHeldItem();
+        g_InventoryBar->Model().DropHeldItem();
         Queue("sounda inv_miss, conv gen_usewrong", nullptr);
     }
 }

@@ -1,10 +1,9 @@
 // The inventory bar: buttons, charges and meters, the journal notice and the sliding
-// panel; and the items it owns: the grid, the take presentation, pieces and their
-// fanned-out overlay, the held item and using items up. Every change of an item's
-// state goes to the current profile at once; the profile file is saved elsewhere.
+// panel; and the view of its items: the grid, the take presentation, pieces and their
+// fanned-out overlay, taking an item up onto the cursor and putting it back. The items
+// and their rules are the model's.
 #include "ui/inventorybar.h"
 
-#include <cstdio>
 #include <string>
 
 #include "backend/gfx/screen.h"
@@ -28,7 +27,6 @@ namespace {
 
 constexpr uint32_t kTextColour = 0xCEFFFFFF;
 constexpr int kEffectsGroup = 0;
-constexpr float kConsumeRate = 3.0f; // a used item stays a third of a second
 
 // The scripts the bar queues: its buttons' and the tips it starts.
 constexpr const char* kCloseJournalScript = "scene close";
@@ -158,11 +156,13 @@ CInventoryBar::CInventoryBar()
     panelOpenY = panelClosedY;
     m_panelImage->m_position = {0.0f, static_cast<float>(panelClosedY), 0.0f};
     m_panelImage->m_visible = 1;
+    m_model.SetWatcher(this);
 }
 
 CInventoryBar::~CInventoryBar()
 {
-    FreeItems();
+    m_model.FreeItems();
+    m_model.SetWatcher(nullptr);
     if (g_InventoryBar == this)
         g_InventoryBar = nullptr;
 }
@@ -216,7 +216,7 @@ bool CInventoryBar::IsButtonEnabled(int index) const
 
 int CInventoryBar::ButtonAt(int x, int y, bool enabledOnly) const
 {
-    if (heldItem)
+    if (m_model.HeldItem())
         return -1;
     for (int i = 0; i < kBarButtons; ++i) {
         if (IsButtonVisible(i) && (!enabledOnly || IsButtonEnabled(i)) && m_buttonRects[i].Contains(x, y))
@@ -268,7 +268,7 @@ void CInventoryBar::UpdatePanel(float dt)
     switch (panelState) {
     case kPanelClosed:
         if (InputAllowed() && IsOverPanel(mouseX, mouseY)) {
-            panelHeight = static_cast<int16_t>(90 * ((CountSlotItems() - 1) / kGridColumns + 1));
+            panelHeight = static_cast<int16_t>(90 * ((m_model.CountSlotItems() - 1) / kGridColumns + 1));
             OpenPanel();
         }
         break;
@@ -363,11 +363,7 @@ bool CInventoryBar::Update(float dt, CScene* scene)
 
     UpdateTake(dt);
     UpdatePieceOverlays(dt);
-    if (consumedItem) {
-        consumeTimer -= kConsumeRate * dt;
-        if (consumeTimer <= 0.0f)
-            EndConsumption();
-    }
+    m_model.UpdateConsumption(dt);
     UpdateCharges(dt);
 
     const bool inputAllowed = InputAllowed();
@@ -409,7 +405,7 @@ void CInventoryBar::UpdateCharges(float dt)
 
 void CInventoryBar::CloseOverlays()
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : m_model.Items()) {
         if (item->overlayState != OverlayState::Closed)
             item->overlayState = OverlayState::Closing;
     }
@@ -434,7 +430,7 @@ void CInventoryBar::UpdateHover(bool inputAllowed)
 
 void CInventoryBar::UpdatePieceOverlays(float dt)
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : m_model.Items()) {
         if (item->overlayState == OverlayState::Opening) {
             item->overlayFade += 5.0f * dt;
             if (item->overlayFade >= 1.0f) {
@@ -453,18 +449,34 @@ void CInventoryBar::UpdatePieceOverlays(float dt)
 
 void CInventoryBar::DropItemOfClosedScene()
 {
-    if (!heldItem)
+    if (!m_model.HeldItem())
         return;
+    const CScene* heldScene = m_model.HeldScene();
     bool open = false;
     if (g_SceneManager) {
         for (const auto& scene : g_SceneManager->Scenes())
-            open = open || (scene.get() == m_heldScene && !scene->closed);
+            open = open || (scene.get() == heldScene && !scene->closed);
     } else {
-        open = m_heldScene == g_CurrentScene;
+        open = heldScene == g_CurrentScene;
     }
     // Holding never changes the item's slot, so dropping puts it back in the panel.
     if (!open)
-        DropHeldItem();
+        m_model.DropHeldItem();
+}
+
+void CInventoryBar::OnItemUsedUp(InventoryItem* item)
+{
+    if (hoveredItem == item)
+        hoveredItem = nullptr;
+}
+
+void CInventoryBar::OnItemsFreed()
+{
+    hoveredItem = nullptr;
+    takeItem = nullptr;
+    takeState = TakeState::Idle;
+    takeTimer = 0.0f;
+    m_takeListener = nullptr;
 }
 
 // ---- clicks ------------------------------------------------------------------------
@@ -472,18 +484,16 @@ void CInventoryBar::DropItemOfClosedScene()
 bool CInventoryBar::OnMouseDown(int x, int y, CScene* scene)
 {
     m_barScene = scene;
-    if (heldItem) {
+    if (m_model.HeldItem()) {
         if (!IsOverPanel(x, y))
             return false; // the interface uses the held item on the scene
-        DropHeldItem();
+        m_model.DropHeldItem();
         return true;
     }
     if (InventoryItem* item = ItemAt(x, y)) {
         // A whole whose pieces are not all joined cannot be taken up.
-        if (item->pieceCount <= 1) {
-            heldItem = item;
-            m_heldScene = scene;
-        }
+        if (item->pieceCount <= 1)
+            m_model.Hold(item, scene);
         return true;
     }
     const int button = ButtonAt(x, y, true);
@@ -501,186 +511,6 @@ bool CInventoryBar::CanPresent() const
     return g_CurrentScene && g_CurrentScene->showsBar;
 }
 
-bool CInventoryBar::IsInSlot(const InventoryItem* item)
-{
-    return item && item->state >= 1 && item->state <= kLastSlot;
-}
-
-void CInventoryBar::SetState(InventoryItem* item, int state)
-{
-    item->state = static_cast<int16_t>(state);
-    if (g_GameState)
-        g_GameState->SetItemState(item->index, state);
-}
-
-void CInventoryBar::LoadIcon(InventoryItem* item)
-{
-    if (!item || item->icon)
-        return;
-    const std::string path = "inventory\\" + item->name + "_ico.png";
-    item->icon = LoadSprite(path.c_str());
-}
-
-void CInventoryBar::AddItem(InventoryItem* item)
-{
-    if (!item)
-        return;
-    // The pieces' places around their whole exist for two to four pieces; a count below
-    // one would never be had, so every "take" would move it again.
-    if (item->pieceCount < 1 || item->pieceCount > 4) {
-        std::fprintf(stderr, "warning: inventory: item \"%s\" has %d pieces (1 to 4); read as a single item\n",
-                     item->name.c_str(), item->pieceCount);
-        item->pieceCount = 1;
-    }
-    m_items.emplace_back(item);
-    item->largePicture.reset();
-    if (IsInSlot(item))
-        LoadIcon(item);
-}
-
-void CInventoryBar::FreeItems()
-{
-    heldItem = nullptr;
-    m_heldScene = nullptr;
-    hoveredItem = nullptr;
-    consumedItem = nullptr;
-    consumeTimer = 0.0f;
-    takeItem = nullptr;
-    takeState = TakeState::Idle;
-    takeTimer = 0.0f;
-    m_takeListener = nullptr;
-    m_items.clear();
-}
-
-InventoryItem* CInventoryBar::FindItem(const char* name)
-{
-    for (const auto& item : m_items) {
-        if (EqualsNoCase(item->name, name ? name : ""))
-            return item.get();
-    }
-    return nullptr;
-}
-
-InventoryItem* CInventoryBar::FindWholeItem(const char* pieceName)
-{
-    const std::string name = pieceName ? pieceName : "";
-    if (name.size() < 3)
-        return nullptr;
-    return FindItem(name.substr(0, name.size() - 2).c_str());
-}
-
-InventoryItem* CInventoryBar::PieceOf(const InventoryItem* whole, int number)
-{
-    const std::string name = whole->name + "_" + std::to_string(number);
-    return FindItem(name.c_str());
-}
-
-bool CInventoryBar::HasItem(const char* name)
-{
-    const InventoryItem* item = FindItem(name);
-    return item && item->state != 0 && item->pieceCount == 1;
-}
-
-bool CInventoryBar::IsItemUsed(const char* name)
-{
-    const InventoryItem* item = FindItem(name);
-    return item && item->state == kItemUsed;
-}
-
-bool CInventoryBar::AllPiecesOwned(InventoryItem* whole)
-{
-    if (!whole)
-        return false;
-    for (int i = 1; i <= whole->pieceCount; ++i) {
-        const InventoryItem* piece = PieceOf(whole, i);
-        if (!piece || piece->state == 0)
-            return false;
-    }
-    return true;
-}
-
-void CInventoryBar::CombinePieces(InventoryItem* whole)
-{
-    for (int i = 1; i <= whole->pieceCount; ++i) {
-        if (InventoryItem* piece = PieceOf(whole, i)) {
-            SetState(piece, kItemUsed);
-            piece->icon.reset();
-        }
-    }
-    whole->pieceCount = 1;
-}
-
-void CInventoryBar::LoadPieceIcons(InventoryItem* whole)
-{
-    for (int i = 1; i <= whole->pieceCount; ++i)
-        LoadIcon(PieceOf(whole, i));
-}
-
-void CInventoryBar::DetachStrayPieces()
-{
-    // Only a whole's own pieces lie in its cell (the table's piece counts, before any
-    // join). Any other name that reads as a piece ("note_1a", "amulet_4" beside an
-    // amulet of three, "key_1" beside a single key, a name cut to its field) would take
-    // a slot that no cell shows and that the next item takes again.
-    for (const auto& owned : m_items) {
-        InventoryItem* item = owned.get();
-        if (item->pieceNumber == 0)
-            continue;
-        const InventoryItem* whole = FindWholeItem(item->name.c_str());
-        if (whole && whole->pieceNumber == 0 && whole->pieceCount > 1 && item->pieceNumber <= whole->pieceCount &&
-            PieceOf(whole, item->pieceNumber) == item)
-            continue;
-        std::fprintf(stderr, "warning: inventory: item \"%s\" reads as a piece of no whole in the table; an item of its own\n",
-                     item->name.c_str());
-        item->pieceNumber = 0;
-    }
-}
-
-void CInventoryBar::RelinkPieces()
-{
-    DetachStrayPieces();
-    for (const auto& owned : m_items) {
-        InventoryItem* item = owned.get();
-        if (!IsInSlot(item) || item->pieceCount <= 1)
-            continue;
-        if (AllPiecesOwned(item)) {
-            CombinePieces(item);
-            continue;
-        }
-        for (int i = 1; i <= item->pieceCount; ++i) {
-            if (InventoryItem* piece = PieceOf(item, i)) {
-                piece->wholeItem = item;
-                LoadIcon(piece);
-            }
-        }
-    }
-}
-
-int CInventoryBar::CountSlotItems() const
-{
-    int count = 0;
-    for (const auto& item : m_items)
-        count += IsInSlot(item.get()) && item->pieceNumber == 0 && item.get() != consumedItem;
-    return count;
-}
-
-void CInventoryBar::CompactSlots(int16_t slot)
-{
-    for (const auto& item : m_items) {
-        if (IsInSlot(item.get()) && item->state > slot)
-            SetState(item.get(), item->state - 1);
-    }
-}
-
-InventoryItem* CInventoryBar::SlotItem(int16_t slot) const
-{
-    for (const auto& item : m_items) {
-        if (item->state == slot && item->pieceNumber == 0)
-            return item.get();
-    }
-    return nullptr;
-}
-
 Point16 CInventoryBar::CellCorner(int16_t slot) const
 {
     const int column = (slot - 1) % kGridColumns, row = (slot - 1) / kGridColumns;
@@ -690,13 +520,13 @@ Point16 CInventoryBar::CellCorner(int16_t slot) const
 
 InventoryItem* CInventoryBar::ItemAt(int x, int y)
 {
-    if (IsFindScreen() || heldItem || panelState != kPanelOpen)
+    if (IsFindScreen() || m_model.HeldItem() || panelState != kPanelOpen)
         return nullptr;
     for (int16_t slot = 1; slot <= kLastSlot; ++slot) {
         const Point16 corner = CellCorner(slot);
         const Rect cell{corner.x, corner.y, corner.x + m_cellWidth, corner.y + m_cellHeight};
         if (cell.Contains(x, y))
-            return SlotItem(slot);
+            return m_model.SlotItem(slot);
     }
     return nullptr;
 }
@@ -706,30 +536,15 @@ InventoryItem* CInventoryBar::ItemAt(int x, int y)
 bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool show, int x, int y, int slot,
                              bool playSound)
 {
-    if (consumedItem)
-        EndConsumption();
-    InventoryItem* item = FindItem(name);
-    if (!item) {
-        // The script command completes at once for a name the table lacks.
-        std::fprintf(stderr, "warning: inventory: no item \"%s\" to take\n", name ? name : "");
-        return false;
-    }
-    // A used item stays used, also one that the consumption just ended used up with its
-    // whole: taken again it would lie in a cell after its whole has gone.
-    if (item->state == kItemUsed)
+    InventoryItem* item = m_model.ItemToTake(name);
+    if (!item)
         return false;
     const bool piece = item->pieceNumber > 0;
     // A presentation is stepped only in a current scene that shows the bar; elsewhere it
     // would never end, so the item is taken as without it.
     if (show && !CanPresent())
         show = false;
-    // An item that already lies in a slot keeps it (a whole some of whose pieces are found).
-    if (slot == 0 && !piece && IsInSlot(item))
-        slot = item->state;
-
-    int n = CountSlotItems();
-    if (slot != 0 || (piece && item->wholeItem))
-        --n; // the item adds no cell
+    const int n = m_model.CellsWithTaken(item, slot);
     panelHeight = static_cast<int16_t>(90 * (n / kGridColumns + 1));
 
     // Where the grid stands once the panel is open (the open y, also while it still
@@ -745,48 +560,23 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
     if (show && playSound)
         PlaySound(piece ? "sounds\\inv_takepiece.ogg" : "sounds\\inv_takeitem.ogg");
 
-    if (piece) {
-        if (!item->wholeItem) {
-            item->wholeItem = FindWholeItem(item->name.c_str());
-            if (item->wholeItem)
-                LoadPieceIcons(item->wholeItem);
-            else
-                std::fprintf(stderr, "warning: inventory: piece \"%s\" has no whole item\n", item->name.c_str());
-        }
-        if (InventoryItem* whole = item->wholeItem) {
-            LoadIcon(whole);
-            slot = whole->state;
-        }
-        if (TipsOn() && EvaluateCondition("!tag tut_part"))
-            AddScript(kPieceTipScript);
-    }
-    if (slot <= 0 || slot > kLastSlot)
-        slot = 1 + CountSlotItems();
-    if (slot > kLastSlot)
-        slot = kLastSlot;
-    SetState(item, slot);
+    slot = m_model.PlaceTaken(item, slot);
+    if (piece && TipsOn() && EvaluateCondition("!tag tut_part"))
+        AddScript(kPieceTipScript);
 
     const int column = (slot - 1) % kGridColumns, row = (slot - 1) / kGridColumns;
     const int cellX = m_gridRect.left + column * m_cellWidth;
     const int cellY = originY + row * (m_cellHeight + m_rowGap);
 
     if (!show) {
-        LoadIcon(item);
         takeItem = nullptr;
-        // Without a flight to land, a piece's landing happens now: its whole takes the
-        // slot and, with the last piece, the pieces join.
-        if (InventoryItem* whole = piece ? item->wholeItem : nullptr) {
-            if (whole->state == 0)
-                SetState(whole, item->state);
-            if (whole->pieceCount > 1 && AllPiecesOwned(whole))
-                CombinePieces(whole);
-        }
+        m_model.LandUnpresented(item);
         return false;
     }
 
     const std::string picture = "inventory\\" + item->name + "_inv.png";
     item->largePicture = LoadSprite(picture.c_str());
-    LoadIcon(item);
+    m_model.LoadIcon(item);
     takeItem = item;
     takeTimer = 0.25f;
     takeState = TakeState::GrowIn;
@@ -843,11 +633,7 @@ void CInventoryBar::UpdateTake(float dt)
         if (takeTimer <= 0.0f) {
             takeTimer = 0.5f;
             takeState = TakeState::Settle;
-            InventoryItem* whole = takeItem->pieceNumber > 0 ? takeItem->wholeItem : nullptr;
-            if (whole && whole->state == 0)
-                SetState(whole, takeItem->state);
-            if (takeItem->pieceCount > 1)
-                CombinePieces(takeItem);
+            m_model.LandPresented(takeItem);
         }
         break;
     case TakeState::Settle:
@@ -866,7 +652,7 @@ void CInventoryBar::FinishTake()
     takeTimer = 0.0f;
     takeState = TakeState::Idle;
     InventoryItem* whole = item->pieceNumber > 0 ? item->wholeItem : nullptr;
-    if (whole && AllPiecesOwned(whole)) {
+    if (whole && m_model.AllPiecesOwned(whole)) {
         // The last piece: the whole is presented in turn, and "take" waits for it.
         PlaySound("sounds\\inv_takewhole.ogg");
         const bool presented = TakeItem(whole->name.c_str(), m_takeListener, true, 512, 384, whole->state, false);
@@ -880,48 +666,6 @@ void CInventoryBar::FinishTake()
     m_takeListener = nullptr;
     if (listener)
         listener->CompleteEvent("take");
-}
-
-// ---- using -------------------------------------------------------------------------
-
-void CInventoryBar::UseItem(const char* name)
-{
-    const bool held = !name || !*name || EqualsNoCase(name, "this");
-    InventoryItem* item = held ? heldItem : FindItem(name);
-    // An item the player does not own cannot be used up: nothing changes, so no slot
-    // closes up under the owned ones.
-    if (!item || item->state == 0)
-        return;
-    if (consumedItem)
-        EndConsumption();
-    if (item == heldItem)
-        DropHeldItem();
-    consumedItem = item;
-    consumeTimer = 1.0f;
-}
-
-void CInventoryBar::EndConsumption()
-{
-    InventoryItem* item = consumedItem;
-    consumedItem = nullptr;
-    item->icon.reset();
-    // Only an item with a cell of its own leaves a gap to close (a piece carries its
-    // whole's slot).
-    if (IsInSlot(item) && item->pieceNumber == 0)
-        CompactSlots(item->state);
-    // A whole whose pieces are not all joined goes with its pieces: none stays in the
-    // cell that is gone, and none found later brings the whole back.
-    if (item->pieceCount > 1)
-        CombinePieces(item);
-    SetState(item, kItemUsed);
-    if (hoveredItem == item)
-        hoveredItem = nullptr;
-}
-
-void CInventoryBar::DropHeldItem()
-{
-    heldItem = nullptr;
-    m_heldScene = nullptr;
 }
 
 // ---- drawing -----------------------------------------------------------------------
@@ -993,8 +737,9 @@ void CInventoryBar::DrawButtons()
 void CInventoryBar::DrawGrid()
 {
     CTextManager* texts = m_barScene ? &m_barScene->texts : nullptr;
+    const InventoryItem* heldItem = m_model.HeldItem();
     for (int16_t slot = 1; slot <= kLastSlot; ++slot) {
-        InventoryItem* item = SlotItem(slot);
+        InventoryItem* item = m_model.SlotItem(slot);
         if (!item)
             break;
         const Point16 cell = CellCorner(slot);
@@ -1011,15 +756,15 @@ void CInventoryBar::DrawGrid()
             DrawPieces(item);
     }
     // Once more over every icon, so that no neighbour covers the fanned-out pieces.
-    for (const auto& item : m_items) {
-        if (IsInSlot(item.get()) && item->pieceCount > 1 && item->overlayState != OverlayState::Closed)
+    for (const auto& item : m_model.Items()) {
+        if (CInventoryModel::IsInSlot(item.get()) && item->pieceCount > 1 && item->overlayState != OverlayState::Closed)
             DrawPieces(item.get());
     }
 }
 
 void CInventoryBar::DrawPieces(InventoryItem* whole)
 {
-    if (whole->pieceCount < 2 || whole->pieceCount > 4 || !IsInSlot(whole))
+    if (whole->pieceCount < 2 || whole->pieceCount > 4 || !CInventoryModel::IsInSlot(whole))
         return;
     const Point16 cell = CellCorner(whole->state);
     const float t = whole->overlayFade;
@@ -1028,10 +773,10 @@ void CInventoryBar::DrawPieces(InventoryItem* whole)
         const Point16 offset = kPieceOffsets[whole->pieceCount - 2][i - 1];
         const int px = TruncateToInt(cell.x + offset.x * t), py = TruncateToInt(cell.y + offset.y * t);
         DrawScaled(m_pieceCircle.get(), px, py, t, 255);
-        InventoryItem* piece = PieceOf(whole, i);
+        InventoryItem* piece = m_model.PieceOf(whole, i);
         if (!piece)
             continue;
-        const bool owned = IsInSlot(piece);
+        const bool owned = CInventoryModel::IsInSlot(piece);
         DrawScaled(piece->icon.get(), px, py, m_pieceIconScale * t, owned ? 255 : 64);
         if (!owned && whole->overlayState == OverlayState::Open && texts)
             texts->AddText(1, {px + 12, py + 5, px + 63, py + 75}, kTextColour, piece->displayText, 64,
@@ -1075,6 +820,7 @@ void CInventoryBar::DrawTake()
 
 void CInventoryBar::DrawHeldItem(int x, int y, float scale)
 {
+    const InventoryItem* heldItem = m_model.HeldItem();
     if (!heldItem || !heldItem->icon)
         return;
     DrawScaled(heldItem->icon.get(), x - 37, y - 37, scale, -1);
@@ -1084,7 +830,7 @@ void CInventoryBar::DrawHeldItem(int x, int y, float scale)
 
 void CInventoryBar::ForEachImage(void (CObjSprite::*operation)())
 {
-    for (const auto& item : m_items) {
+    for (const auto& item : m_model.Items()) {
         if (item->largePicture)
             (item->largePicture.get()->*operation)();
         if (item->icon)

@@ -1,41 +1,22 @@
 // The inventory bar along the bottom of every scene that shows it: the six buttons
 // (journal, menu, and hint, skip or tasks and map on the right), the meters of the
-// hint and skip charges (the game state keeps them), the journal notice, and the panel that slides up with the
-// item grid. It also owns the inventory items: taking one with its presentation,
-// pieces that join into their whole, the item held on the cursor, and using items up.
+// hint and skip charges (the game state keeps them), the journal notice, and the panel
+// that slides up with the item grid. It owns the inventory model and is its view: the
+// grid, the take presentation, the fanned-out pieces of a hovered whole, and the clicks
+// that take an item up onto the cursor and put it back.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "base/fixedscript.h"
 #include "base/rect.h"
 #include "objects/objsprite.h"
+#include "ui/inventorymodel.h"
 
 class CEventListener;
 class CScene;
-
-// How far the pieces of a whole are fanned out over its cell.
-enum class OverlayState : int16_t { Closed = 0, Opening = 1, Open = 2, Closing = 3 };
-
-// One inventory item: the game-data tables fill the first fields from its row; the
-// bar owns it and drives the rest.
-struct InventoryItem {
-    std::string name;
-    std::string displayText;
-    int16_t index = 0;       // row position, also the item's byte in the profile
-    int16_t state = 0;       // 0 not owned, 1-98 bar slot, 99 used
-    int16_t pieceCount = 1;  // 2-4 for a whole whose pieces are not joined yet
-    int16_t pieceNumber = 0; // 1-4 for a piece, else 0
-    std::unique_ptr<CObjSprite> largePicture; // only during a take presentation
-    std::unique_ptr<CObjSprite> icon;         // while the item lies in a slot
-    InventoryItem* wholeItem = nullptr;       // a piece's whole, once linked
-    float overlayFade = 0.0f;  // 0 to 1: how far the pieces of a whole are fanned out
-    OverlayState overlayState = OverlayState::Closed;
-};
 
 // A top-left corner in screen pixels.
 struct Point16 {
@@ -68,16 +49,14 @@ enum class TakeState : int16_t {
 constexpr float kHintRecharge = 45.0f;  // seconds
 constexpr float kSkipRecharge = 120.0f; // seconds
 constexpr float kJournalNoticeSeconds = 5.0f;
-constexpr int16_t kLastSlot = 98;
-constexpr size_t kItemNameSize = 16;    // an item's name field, its terminating zero included
 constexpr int kGridColumns = 8;
 constexpr int kMeterHeight = 136;       // pixels of a full meter
 constexpr int kMeterBottom = 765;
 
-class CInventoryBar {
+class CInventoryBar : private CInventoryWatcher {
 public:
     CInventoryBar();
-    ~CInventoryBar();
+    ~CInventoryBar() override;
     CInventoryBar(const CInventoryBar&) = delete;
     CInventoryBar& operator=(const CInventoryBar&) = delete;
 
@@ -111,28 +90,8 @@ public:
     float PanelY() const;
 
     // --- Items ---
-    // The item rows, in table order: the bar takes ownership.
-    void AddItem(InventoryItem* item);
-    // After the last row: a name that reads as a piece of no whole in the table becomes
-    // an item of its own (with a warning; DetachStrayPieces alone does only that, so the
-    // profile's slots can be closed up against what the table really holds); wholes whose
-    // pieces are all owned are joined, the pieces of the others are linked to their whole.
-    void DetachStrayPieces();
-    void RelinkPieces();
-    void FreeItems();
-    InventoryItem* FindItem(const char* name);
-    InventoryItem* FindWholeItem(const char* pieceName);
-    // The condition "has": owned (used up counts) and not a whole with pieces missing.
-    bool HasItem(const char* name);
-    bool IsItemUsed(const char* name);
-    bool AllPiecesOwned(InventoryItem* whole);
-    void CombinePieces(InventoryItem* whole);
-    void LoadPieceIcons(InventoryItem* whole);
-    // Items above the slot move down one.
-    void CompactSlots(int16_t slot);
-    static bool IsInSlot(const InventoryItem* item);
-    // Items in slots that are not pieces and not being consumed.
-    int CountSlotItems() const;
+    CInventoryModel& Model() { return m_model; }
+    const CInventoryModel& Model() const { return m_model; }
     // The item (not a piece) whose cell holds the point, while the panel is open.
     InventoryItem* ItemAt(int x, int y);
     // The cell's top-left corner of a slot, for the panel at its current place.
@@ -148,15 +107,11 @@ public:
     bool CanPresent() const;
     // A click during a running "take" ends the five-second hold.
     void SkipTakeHold();
-    // The script command "use" with an item name, or "this" or nothing for the held one.
-    void UseItem(const char* name);
-    void DropHeldItem();
     // The held item's icon centred on the point (the interface's cursor).
     void DrawHeldItem(int x, int y, float scale);
 
     // Fields other parts read and write.
     float journalNotice = 0.0f; // seconds the journal button still blinks
-    InventoryItem* heldItem = nullptr;
     InventoryItem* hoveredItem = nullptr;
     int16_t hoveredButton = -1;
     int16_t panelState = kPanelClosed;
@@ -169,11 +124,7 @@ public:
     float takeTimer = 0.0f;
     TakeState takeState = TakeState::Idle;
     Point16 takeStart, takeCentre, takeTarget;
-    // The item being used up, still shown in its cell until its timer runs out.
-    InventoryItem* consumedItem = nullptr;
-    float consumeTimer = 0.0f;
 
-    const std::vector<std::unique_ptr<InventoryItem>>& Items() const { return m_items; }
     const Rect& ButtonRect(int index) const { return m_buttonRects[index]; }
 
 private:
@@ -182,15 +133,12 @@ private:
     void UpdateTake(float dt);
     void UpdatePieceOverlays(float dt);
     void FinishTake();
-    void EndConsumption();
+    void OnItemUsedUp(InventoryItem* item) override;
+    void OnItemsFreed() override;
     void CloseOverlays();
     // A held item whose scene closed goes back to the panel.
     void DropItemOfClosedScene();
     bool SkipUsable() const;
-    void SetState(InventoryItem* item, int state);
-    void LoadIcon(InventoryItem* item);
-    InventoryItem* PieceOf(const InventoryItem* whole, int number);
-    InventoryItem* SlotItem(int16_t slot) const;
     void DrawButtons();
     void DrawMeter(CObjSprite* image, float charge, float full, const Rect& button);
     void DrawGrid();
@@ -217,11 +165,10 @@ private:
     std::unique_ptr<CObjSprite> m_hoverImages[kBarButtons];
     std::unique_ptr<CObjSprite> m_buttonImages[kBarButtons];
     CScene* m_barScene = nullptr;  // not owned: the scene last updated, drawn or clicked
-    CScene* m_heldScene = nullptr; // not owned: where the held item was taken up
     Rect m_handleRect{447, 7, 612, 67};
     Rect m_panelRect{193, 42, 867, 438};
     Rect m_gridRect{233, 75, 833, 435};
-    std::vector<std::unique_ptr<InventoryItem>> m_items;
+    CInventoryModel m_model;
 };
 
 extern CInventoryBar* g_InventoryBar;

@@ -184,7 +184,7 @@ protected:
     static bool IconsLoaded()
     {
         int loaded = 0;
-        for (const auto& item : g_InventoryBar->Items())
+        for (const auto& item : g_InventoryBar->Model().Items())
             loaded += (item->state == 1 || item->state == 2) && item->icon && item->icon->HasImage();
         return loaded == 2;
     }

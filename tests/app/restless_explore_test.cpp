@@ -386,8 +386,8 @@ protected:
     {
         std::vector<int> slots(256, 0);
         int last = 0;
-        for (const auto& item : g_InventoryBar->Items()) {
-            if (CInventoryBar::IsInSlot(item.get()) && item->pieceNumber == 0 && item->state >= 0 &&
+        for (const auto& item : g_InventoryBar->Model().Items()) {
+            if (CInventoryModel::IsInSlot(item.get()) && item->pieceNumber == 0 && item->state >= 0 &&
                 item->state < 256) {
                 ++slots[item->state];
                 last = std::max<int>(last, item->state);

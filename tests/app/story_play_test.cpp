@@ -89,7 +89,7 @@ protected:
     void TakeUp(const char* item)
     {
         CInventoryBar& bar = *g_InventoryBar;
-        const InventoryItem* found = bar.FindItem(item);
+        const InventoryItem* found = bar.Model().FindItem(item);
         ASSERT_NE(found, nullptr) << item;
         ASSERT_TRUE(found->state >= 1 && found->state <= 98) << item << " lies in no cell";
         MouseX = 530;
@@ -100,8 +100,8 @@ protected:
         const Point16 corner = bar.CellCorner(found->state);
         Click(corner.x + 37, corner.y + 37);
         Frame();
-        ASSERT_NE(bar.heldItem, nullptr);
-        ASSERT_EQ(std::string(bar.heldItem->name), item);
+        ASSERT_NE(bar.Model().HeldItem(), nullptr);
+        ASSERT_EQ(std::string(bar.Model().HeldItem()->name), item);
     }
     void Go(const char* script)
     {
@@ -165,7 +165,7 @@ TEST_F(StoryPlay, TheAnnexsFifthPuzzleOpensTheStrongboxOnTheFirstPiece)
     EXPECT_TRUE(Shows("strongbox_open"));
     Click("piece1");
     Settle();
-    EXPECT_TRUE(g_InventoryBar->HasItem("amulet_1"));
+    EXPECT_TRUE(g_InventoryBar->Model().HasItem("amulet_1"));
     EXPECT_FALSE(Shows("piece1"));
 }
 
@@ -193,7 +193,7 @@ TEST_F(StoryPlay, TheLanternLightsTheLaneWhoseChestAndPotionGiveTheOtherPieces)
     EXPECT_EQ(Tag("chest_open"), 1);
     Click("piece2");
     Settle();
-    EXPECT_TRUE(g_InventoryBar->HasItem("amulet_2"));
+    EXPECT_TRUE(g_InventoryBar->Model().HasItem("amulet_2"));
 
     // The potion's door tells that the recipe is missing until all three are solved.
     CGameObject* door = g_CurrentScene->FindObject("village_lane_potion", 0, 0);
@@ -214,8 +214,8 @@ TEST_F(StoryPlay, TheLanternLightsTheLaneWhoseChestAndPotionGiveTheOtherPieces)
     Go("tag potion_status 12, event potion_brewed");
     ASSERT_TRUE(In("town_lane"));
     for (const char* item : {"egg", "sunflower", "coco", "fish"})
-        EXPECT_TRUE(g_InventoryBar->IsItemUsed(item)) << item;
-    EXPECT_TRUE(g_InventoryBar->HasItem("amulet")) << "the third piece joins the other two";
+        EXPECT_TRUE(g_InventoryBar->Model().IsItemUsed(item)) << item;
+    EXPECT_TRUE(g_InventoryBar->Model().HasItem("amulet")) << "the third piece joins the other two";
     Click(x, y);
     Frame();
     EXPECT_TRUE(g_EventLoop->IsCurrentEvent("conv", "annex_solved")) << "brewed only once";
@@ -229,7 +229,7 @@ TEST_F(StoryPlay, TheAmuletOnItsNicheRunsTheOutroWithSubtitlesAndThenTheCredits)
     EXPECT_TRUE(g_EventLoop->IsCurrentEvent("conv", "niche_empty"));
     Settle();
     Go("event piece_1, event piece_2, event piece_3");
-    ASSERT_TRUE(g_InventoryBar->HasItem("amulet"));
+    ASSERT_TRUE(g_InventoryBar->Model().HasItem("amulet"));
     TakeUp("amulet");
     Click("niche");
 
@@ -246,7 +246,7 @@ TEST_F(StoryPlay, TheAmuletOnItsNicheRunsTheOutroWithSubtitlesAndThenTheCredits)
     EXPECT_TRUE(movie) << "the outro played";
     EXPECT_TRUE(subtitles) << "with its subtitles";
     EXPECT_TRUE(In("menu_credits"));
-    EXPECT_TRUE(g_InventoryBar->IsItemUsed("amulet"));
+    EXPECT_TRUE(g_InventoryBar->Model().IsItemUsed("amulet"));
 }
 
 } // namespace

@@ -38,7 +38,7 @@ protected:
         Settle();
         ClickOn(Found("village_lane_basket"));
         for (const char* item : kIngredients)
-            EXPECT_TRUE(Bar().HasItem(item)) << item;
+            EXPECT_TRUE(Bar().Model().HasItem(item)) << item;
         return Open();
     }
     // A press on the bar's skip button.
@@ -143,7 +143,7 @@ TEST_F(PotionBench, TheRecipeAdvancesThePotionStatusToTheBrew)
     EXPECT_EQ(Tag("solved_potion"), 1);
     EXPECT_TRUE(InLane());
     for (const char* item : kIngredients)
-        EXPECT_TRUE(Bar().IsItemUsed(item)) << item;
+        EXPECT_TRUE(Bar().Model().IsItemUsed(item)) << item;
 }
 
 TEST_F(PotionBench, AToolAtTheWrongStepOrPlaceGoesBack)

@@ -44,12 +44,12 @@ protected:
     void SetUp() override
     {
         m_state.SetNode(2);
-        m_bar.AddItem(MakeItem("key", 1));
-        m_bar.AddItem(MakeItem("plank", 99));
-        m_bar.AddItem(MakeItem("screwdriver", 0));
-        m_bar.AddItem(MakeItem("matches", 0));
-        m_bar.AddItem(MakeItem("amulet", 1, 3)); // a whole with pieces missing
-        m_bar.heldItem = m_bar.FindItem("key");
+        m_bar.Model().AddItem(MakeItem("key", 1));
+        m_bar.Model().AddItem(MakeItem("plank", 99));
+        m_bar.Model().AddItem(MakeItem("screwdriver", 0));
+        m_bar.Model().AddItem(MakeItem("matches", 0));
+        m_bar.Model().AddItem(MakeItem("amulet", 1, 3)); // a whole with pieces missing
+        m_bar.Model().Hold(m_bar.Model().FindItem("key"), nullptr);
         AddTag("a", 3);
         AddTag("zero", 0);
         AddTag("two", 2);
@@ -143,7 +143,7 @@ TEST_F(ConditionTest, AnswersNeedTheirParts)
     g_CurrentScene = &m_scene;
     (void)m_scene.screen.release();
     EXPECT_FALSE(EvaluateCondition("action left x"));
-    m_bar.heldItem = nullptr;
+    m_bar.Model().DropHeldItem();
     EXPECT_FALSE(EvaluateCondition("using key"));
     m_state.SetTutorialsOff(1);
     EXPECT_FALSE(EvaluateCondition("tutorial"));

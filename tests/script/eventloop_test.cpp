@@ -652,14 +652,14 @@ TEST_F(EventLoopTest, BarAndProfileCommands)
     auto* key = new InventoryItem;
     key->name = "key";
     key->state = 1;
-    bar.AddItem(key);
-    bar.heldItem = key;
+    bar.Model().AddItem(key);
+    bar.Model().Hold(key, nullptr);
     m_state->skipCharge = 80.0f;
     m_state->SetProfileName("Ada");
     m_state->SetNode(4);
     m_loop.AddEvents("clear, skip, take key, reset", nullptr);
     ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(bar.heldItem, nullptr);
+    EXPECT_EQ(bar.Model().HeldItem(), nullptr);
     EXPECT_EQ(m_state->skipCharge, 0.0f);
     EXPECT_EQ(m_state->GetNode(), 0);
     EXPECT_EQ(m_state->GetProfileName(), "Ada");

@@ -101,9 +101,9 @@ TEST_F(NodeDataTest, RowsMergeTheProfileBytesOfTheirPositions)
     EXPECT_EQ(g_NodeData.tags[3]->slot, 3);
     EXPECT_EQ(GetNodeTag("fourth"), 200);
 
-    const InventoryItem* key = m_bar.FindItem("key");
-    const InventoryItem* piece = m_bar.FindItem("lamp_2");
-    const InventoryItem* whole = m_bar.FindItem("lamp");
+    const InventoryItem* key = m_bar.Model().FindItem("key");
+    const InventoryItem* piece = m_bar.Model().FindItem("lamp_2");
+    const InventoryItem* whole = m_bar.Model().FindItem("lamp");
     ASSERT_TRUE(key && piece && whole);
     EXPECT_EQ(key->index, 0);
     EXPECT_EQ(key->pieceCount, 1) << "no third cell: one piece";
@@ -112,7 +112,7 @@ TEST_F(NodeDataTest, RowsMergeTheProfileBytesOfTheirPositions)
     EXPECT_EQ(piece->state, 4);
     EXPECT_EQ(piece->pieceNumber, 2);
     EXPECT_EQ(whole->pieceCount, 2);
-    EXPECT_EQ(m_bar.FindItem("lamp_1")->pieceNumber, 1);
+    EXPECT_EQ(m_bar.Model().FindItem("lamp_1")->pieceNumber, 1);
 
     ASSERT_EQ(g_NodeData.journal.size(), 2u);
     EXPECT_EQ(g_NodeData.journal[0]->order, 2);
@@ -140,7 +140,7 @@ TEST_F(NodeDataTest, PieceCountsOutsideOneToFourReadAsOne)
         testing::internal::CaptureStderr();
         LoadNodeData();
         const std::string told = testing::internal::GetCapturedStderr();
-        const InventoryItem* odd = m_bar.FindItem("odd");
+        const InventoryItem* odd = m_bar.Model().FindItem("odd");
         ASSERT_NE(odd, nullptr);
         EXPECT_EQ(odd->pieceCount, 1);
         EXPECT_EQ(told.find("warning: inventory: item \"odd\"") != std::string::npos, c.warned) << told;
@@ -150,10 +150,10 @@ TEST_F(NodeDataTest, PieceCountsOutsideOneToFourReadAsOne)
         for (int i = 0; i < 10 && m_loop.IsBusy(); ++i)
             m_loop.Update(0.01f);
         EXPECT_FALSE(m_loop.IsBusy());
-        EXPECT_TRUE(m_bar.HasItem("odd"));
+        EXPECT_TRUE(m_bar.Model().HasItem("odd"));
         const int slots[3] = {1, 2, 3};
         for (int16_t i = 0; i < 3; ++i)
-            EXPECT_EQ(m_state.GetItemState(i), slots[i]) << m_bar.Items()[static_cast<size_t>(i)]->name;
+            EXPECT_EQ(m_state.GetItemState(i), slots[i]) << m_bar.Model().Items()[static_cast<size_t>(i)]->name;
     }
 }
 
@@ -164,20 +164,20 @@ TEST_F(NodeDataTest, ItemNamesAreCutToTheirFifteenCharacterField)
     NodeFiles files({{"text/inventory.txt",
                       "inventory\nfifteen_letters\tFits\nsixteen_letters_\tCut\nmuch_longer_name_1\tPiece\n"}});
     LoadNodeData();
-    ASSERT_EQ(m_bar.Items().size(), 3u);
-    EXPECT_EQ(m_bar.Items()[0]->name, "fifteen_letters");
-    EXPECT_EQ(m_bar.Items()[1]->name, "sixteen_letters");
-    EXPECT_EQ(m_bar.Items()[2]->name, "much_longer_nam");
-    EXPECT_EQ(m_bar.Items()[2]->pieceNumber, 0) << "the \"_1\" was cut off with the rest";
-    EXPECT_EQ(m_bar.FindItem("sixteen_letters_"), nullptr);
+    ASSERT_EQ(m_bar.Model().Items().size(), 3u);
+    EXPECT_EQ(m_bar.Model().Items()[0]->name, "fifteen_letters");
+    EXPECT_EQ(m_bar.Model().Items()[1]->name, "sixteen_letters");
+    EXPECT_EQ(m_bar.Model().Items()[2]->name, "much_longer_nam");
+    EXPECT_EQ(m_bar.Model().Items()[2]->pieceNumber, 0) << "the \"_1\" was cut off with the rest";
+    EXPECT_EQ(m_bar.Model().FindItem("sixteen_letters_"), nullptr);
 
     m_loop.AddEvents("take sixteen_letters noshow, take fifteen_letters noshow, use sixteen_letters", nullptr);
     for (int i = 0; i < 10 && m_loop.IsBusy(); ++i)
         m_loop.Update(0.01f);
-    const InventoryItem* cut = m_bar.FindItem("SIXTEEN_LETTERS");
+    const InventoryItem* cut = m_bar.Model().FindItem("SIXTEEN_LETTERS");
     ASSERT_NE(cut, nullptr);
     EXPECT_EQ(cut->state, 1);
-    EXPECT_EQ(m_bar.consumedItem, cut) << "\"use\" finds it by the cut name";
+    EXPECT_EQ(m_bar.Model().ConsumedItem(), cut) << "\"use\" finds it by the cut name";
     ASSERT_NE(cut->icon, nullptr);
     EXPECT_EQ(cut->icon->m_fileName, "inventory\\sixteen_letters_ico.png");
 }
@@ -217,8 +217,8 @@ TEST_F(NodeDataTest, RowsBeyondTheProfileArraysAreDropped)
     m_state.SetNode(3);
     NodeFiles files({{"text/inventory.txt", items}, {"text/tags.txt", tags}, {"text/journal.txt", journal}});
     LoadNodeData();
-    EXPECT_EQ(m_bar.FindItem("item96"), nullptr);
-    EXPECT_NE(m_bar.FindItem("item95"), nullptr);
+    EXPECT_EQ(m_bar.Model().FindItem("item96"), nullptr);
+    EXPECT_NE(m_bar.Model().FindItem("item95"), nullptr);
     EXPECT_EQ(g_NodeData.tags.size(), 128u);
     EXPECT_EQ(GetNodeTag("tag128"), -1);
     EXPECT_EQ(g_NodeData.journal.size(), 32u);
@@ -340,7 +340,7 @@ TEST(NodeData, FreeingAfterTheBarIsGoneLeavesItAlone)
     auto bar = MakeInstalled<CInventoryBar>();
     auto* item = new InventoryItem;
     item->name = "key";
-    bar->AddItem(item);
+    bar->Model().AddItem(item);
     g_NodeData.events.push_back(std::make_unique<NodeEvent>());
     bar.reset(); // shutdown deletes the bar before the tables
     FreeNodeData();

@@ -38,7 +38,7 @@ Progress TakeProgress(CInventoryBar& bar)
     for (const auto& tag : g_NodeData.tags)
         progress.tags.push_back(tag->value);
     for (const char* name : {"key", "lantern", "amulet", "amulet_1", "amulet_2", "amulet_3"})
-        progress.items.push_back(bar.FindItem(name) ? bar.FindItem(name)->state : -1);
+        progress.items.push_back(bar.Model().FindItem(name) ? bar.Model().FindItem(name)->state : -1);
     for (const auto& entry : g_NodeData.journal)
         progress.journal.push_back(entry->order);
     return progress;
@@ -88,7 +88,7 @@ TEST_F(SampleGameTest, TablesHoldWhatTheEngineNames)
     EXPECT_EQ(slot, "0");
     EXPECT_FALSE(GetNodeEvent("shed_list1").empty());
     EXPECT_FALSE(GetNodeEvent("shed_list2").empty());
-    EXPECT_NE(bar.FindItem("amulet_3"), nullptr);
+    EXPECT_NE(bar.Model().FindItem("amulet_3"), nullptr);
     EXPECT_GE(g_NodeData.journal.size(), 3u);
     EXPECT_GE(g_NodeData.tasks.size(), 3u);
 }
@@ -127,7 +127,7 @@ TEST_F(SampleGameTest, ProgressSurvivesTheSaveOfAnEmptiedQueue)
         ASSERT_TRUE(RunToIdle(loop));
         EXPECT_EQ(GetNodeTag("met_keeper"), 1);
         EXPECT_EQ(GetNodeTag("lantern_lit"), 2);
-        EXPECT_TRUE(bar.HasItem("lantern"));
+        EXPECT_TRUE(bar.Model().HasItem("lantern"));
         before = TakeProgress(bar);
         // j_arrival unlocked when the first queue emptied, then j_keeper and j_shed in table order.
         ASSERT_GE(before.journal.size(), 4u);
@@ -166,7 +166,7 @@ TEST_F(SampleGameTest, TheHallDoorLetsThePlayerInAgainOnceOpen)
     Installed<CInventoryBar> bar;
     Installed<CEventLoop> loop;
     LoadNodeData();
-    InventoryItem* key = bar.FindItem("key");
+    InventoryItem* key = bar.Model().FindItem("key");
     ASSERT_NE(key, nullptr);
     struct Case {
         const char* what;

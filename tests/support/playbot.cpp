@@ -252,8 +252,8 @@ bool CPlayBot::PressBarButton(int button, float seconds)
 
 bool CPlayBot::Use(const std::string& itemName, const std::string& objectName)
 {
-    InventoryItem* item = g_InventoryBar ? g_InventoryBar->FindItem(itemName.c_str()) : nullptr;
-    if (!item || !CInventoryBar::IsInSlot(item)) {
+    InventoryItem* item = g_InventoryBar ? g_InventoryBar->Model().FindItem(itemName.c_str()) : nullptr;
+    if (!item || !CInventoryModel::IsInSlot(item)) {
         m_failure = "the item " + itemName + " is not in the bar";
         return false;
     }
@@ -265,7 +265,7 @@ bool CPlayBot::Use(const std::string& itemName, const std::string& objectName)
     }
     const Point16 corner = g_InventoryBar->CellCorner(item->state);
     Click(corner.x + 37, corner.y + 37);
-    if (g_InventoryBar->heldItem != item) {
+    if (g_InventoryBar->Model().HeldItem() != item) {
         m_failure = "the item " + itemName + " was not taken up";
         return false;
     }

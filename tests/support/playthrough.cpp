@@ -100,7 +100,7 @@ int TagSlot(const std::string& name)
 
 int ItemIndex(const std::string& name)
 {
-    InventoryItem* item = g_InventoryBar ? g_InventoryBar->FindItem(name.c_str()) : nullptr;
+    InventoryItem* item = g_InventoryBar ? g_InventoryBar->Model().FindItem(name.c_str()) : nullptr;
     return item ? item->index : -1;
 }
 

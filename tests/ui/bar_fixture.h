@@ -127,6 +127,7 @@ protected:
     }
 
     CInventoryBar& Bar() { return *m_bar; }
+    CInventoryModel& Model() { return m_bar->Model(); }
 
     void Mouse(float x, float y)
     {
@@ -168,7 +169,7 @@ protected:
         auto* item = new InventoryItem;
         item->name = name;
         item->displayText = std::string("the ") + name;
-        item->index = static_cast<int16_t>(m_bar->Items().size());
+        item->index = static_cast<int16_t>(m_bar->Model().Items().size());
         item->state = state;
         item->pieceCount = pieceCount;
         for (int n = 4; n >= 1; --n) {
@@ -177,7 +178,7 @@ protected:
                 item->pieceNumber = static_cast<int16_t>(n);
         }
         m_state.SetItemState(item->index, state);
-        m_bar->AddItem(item);
+        m_bar->Model().AddItem(item);
         return item;
     }
 

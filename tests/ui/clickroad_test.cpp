@@ -190,7 +190,7 @@ TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
     default: break;
     }
     m_loop->Update(0.0f); // a queued command starts
-    const InventoryItem* heldBefore = m_bar->heldItem;
+    const InventoryItem* heldBefore = m_bar->Model().HeldItem();
 
     Click(c.x, c.y);
 
@@ -199,7 +199,7 @@ TEST_P(ClickRoad, TakesEachClickAlongTheRoad)
     EXPECT_EQ(m_log, c.screenGetsIt ? "down " + std::to_string(c.x) + "," + std::to_string(c.y) + " " : "");
     if (c.heldAfter >= 0) {
         ASSERT_NE(heldBefore, nullptr);
-        EXPECT_EQ(m_bar->heldItem, c.heldAfter ? heldBefore : nullptr);
+        EXPECT_EQ(m_bar->Model().HeldItem(), c.heldAfter ? heldBefore : nullptr);
     }
     EXPECT_EQ(m_sound->IsPlaying("sounds\\gate.ogg"), c.clickSound);
     auto* bell = dynamic_cast<CObjAnim*>(square->FindObject("test_bell", 0, kTag2DAN));
@@ -223,12 +223,12 @@ TEST_F(ClickRoad, TheBarTakesItsClicksFirst)
     int x = 0, y = 0;
     CellOf(key, &x, &y);
     Click(x, y);
-    EXPECT_EQ(m_bar->heldItem, key);
+    EXPECT_EQ(m_bar->Model().HeldItem(), key);
     Click(x + 200, y); // the panel, beside the cell
-    EXPECT_EQ(m_bar->heldItem, nullptr) << "put back over the panel";
+    EXPECT_EQ(m_bar->Model().HeldItem(), nullptr) << "put back over the panel";
     EXPECT_EQ(key->state, 1);
     Click(x + 200, y);
-    EXPECT_EQ(m_bar->heldItem, nullptr);
+    EXPECT_EQ(m_bar->Model().HeldItem(), nullptr);
     EXPECT_TRUE(m_loop->GetQueue().empty());
     EXPECT_EQ(m_log, "");
 }

@@ -174,7 +174,7 @@ protected:
         item->displayText = name;
         item->index = static_cast<int16_t>(m_items++);
         item->state = static_cast<int16_t>(m_items);
-        m_bar->AddItem(item);
+        m_bar->Model().AddItem(item);
         return item;
     }
 
@@ -206,7 +206,7 @@ protected:
         MouseX = static_cast<float>(x);
         MouseY = static_cast<float>(y);
         m_ui->OnLeftButtonDown(x, y);
-        ASSERT_EQ(m_bar->heldItem, item);
+        ASSERT_EQ(m_bar->Model().HeldItem(), item);
     }
 
     testing_support::CHeadlessDevice m_headless;

@@ -52,7 +52,7 @@ protected:
     }
     void ClickHolding(CGameObject* object)
     {
-        ASSERT_NE(Bar().heldItem, nullptr);
+        ASSERT_NE(Model().HeldItem(), nullptr);
         Click(object);
     }
 
@@ -63,7 +63,7 @@ protected:
         int x, y;
         CellCentre(slot, &x, &y);
         ASSERT_TRUE(Bar().OnMouseDown(x, y, g_CurrentScene));
-        ASSERT_NE(Bar().heldItem, nullptr);
+        ASSERT_NE(Model().HeldItem(), nullptr);
         Mouse(512, 300);
     }
 
@@ -74,7 +74,7 @@ protected:
 
     int SavedItem(const char* name)
     {
-        return Byte(SavedProfile(), kItemsAt + Bar().FindItem(name)->index);
+        return Byte(SavedProfile(), kItemsAt + Model().FindItem(name)->index);
     }
 
     // The running take presents the item: held in the middle of the screen in the take
@@ -113,14 +113,14 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     Click(Object("lantern"));
     ExpectFoundBox("lantern", "Lantern");
     ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(Bar().FindItem("lantern")->state, 1);
+    EXPECT_EQ(Model().FindItem("lantern")->state, 1);
     EXPECT_FALSE(Object("lantern")->IsVisible()) << "taken from the square";
     TakeUp(1);
     ClickHolding(Object("hall_door"));
     Step();
     EXPECT_TRUE(sound->IsPlaying("sounds\\inv_miss.ogg"));
     ASSERT_TRUE(RunToIdle());
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     EXPECT_EQ(SavedItem("lantern"), 1) << "a wrong use puts the item back";
     EXPECT_EQ(GetNodeTag("door_open"), 0);
     EXPECT_TRUE(InScene("town_square"));
@@ -135,7 +135,7 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     ExpectFoundBox("key", "Rusty key");
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(SavedItem("key"), 2);
-    EXPECT_TRUE(Bar().HasItem("key"));
+    EXPECT_TRUE(Model().HasItem("key"));
 
     // The key used on the door.
     TakeUp(2);
@@ -145,8 +145,8 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     ASSERT_TRUE(RunToIdle());
     Run(0.5f); // the used key leaves its cell
     ASSERT_TRUE(InScene("town_hall"));
-    EXPECT_TRUE(Bar().IsItemUsed("key"));
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_TRUE(Model().IsItemUsed("key"));
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     std::string saved = SavedProfile();
     EXPECT_EQ(SavedItem("key"), 99);
     EXPECT_EQ(SavedItem("lantern"), 1);
@@ -199,6 +199,6 @@ TEST_F(SampleInventory, TheKeyFromTheShedOpensTheHallAndThePiecesShareACell)
     for (const char* name : {"amulet", "amulet_1", "amulet_2"})
         EXPECT_EQ(SavedItem(name), 2) << name;
     EXPECT_EQ(SavedItem("amulet_3"), 0);
-    EXPECT_FALSE(Bar().HasItem("amulet"));
-    EXPECT_EQ(Bar().CountSlotItems(), 2) << "the lantern and the amulet";
+    EXPECT_FALSE(Model().HasItem("amulet"));
+    EXPECT_EQ(Model().CountSlotItems(), 2) << "the lantern and the amulet";
 }

@@ -1,9 +1,9 @@
 // The inventory bar on the sample game's art and tables, through the real event loop
 // and the real game state: which buttons show and react in which scene, where a click
 // goes, the panel's slide, the charges (grown, saved once when full, used, recharged,
-// read back), the take presentation and its hold, pieces joining their whole, using
-// items up and closing the gap, the held item, the fanned-out pieces, the journal
-// notice, and the meters, the held item and the blinking journal button on screen.
+// read back), the take presentation and its hold, pieces joining their whole as they
+// are presented, the held item, the fanned-out pieces, the journal notice, and the
+// meters, the held item and the blinking journal button on screen.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -274,7 +274,7 @@ TEST_F(InventoryBar, TheTakePresentationRunsItsStatesAndFliesToTheCell)
     OfflineSound sound;
     m_loop.AddEvents("take key", nullptr);
     Step();
-    InventoryItem* key = Bar().FindItem("key");
+    InventoryItem* key = Model().FindItem("key");
     ASSERT_EQ(Bar().takeItem, key);
     EXPECT_TRUE(sound->IsPlaying("sounds\\inv_takeitem.ogg"));
     EXPECT_EQ(key->state, 1) << "the first free slot, at once";
@@ -359,7 +359,7 @@ TEST_F(InventoryBar, TakesThatCompleteAtOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        InventoryItem* item = Bar().FindItem(c.item);
+        InventoryItem* item = Model().FindItem(c.item);
         item->state = c.before;
         item->icon.reset();
         m_loop.AddEvents(c.script, nullptr);
@@ -379,8 +379,8 @@ TEST_F(InventoryBar, PiecesShareTheirWholesCellAndTheLastPresentsTheWhole)
     OfflineSound sound;
     m_state.SetItemState(0, 1); // the key lies in slot 1
     LoadNodeData();
-    InventoryItem* amulet = Bar().FindItem("amulet");
-    InventoryItem* pieces[3] = {Bar().FindItem("amulet_1"), Bar().FindItem("amulet_2"), Bar().FindItem("amulet_3")};
+    InventoryItem* amulet = Model().FindItem("amulet");
+    InventoryItem* pieces[3] = {Model().FindItem("amulet_1"), Model().FindItem("amulet_2"), Model().FindItem("amulet_3")};
 
     m_loop.AddEvents("take amulet_1", nullptr);
     Step();
@@ -392,12 +392,12 @@ TEST_F(InventoryBar, PiecesShareTheirWholesCellAndTheLastPresentsTheWhole)
     EXPECT_EQ(pieces[0]->wholeItem, amulet);
     EXPECT_TRUE(pieces[2]->icon) << "every piece of the whole gets its icon";
     EXPECT_EQ(GetNodeTag("tut_part"), 1) << "the tip about pieces";
-    EXPECT_FALSE(Bar().HasItem("amulet"));
+    EXPECT_FALSE(Model().HasItem("amulet"));
 
     m_loop.AddEvents("take amulet_2", nullptr);
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(pieces[1]->state, 2) << "later pieces land in the same slot";
-    EXPECT_EQ(Bar().CountSlotItems(), 2);
+    EXPECT_EQ(Model().CountSlotItems(), 2);
 
     m_loop.AddEvents("take amulet_3", nullptr);
     for (int i = 0; i < 2000 && Bar().takeItem != amulet; ++i)
@@ -410,99 +410,13 @@ TEST_F(InventoryBar, PiecesShareTheirWholesCellAndTheLastPresentsTheWhole)
     EXPECT_EQ(amulet->pieceCount, 3);
     ASSERT_TRUE(RunToIdle());
     EXPECT_EQ(amulet->pieceCount, 1);
-    EXPECT_TRUE(Bar().HasItem("amulet"));
+    EXPECT_TRUE(Model().HasItem("amulet"));
     EXPECT_EQ(GetNodeTag("tut_com"), 1);
 
     const std::string saved = SavedProfile();
     const int expected[6] = {1, 0, 2, 99, 99, 99};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Byte(saved, kItemsAt + i), expected[i]) << Bar().Items()[i]->name;
-}
-
-TEST_F(InventoryBar, LoadedPiecesAreLinkedOrJoined)
-{
-    m_state.SetItemState(2, 1); // the amulet in slot 1 with two of its three pieces
-    m_state.SetItemState(3, 1);
-    m_state.SetItemState(4, 1);
-    LoadNodeData();
-    InventoryItem* amulet = Bar().FindItem("amulet");
-    EXPECT_EQ(amulet->pieceCount, 3);
-    for (const char* name : {"amulet_1", "amulet_2", "amulet_3"}) {
-        EXPECT_EQ(Bar().FindItem(name)->wholeItem, amulet) << name;
-        EXPECT_TRUE(Bar().FindItem(name)->icon) << name;
-    }
-
-    m_state.SetItemState(5, 1);
-    LoadNodeData();
-    amulet = Bar().FindItem("amulet");
-    EXPECT_EQ(amulet->pieceCount, 1);
-    EXPECT_TRUE(Bar().HasItem("amulet"));
-    for (int16_t index : {3, 4, 5})
-        EXPECT_EQ(m_state.GetItemState(index), 99);
-}
-
-TEST_F(InventoryBar, UsingAnItemClosesItsGapAThirdOfASecondLater)
-{
-    FreeNodeData();
-    for (const char* name : {"a", "b", "c", "d", "e"})
-        AddOwned(name, static_cast<int16_t>(*name - 'a' + 1));
-    m_loop.AddEvents("use c", nullptr);
-    Step();
-    EXPECT_EQ(Bar().consumedItem, Bar().FindItem("c"));
-    Run(0.32f);
-    EXPECT_EQ(m_state.GetItemState(2), 3) << "still in its cell";
-    EXPECT_EQ(Bar().CountSlotItems(), 4) << "but no longer counted";
-    Run(0.03f);
-    const int expected[5] = {1, 2, 99, 3, 4};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(Bar().Items()[i]->state, expected[i]) << i;
-        EXPECT_EQ(m_state.GetItemState(static_cast<int16_t>(i)), expected[i]) << i;
-    }
-    EXPECT_EQ(Bar().FindItem("c")->icon, nullptr);
-    EXPECT_TRUE(Bar().IsItemUsed("c"));
-    EXPECT_TRUE(Bar().HasItem("c")) << "a used item still counts as had";
-}
-
-// Using an item that has no cell of its own must not close a gap that is not there:
-// an item not owned would pull every owned item down and push slot 1 out of the bar.
-TEST_F(InventoryBar, UsingWhatHasNoCellLeavesTheOthersWhereTheyAre)
-{
-    FreeNodeData();
-    AddOwned("a", 1);
-    InventoryItem* orb = AddOwned("orb", 2, 2);
-    AddOwned("orb_1", 2);
-    AddOwned("orb_2", 0);
-    AddOwned("c", 3);
-    AddOwned("f", 0);
-    Bar().RelinkPieces();
-    m_loop.AddEvents("use f, use nosuch, use, use this", nullptr);
-    ASSERT_TRUE(RunToIdle());
-    Run(0.5f);
-    EXPECT_EQ(Bar().consumedItem, nullptr);
-    const int unchanged[6] = {1, 2, 2, 0, 3, 0};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(m_state.GetItemState(static_cast<int16_t>(i)), unchanged[i]) << Bar().Items()[i]->name;
-
-    m_loop.AddEvents("use orb_1", nullptr);
-    Run(0.5f);
-    EXPECT_EQ(Bar().FindItem("orb_1")->state, 99);
-    EXPECT_EQ(orb->state, 2) << "a piece carries its whole's slot; nothing moves";
-    EXPECT_EQ(Bar().FindItem("c")->state, 3);
-}
-
-TEST_F(InventoryBar, ATakeEndsAConsumptionFirst)
-{
-    FreeNodeData();
-    for (const char* name : {"a", "b", "c", "d", "e"})
-        AddOwned(name, static_cast<int16_t>(*name - 'a' + 1));
-    AddOwned("f", 0);
-    m_loop.AddEvents("use b, take f noshow", nullptr);
-    Step();
-    Step();
-    EXPECT_FALSE(m_loop.IsBusy());
-    const int expected[6] = {1, 99, 2, 3, 4, 5};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Bar().Items()[i]->state, expected[i]) << i;
+        EXPECT_EQ(Byte(saved, kItemsAt + i), expected[i]) << Model().Items()[i]->name;
 }
 
 TEST_F(InventoryBar, TheHeldItem)
@@ -513,7 +427,7 @@ TEST_F(InventoryBar, TheHeldItem)
     InventoryItem* orb = AddOwned("orb", 3, 2);
     AddOwned("orb_1", 3);
     AddOwned("orb_2", 0);
-    Bar().RelinkPieces();
+    Model().RelinkPieces();
     OpenPanel();
     int ax, ay, bx, by, ox, oy;
     CellCentre(1, &ax, &ay);
@@ -521,30 +435,30 @@ TEST_F(InventoryBar, TheHeldItem)
     CellCentre(3, &ox, &oy);
 
     EXPECT_TRUE(Bar().OnMouseDown(ax, ay, &m_location));
-    EXPECT_EQ(Bar().heldItem, a);
+    EXPECT_EQ(Model().HeldItem(), a);
     EXPECT_EQ(Bar().ButtonAt(40, 720, false), -1) << "no button while an item is held";
     EXPECT_FALSE(Bar().OnMouseDown(40, 720, &m_location)) << "the interface uses it there";
     EXPECT_FALSE(Bar().OnMouseDown(512, 300, &m_location));
-    EXPECT_EQ(Bar().heldItem, a);
+    EXPECT_EQ(Model().HeldItem(), a);
     EXPECT_TRUE(Queue().empty());
     EXPECT_TRUE(Bar().OnMouseDown(bx, by, &m_location)) << "over the panel it is put back";
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     EXPECT_EQ(a->state, 1) << "in its own slot";
 
     EXPECT_TRUE(Bar().OnMouseDown(ox, oy, &m_location)) << "a whole with a piece missing swallows the click";
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     EXPECT_NE(orb, nullptr);
 
     Bar().OnMouseDown(ax, ay, &m_location);
     m_loop.AddEvents("clear", nullptr);
     Step();
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     Bar().OnMouseDown(ax, ay, &m_location);
     m_loop.AddEvents("use this", nullptr);
     Run(0.5f);
-    EXPECT_EQ(Bar().heldItem, nullptr);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
     EXPECT_EQ(a->state, 99);
-    EXPECT_EQ(Bar().FindItem("b")->state, 1);
+    EXPECT_EQ(Model().FindItem("b")->state, 1);
 }
 
 TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
@@ -552,10 +466,10 @@ TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
     FreeNodeData();
     InventoryItem* orb = AddOwned("orb", 1, 4);
     for (int16_t state : {1, 1, 0, 0}) {
-        const std::string name = "orb_" + std::to_string(Bar().Items().size());
+        const std::string name = "orb_" + std::to_string(Model().Items().size());
         AddOwned(name.c_str(), state);
     }
-    Bar().RelinkPieces();
+    Model().RelinkPieces();
     OpenPanel();
     int x, y;
     CellCentre(1, &x, &y);
@@ -586,6 +500,39 @@ TEST_F(InventoryBar, HoveringAWholeFansOutItsPiecesAndNamesTheMissingOnes)
     EXPECT_EQ(orb->overlayFade, 0.0f);
 }
 
+// The bar points into the model's items (the hovered one, the one presented): freed,
+// they leave it pointing at none.
+TEST_F(InventoryBar, FreedItemsLeaveTheBarPointingAtNone)
+{
+    FreeNodeData();
+    InventoryItem* a = AddOwned("a", 1);
+    OpenPanel();
+    int x, y;
+    CellCentre(1, &x, &y);
+    Mouse(x, y);
+    Step();
+    ASSERT_EQ(Bar().hoveredItem, a);
+    FreeNodeData();
+    EXPECT_EQ(Bar().hoveredItem, nullptr);
+
+    a = AddOwned("a", 1);
+    AddOwned("b", 0);
+    m_loop.AddEvents("take b", nullptr);
+    Step();
+    ASSERT_EQ(Bar().takeItem, Model().FindItem("b"));
+    ASSERT_TRUE(Bar().OnMouseDown(x, y, &m_location));
+    ASSERT_EQ(Model().HeldItem(), a);
+    FreeNodeData();
+    EXPECT_TRUE(Model().Items().empty());
+    EXPECT_EQ(Bar().takeItem, nullptr);
+    EXPECT_EQ(Bar().takeState, TakeState::Idle);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
+    Run(0.5f);
+    Bar().Render(&m_location);
+    EXPECT_TRUE(m_loop.IsCurrentEvent("take")) << "no presentation is left to report it";
+    m_loop.ClearEvents();
+}
+
 TEST_F(InventoryBar, AHeldItemGoesBackToThePanelWhenItsSceneCloses)
 {
     Installed<CSceneManager> manager;
@@ -603,15 +550,15 @@ TEST_F(InventoryBar, AHeldItemGoesBackToThePanelWhenItsSceneCloses)
     int x, y;
     CellCentre(1, &x, &y);
     ASSERT_TRUE(Bar().OnMouseDown(x, y, g_CurrentScene));
-    ASSERT_NE(Bar().heldItem, nullptr);
+    ASSERT_NE(Model().HeldItem(), nullptr);
 
     m_loop.AddEvents("scene close", nullptr);
     for (int i = 0; i < 300 && manager.Scenes().size() > 1; ++i)
         Step();
     Step();
     EXPECT_EQ(g_CurrentScene->depth, 0);
-    EXPECT_EQ(Bar().heldItem, nullptr);
-    EXPECT_EQ(Bar().FindItem("key")->state, 1);
+    EXPECT_EQ(Model().HeldItem(), nullptr);
+    EXPECT_EQ(Model().FindItem("key")->state, 1);
     EXPECT_EQ(m_state.GetItemState(0), 1);
 }
 

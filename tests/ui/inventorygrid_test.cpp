@@ -68,15 +68,15 @@ protected:
     {
         EXPECT_EQ(Grid(), expected);
         std::vector<std::string> owned;
-        for (const auto& item : Bar().Items()) {
+        for (const auto& item : Model().Items()) {
             EXPECT_EQ(m_state.GetItemState(item->index), item->state) << item->name << " in the profile";
-            if (!CInventoryBar::IsInSlot(item.get()))
+            if (!CInventoryModel::IsInSlot(item.get()))
                 continue;
             if (item->pieceNumber == 0) {
                 owned.push_back(item->name);
                 continue;
             }
-            const InventoryItem* whole = Bar().FindWholeItem(item->name.c_str());
+            const InventoryItem* whole = Model().FindWholeItem(item->name.c_str());
             ASSERT_NE(whole, nullptr) << item->name;
             EXPECT_EQ(whole->state, item->state) << item->name << " lies in its whole's cell";
             EXPECT_GT(whole->pieceCount, 1) << item->name << " is owned beside a whole already joined";
@@ -184,16 +184,16 @@ TEST_F(InventoryGrid, AUsedWholeStaysUsedWhenItsLastPiecesTurnUp)
 {
     RunScript("take amulet_1, take amulet_2 noshow, use amulet");
     for (const char* name : {"amulet", "amulet_1", "amulet_2", "amulet_3"}) {
-        EXPECT_TRUE(Bar().IsItemUsed(name)) << name;
-        EXPECT_FALSE(Bar().FindItem(name)->icon) << name;
+        EXPECT_TRUE(Model().IsItemUsed(name)) << name;
+        EXPECT_FALSE(Model().FindItem(name)->icon) << name;
     }
-    EXPECT_TRUE(Bar().HasItem("amulet")) << "a used item counts as had";
+    EXPECT_TRUE(Model().HasItem("amulet")) << "a used item counts as had";
     RunScript("take amulet_3");
-    EXPECT_TRUE(Bar().IsItemUsed("amulet")) << "the last piece brings nothing back";
-    EXPECT_EQ(Bar().CountSlotItems(), 0);
+    EXPECT_TRUE(Model().IsItemUsed("amulet")) << "the last piece brings nothing back";
+    EXPECT_EQ(Model().CountSlotItems(), 0);
     const std::string saved = SavedProfile();
     for (const char* name : {"amulet", "amulet_1", "amulet_2", "amulet_3"})
-        EXPECT_EQ(Byte(saved, kItemsAt + Bar().FindItem(name)->index), 99) << name;
+        EXPECT_EQ(Byte(saved, kItemsAt + Model().FindItem(name)->index), 99) << name;
 }
 
 // A name that reads as a piece ("_1" to "_4" anywhere in it) of no whole in the table
@@ -319,7 +319,7 @@ TEST_F(InventoryGrid, ATakeWhereNoSceneShowsTheBarTakesTheItemAtOnce)
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_EQ(m_loop.IsCurrentEvent("take"), false) << "completed at once";
         EXPECT_EQ(Bar().takeItem, nullptr) << "no presentation";
-        EXPECT_TRUE(Bar().HasItem(c.had));
+        EXPECT_TRUE(Model().HasItem(c.had));
         int warnings = 0;
         std::istringstream lines(told);
         for (std::string line; std::getline(lines, line);)

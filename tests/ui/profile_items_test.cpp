@@ -1,6 +1,6 @@
 // A saved profile whose item slots the grid could not draw whole (a gap, two items in
 // one slot, a piece away from its whole, a whole without its piece's slot), read with
-// the sample's item table as a game start or continue reads it: the bar's items and
+// the sample's item table as a game start or continue reads it: the model's items and
 // the profile come out closed up in their order, each slot from 1 holding one item
 // of its own, said in one line; a profile in order reads as it was, silently.
 #include <gtest/gtest.h>
@@ -45,8 +45,8 @@ TEST_F(ProfileItems, SlotsAreClosedUpWhenTheTablesAreRead)
             expected[name] = state;
         LoadNodeData(); // the rows, to know their places
         for (const auto& [name, state] : c.saved) {
-            ASSERT_NE(Bar().FindItem(name.c_str()), nullptr) << name;
-            m_state.SetItemState(Bar().FindItem(name.c_str())->index, state);
+            ASSERT_NE(Model().FindItem(name.c_str()), nullptr) << name;
+            m_state.SetItemState(Model().FindItem(name.c_str())->index, state);
         }
 
         testing::internal::CaptureStderr();
@@ -55,7 +55,7 @@ TEST_F(ProfileItems, SlotsAreClosedUpWhenTheTablesAreRead)
         EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), c.read.empty() ? 0 : 1) << told;
 
         std::vector<int> slots; // the slots of the items of their own
-        for (const auto& item : Bar().Items()) {
+        for (const auto& item : Model().Items()) {
             const auto found = expected.find(item->name);
             const int state = found == expected.end() ? 0 : found->second;
             EXPECT_EQ(item->state, state) << item->name;
@@ -63,14 +63,14 @@ TEST_F(ProfileItems, SlotsAreClosedUpWhenTheTablesAreRead)
             if (item->pieceNumber == 0 && item->state >= 1 && item->state <= 98)
                 slots.push_back(item->state);
             if (item->pieceNumber != 0 && item->state >= 1 && item->state <= 98) {
-                EXPECT_EQ(item->wholeItem, Bar().FindItem("amulet")) << item->name << " is linked";
+                EXPECT_EQ(item->wholeItem, Model().FindItem("amulet")) << item->name << " is linked";
             }
         }
         // What the grid draws: slots 1, 2, 3 ... each with one item, none left out.
         std::sort(slots.begin(), slots.end());
         for (size_t i = 0; i < slots.size(); ++i)
             EXPECT_EQ(slots[i], static_cast<int>(i + 1));
-        EXPECT_EQ(Bar().CountSlotItems(), static_cast<int>(slots.size()));
+        EXPECT_EQ(Model().CountSlotItems(), static_cast<int>(slots.size()));
     }
 }
 

@@ -99,11 +99,11 @@ TEST_F(XvfbScreenshot, TheSquareShowsTheBarAndTheHeldKeyOnTheCursor)
         MouseY = static_cast<float>(bar.panelClosedY + 30);
         for (int i = 0; i < 100 && bar.panelState != kPanelOpen; ++i)
             frame(0.016f);
-        InventoryItem* key = bar.FindItem("key");
+        InventoryItem* key = bar.Model().FindItem("key");
         ASSERT_NE(key, nullptr);
         const Point16 cell = bar.CellCorner(key->state);
         ui.OnLeftButtonDown(cell.x + 37, cell.y + 37);
-        ASSERT_EQ(bar.heldItem, key);
+        ASSERT_EQ(bar.Model().HeldItem(), key);
         MouseX = 300.0f;
         MouseY = 250.0f;
         for (int i = 0; i < 60; ++i)
