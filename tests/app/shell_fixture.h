@@ -20,6 +20,7 @@
 #include "backend/sys/messagebox.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/window.h"
+#include "backend/video/videomanager.h"
 #include "files/filecache.h"
 #include "files/texttable.h"
 #include "state/gamestate.h"
@@ -136,10 +137,14 @@ protected:
         ShellTest::TearDown();
     }
 
+    // One frame of fake time; the video workers then catch up with it, so a movie ends
+    // after the same frames however busy the machine is.
     static void Frame()
     {
         sys::AdvanceFakeClock(16);
         RunFrameLoop(1);
+        if (VideoManager)
+            VideoManager->WaitForDecoding();
     }
     static void Click(int x, int y)
     {

@@ -14,6 +14,7 @@
 #include "backend/gfx/device.h"
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
+#include "backend/video/videomanager.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
@@ -313,8 +314,13 @@ bool CSession::IsRunning() const
 void CSession::Frame()
 {
     sys::AdvanceFakeClock(kFrameMilliseconds);
-    if (m_started)
+    if (m_started) {
         RunFrameLoop(1);
+        // The video workers catch up with the fake clock: a movie ends after the same
+        // frames however busy the machine is.
+        if (VideoManager)
+            VideoManager->WaitForDecoding();
+    }
     ++m_frame;
     // The mix moves on with the game's time, so sounds end when they should.
     const int64_t due = static_cast<int64_t>(m_frame) * kMixRate * kFrameMilliseconds / 1000;
