@@ -97,6 +97,21 @@ bool CSound::Load(const char* path, bool streamed, bool looping)
     return false;
 }
 
+bool CSound::RewindDecoder()
+{
+    if (!ov_seekable(&m_decoder))
+        return true; // read once from the start as it comes
+    // Seeking to the page of the first sample finds that page itself, without decoding
+    // anything (a decoder that cannot start must not be run); it fails where the first
+    // page after the headers belongs to another stream, which a seek to the first byte
+    // then passes over. (A seek to the first byte alone loses a first stream of a
+    // chained file that has several pages.)
+    if (ov_pcm_seek_page(&m_decoder, 0) == 0 || ov_raw_seek(&m_decoder, 0) == 0)
+        return true;
+    m_failure = "cannot be decoded";
+    return false;
+}
+
 bool CSound::TakeFormat()
 {
     m_info = ov_info(&m_decoder, -1);
@@ -174,7 +189,7 @@ bool CSound::LoadStreamed()
     m_endOfFile = false;
     uint32_t decoded = 0;
     void* area = nullptr;
-    if (TakeFormat() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
+    if (TakeFormat() && RewindDecoder() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
         decoded = DecodeInto(static_cast<unsigned char*>(area), kStreamBufferBytes);
         m_buffer->Unlock();
         if (decoded == 0)
@@ -213,7 +228,7 @@ bool CSound::LoadWhole()
         return false;
     }
     // A format no buffer can take is refused before decoding anything.
-    bool ok = TakeFormat() && DecodeWhole();
+    bool ok = TakeFormat() && RewindDecoder() && DecodeWhole();
     if (ok) {
         // The buffer takes the samples over as they stand.
         Attach(g_SoundManager->GetDevice() ? g_SoundManager->GetDevice()->CreateBuffer(m_format, std::move(m_decoded))

@@ -75,6 +75,11 @@ public:
 private:
     bool LoadStreamed();
     bool LoadWhole();
+    // Puts the decoder at the first sample of the file. Where its opening leaves it, a
+    // stream whose only page of sound is not the first page after its headers (a
+    // soundtrack behind a video's page, the short first stream of a chained file) is
+    // passed over unheard. False when neither way of seeking can get there.
+    bool RewindDecoder();
     // The first stream's format; false (with the reason) when no buffer can take it.
     bool TakeFormat();
     bool SameFormat(const vorbis_info* info) const;
