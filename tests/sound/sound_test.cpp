@@ -656,6 +656,52 @@ TEST_F(SoundFixture, EverySoundOfAFileIsHeardWhereverItsPagesLie)
     }
 }
 
+// Damaged data that starts a false page every eight bytes, after a sound or in its
+// middle: the decoder is given the file only up to the last page before it, so the
+// first plays whole and the second up to the damage, whole or streamed, each ending
+// once. (Passing over a quarter mebibyte of them took the decoder seconds.)
+TEST_F(SoundFixture, FalsePageStartsEndTheFileForTheDecoder)
+{
+    Tone("parts/tone.ogg", 22050, 1, 4 * 22050, 440.0, 0.3);
+    const std::vector<std::string> pages = SplitPages(testing_support::ReadFile(m_dir / "parts/tone.ogg"));
+    ASSERT_GE(pages.size(), 6u);
+    std::string captures;
+    while (captures.size() < 256 * 1024)
+        captures += std::string("OggS") + std::string(4, '\xff');
+    std::string after, middle;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        after += pages[i];
+        if (i == pages.size() / 2)
+            middle += captures;
+        middle += pages[i];
+    }
+    after += captures;
+    testing_support::MakeDirs(m_dir / "sounds");
+    testing_support::MakeDirs(m_dir / "streams");
+    for (const char* folder : {"sounds", "streams"}) {
+        testing_support::WriteFile(m_dir / (std::string(folder) + "/after.ogg"), after);
+        testing_support::WriteFile(m_dir / (std::string(folder) + "/middle.ogg"), middle);
+    }
+    Start();
+    const long whole = MixedFrames(4 * 22050, 22050);
+    int reports = 0;
+    for (const char* name : {"after", "middle"}) {
+        for (bool streamed : {false, true}) {
+            const std::string path = std::string(streamed ? "streams\\" : "sounds\\") + name + ".ogg";
+            m_output.clear();
+            ASSERT_TRUE(m_manager->Play(path.c_str(), 0, streamed, false, false)) << path;
+            Run(whole + kMixRate);
+            EXPECT_EQ(m_manager->GetGroupCount(0), 0) << path;
+            EXPECT_EQ(m_manager->GetSoundReportCount(), ++reports) << path;
+            EXPECT_GT(Rms(m_output, 0, kMixRate / 20), 100.0) << path;
+            if (std::string(name) == "after")
+                EXPECT_GE(AudibleEnd(m_output), whole - 100) << path;
+            else
+                EXPECT_LT(AudibleEnd(m_output), whole * 3 / 4) << path;
+        }
+    }
+}
+
 // The resident memory at its highest since the last reset, in kilobytes (0 when the
 // system does not tell).
 long PeakResidentKb()
