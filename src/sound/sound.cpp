@@ -46,7 +46,96 @@ long FileTell(void* file)
 
 const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
 
+// False page starts in a row past which the rest of a file is taken for damaged.
+constexpr int kMaxFalseCaptures = 256;
+
+size_t BoundedRead(void* destination, size_t size, size_t count, void* view)
+{
+    auto* bounded = static_cast<CBoundedSource*>(view);
+    const long at = bounded->inner.tell_func(bounded->source);
+    if (at < 0 || at >= bounded->end || size == 0)
+        return 0;
+    const auto left = static_cast<size_t>(bounded->end - at);
+    const size_t wanted = count > left / size ? left / size : count;
+    return bounded->inner.read_func(destination, size, wanted, bounded->source);
+}
+
+int BoundedSeek(void* view, ogg_int64_t offset, int origin)
+{
+    auto* bounded = static_cast<CBoundedSource*>(view);
+    if (origin == SEEK_END)
+        return bounded->inner.seek_func(bounded->source, bounded->end + offset, SEEK_SET);
+    return bounded->inner.seek_func(bounded->source, offset, origin);
+}
+
+int BoundedClose(void* view)
+{
+    auto* bounded = static_cast<CBoundedSource*>(view);
+    return bounded->inner.close_func ? bounded->inner.close_func(bounded->source) : 0;
+}
+
+long BoundedTell(void* view)
+{
+    auto* bounded = static_cast<CBoundedSource*>(view);
+    return bounded->inner.tell_func(bounded->source);
+}
+
+const ov_callbacks kBoundedCallbacks = {BoundedRead, BoundedSeek, BoundedClose, BoundedTell};
+
+// Reads the source from its start, counting false page starts in a row: the offset
+// after the last page before too many of them, or the offset of the end. Leaves the
+// source at its start. A page is checked once, so a sound file costs one more reading.
+ogg_int64_t PagesEnd(void* source, const ov_callbacks& callbacks)
+{
+    if (!callbacks.seek_func || callbacks.seek_func(source, 0, SEEK_SET) != 0)
+        return -1;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    ogg_int64_t consumed = 0, pagesEnd = 0;
+    int captures = 0;
+    bool damaged = false;
+    for (;;) {
+        ogg_page page;
+        const bool atCapture =
+            sync.fill - sync.returned >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
+        const long result = ogg_sync_pageseek(&sync, &page);
+        if (result > 0) {
+            consumed += result;
+            pagesEnd = consumed;
+            captures = 0;
+            continue;
+        }
+        if (result < 0) {
+            consumed -= result;
+            if (atCapture && ++captures >= kMaxFalseCaptures) {
+                damaged = true;
+                break;
+            }
+            continue;
+        }
+        char* buffer = ogg_sync_buffer(&sync, 65536);
+        const size_t n = buffer ? callbacks.read_func(buffer, 1, 65536, source) : 0;
+        if (n == 0)
+            break;
+        ogg_sync_wrote(&sync, static_cast<long>(n));
+    }
+    ogg_sync_clear(&sync);
+    const long size = callbacks.tell_func(source);
+    callbacks.seek_func(source, 0, SEEK_SET);
+    return damaged ? pagesEnd : size;
+}
+
 } // namespace
+
+bool CSound::OpenDecoder(void* source, const ov_callbacks& callbacks)
+{
+    m_bounded.source = source;
+    m_bounded.inner = callbacks;
+    m_bounded.end = PagesEnd(source, callbacks);
+    if (m_bounded.end < 0)
+        return ov_open_callbacks(source, &m_decoder, nullptr, 0, callbacks) == 0;
+    return ov_open_callbacks(&m_bounded, &m_decoder, nullptr, 0, kBoundedCallbacks) == 0;
+}
 
 size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream)
 {
@@ -94,6 +183,21 @@ bool CSound::Load(const char* path, bool streamed, bool looping)
         return true;
     if (g_SoundManager)
         g_SoundManager->TellUnplayable(m_name, m_failure.empty() ? "cannot be decoded" : m_failure);
+    return false;
+}
+
+bool CSound::RewindDecoder()
+{
+    if (!ov_seekable(&m_decoder))
+        return true; // read once from the start as it comes
+    // Seeking to the page of the first sample finds that page itself, without decoding
+    // anything (a decoder that cannot start must not be run); it fails where the first
+    // page after the headers belongs to another stream, which a seek to the first byte
+    // then passes over. (A seek to the first byte alone loses a first stream of a
+    // chained file that has several pages.)
+    if (ov_pcm_seek_page(&m_decoder, 0) == 0 || ov_raw_seek(&m_decoder, 0) == 0)
+        return true;
+    m_failure = "cannot be decoded";
     return false;
 }
 
@@ -162,7 +266,7 @@ bool CSound::LoadStreamed()
         m_failure = "cannot be opened";
         return false;
     }
-    if (ov_open_callbacks(m_file, &m_decoder, nullptr, 0, kFileCallbacks) < 0) {
+    if (!OpenDecoder(m_file, kFileCallbacks)) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         m_failure = "is not Ogg Vorbis";
         std::fclose(m_file);
@@ -174,7 +278,7 @@ bool CSound::LoadStreamed()
     m_endOfFile = false;
     uint32_t decoded = 0;
     void* area = nullptr;
-    if (TakeFormat() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
+    if (TakeFormat() && RewindDecoder() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
         decoded = DecodeInto(static_cast<unsigned char*>(area), kStreamBufferBytes);
         m_buffer->Unlock();
         if (decoded == 0)
@@ -205,7 +309,7 @@ bool CSound::LoadWhole()
         return false;
     }
     if (!g_SoundManager ||
-        ov_open_callbacks(m_dataStream, &m_decoder, nullptr, 0, g_SoundManager->GetArchiveCallbacks()) < 0) {
+        !OpenDecoder(m_dataStream, g_SoundManager->GetArchiveCallbacks())) {
         WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         m_failure = "is not Ogg Vorbis";
         CloseDataStream(m_dataStream);
@@ -213,7 +317,7 @@ bool CSound::LoadWhole()
         return false;
     }
     // A format no buffer can take is refused before decoding anything.
-    bool ok = TakeFormat() && DecodeWhole();
+    bool ok = TakeFormat() && RewindDecoder() && DecodeWhole();
     if (ok) {
         // The buffer takes the samples over as they stand.
         Attach(g_SoundManager->GetDevice() ? g_SoundManager->GetDevice()->CreateBuffer(m_format, std::move(m_decoded))

@@ -17,6 +17,16 @@
 
 struct CDataStream;
 
+// A source the decoder reads through that ends where the file's bytes stop being Ogg
+// pages: damaged data can start a false page every few bytes, which the decoder
+// checks one by one, again on every backward step of its search for the last page (a
+// couple of mebibytes of them held it for more than a minute).
+struct CBoundedSource {
+    void* source = nullptr;
+    ov_callbacks inner{};
+    ogg_int64_t end = 0; // the byte after the last page before the damage, or the size
+};
+
 // Decoder callbacks over archive data streams (the data source is a CDataStream).
 size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream);
 int OggArchiveSeek(void* stream, ogg_int64_t offset, int origin);
@@ -75,6 +85,11 @@ public:
 private:
     bool LoadStreamed();
     bool LoadWhole();
+    // Puts the decoder at the first sample of the file. Where its opening leaves it, a
+    // stream whose only page of sound is not the first page after its headers (a
+    // soundtrack behind a video's page, the short first stream of a chained file) is
+    // passed over unheard. False when neither way of seeking can get there.
+    bool RewindDecoder();
     // The first stream's format; false (with the reason) when no buffer can take it.
     bool TakeFormat();
     bool SameFormat(const vorbis_info* info) const;
@@ -97,6 +112,10 @@ private:
     // Moves the decoder on past the halves a stall let the cursor run through.
     void SkipStalledHalves(uint64_t played);
 
+    // Opens the decoder on the source through m_bounded; false as ov_open_callbacks.
+    bool OpenDecoder(void* source, const ov_callbacks& callbacks);
+
+    CBoundedSource m_bounded;
     CDataStream* m_dataStream = nullptr;
     FILE* m_file = nullptr;
     OggVorbis_File m_decoder{};

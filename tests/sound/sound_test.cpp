@@ -563,6 +563,145 @@ TEST_F(SoundFixture, ChainedFileEndsWhereItsFormatChanges)
     }
 }
 
+// The pages of an Ogg file, each as it stands.
+std::vector<std::string> SplitPages(const std::string& bytes)
+{
+    std::vector<std::string> pages;
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        const auto* header = reinterpret_cast<const unsigned char*>(&bytes[at]);
+        size_t length = 27 + header[26];
+        for (int i = 0; i < header[26]; ++i)
+            length += header[27 + i];
+        pages.push_back(bytes.substr(at, length));
+        at += length;
+    }
+    return pages;
+}
+
+uint32_t PageSerial(const std::string& page)
+{
+    uint32_t serial = 0;
+    std::memcpy(&serial, page.data() + 14, sizeof serial);
+    return serial;
+}
+
+struct PlacementCase {
+    const char* name;
+    long frames; // at 22050 Hz, all of them heard
+};
+
+// Where a stream's pages lie does not change what is heard. A chained file whose first
+// stream is a single page (a short sound before a long one), and a video whose
+// soundtrack's only page of sound follows the video's last page: the decoder, left
+// where its opening put it, passes over the sound of that page. Whole or streamed,
+// every frame is heard from the first, and the sound ends once.
+TEST_F(SoundFixture, EverySoundOfAFileIsHeardWhereverItsPagesLie)
+{
+    const PlacementCase cases[] = {
+        {"short_first_stream", 2000 + 30000},
+        {"soundtrack_after_the_video", 2 * 22050},
+    };
+    Tone("parts/short.ogg", 22050, 1, 2000, 440.0);
+    Tone("parts/long.ogg", 22050, 1, 30000, 660.0, 0.3);
+    const std::string chain = testing_support::ReadFile(m_dir / "parts/short.ogg") +
+                              WithSerial(testing_support::ReadFile(m_dir / "parts/long.ogg"), 77);
+    // Two seconds of video with a soundtrack of one page; the video's last page is
+    // moved to just after the headers, before the page of sound.
+    const std::string clipPath = m_dir / "parts/clip.ogg";
+    ASSERT_EQ(testing_support::RunCommand(testing_support::BinPath("video-gen") + " clip '" + clipPath +
+                                          "' size=64x48 fps=10 frames=20 audio=1"),
+              0);
+    std::vector<std::string> pages = SplitPages(testing_support::ReadFile(clipPath));
+    ASSERT_GE(pages.size(), 6u);
+    const uint32_t video = PageSerial(pages[0]);
+    size_t videoEnd = 0, firstSound = 0;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        int64_t granule = 0;
+        std::memcpy(&granule, pages[i].data() + 6, sizeof granule);
+        if (PageSerial(pages[i]) == video)
+            videoEnd = i;
+        else if (granule > 0 && firstSound == 0)
+            firstSound = i;
+    }
+    ASSERT_GT(videoEnd, firstSound);
+    const std::string moved = pages[videoEnd];
+    pages.erase(pages.begin() + static_cast<long>(videoEnd));
+    pages.insert(pages.begin() + static_cast<long>(firstSound), moved);
+    std::string soundtrack;
+    for (const std::string& page : pages)
+        soundtrack += page;
+    const std::string bytes[] = {chain, soundtrack};
+    testing_support::MakeDirs(m_dir / "sounds");
+    testing_support::MakeDirs(m_dir / "streams");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        testing_support::WriteFile(m_dir / (std::string("sounds/") + cases[i].name + ".ogg"), bytes[i]);
+        testing_support::WriteFile(m_dir / (std::string("streams/") + cases[i].name + ".ogg"), bytes[i]);
+    }
+    Start();
+    int reports = 0;
+    for (const PlacementCase& c : cases) {
+        for (bool streamed : {false, true}) {
+            const std::string path = std::string(streamed ? "streams\\" : "sounds\\") + c.name + ".ogg";
+            m_output.clear();
+            ASSERT_TRUE(m_manager->Play(path.c_str(), 0, streamed, false, false)) << path;
+            const long heard = MixedFrames(c.frames, 22050);
+            Run(heard + kMixRate);
+            EXPECT_EQ(m_manager->GetGroupCount(0), 0) << path;
+            EXPECT_EQ(m_manager->GetSoundReportCount(), ++reports) << path;
+            EXPECT_GT(Rms(m_output, 0, kMixRate / 20), 100.0) << path << ": the first frames are heard";
+            EXPECT_GE(AudibleEnd(m_output), heard - 100) << path;
+            EXPECT_LE(AudibleEnd(m_output), heard + FilterTail(22050)) << path;
+        }
+    }
+}
+
+// Damaged data that starts a false page every eight bytes, after a sound or in its
+// middle: the decoder is given the file only up to the last page before it, so the
+// first plays whole and the second up to the damage, whole or streamed, each ending
+// once. (Passing over a quarter mebibyte of them took the decoder seconds.)
+TEST_F(SoundFixture, FalsePageStartsEndTheFileForTheDecoder)
+{
+    Tone("parts/tone.ogg", 22050, 1, 4 * 22050, 440.0, 0.3);
+    const std::vector<std::string> pages = SplitPages(testing_support::ReadFile(m_dir / "parts/tone.ogg"));
+    ASSERT_GE(pages.size(), 6u);
+    std::string captures;
+    while (captures.size() < 256 * 1024)
+        captures += std::string("OggS") + std::string(4, '\xff');
+    std::string after, middle;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        after += pages[i];
+        if (i == pages.size() / 2)
+            middle += captures;
+        middle += pages[i];
+    }
+    after += captures;
+    testing_support::MakeDirs(m_dir / "sounds");
+    testing_support::MakeDirs(m_dir / "streams");
+    for (const char* folder : {"sounds", "streams"}) {
+        testing_support::WriteFile(m_dir / (std::string(folder) + "/after.ogg"), after);
+        testing_support::WriteFile(m_dir / (std::string(folder) + "/middle.ogg"), middle);
+    }
+    Start();
+    const long whole = MixedFrames(4 * 22050, 22050);
+    int reports = 0;
+    for (const char* name : {"after", "middle"}) {
+        for (bool streamed : {false, true}) {
+            const std::string path = std::string(streamed ? "streams\\" : "sounds\\") + name + ".ogg";
+            m_output.clear();
+            ASSERT_TRUE(m_manager->Play(path.c_str(), 0, streamed, false, false)) << path;
+            Run(whole + kMixRate);
+            EXPECT_EQ(m_manager->GetGroupCount(0), 0) << path;
+            EXPECT_EQ(m_manager->GetSoundReportCount(), ++reports) << path;
+            EXPECT_GT(Rms(m_output, 0, kMixRate / 20), 100.0) << path;
+            if (std::string(name) == "after")
+                EXPECT_GE(AudibleEnd(m_output), whole - 100) << path;
+            else
+                EXPECT_LT(AudibleEnd(m_output), whole * 3 / 4) << path;
+        }
+    }
+}
+
 // The resident memory at its highest since the last reset, in kilobytes (0 when the
 // system does not tell).
 long PeakResidentKb()

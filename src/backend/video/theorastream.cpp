@@ -4,7 +4,7 @@
 // decoder is made, and reads a bounded tail of the file for the last granule
 // position: a stream whose last page is not its end-of-stream page, or a file ending
 // inside a page, is cut short; a tail without a page of the video leaves the length
-// unknown.
+// unknown. Every reader gives up on bytes that start too many false pages in a row.
 #include "backend/video/theorastream.h"
 
 #include <theora/theoradec.h>
@@ -22,6 +22,32 @@ constexpr uint64_t kHeaderBytesLimit = 1 << 20;
 // The tail is read from the end in growing pieces, up to this much in all.
 constexpr size_t kTailBlock = 65536;
 constexpr size_t kTailLimit = 4 << 20;
+// Damaged data can start a false page every few bytes, each naming a body of up to
+// 64 KiB whose checksum is worked out before it is passed over (a mebibyte of them
+// takes seconds). After this many in a row without a page the bytes are taken for
+// damaged beyond use.
+constexpr int kMaxFalseCaptures = 256;
+
+enum class PageResult { Page, NeedBytes, Damaged };
+
+// The next page in the reader's bytes, counting the false page starts passed over in a
+// row in *captures (reset by a page).
+PageResult NextPage(ogg_sync_state* sync, ogg_page* page, int* captures)
+{
+    for (;;) {
+        const bool atCapture =
+            sync->fill - sync->returned >= 4 && std::memcmp(sync->data + sync->returned, "OggS", 4) == 0;
+        const long result = ogg_sync_pageseek(sync, page);
+        if (result > 0) {
+            *captures = 0;
+            return PageResult::Page;
+        }
+        if (result == 0)
+            return PageResult::NeedBytes;
+        if (atCapture && ++*captures >= kMaxFalseCaptures)
+            return PageResult::Damaged;
+    }
+}
 
 class CFileSource : public CByteSource {
 public:
@@ -134,6 +160,7 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
                                                    const StreamAdmission& admission)
 {
     std::unique_ptr<CTheoraStream> stream(new CTheoraStream);
+    stream->m_name = name;
     stream->m_source = std::move(source);
     stream->m_ogg = std::make_unique<Ogg>();
     std::string problem;
@@ -154,11 +181,15 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
 bool CTheoraStream::ReadPage(ogg_page* page, uint64_t byteLimit)
 {
     for (;;) {
-        const int result = ogg_sync_pageout(&m_ogg->sync, page);
-        if (result == 1)
+        if (m_damaged)
+            return false;
+        const PageResult result = NextPage(&m_ogg->sync, page, &m_falseCaptures);
+        if (result == PageResult::Page)
             return true;
-        if (result < 0)
-            continue; // bytes that are no page were passed over
+        if (result == PageResult::Damaged) {
+            m_damaged = true;
+            return false;
+        }
         if (m_bytesRead >= byteLimit)
             return false;
         const size_t block = static_cast<size_t>(std::min<uint64_t>(kReadBlock, byteLimit - m_bytesRead));
@@ -193,7 +224,7 @@ bool CTheoraStream::ReadHeaders(std::string* problem)
         }
         ogg_page page;
         if (!ReadPage(&page, kHeaderBytesLimit)) {
-            if (m_bytesRead >= kHeaderBytesLimit)
+            if (m_bytesRead >= kHeaderBytesLimit || m_damaged)
                 *problem = ogg.streamReady ? "has damaged Theora headers" : "is not an Ogg Theora video";
             else
                 *problem = ogg.streamReady ? "is cut short" : "is not an Ogg Theora video";
@@ -288,6 +319,7 @@ bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
     bool lastPageEnds = false;
     bool endsInsidePage = false;
     bool seen = false;
+    bool damaged = false;
     uint64_t start = 0;
     for (;;) {
         start = size > tail ? size - tail : 0;
@@ -304,21 +336,31 @@ bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
         }
         m_bytesRead += got;
         ogg_page page;
-        long result;
-        while ((result = ogg_sync_pageseek(&sync, &page)) != 0) {
-            if (result < 0 || ogg_page_serialno(&page) != m_ogg->serial)
+        int captures = 0;
+        PageResult result;
+        while ((result = NextPage(&sync, &page, &captures)) == PageResult::Page) {
+            if (ogg_page_serialno(&page) != m_ogg->serial)
                 continue;
             seen = true;
             lastPageEnds = ogg_page_eos(&page) != 0;
             if (ogg_page_granulepos(&page) >= 0)
                 lastGranule = ogg_page_granulepos(&page);
         }
+        damaged = result == PageResult::Damaged;
         const long left = sync.fill - sync.returned;
         endsInsidePage = left >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
         ogg_sync_clear(&sync);
-        if (seen || start == 0 || tail >= kTailLimit)
+        if (damaged || seen || start == 0 || tail >= kTailLimit)
             break;
         tail = std::min(tail * 4, kTailLimit);
+    }
+    if (damaged) {
+        // What lies past the damage is not looked at: the length is known at the end.
+        std::fprintf(stderr, "warning: video \"%s\" has damaged data near its end; its length is unknown until it "
+                             "ends\n",
+                     name.c_str());
+        m_info.frameCount = VideoInfo::kUnknownFrames;
+        return true;
     }
     if (!seen && start > 0) {
         // No page of the video near the end: the length is known once decoding gets there.
@@ -370,8 +412,14 @@ bool CTheoraStream::NextFrame(int64_t* index)
             if (ogg.streamEnded)
                 return false;
             ogg_page page;
-            if (!ReadPage(&page))
+            if (!ReadPage(&page)) {
+                if (m_damaged && !m_toldDamage) {
+                    m_toldDamage = true;
+                    std::fprintf(stderr, "warning: video \"%s\" is damaged past frame %lld; it ends there\n",
+                                 m_name.c_str(), static_cast<long long>(m_lastFrame));
+                }
                 return false;
+            }
             if (ogg_page_serialno(&page) == ogg.serial) {
                 ogg_stream_pagein(&ogg.stream, &page);
                 ogg.streamEnded = ogg_page_eos(&page) != 0;
@@ -387,6 +435,7 @@ bool CTheoraStream::NextFrame(int64_t* index)
         if (frame < 0)
             continue;
         ogg.haveFrame = true;
+        m_lastFrame = frame;
         *index = frame;
         return true;
     }
@@ -426,6 +475,9 @@ void CTheoraStream::Rewind()
     Ogg& ogg = *m_ogg;
     m_source->Seek(0);
     ogg_sync_reset(&ogg.sync);
+    m_falseCaptures = 0;
+    m_damaged = false;
+    m_lastFrame = -1;
     ogg_stream_reset(&ogg.stream);
     ogg.streamEnded = false;
     ogg.haveFrame = false;

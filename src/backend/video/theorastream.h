@@ -98,8 +98,9 @@ public:
 
 private:
     CTheoraStream() = default;
-    // Reads until a page comes out; false at the end of the bytes or once byteLimit
-    // bytes have been read in all.
+    // Reads until a page comes out; false at the end of the bytes, once byteLimit
+    // bytes have been read in all, or once too many false page starts in a row have
+    // been passed over (the bytes are damaged; it stays false until a rewind).
     bool ReadPage(ogg_page* page, uint64_t byteLimit = std::numeric_limits<uint64_t>::max());
     bool ReadHeaders(std::string* problem);
     bool CheckLimits(std::string* problem);
@@ -114,6 +115,11 @@ private:
     std::unique_ptr<Ogg> m_ogg;
     VideoInfo m_info;
     uint64_t m_bytesRead = 0; // every byte read from the source
+    std::string m_name;
+    int m_falseCaptures = 0;  // false page starts passed over since the last page
+    bool m_damaged = false;
+    bool m_toldDamage = false; // once per stream, however often it is played
+    int64_t m_lastFrame = -1;
 };
 
 } // namespace video

@@ -158,6 +158,72 @@ TEST(VideoLimits, ATailWithoutVideoPagesIsReadToAFewMebibytesAndTheLengthIsKnown
     EXPECT_FLOAT_EQ(played->GetDuration(), 3.0f);
 }
 
+// Damaged data can hold a false page start every few bytes, each naming a body of
+// tens of kilobytes that must be checked before it is passed over: a mebibyte of them
+// costs seconds. A reader gives up after a few of them in a row, and reads little of
+// them: before the headers the file is refused, in the tail the length is unknown, and
+// while playing the clip ends after its last good frame, with one warning.
+TEST(VideoLimits, FalsePageStartsInARowAreGivenUpOnAfterAFew)
+{
+    const std::vector<uint8_t>& clip = Clip("size=320x240 fps=10 frames=300 pattern=index");
+    const std::vector<size_t> pages = clip_fixture::PageStarts(clip);
+    ASSERT_GE(pages.size(), 6u);
+    const std::vector<uint8_t> firstPage(clip.begin(), clip.begin() + static_cast<long>(pages[1]));
+    // "OggS", then 255 where the segment count and most of the table fall.
+    const std::string captures = std::string("OggS") + std::string(4, '\xff');
+    // The clip with two mebibytes of them before the page that ends its headers' half.
+    const size_t cut = pages[pages.size() / 2];
+    std::vector<uint8_t> middle(clip.begin(), clip.begin() + static_cast<long>(cut));
+    for (size_t i = 0; i < 2 * kMiB; ++i)
+        middle.push_back(static_cast<uint8_t>(captures[i % captures.size()]));
+    middle.insert(middle.end(), clip.begin() + static_cast<long>(cut), clip.end());
+    const struct {
+        const char* what;
+        std::vector<uint8_t> start; // then 8 MiB of false page starts
+        bool opens;
+        const char* warning;
+        bool ends; // before its last frame, with a warning
+    } cases[] = {
+        {"after the first page", firstPage, false, "has damaged Theora headers", false},
+        {"after the whole clip", clip, true, "has damaged data near its end; its length is unknown until it ends", false},
+        {"in the middle", middle, true, "has damaged data near its end; its length is unknown until it ends", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        uint64_t read = 0;
+        std::string warnings;
+        std::unique_ptr<CTheoraStream> stream =
+            OpenCounting(c.start, captures, c.start.size() + 8 * kMiB, &read, &warnings);
+        EXPECT_EQ(stream != nullptr, c.opens);
+        EXPECT_NE(warnings.find(c.warning), std::string::npos) << warnings;
+        EXPECT_EQ(Lines(warnings), 1) << warnings;
+        if (stream) {
+            int64_t index = -1, frames = 0, last = -1;
+            testing::internal::CaptureStderr();
+            while (stream->NextFrame(&index)) {
+                ++frames;
+                last = index;
+            }
+            warnings = testing::internal::GetCapturedStderr();
+            if (c.ends) {
+                EXPECT_GE(frames, 1);
+                EXPECT_LT(frames, 300);
+                EXPECT_EQ(last, frames - 1);
+                EXPECT_NE(warnings.find("warning: video \"crafted\" is damaged past frame " + std::to_string(last) +
+                                        "; it ends there\n"),
+                          std::string::npos)
+                    << warnings;
+                EXPECT_EQ(Lines(warnings), 1) << warnings;
+            } else {
+                EXPECT_EQ(frames, 300);
+                EXPECT_EQ(last, 299);
+                EXPECT_EQ(warnings, "");
+            }
+        }
+        EXPECT_LE(read, c.start.size() + kMiB / 2) << "of " << c.start.size() << " good bytes";
+    }
+}
+
 // 1024 x 1024 clips, each holding three frames of 4 MiB and a decoder: two fit a
 // budget of 64 MiB, the rest are refused with one warning each, and a closed clip
 // gives its share back. What the child holds stays within the budget.
