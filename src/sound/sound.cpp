@@ -82,12 +82,20 @@ long BoundedTell(void* view)
 
 const ov_callbacks kBoundedCallbacks = {BoundedRead, BoundedSeek, BoundedClose, BoundedTell};
 
+// Files longer than this are given to the decoder whole, unread: one more reading of
+// a long movie's soundtrack would hold its start by a large fraction of a second.
+constexpr long kLongestPageScan = 32L << 20;
+
 // Reads the source from its start, counting false page starts in a row: the offset
-// after the last page before too many of them, or the offset of the end. Leaves the
-// source at its start. A page is checked once, so a sound file costs one more reading.
+// after the last page before too many of them, or the offset of the end; -1 for a
+// source that cannot seek or is longer than kLongestPageScan. Leaves the source at its
+// start. A page is checked once, so a sound file costs one more reading.
 ogg_int64_t PagesEnd(void* source, const ov_callbacks& callbacks)
 {
-    if (!callbacks.seek_func || callbacks.seek_func(source, 0, SEEK_SET) != 0)
+    if (!callbacks.seek_func || !callbacks.tell_func || callbacks.seek_func(source, 0, SEEK_END) != 0)
+        return -1;
+    const long length = callbacks.tell_func(source);
+    if (callbacks.seek_func(source, 0, SEEK_SET) != 0 || length < 0 || length > kLongestPageScan)
         return -1;
     ogg_sync_state sync;
     ogg_sync_init(&sync);
