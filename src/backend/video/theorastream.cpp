@@ -7,6 +7,8 @@
 // unknown.
 #include "backend/video/theorastream.h"
 
+#include "base/warning.h"
+
 #include <theora/theoradec.h>
 
 #include <algorithm>
@@ -140,12 +142,12 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
     const auto admitted = [&] { return !admission || admission(stream->m_info, &problem); };
     if (!stream->ReadHeaders(&problem) || !stream->CheckLimits(&problem) || !admitted() ||
         !stream->MakeDecoder(&problem) || !stream->ReadEnd(name, &problem)) {
-        std::fprintf(stderr, "warning: video \"%s\" %s; not played\n", name.c_str(), problem.c_str());
+        Warn(WarnArea::kVideo, "video \"%s\" %s; not played", name.c_str(), problem.c_str());
         return nullptr;
     }
     stream->Rewind();
     if (!stream->m_ogg->decoder) {
-        std::fprintf(stderr, "warning: video \"%s\" cannot be decoded; not played\n", name.c_str());
+        Warn(WarnArea::kVideo, "video \"%s\" cannot be decoded; not played", name.c_str());
         return nullptr;
     }
     return stream;
@@ -322,9 +324,9 @@ bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
     }
     if (!seen && start > 0) {
         // No page of the video near the end: the length is known once decoding gets there.
-        std::fprintf(stderr, "warning: video \"%s\" has no page of its video in its last %zu MiB; its length is "
-                             "unknown until it ends\n",
-                     name.c_str(), kTailLimit >> 20);
+        Warn(WarnArea::kVideo, "video \"%s\" has no page of its video in its last %zu MiB; its length is "
+                     "unknown until it ends",
+             name.c_str(), kTailLimit >> 20);
         m_info.frameCount = VideoInfo::kUnknownFrames;
         return true;
     }
