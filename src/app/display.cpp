@@ -7,7 +7,7 @@
 #include "app/shell.h"
 #include "app/shelltrace.h"
 #include "backend/sys/window.h"
-#include "files/helpers.h"
+#include "base/warning.h"
 #include "scene/scenemanager.h"
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
@@ -30,15 +30,25 @@ void SetPresentMode(bool fullScreen)
     PresentParams.fullScreenRefreshRateInHz = 0;
 }
 
-void LogCreateDeviceFailure(gfx::Result result)
+struct DeviceFailure {
+    gfx::Result result;
+    const char* why;
+};
+
+constexpr DeviceFailure kDeviceFailures[] = {
+    {gfx::Result::OutOfVideoMemory, "out of video memory"},
+    {gfx::Result::NotAvailable, "not available"},
+    {gfx::Result::InvalidCall, "an invalid call"},
+};
+
+void NoteCreateDeviceFailure(gfx::Result result)
 {
-    switch (result) {
-    case gfx::Result::OutOfVideoMemory: WriteDebugLog("CreateDevice - Out of video memory"); break;
-    case gfx::Result::NotAvailable: WriteDebugLog("CreateDevice - Not Available"); break;
-    case gfx::Result::InvalidCall: WriteDebugLog("CreateDevice - Invalid Call"); break;
-    default: WriteDebugLog("CreateDevice - Other Error"); break;
+    const char* why = "another error";
+    for (const DeviceFailure& failure : kDeviceFailures) {
+        if (failure.result == result)
+            why = failure.why;
     }
-    WriteDebugLog("CreateD3D - Device NOT Created");
+    DebugNote(WarnArea::kGraphics, "the display device cannot be made: %s", why);
 }
 
 } // namespace
@@ -67,17 +77,15 @@ bool CreateD3D(sys::HWND window)
 {
     Direct3D = gfx::CDirect3D::Create();
     if (!Direct3D) {
-        WriteDebugLog("Direct3DCreate8() failed");
+        DebugNote(WarnArea::kGraphics, "the graphics system cannot start");
         return false;
     }
-    WriteDebugLog("CreateD3D - Direct 3D Created");
 
     gfx::DisplayMode desktop;
     if (Direct3D->GetAdapterDisplayMode(&desktop) != gfx::Result::Ok) {
-        WriteDebugLog("GetAdapterDisplayMode() failed");
+        DebugNote(WarnArea::kGraphics, "the desktop's display mode cannot be read");
         return false;
     }
-    WriteDebugLog("CreateD3D - Got Display Mode");
 
     const bool fullScreen = FullScreenOption();
     PresentParams = gfx::PresentParameters();
@@ -95,16 +103,16 @@ bool CreateD3D(sys::HWND window)
 
     const gfx::Result result = Direct3D->CreateDevice(window, &PresentParams, &Device);
     if (result != gfx::Result::Ok) {
-        LogCreateDeviceFailure(result);
+        NoteCreateDeviceFailure(result);
         return false;
     }
-    WriteDebugLog("CreateD3D - Device Created");
 
     gfx::Caps caps;
     Device->GetDeviceCaps(&caps);
     MaxTextureWidth = caps.maxTextureWidth;
     MaxTextureHeight = caps.maxTextureHeight;
-    WriteDebugLog("Max Point Sprite size = %g", static_cast<double>(caps.maxPointSize));
+    DebugNote(WarnArea::kGraphics, "the display device is made: textures up to %ux%u, point sprites up to %g",
+              caps.maxTextureWidth, caps.maxTextureHeight, static_cast<double>(caps.maxPointSize));
     SetGammaLevel(g_GameState ? g_GameState->options.gammaLevel : 5);
     return true;
 }
@@ -148,7 +156,7 @@ void RecoverLostDevice()
     AppLostDevice();
     ResizeForFullscreen();
     if (Device->Reset(&PresentParams) != gfx::Result::Ok) {
-        WriteDebugLog("Device Reset Failed");
+        DebugNote(WarnArea::kGraphics, "the lost display device cannot be reset");
         return;
     }
     AppResetDevice();
@@ -231,7 +239,7 @@ void ToggleFullscreen()
     if (fullScreen)
         ResizeForFullscreen();
     if (Device->Reset(&PresentParams) != gfx::Result::Ok) {
-        WriteDebugLog("Device reset failed after fullscreen toggle");
+        DebugNote(WarnArea::kGraphics, "the display device cannot be reset for the new screen mode; the game ends");
         IsAppActive = false;
         IsAppRunning = false;
         return;

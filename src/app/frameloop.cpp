@@ -7,7 +7,7 @@
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
 #include "backend/video/videomanager.h"
-#include "files/helpers.h"
+#include "base/warning.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
 #include "sound/soundmanager.h"
@@ -40,7 +40,7 @@ void RunFrameLoop(int frameLimit)
         const bool waiting = !IsAppActive || IsAppPaused;
         const bool taken = waiting ? sys::GetMessage(&message) : sys::PeekMessage(&message);
         if (taken && message.message == sys::WM_QUIT) {
-            WriteDebugLog("Got WM_QUIT message");
+            DebugNote(WarnArea::kApp, "the quit message ends the frame loop");
             IsAppRunning = false;
         } else if (taken) {
             sys::TranslateMessage(&message);

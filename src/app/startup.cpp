@@ -15,6 +15,7 @@
 #include "backend/sys/messagebox.h"
 #include "backend/sys/messages.h"
 #include "backend/video/videomanager.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "files/random.h"
@@ -96,7 +97,6 @@ sys::HWND CreateGameWindow()
 // No window means no box either; one line on standard error says why the game ended.
 void ReportWindowFailure(const char* message)
 {
-    WriteDebugLog(message);
     std::fprintf(stderr, "%s\n", message);
 }
 
@@ -128,8 +128,7 @@ bool ShellStartUp(int* exitStatus)
     if (!CheckStartUp())
         return AbandonStartUp(exitStatus);
 
-    std::remove(sys::GameFolderPath("debug.log").c_str());
-    WriteDebugLog("Startup - Enter WinMain");
+    DebugNote(WarnArea::kApp, "start-up begins");
 
     ArrowCursor = sys::LoadCursor(sys::IDC_ARROW);
     sys::WNDCLASS windowClass;
@@ -142,28 +141,26 @@ bool ShellStartUp(int* exitStatus)
         ReportWindowFailure("Unable to register window class.");
         return AbandonStartUp(exitStatus);
     }
-    WriteDebugLog("Startup - Class Registered");
 
     GameWindow = CreateGameWindow();
     if (!GameWindow) {
         ReportWindowFailure("Unable to open window.");
         return AbandonStartUp(exitStatus);
     }
-    WriteDebugLog("Startup - Window Created");
+    DebugNote(WarnArea::kApp, "start-up: the window is open");
 
     if (!CreateD3D(GameWindow)) {
         DestroyGameWindow();
-        WriteDebugLog("DirectX failed to initialize.");
+        DebugNote(WarnArea::kApp, "start-up: the display cannot start");
         ShowErrorBox("error1", "error6");
         return AbandonStartUp(exitStatus);
     }
-    WriteDebugLog("Startup - Direct3D Initialized");
 
     if (!AppStartUp()) {
-        WriteDebugLog("Application failed to initialize.");
+        DebugNote(WarnArea::kApp, "start-up: the game cannot start");
         return AbandonStartUp(exitStatus);
     }
-    WriteDebugLog("App Startup Complete");
+    DebugNote(WarnArea::kApp, "start-up: complete");
     FrameLast = sys::TimeGetTime();
     return true;
 }
@@ -174,13 +171,12 @@ void ShellShutDown()
     ReleaseD3D();
     // The window outlives the loop only when a failed full-screen toggle ended it.
     DestroyGameWindow();
-    WriteDebugLog("Clean Exit");
+    DebugNote(WarnArea::kApp, "shut down");
     ForgetGameFolder();
 }
 
 bool AppStartUp()
 {
-    WriteDebugLog("AppStartUp ()");
     g_InventoryBar = new CInventoryBar;
     g_Interface = new CInterface;
     g_SceneManager = new CSceneManager;

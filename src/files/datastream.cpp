@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 
+#include "base/warning.h"
 #include "files/filecache.h"
 
 CDataStream* OpenDataStream(const char* path, const char* mode)
@@ -89,11 +90,11 @@ int SeekDataStream(CDataStream* stream, long offset, int origin)
     }
     const long long target = base + static_cast<long long>(offset);
     if (target < 0) {
-        std::fprintf(stderr, "warning: data stream seek to %lld, before the start; refused\n", target);
+        Warn(WarnArea::kFiles, "data stream seek to %lld, before the start; refused", target);
         return -1;
     }
     if (target > INT32_MAX) {
-        std::fprintf(stderr, "warning: data stream seek to %lld, past any block; refused\n", target);
+        Warn(WarnArea::kFiles, "data stream seek to %lld, past any block; refused", target);
         return -1;
     }
     stream->position = static_cast<int32_t>(target);
@@ -117,7 +118,7 @@ int SetDataStreamPos(CDataStream* stream, const int32_t* position)
     if (!stream || !position)
         return 0;
     if (*position < 0) {
-        std::fprintf(stderr, "warning: data stream position %d before the start; refused\n", *position);
+        Warn(WarnArea::kFiles, "data stream position %d before the start; refused", *position);
         return -1;
     }
     stream->position = *position;

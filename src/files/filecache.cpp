@@ -5,12 +5,12 @@
 #include "files/filecache.h"
 
 #include <climits>
-#include <cstdarg>
 #include <cstring>
 #include <string>
 #include <utility>
 
 #include "backend/sys/loosefile.h"
+#include "base/warning.h"
 #include "files/binaryfile.h"
 #include "files/helpers.h"
 
@@ -81,32 +81,18 @@ void DecodeEntry(const unsigned char* record, ArchiveEntry* entry)
     std::memcpy(entry->reserved, record + 268, sizeof entry->reserved);
 }
 
-// A warning line: to stderr, or added to sink when there is one.
-__attribute__((format(printf, 2, 3))) void Tell(std::string* sink, const char* format, ...)
-{
-    char line[1024];
-    va_list values;
-    va_start(values, format);
-    std::vsnprintf(line, sizeof line, format, values);
-    va_end(values);
-    if (sink)
-        *sink += line;
-    else
-        std::fputs(line, stderr);
-}
-
 // Reads the directory, cutting it to what the file holds; one warning per kind of damage.
-void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength, std::string* sink)
+void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength)
 {
     if (fileLength < kArchiveHeaderSize)
-        Tell(sink, "warning: %s: shorter than its header; read as empty\n", fileName);
+        Warn(WarnArea::kArchive, "%s: shorter than its header; read as empty", fileName);
     const long long directoryRoom =
         fileLength > kArchiveHeaderSize ? (fileLength - kArchiveHeaderSize) / kArchiveEntrySize : 0;
     if (archive->count < 0) {
-        Tell(sink, "warning: %s: entry count %d is negative; read as empty\n", fileName, archive->count);
+        Warn(WarnArea::kArchive, "%s: entry count %d is negative; read as empty", fileName, archive->count);
         archive->count = 0;
     } else if (archive->count > directoryRoom) {
-        Tell(sink, "warning: %s: entry count %d does not fit the file; cut to %lld\n", fileName, archive->count,
+        Warn(WarnArea::kArchive, "%s: entry count %d does not fit the file; cut to %lld", fileName, archive->count,
              directoryRoom);
         archive->count = static_cast<int32_t>(directoryRoom);
     }
@@ -115,7 +101,7 @@ void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength
     if (!records.empty() && std::fseek(archive->file, kArchiveHeaderSize, SEEK_SET) == 0)
         read = std::fread(records.data(), kArchiveEntrySize, static_cast<size_t>(archive->count), archive->file);
     if (read < static_cast<size_t>(archive->count)) {
-        Tell(sink, "warning: %s: directory cut short after %zu of %d entries\n", fileName, read, archive->count);
+        Warn(WarnArea::kArchive, "%s: directory cut short after %zu of %d entries", fileName, read, archive->count);
         archive->count = static_cast<int32_t>(read);
     }
 
@@ -145,12 +131,12 @@ void ReadDirectory(CachedArchive* archive, const char* fileName, long fileLength
     }
     archive->count = static_cast<int32_t>(archive->entries.size());
     if (unterminated)
-        Tell(sink, "warning: %s: %d entry paths lack their terminating zero; cut to 255 characters\n", fileName,
+        Warn(WarnArea::kArchive, "%s: %d entry paths lack their terminating zero; cut to 255 characters", fileName,
              unterminated);
     if (outside)
-        Tell(sink, "warning: %s: %d entries start past the end of the file; left out\n", fileName, outside);
+        Warn(WarnArea::kArchive, "%s: %d entries start past the end of the file; left out", fileName, outside);
     if (cut)
-        Tell(sink, "warning: %s: %d entries run past the end of the file; cut to what is there\n", fileName,
+        Warn(WarnArea::kArchive, "%s: %d entries run past the end of the file; cut to what is there", fileName,
              cut);
 }
 
@@ -212,7 +198,7 @@ unsigned char* CFileCache::ReadEntry(const char* path, CachedArchive* archive, i
         const bool read = std::fseek(archive->file, static_cast<long>(entry->offset), SEEK_SET) == 0 &&
                           std::fread(block, stored, 1, archive->file) == 1;
         if (!read) {
-            Tell(m_warnings, "warning: %s\\%s.dat: short read of %s; refused\n", m_folder.c_str(), archive->name,
+            Warn(WarnArea::kArchive, "%s\\%s.dat: short read of %s; refused", m_folder.c_str(), archive->name,
                  entry->path);
             delete[] block;
             return nullptr;
@@ -226,7 +212,7 @@ unsigned char* CFileCache::ReadEntry(const char* path, CachedArchive* archive, i
 CachedArchive* CFileCache::CacheFile(const char* name)
 {
     if (!IsSafeArchiveName(name)) {
-        Tell(m_warnings, "warning: archive name \"%s\" is not a folder name; refused\n", name ? name : "");
+        Warn(WarnArea::kArchive, "archive name \"%s\" is not a folder name; refused", name ? name : "");
         return nullptr;
     }
     for (const auto& archive : m_archives) {
@@ -240,13 +226,13 @@ CachedArchive* CFileCache::CacheFile(const char* name)
     if (!file)
         return nullptr;
 
-    WriteDebugLog("CacheFile (%s)", name);
+    DebugNote(WarnArea::kArchive, "%s opened", fileName.c_str());
     auto archive = std::make_unique<CachedArchive>();
     CopyBounded(archive->name, sizeof archive->name, name);
     archive->file = file;
     const long fileLength = FileLength(file);
     ReadInt32(&archive->count, file);
-    ReadDirectory(archive.get(), fileName.c_str(), fileLength < 0 ? 0 : fileLength, m_warnings);
+    ReadDirectory(archive.get(), fileName.c_str(), fileLength < 0 ? 0 : fileLength);
     m_archives.push_back(std::move(archive));
     return m_archives.back().get();
 }
@@ -269,16 +255,8 @@ CachedArchive* CFileCache::ArchiveForPath(const char* path)
     return CacheFirstFolder(path);
 }
 
-unsigned char* CFileCache::GetFile(const char* path, int32_t* size, std::string* warnings)
+unsigned char* CFileCache::GetFile(const char* path, int32_t* size)
 {
-    // The sink holds for this lookup only, whatever way it returns.
-    struct Sink {
-        std::string*& slot;
-        std::string* saved;
-        ~Sink() { slot = saved; }
-    } sink{m_warnings, m_warnings};
-    if (warnings)
-        m_warnings = warnings;
     const std::string normal = NormalisePath(path);
     for (const auto& archive : m_archives) {
         if (!MatchesArchive(normal.c_str(), archive->name))

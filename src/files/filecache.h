@@ -42,10 +42,10 @@ public:
     CFileCache& operator=(const CFileCache&) = delete;
 
     // The entry's stored bytes (with its zero fill) on the heap, size set to the stored
-    // size; null when no archive holds the path. Release with FreeFile. With warnings,
-    // what the lookup tells (a damaged archive opened for it, a short read) is added
-    // there instead of going to stderr, for a caller that writes it out later.
-    unsigned char* GetFile(const char* path, int32_t* size, std::string* warnings = nullptr);
+    // size; null when no archive holds the path. Release with FreeFile. What the lookup
+    // finds wrong (a damaged archive opened for it, a short read) goes to the warning
+    // channel; a caller that tells it later holds it back with a capture.
+    unsigned char* GetFile(const char* path, int32_t* size);
     void FreeFile(unsigned char* block);
     bool HasFile(const char* path);
     // Opens "<archive folder>/<name>.dat"; null when it is open already or cannot be opened.
@@ -66,7 +66,6 @@ private:
     std::vector<std::unique_ptr<CachedArchive>> m_archives; // in the order opened
     CachedArchive* m_enumArchive = nullptr;
     int32_t m_enumIndex = 0;
-    std::string* m_warnings = nullptr; // the sink while a GetFile runs with one
 };
 
 // The name of the archive that holds a path: its first folder, slashes read as backslashes.

@@ -1,20 +1,13 @@
 // String and file helpers used across the program: ASCII-only case folding (the data
 // is compared this way, never by the locale), substring tests, path stripping, the
-// loose-file existence test, the linear remap of the tweens and the debug log.
+// loose-file existence test and the linear remap of the tweens.
 #include "files/helpers.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "backend/sys/appdata.h"
 #include "backend/sys/ascii.h"
 #include "backend/sys/loosefile.h"
-
-namespace {
-// The debug log stays off in this program; warnings about bad data go to stderr.
-constexpr bool kDebugLogEnabled = false;
-}
 
 char LowerAscii(char c)
 {
@@ -89,21 +82,6 @@ float Remap(float a, float b, float c, float d, float e)
     const double value = static_cast<double>(d) +
                          (static_cast<double>(b) - a) * (static_cast<double>(e) - d) / (static_cast<double>(c) - a);
     return static_cast<float>(value);
-}
-
-void WriteDebugLog(const char* format, ...)
-{
-    if (!kDebugLogEnabled)
-        return;
-    FILE* file = std::fopen(sys::GameFolderPath("debug.log").c_str(), "a");
-    if (!file)
-        return;
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(file, format, args);
-    va_end(args);
-    std::fputc('\n', file);
-    std::fclose(file);
 }
 
 void CopyBounded(char* destination, size_t size, std::string_view source)

@@ -21,8 +21,6 @@ void StripPath(std::string& destination, const char* path);
 bool FileExists(const char* path);
 // d + (b - a) * (e - d) / (c - a).
 float Remap(float a, float b, float c, float d, float e);
-// Switched off: returns at once and writes nothing.
-void WriteDebugLog(const char* format, ...);
 
 // Copies at most size - 1 characters and terminates (for the fixed fields of stored formats).
 void CopyBounded(char* destination, size_t size, std::string_view source);

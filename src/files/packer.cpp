@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -24,6 +26,21 @@ constexpr size_t kMaxPathLength = sizeof(ArchiveEntry::path) - 1;
 // The reader holds an entry's stored size in an int32 and cuts larger ones, so the
 // longest file it serves whole is the largest multiple of 32 below 2 GiB.
 constexpr uint64_t kMaxEntryLength = 0x7FFFFFE0u;
+
+// One line of the packer's report on standard error: the archive tool's own output
+// (each fault it met, as "pack: ..."), not an engine warning.
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...)
+{
+    va_list values, copy;
+    va_start(values, format);
+    va_copy(copy, values);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, values);
+    va_end(values);
+    std::fprintf(stderr, "pack: %s\n", text.c_str());
+}
 
 void PutU32(unsigned char* bytes, uint32_t value)
 {
@@ -79,12 +96,12 @@ EntryKind Classify(const std::string& hostPath)
     if (S_ISLNK(info.st_mode)) {
         struct stat target;
         if (stat(hostPath.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-            std::fprintf(stderr, "pack: %s is a link to a folder; not followed\n", hostPath.c_str());
+            Report("%s is a link to a folder; not followed", hostPath.c_str());
             return EntryKind::Skipped;
         }
         return EntryKind::File;
     }
-    std::fprintf(stderr, "pack: %s is not a regular file; left out\n", hostPath.c_str());
+    Report("%s is not a regular file; left out", hostPath.c_str());
     return EntryKind::Skipped;
 }
 
@@ -93,8 +110,8 @@ bool TooLong(uint64_t length, const std::string& hostPath)
 {
     if (length <= kMaxEntryLength)
         return false;
-    std::fprintf(stderr, "pack: %s: %llu bytes, more than an archive entry holds (%llu)\n", hostPath.c_str(),
-                 static_cast<unsigned long long>(length), static_cast<unsigned long long>(kMaxEntryLength));
+    Report("%s: %llu bytes, more than an archive entry holds (%llu)", hostPath.c_str(),
+           static_cast<unsigned long long>(length), static_cast<unsigned long long>(kMaxEntryLength));
     return true;
 }
 
@@ -104,7 +121,7 @@ bool CheckFiles(const std::vector<PackFile>& files)
     bool good = true;
     for (const PackFile& file : files) {
         if (file.path.size() > kMaxPathLength) {
-            std::fprintf(stderr, "pack: %s: path longer than %zu characters\n", file.path.c_str(), kMaxPathLength);
+            Report("%s: path longer than %zu characters", file.path.c_str(), kMaxPathLength);
             good = false;
         }
         struct stat info;
@@ -119,8 +136,8 @@ bool CheckFiles(const std::vector<PackFile>& files)
     });
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (EqualsNoCase(sorted[i - 1]->path, sorted[i]->path)) {
-            std::fprintf(stderr, "pack: %s and %s differ only in letter case; one could never be read\n",
-                         sorted[i - 1]->path.c_str(), sorted[i]->path.c_str());
+            Report("%s and %s differ only in letter case; one could never be read",
+                   sorted[i - 1]->path.c_str(), sorted[i]->path.c_str());
             good = false;
         }
     }
@@ -134,7 +151,7 @@ bool MakeDataFolder()
         return true;
     if (mkdir(sys::GameFolderPath("data").c_str(), 0777) == 0 || errno == EEXIST)
         return true;
-    std::fprintf(stderr, "pack: cannot create the folder data: %s\n", std::strerror(errno));
+    Report("cannot create the folder data: %s", std::strerror(errno));
     return false;
 }
 
@@ -199,7 +216,7 @@ bool PackSubfolder(const std::string& folderPath, const std::string& hostPath, s
         if (kind == EntryKind::File && !IsPackedFile(name.c_str()))
             continue;
         if (name.find('\\') != std::string::npos) {
-            std::fprintf(stderr, "pack: %s: a backslash inside a name would split the path\n", entryHost.c_str());
+            Report("%s: a backslash inside a name would split the path", entryHost.c_str());
             good = false;
             continue;
         }
@@ -226,7 +243,7 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
 {
     FILE* input = std::fopen(file.hostPath.c_str(), "rb");
     if (!input) {
-        std::fprintf(stderr, "pack: cannot read %s: %s; left out\n", file.hostPath.c_str(), std::strerror(errno));
+        Report("cannot read %s: %s; left out", file.hostPath.c_str(), std::strerror(errno));
         return false;
     }
     long length = -1;
@@ -234,7 +251,7 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
         length = std::ftell(input);
     std::rewind(input);
     if (length < 0) {
-        std::fprintf(stderr, "pack: cannot read %s; left out\n", file.hostPath.c_str());
+        Report("cannot read %s; left out", file.hostPath.c_str());
         std::fclose(input);
         return false;
     }
@@ -245,7 +262,7 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
     }
     const uint64_t stored = RoundUp32(static_cast<uint32_t>(length));
     if (dataOffset + stored > UINT32_MAX) {
-        std::fprintf(stderr, "pack: %s does not fit a 32-bit archive; left out\n", file.hostPath.c_str());
+        Report("%s does not fit a 32-bit archive; left out", file.hostPath.c_str());
         std::fclose(input);
         return false;
     }
@@ -254,11 +271,11 @@ bool AddPackedFile(FILE* archive, std::vector<ArchiveEntry>& directory, const Pa
     const bool readError = std::ferror(input) != 0;
     std::fclose(input);
     if (readError || read != static_cast<size_t>(length)) {
-        std::fprintf(stderr, "pack: cannot read %s whole; left out\n", file.hostPath.c_str());
+        Report("cannot read %s whole; left out", file.hostPath.c_str());
         return false;
     }
     if (!buffer.empty() && std::fwrite(buffer.data(), buffer.size(), 1, archive) != 1) {
-        std::fprintf(stderr, "pack: cannot write the data of %s\n", file.path.c_str());
+        Report("cannot write the data of %s", file.path.c_str());
         return false;
     }
     ArchiveEntry entry;
@@ -297,10 +314,10 @@ void RemoveStaleArchive(const char* name)
     if (!sys::ResolveLoosePath(gamePath.c_str(), &hostPath))
         return;
     if (sys::RemoveFile(hostPath))
-        std::fprintf(stderr, "pack: %s has no files to pack; %s removed\n", name, gamePath.c_str());
+        Report("%s has no files to pack; %s removed", name, gamePath.c_str());
     else
-        std::fprintf(stderr, "pack: %s has no files to pack, but %s cannot be removed: %s\n", name,
-                     gamePath.c_str(), std::strerror(errno));
+        Report("%s has no files to pack, but %s cannot be removed: %s", name,
+               gamePath.c_str(), std::strerror(errno));
 }
 
 // Writes the archive of files into an open file; false when the file could not be
@@ -337,7 +354,7 @@ bool PackFolder(const char* name)
     std::vector<PackFile> files;
     const bool walked = PackSubfolder(name, hostPath, files);
     if (!walked || !CheckFiles(files)) {
-        std::fprintf(stderr, "pack: data\\%s.dat not written\n", name);
+        Report("data\\%s.dat not written", name);
         return false;
     }
     if (files.empty()) {
@@ -346,7 +363,7 @@ bool PackFolder(const char* name)
     }
     const uint64_t directoryEnd = kArchiveHeaderSize + static_cast<uint64_t>(files.size()) * kArchiveEntrySize;
     if (files.size() > INT32_MAX || directoryEnd > UINT32_MAX) {
-        std::fprintf(stderr, "pack: %s holds too many files; data\\%s.dat not written\n", name, name);
+        Report("%s holds too many files; data\\%s.dat not written", name, name);
         return false;
     }
     if (!MakeDataFolder())
@@ -358,19 +375,19 @@ bool PackFolder(const char* name)
     const std::string temporary = finalPath + ".tmp";
     FILE* archive = std::fopen(temporary.c_str(), "wb");
     if (!archive) {
-        std::fprintf(stderr, "pack: cannot create %s: %s\n", temporary.c_str(), std::strerror(errno));
+        Report("cannot create %s: %s", temporary.c_str(), std::strerror(errno));
         return false;
     }
     bool allAdded = true;
     bool good = WriteArchive(archive, files, static_cast<uint32_t>(directoryEnd), &allAdded);
     good = std::fclose(archive) == 0 && good;
     if (good && !sys::RenameFile(temporary, finalPath)) {
-        std::fprintf(stderr, "pack: cannot replace %s: %s\n", finalPath.c_str(), std::strerror(errno));
+        Report("cannot replace %s: %s", finalPath.c_str(), std::strerror(errno));
         sys::RemoveFile(temporary);
         return false;
     }
     if (!good) {
-        std::fprintf(stderr, "pack: cannot write %s; left as it was\n", archiveName.c_str());
+        Report("cannot write %s; left as it was", archiveName.c_str());
         sys::RemoveFile(temporary);
         return false;
     }

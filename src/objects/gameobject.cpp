@@ -4,10 +4,10 @@
 #include "objects/gameobject.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "script/condition.h"
 #include "sound/soundmanager.h"
@@ -258,8 +258,8 @@ bool CGameObject::LoadRecord(CDataStream* stream)
         m_scale.z = m_scale.x;
 
     if (in.Failed()) {
-        std::fprintf(stderr, "warning: object record \"%s\" is cut short; its image is not loaded\n",
-                     m_fileName.c_str());
+        Warn(WarnArea::kObject, "object record \"%s\" is cut short; its image is not loaded",
+             m_fileName.c_str());
         return false;
     }
     return Load(m_fileName.c_str());

@@ -3,10 +3,10 @@
 #include "objects/objanim.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "base/timer.h"
+#include "base/warning.h"
 #include "sound/soundmanager.h"
 
 namespace {
@@ -42,8 +42,8 @@ bool CObjAnim::LoadRecord(CDataStream* stream)
     if (in.HasChunkField(6)) in.ReadI16(&m_startFrame);
     if (in.HasChunkField(7)) in.ReadI16(&m_soundDirection);
     if (m_framesPerSecond > 0.0f && !Animates())
-        std::fprintf(stderr, "warning: animation \"%s\": frame rate %g has no frame step; it does not animate\n",
-                     GetFileName(), static_cast<double>(m_framesPerSecond));
+        Warn(WarnArea::kObject, "animation \"%s\": frame rate %g has no frame step; it does not animate",
+             GetFileName(), static_cast<double>(m_framesPerSecond));
     Reset();
     return true;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -14,6 +13,7 @@
 #include "backend/sys/loosefile.h"
 #include "backend/video/videomanager.h"
 #include "base/eventlistener.h"
+#include "base/warning.h"
 
 namespace {
 
@@ -84,9 +84,9 @@ bool CObjBink::LoadImage(const char* path)
         m_maskClip = m_videoManager->CreateVideoClip(maskPath.c_str(), video::OutputMode::Rgba, limits);
         if (m_maskClip && (m_maskClip->GetWidth() != m_clip->GetWidth() ||
                            m_maskClip->GetHeight() != m_clip->GetHeight())) {
-            std::fprintf(stderr, "warning: mask \"%s\" is %dx%d and its video %dx%d; the mask is ignored\n",
-                         maskPath.c_str(), m_maskClip->GetWidth(), m_maskClip->GetHeight(), m_clip->GetWidth(),
-                         m_clip->GetHeight());
+            Warn(WarnArea::kObject, "mask \"%s\" is %dx%d and its video %dx%d; the mask is ignored",
+                 maskPath.c_str(), m_maskClip->GetWidth(), m_maskClip->GetHeight(), m_clip->GetWidth(),
+                 m_clip->GetHeight());
             m_videoManager->DestroyVideoClip(m_maskClip);
             m_maskClip = nullptr;
         }

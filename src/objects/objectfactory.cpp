@@ -2,6 +2,7 @@
 #include "objects/objectfactory.h"
 
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
 #include "objects/objhotspot.h"
@@ -9,7 +10,6 @@
 #include "objects/objparticles.h"
 #include "objects/objpath.h"
 #include "objects/objsprite.h"
-#include "files/helpers.h"
 
 std::unique_ptr<CGameObject> NewObjectOfType(uint32_t tag)
 {
@@ -38,7 +38,7 @@ CObjectFactory::~CObjectFactory()
 CGameObject* CObjectFactory::CreateObject(uint32_t tag)
 {
     if (m_objects.size() >= kMaxSceneObjects) {
-        WriteDebugLog("CRITICAL ERROR - Max objects per scene exceeded");
+        DebugNote(WarnArea::kObject, "the scene holds %zu objects, the most it may; no more is made", m_objects.size());
         return nullptr;
     }
     std::unique_ptr<CGameObject> object = NewObjectOfType(tag);

@@ -2,9 +2,9 @@
 #include "objects/objectrecord.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 
 namespace {
@@ -155,10 +155,10 @@ bool CRecordReader::ReadFiniteF32(float* value, float fallback, const std::strin
         return true;
     }
     if (!m_toldNonFinite)
-        std::fprintf(stderr,
-                     "warning: object record \"%s\" holds a position, scale or rotation that is not "
-                     "a finite number; 0 is taken (1 for a scale)\n",
-                     record.c_str());
+        Warn(WarnArea::kObject,
+             "object record \"%s\" holds a position, scale or rotation that is not "
+             "a finite number; 0 is taken (1 for a scale)",
+             record.c_str());
     m_toldNonFinite = true;
     *value = fallback;
     return true;

@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
+#include "base/warning.h"
 #include "files/random.h"
 
 namespace {
@@ -319,9 +319,9 @@ void CObjParticles::Draw()
         scale = static_cast<float>(size * std::sqrt(kMostCoveredPixels / covered));
         if (!m_toldCoverage) {
             m_toldCoverage = true;
-            std::fprintf(stderr, "warning: particles \"%s\": %zu particles at size %g would cover %.3g screens a "
-                                 "frame; drawn smaller, to 4\n",
-                         m_fileName.c_str(), drawn, static_cast<double>(m_size), covered / (1024.0 * 768.0));
+            Warn(WarnArea::kObject, "particles \"%s\": %zu particles at size %g would cover %.3g screens a "
+                         "frame; drawn smaller, to 4",
+                 m_fileName.c_str(), drawn, static_cast<double>(m_size), covered / (1024.0 * 768.0));
         }
     }
     gfx::CentredVertex* out = m_vertexBuffer->Lock();

@@ -9,6 +9,7 @@
 
 #include "backend/gfx/screen.h"
 #include "backend/sys/loosefile.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/pictureload.h"
@@ -126,10 +127,10 @@ bool CObjSprite::LoadTiles(SpriteImage* image, const char* path)
             return false;
         if (static_cast<uint32_t>(data.width) > MaxTextureWidth ||
             static_cast<uint32_t>(data.height) > MaxTextureHeight) {
-            std::fprintf(stderr,
-                         "warning: image \"%s\" (%dx%d) is larger than a texture can be (%ux%u); not loaded\n",
-                         path, data.width, data.height, static_cast<unsigned>(MaxTextureWidth),
-                         static_cast<unsigned>(MaxTextureHeight));
+            Warn(WarnArea::kObject,
+                 "image \"%s\" (%dx%d) is larger than a texture can be (%ux%u); not loaded",
+                 path, data.width, data.height, static_cast<unsigned>(MaxTextureWidth),
+                 static_cast<unsigned>(MaxTextureHeight));
             return false;
         }
         std::unique_ptr<gfx::CTexture> whole =
@@ -176,8 +177,8 @@ bool CObjSprite::HasRoomFor(const SpriteImage* image, int tiles, const char* nam
     // the record held before (the animation fills one record per frame).
     if (image->count >= 0 && tiles <= kMaxSpriteTiles - image->count)
         return true;
-    std::fprintf(stderr, "warning: image \"%s\" needs %d tiles and its record has room for %d; not loaded\n",
-                 name, tiles, image->count >= 0 ? kMaxSpriteTiles - image->count : 0);
+    Warn(WarnArea::kObject, "image \"%s\" needs %d tiles and its record has room for %d; not loaded",
+         name, tiles, image->count >= 0 ? kMaxSpriteTiles - image->count : 0);
     return false;
 }
 
@@ -198,8 +199,8 @@ bool CObjSprite::CutIntoTiles(SpriteImage* image, gfx::ImageData&& data, const c
     const int down = TilesAlong(data.height, t);
     // The record holds 17 tiles and the sizes are 16-bit: a larger image is refused.
     if (t <= 0 || across * down > kMaxSpriteTiles || data.width > 32767 || data.height > 32767) {
-        std::fprintf(stderr, "warning: image \"%s\" (%dx%d) needs more than %d tiles; not loaded\n",
-                     name, data.width, data.height, kMaxSpriteTiles);
+        Warn(WarnArea::kObject, "image \"%s\" (%dx%d) needs more than %d tiles; not loaded",
+             name, data.width, data.height, kMaxSpriteTiles);
         return false;
     }
     if (!HasRoomFor(image, across * down, name))

@@ -1,8 +1,8 @@
 // The pictures of a scene load (see pictureload.h). Each worker gives itself a
-// standard error of its own before it decodes anything, so that what the decoder
-// and its libraries tell about a damaged picture is kept with the picture; a worker
-// that cannot have one does not decode, and the main thread decodes each picture in
-// its turn instead.
+// standard error of its own before it decodes anything, so that what the decoder's
+// libraries tell about a damaged picture is kept with the picture, and a warning
+// capture for what the engine warns; a worker that cannot have the first does not
+// decode, and the main thread decodes each picture in its turn instead.
 #include "objects/pictureload.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "backend/sys/errorcapture.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/objanim.h"
@@ -90,14 +91,15 @@ struct CPictureLoad::Job {
     enum State { kQueued, kRunning, kDone };
 
     std::vector<unsigned char> bytes; // the archive entry, until decoded
-    std::string told;                 // what the archive read told, for the first take
+    std::vector<WarningRecord> told;  // what the archive read warned, for the first take
     bool inArchives = false;
     int uses = 0;                     // takes it serves
     // Under the mutex once queued.
     State state = kDone;
     bool decoded = false;
     gfx::ImageData image;
-    std::string output;               // what a worker's decode told
+    std::vector<WarningRecord> warned; // what a worker's decode warned
+    std::string output;               // what the libraries wrote while a worker decoded it
 };
 
 CPictureLoad::CPictureLoad(int workers)
@@ -148,7 +150,12 @@ CPictureLoad::Job* CPictureLoad::LearnOne(const std::string& path)
         return found->second;
     auto job = std::make_unique<Job>();
     int32_t size = 0;
-    unsigned char* block = g_FileCache ? g_FileCache->GetFile(path.c_str(), &size, &job->told) : nullptr;
+    unsigned char* block = nullptr;
+    if (g_FileCache) {
+        CWarningCapture capture;
+        block = g_FileCache->GetFile(path.c_str(), &size);
+        job->told = capture.Take();
+    }
     if (block) {
         job->inArchives = true;
         job->bytes.assign(block, block + size);
@@ -190,6 +197,7 @@ void CPictureLoad::RunWorker()
         ~ThreadEnd() { gfx::ReleaseDecoderThread(); }
     } threadEnd;
     sys::CThreadErrorCapture capture;
+    CWarningCapture warnings;
     if (!capture.Begin()) {
         g_captureRefused = true;
         return;
@@ -204,8 +212,10 @@ void CPictureLoad::RunWorker()
         job->state = Job::kRunning;
         lock.unlock();
         Decode(job);
+        std::vector<WarningRecord> warned = warnings.Take();
         std::string output = capture.Take();
         lock.lock();
+        job->warned = std::move(warned);
         job->output = std::move(output);
         job->state = Job::kDone;
         ++m_decoded;
@@ -223,7 +233,8 @@ PictureTake CPictureLoad::Take(const char* path, gfx::ImageData* image)
     if (!job->told.empty()) {
         // A second read may tell it again or not (a damaged archive is told once, when
         // it opens): such a picture serves this take only, and later takes read it.
-        WriteOut(job->told);
+        for (const WarningRecord& record : job->told)
+            Retell(record);
         job->told.clear();
         job->uses = 1;
     }
@@ -246,6 +257,10 @@ PictureTake CPictureLoad::Take(const char* path, gfx::ImageData* image)
     }
     m_finished.wait(lock, [job] { return job->state == Job::kDone; });
     lock.unlock();
+    // The engine's own warning of a decode comes before the decoder runs (a picture
+    // too large is refused unread), so it goes out first.
+    for (const WarningRecord& record : job->warned)
+        Retell(record);
     WriteOut(job->output);
     if (!job->decoded)
         return PictureTake::kNotAPicture;

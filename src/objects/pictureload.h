@@ -2,10 +2,11 @@
 // while the scene's objects read their records, then handed to the objects as they
 // ask for them, in file order. Only the CPU side runs on the workers: the archive
 // bytes are read on the main thread (the archive cache is its alone) and textures are
-// made by the object that takes the picture. What a read or a decode tells on stderr
-// is kept and written when the picture is taken, so the scene, its textures and its
-// messages are those of a load one picture at a time. A picture named twice is
-// decoded once; a picture no archive holds is read from disk when it is asked for.
+// made by the object that takes the picture. What a read or a decode warns (and what
+// the decoder's libraries write on stderr) is kept and told when the picture is
+// taken, so the scene, its textures and its messages are those of a load one picture
+// at a time. A picture named twice is decoded once; a picture no archive holds is
+// read from disk when it is asked for.
 #pragma once
 
 #include <condition_variable>
@@ -58,7 +59,7 @@ public:
     // while the archives hold them) and queues the decoding. On the main thread.
     void Learn(const PictureRequest& request);
     // The picture of path, when it was learned: first what its read and its decode
-    // told is written to stderr, then the outcome. Decoded here when no worker has
+    // told goes out, then the outcome. Decoded here when no worker has
     // begun it yet. On the main thread.
     PictureTake Take(const char* path, gfx::ImageData* image);
 

@@ -1,10 +1,10 @@
 // The tile layout of sprite images, and the particle textures' loader.
 #include "objects/spriteimage.h"
 
-#include <cstdio>
 #include <set>
 
 #include "backend/gfx/screen.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 
 int TileSide(int width, int height, uint32_t maxWidth, uint32_t maxHeight)
@@ -43,7 +43,7 @@ bool LoadParticleTexture(const char* path, std::unique_ptr<SpriteImage>* record,
         // A texture the data names but the archives lack is told once, not once per scene.
         static std::set<std::string> told;
         if (told.insert(path).second)
-            std::fprintf(stderr, "warning: particle texture \"%s\" cannot be loaded; its effect shows nothing\n", path);
+            Warn(WarnArea::kObject, "particle texture \"%s\" cannot be loaded; its effect shows nothing", path);
         return false;
     }
     (*record)->tiles[0] = std::move(texture);

@@ -4,13 +4,12 @@
 // uploaded. The soundtrack is the movie file itself, streamed by the sound manager.
 #include "scene/movie.h"
 
-#include <cstdio>
-
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
 #include "backend/gfx/texture.h"
 #include "backend/video/videomanager.h"
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/datastream.h"
 #include "files/texttable.h"
 #include "objects/gameobject.h"
@@ -67,12 +66,12 @@ bool CMovie::Play(const char* name, bool loop)
     const std::string movie = name ? name : "";
     m_path = "movies\\" + movie + ".ogg";
     if (m_path.size() > kMaxMoviePath) {
-        std::fprintf(stderr, "warning: movie \"%s\": the name is too long; not played\n", movie.c_str());
+        Warn(WarnArea::kMovie, "movie \"%s\": the name is too long; not played", movie.c_str());
         return false;
     }
     video::CVideoManager* manager = video::CVideoManager::Instance();
     if (!manager) {
-        std::fprintf(stderr, "warning: movie \"%s\": no video manager; not played\n", m_path.c_str());
+        Warn(WarnArea::kMovie, "movie \"%s\": no video manager; not played", m_path.c_str());
         return false;
     }
     // A file that is missing or no playable video starts nothing: no soundtrack and

@@ -1,10 +1,9 @@
 // The screen base (see puzzle.h).
 #include "scene/puzzle.h"
 
-#include <cstdio>
-
 #include "backend/gfx/screen.h"
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -112,8 +111,8 @@ void CPuzzle::Open(const char* screenName, CScene* owner)
     saveSlot = 0;
     if (slot < 0 || slot >= kPuzzleSaveSlots) {
         // The profile holds sixteen blocks; a slot past them would write outside it.
-        std::fprintf(stderr, "warning: screen \"%s\": save slot %d is outside 0 to 15; slot 0 is used\n",
-                     name.c_str(), slot);
+        Warn(WarnArea::kScene, "screen \"%s\": save slot %d is outside 0 to 15; slot 0 is used",
+             name.c_str(), slot);
     } else {
         saveSlot = static_cast<int16_t>(slot);
     }

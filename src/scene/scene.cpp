@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "objects/gameobject.h"
 #include "objects/objhotspot.h"
 #include "objects/objsprite.h"
@@ -451,8 +452,8 @@ void CScene::StoreLastLocation()
     std::string location = slash == std::string::npos ? identifier : identifier.substr(slash + 1);
     location.resize(location.size() >= 4 ? location.size() - 4 : 0);
     if (location.size() > kMaxLocationName) {
-        std::fprintf(stderr, "warning: location \"%s\" is longer than the profile keeps; cut to %zu characters\n",
-                     location.c_str(), kMaxLocationName);
+        Warn(WarnArea::kScene, "location \"%s\" is longer than the profile keeps; cut to %zu characters",
+             location.c_str(), kMaxLocationName);
         location.resize(kMaxLocationName);
     }
     if (g_GameState)

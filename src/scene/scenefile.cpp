@@ -4,9 +4,9 @@
 // background smaller than the screen makes the scene a popup. The pictures that the
 // objects name are learned first and decoded ahead on the picture workers while the
 // records are read.
-#include <cstdio>
 
 #include "objects/gameobject.h"
+#include "base/warning.h"
 #include "objects/objectrecord.h"
 #include "objects/pictureload.h"
 #include "files/helpers.h"
@@ -120,7 +120,7 @@ bool CScene::ReadSceneFile(const char* path)
         return true;
     CDataStream* stream = OpenDataStream(path, "rb");
     if (!stream) {
-        std::fprintf(stderr, "warning: scene file \"%s\" is not in the archives\n", path);
+        Warn(WarnArea::kScene, "scene file \"%s\" is not in the archives", path);
         return false;
     }
     ReadChunks(stream, path);
@@ -178,10 +178,10 @@ void CScene::ReadChunks(CDataStream* stream, const char* name)
             break;
     }
     if (refused > 0)
-        std::fprintf(stderr, "warning: scene file \"%s\": %d objects past the limit of %zu are left out\n", name,
-                     refused, kMaxSceneObjects);
+        Warn(WarnArea::kScene, "scene file \"%s\": %d objects past the limit of %zu are left out", name,
+             refused, kMaxSceneObjects);
     if (cut)
-        std::fprintf(stderr, "warning: scene file \"%s\": texts longer than the reader keeps are cut\n", name);
+        Warn(WarnArea::kScene, "scene file \"%s\": texts longer than the reader keeps are cut", name);
 }
 
 void CScene::ApplyPopupLayout()

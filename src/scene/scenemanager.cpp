@@ -7,6 +7,7 @@
 
 #include "backend/sys/frameclock.h"
 #include "base/hover.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
@@ -48,8 +49,8 @@ bool FindSceneFile(const std::string& scene, const char* otherwise, std::string*
     *path = "scenes\\" + scene.substr(0, scene.find('_')) + "\\" + scene + ".slm";
     if (g_FileCache && g_FileCache->HasFile(path->c_str()))
         return true;
-    std::fprintf(stderr, "warning: scene \"%s\": \"%s\" is not in the archives; %s\n", scene.c_str(), path->c_str(),
-                 otherwise);
+    Warn(WarnArea::kScene, "scene \"%s\": \"%s\" is not in the archives; %s", scene.c_str(), path->c_str(),
+         otherwise);
     return false;
 }
 

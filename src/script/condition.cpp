@@ -3,11 +3,11 @@
 // recurses into a named event's text, bounded in depth.
 #include "script/condition.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/random.h"
 #include "files/texttable.h"
@@ -98,7 +98,7 @@ bool TestEvent(const std::string& name)
     }
     if (refusal) {
         if (!g_EventWarned)
-            std::fprintf(stderr, "warning: condition \"event %s\" %s, taken as false\n", name.c_str(), refusal);
+            Warn(WarnArea::kScript, "condition \"event %s\" %s, taken as false", name.c_str(), refusal);
         g_EventWarned = true;
         return false;
     }

@@ -11,6 +11,7 @@
 #include "base/shellcalls.h"
 #include "base/shellstate.h"
 #include "base/timer.h"
+#include "base/warning.h"
 #include "objects/gameobject.h"
 #include "objects/objanim.h"
 #include "objects/objbink.h"
@@ -65,7 +66,7 @@ std::string RecordText(const EventRecord& record)
 // whole command is named, since what it lacks may be any argument ("fade out door").
 void WarnAtOnce(const EventRecord& record, const char* why)
 {
-    std::fprintf(stderr, "warning: script \"%s\": %s; completed at once\n", RecordText(record).c_str(), why);
+    Warn(WarnArea::kScript, "script \"%s\": %s; completed at once", RecordText(record).c_str(), why);
 }
 
 // The words of "sound" that make its sound loop, and the sound group each plays in.
@@ -194,7 +195,7 @@ void CEventLoop::AddEvent(const char* item)
 {
     std::string command, argument1, argument2, argument3, argument4;
     SplitTokens(item ? item : "", " ", &command, &argument1, &argument2, &argument3, &argument4);
-    WriteDebugLog("add event: %s %s", command.c_str(), argument1.c_str());
+    DebugNote(WarnArea::kScript, "queued: %s %s", command.c_str(), argument1.c_str());
     if (command.empty())
         return;
     if (!FindCommand(command))
@@ -222,7 +223,7 @@ void CEventLoop::AddNamedEvent(const char* name)
             refusal = "the event expands itself";
     }
     if (refusal) {
-        std::fprintf(stderr, "warning: script \"event %s\": %s, not expanded\n", event.c_str(), refusal);
+        Warn(WarnArea::kScript, "script \"event %s\": %s, not expanded", event.c_str(), refusal);
         m_this = nullptr; // as the expansion would have set it
         return;
     }
@@ -302,9 +303,8 @@ void CEventLoop::SpawnNextEvent()
     const uint32_t serial = ++m_serial;
     // The parts called below may complete, clear or extend the queue; work on a copy.
     const EventRecord record = *m_current;
-    WriteDebugLog("SpawnNextEvent: %s %s %s %s %s", record.command.c_str(),
-                  record.argument1.c_str(), record.argument2.c_str(), record.argument3.c_str(),
-                  record.argument4.c_str());
+    DebugNote(WarnArea::kScript, "runs: %s %s %s %s %s", record.command.c_str(), record.argument1.c_str(),
+              record.argument2.c_str(), record.argument3.c_str(), record.argument4.c_str());
     // What the command finds missing ("tag" of a tag the table lacks) is told as of it.
     const std::string text = RecordText(record);
     const CScriptText script("script", text);
@@ -352,7 +352,7 @@ void CEventLoop::Complete(const char* command, const char* argument1)
 {
     if (!IsCurrentEvent(command, argument1))
         return;
-    WriteDebugLog("event done: %s current event: %s", command, m_current->command.c_str());
+    DebugNote(WarnArea::kScript, "done: %s (the running command: %s)", command, m_current->command.c_str());
     FinishCurrent();
     if (m_completing)
         return; // a chained command ended at once; the loop below goes on
@@ -809,8 +809,8 @@ bool CEventLoop::RunWait(const EventRecord& record, bool)
     m_waitTimer = ReadFloat(record.argument1);
     // Longer waits would never count down: they are cut to the longest that does.
     if (m_waitTimer > kLongestTimer) {
-        std::fprintf(stderr, "warning: script \"wait %s\": a timer that long would never count down; waits %g seconds\n",
-                     record.argument1.c_str(), static_cast<double>(kLongestTimer));
+        Warn(WarnArea::kScript, "script \"wait %s\": a timer that long would never count down; waits %g seconds",
+             record.argument1.c_str(), static_cast<double>(kLongestTimer));
         m_waitTimer = kLongestTimer;
     }
     if (m_waitTimer > 0.0f || click) {

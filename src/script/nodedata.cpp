@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <set>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/texttable.h"
 #include "script/condition.h"
@@ -119,7 +119,7 @@ void FileReader::AddEvent(const std::vector<std::string>& cells)
 void FileReader::AddItem(const std::vector<std::string>& cells)
 {
     if (row >= kItemSlots) {
-        std::fprintf(stderr, "WARNING - Too many inventory items in Node file (row dropped)\n");
+        Warn(WarnArea::kScript, "node file: more inventory items than the profile holds (%d); row dropped", kItemSlots);
         return;
     }
     auto item = std::make_unique<InventoryItem>();
@@ -140,7 +140,7 @@ void FileReader::AddItem(const std::vector<std::string>& cells)
 void FileReader::AddTag(const std::vector<std::string>& cells)
 {
     if (row >= kTagSlots) {
-        std::fprintf(stderr, "WARNING - Too many tags in Node file (row dropped)\n");
+        Warn(WarnArea::kScript, "node file: more tags than the profile holds (%d); row dropped", kTagSlots);
         return;
     }
     auto tag = std::make_unique<NodeTag>();
@@ -183,7 +183,8 @@ void FileReader::AddTutorial(const std::vector<std::string>& cells)
 void FileReader::AddJournal(const std::vector<std::string>& cells)
 {
     if (row >= kJournalSlots) {
-        std::fprintf(stderr, "WARNING - Too many journal entries in Node file (row dropped)\n");
+        Warn(WarnArea::kScript, "node file: more journal entries than the profile holds (%d); row dropped",
+             kJournalSlots);
         return;
     }
     auto entry = std::make_unique<JournalEntry>();
@@ -363,7 +364,6 @@ std::string GetNodeEvent(const char* name)
         if (EqualsNoCase(event->name, name ? name : ""))
             return event->command;
     }
-    WriteDebugLog("GetNodeEvent - INVALID EVENT NAME - %s", name ? name : "");
     WarnInScript(std::string("no event \"") + (name ? name : "") + "\"");
     return std::string();
 }
@@ -384,14 +384,13 @@ void GetNodeEvent(const char* name, std::string* column2, int16_t* column3, std:
             *column5 = puzzle->column5;
         return;
     }
-    WriteDebugLog("GetNodeEvent - INVALID PUZZLE NAME - %s", name ? name : "");
+    DebugNote(WarnArea::kScript, "no puzzle row \"%s\"", name ? name : "");
 }
 
 int16_t GetNodeTag(const char* name)
 {
     if (const NodeTag* tag = FindTag(name))
         return tag->value;
-    WriteDebugLog("GetNodeTag - INVALID TAG NAME - %s", name ? name : "");
     WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
     return -1;
 }
@@ -400,7 +399,6 @@ void SetNodeTag(const char* name, int16_t value)
 {
     NodeTag* tag = FindTag(name);
     if (!tag) {
-        WriteDebugLog("SetNodeTag - INVALID TAG NAME - %s", name ? name : "");
         WarnInScript(std::string("no tag \"") + (name ? name : "") + "\"");
         return;
     }

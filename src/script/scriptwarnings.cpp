@@ -1,8 +1,9 @@
 // The once-per-script warnings (see scriptwarnings.h). Main thread only, as the script is.
 #include "script/scriptwarnings.h"
 
-#include <cstdio>
 #include <set>
+
+#include "base/warning.h"
 
 namespace {
 
@@ -43,5 +44,5 @@ void WarnInScript(const std::string& problem)
     }
     key += problem;
     if (told.insert(key).second)
-        std::fprintf(stderr, "warning: %s\n", key.c_str());
+        Warn(WarnArea::kScript, "%s", key.c_str());
 }

@@ -11,8 +11,8 @@
 #include "sound/sound.h"
 
 #include "backend/sys/loosefile.h"
+#include "base/warning.h"
 #include "files/datastream.h"
-#include "files/helpers.h"
 #include "sound/soundmanager.h"
 
 #include <algorithm>
@@ -270,12 +270,10 @@ bool CSound::LoadStreamed()
 {
     m_file = sys::OpenLooseFile(m_name.c_str(), "rb");
     if (!m_file) {
-        WriteDebugLog("fopen unable to open file '%s'", m_name.c_str());
         m_failure = "cannot be opened";
         return false;
     }
     if (!OpenDecoder(m_file, kFileCallbacks)) {
-        WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         m_failure = "is not Ogg Vorbis";
         std::fclose(m_file);
         m_file = nullptr;
@@ -312,13 +310,11 @@ bool CSound::LoadWhole()
 {
     m_dataStream = OpenDataStream(m_name.c_str(), "rb");
     if (!m_dataStream) {
-        WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         m_failure = "cannot be opened";
         return false;
     }
     if (!g_SoundManager ||
         !OpenDecoder(m_dataStream, g_SoundManager->GetArchiveCallbacks())) {
-        WriteDebugLog("ov_open_callbacks unable to open file '%s'", m_name.c_str());
         m_failure = "is not Ogg Vorbis";
         CloseDataStream(m_dataStream);
         m_dataStream = nullptr;
@@ -412,7 +408,7 @@ uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
             break;
         }
         if (result < 0) {
-            WriteDebugLog("Stream Error - ov_read function returned less than 0");
+            DebugNote(WarnArea::kSound, "\"%s\": decode error %ld", m_name.c_str(), result);
             // Only a gap in the data can be read past; after any other error the
             // decoder's state is not fit to be read again (it can crash).
             if (result != OV_HOLE || ++errors >= kMaxDecodeErrors) {

@@ -6,6 +6,7 @@
 #include "sound/soundmanager.h"
 
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/random.h"
 #include "sound/sound.h"
@@ -387,5 +388,5 @@ bool CSoundManager::IsToldUnplayable(const std::string& path) const
 void CSoundManager::TellUnplayable(const std::string& path, const std::string& why)
 {
     if (m_toldUnplayable.insert(UnplayableKey(path)).second)
-        std::fprintf(stderr, "warning: sound \"%s\" %s; not played\n", path.c_str(), why.c_str());
+        Warn(WarnArea::kSound, "sound \"%s\" %s; not played", path.c_str(), why.c_str());
 }

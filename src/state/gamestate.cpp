@@ -9,6 +9,7 @@
 
 #include "backend/sys/appdata.h"
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 
 CGameState* g_GameState = nullptr;
@@ -59,7 +60,7 @@ void SetFieldText(char (&field)[kProfileTextSize], const char* text)
 
 void Warn(const char* what, int index)
 {
-    std::fprintf(stderr, "warning: game state: %s %d out of range, ignored\n", what, index);
+    Warn(WarnArea::kState, "game state: %s %d out of range, ignored", what, index);
 }
 
 } // namespace
@@ -96,7 +97,7 @@ std::string CGameState::GetSaveFolder() const
     if (appData.empty()) {
         static bool warned = false;
         if (!warned)
-            std::fprintf(stderr, "warning: game state: no home folder (HOME unset, no password entry); nothing is saved\n");
+            Warn(WarnArea::kState, "game state: no home folder (HOME unset, no password entry); nothing is saved");
         warned = true;
         return std::string();
     }
@@ -192,8 +193,8 @@ bool CGameState::SaveOptions()
     // the player's settings then live on in memory only, which is worth a line.
     if (sys::WriteFileAtomic(path, &options, kOptionsSize))
         return true;
-    std::fprintf(stderr, "warning: game state: the options could not be saved to \"%s\"; the old file is kept\n",
-                 path.c_str());
+    Warn(WarnArea::kState, "game state: the options could not be saved to \"%s\"; the old file is kept",
+         path.c_str());
     return false;
 }
 
@@ -295,8 +296,8 @@ void CGameState::SaveProfile()
     // a line (once, as the profile is saved whenever the script queue runs empty).
     const bool saved = sys::WriteFileAtomic(path, record, kProfileSize);
     if (!saved && !m_profileSaveFailed)
-        std::fprintf(stderr, "warning: game state: the profile could not be saved to \"%s\"; the old file is kept\n",
-                     path.c_str());
+        Warn(WarnArea::kState, "game state: the profile could not be saved to \"%s\"; the old file is kept",
+             path.c_str());
     m_profileSaveFailed = !saved;
 }
 
@@ -335,8 +336,8 @@ void CGameState::ClearProgress()
 void CGameState::MoveProfile(int16_t source, int16_t target)
 {
     if (!IsValidSlot(source) || !IsValidSlot(target) || source == target) {
-        std::fprintf(stderr, "warning: game state: cannot move profile %d to %d, ignored\n",
-                     source, target);
+        Warn(WarnArea::kState, "game state: cannot move profile %d to %d, ignored",
+             source, target);
         return;
     }
     m_profiles[target] = m_profiles[source];
@@ -369,12 +370,12 @@ bool CGameState::SetProfileAside()
     const std::string aside = path + ".bad";
     const std::string why = m_loadFault.empty() ? "damaged" : m_loadFault;
     if (!sys::RenameFile(path, aside)) {
-        std::fprintf(stderr, "warning: game state: the damaged profile \"%s\" (%s) could not be set aside\n",
-                     path.c_str(), why.c_str());
+        Warn(WarnArea::kState, "game state: the damaged profile \"%s\" (%s) could not be set aside",
+             path.c_str(), why.c_str());
         return false;
     }
-    std::fprintf(stderr, "warning: game state: the damaged profile \"%s\" (%s) is kept as \"%s\"\n", path.c_str(),
-                 why.c_str(), aside.c_str());
+    Warn(WarnArea::kState, "game state: the damaged profile \"%s\" (%s) is kept as \"%s\"", path.c_str(),
+         why.c_str(), aside.c_str());
     return true;
 }
 
@@ -474,8 +475,8 @@ bool CGameState::CompactItemSlots(const ItemRows& rows)
     if (std::memcmp(items, record->items, sizeof items) == 0)
         return false;
     std::memcpy(record->items, items, sizeof items);
-    std::fprintf(stderr, "warning: game state: profile \"%s\" had a gap or a shared slot among its items; "
-                 "the slots are closed up in their order\n", FieldText(record->name).c_str());
+    Warn(WarnArea::kState, "game state: profile \"%s\" had a gap or a shared slot among its items; "
+         "the slots are closed up in their order", FieldText(record->name).c_str());
     return true;
 }
 

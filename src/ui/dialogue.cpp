@@ -3,9 +3,8 @@
 // fades in; a speaker's portrait cross-fades the same way when the speaker changes.
 #include "ui/dialogue.h"
 
-#include <cstdio>
-
 #include "base/eventlistener.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "files/random.h"
@@ -48,7 +47,7 @@ bool IsPathPart(const std::string& text)
 {
     if (text.find("..") == std::string::npos)
         return true;
-    std::fprintf(stderr, "warning: conversation: \"%s\" cannot be part of a file name; ignored\n", text.c_str());
+    Warn(WarnArea::kConversation, "conversation: \"%s\" cannot be part of a file name; ignored", text.c_str());
     return false;
 }
 
@@ -123,7 +122,7 @@ bool CDialogue::StartConversation(const char* name, int n)
         } else {
             m_bar = std::make_unique<CObjSprite>();
             if (!m_bar->Load(kBarImage))
-                std::fprintf(stderr, "warning: conversation: no dialogue bar \"%s\"\n", kBarImage);
+                Warn(WarnArea::kConversation, "conversation: no dialogue bar \"%s\"", kBarImage);
             m_textBox = kPortraitTextBox;
         }
         m_speaker = row->speaker;
@@ -162,7 +161,7 @@ CObjSprite* CDialogue::GetPortrait(const std::string& speaker)
     }
     auto portrait = std::make_unique<CObjSprite>();
     if (!portrait->Load(path.c_str()))
-        std::fprintf(stderr, "warning: conversation: no portrait \"%s\"\n", path.c_str());
+        Warn(WarnArea::kConversation, "conversation: no portrait \"%s\"", path.c_str());
     m_portraits.push_back(std::move(portrait));
     return m_portraits.back().get();
 }

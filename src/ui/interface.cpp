@@ -4,7 +4,6 @@
 // interfacetext.cpp.
 #include "ui/interface.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "backend/gfx/screen.h"
@@ -12,6 +11,7 @@
 #include "base/eventlistener.h"
 #include "base/hover.h"
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/texttable.h"
 #include "objects/gameobject.h"
@@ -119,8 +119,8 @@ void CInterface::LoadInterfaceTexts()
         return;
     for (InterfaceRow& row : rows) {
         if (row.key.size() > kMaxKey) {
-            std::fprintf(stderr, "warning: interface text key \"%s\" is longer than %zu characters; cut\n",
-                         row.key.c_str(), kMaxKey);
+            Warn(WarnArea::kInterface, "interface text key \"%s\" is longer than %zu characters; cut",
+                 row.key.c_str(), kMaxKey);
             row.key.resize(kMaxKey);
         }
         m_texts.push_back({std::move(row.key), std::move(row.text)});

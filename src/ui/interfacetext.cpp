@@ -1,7 +1,6 @@
 // The interface's fonts and text routines: loading the thirteen fonts from the font
 // table and the interface archive, measuring, word wrap with the layout flags, and
 // the drop shadow and stroke effects.
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "backend/gfx/font.h"
 #include "backend/gfx/fontfile.h"
+#include "base/warning.h"
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "files/texttable.h"
@@ -38,7 +38,7 @@ void RegisterArchiveFonts()
                 known = true;
         }
         if (!known && !gfx::RegisterFontMemory(bytes, static_cast<size_t>(size)))
-            std::fprintf(stderr, "warning: \"%s\" is not a font file\n", path);
+            Warn(WarnArea::kFont, "\"%s\" is not a font file", path);
         g_FileCache->FreeFile(bytes);
     }
 }
@@ -83,13 +83,13 @@ void CInterface::LoadFonts()
                 SplitTokens(line, "\t\r\n", &face, &points, &style, &effects);
                 int size = std::atoi(points.c_str());
                 if (points.empty()) {
-                    std::fprintf(stderr, "warning: font row %d has no size; %d points taken\n", row,
-                                 kDefaultPoints);
+                    Warn(WarnArea::kFont, "font row %d has no size; %d points taken", row,
+                         kDefaultPoints);
                     size = kDefaultPoints;
                 } else if (size > kMaxPoints) {
-                    std::fprintf(stderr, "warning: font row %d asks for %d points; %d taken, the most its glyph "
-                                         "atlas holds\n",
-                                 row, size, kMaxPoints);
+                    Warn(WarnArea::kFont, "font row %d asks for %d points; %d taken, the most its glyph "
+                                 "atlas holds",
+                         row, size, kMaxPoints);
                     size = kMaxPoints;
                 }
                 uint32_t flags = 0;

@@ -3,9 +3,9 @@
 // grid, the presentation, the fanned-out pieces) is the bar's.
 #include "ui/inventorymodel.h"
 
-#include <cstdio>
 #include <string>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "state/gamestate.h"
 
@@ -24,8 +24,8 @@ void CInventoryModel::AddItem(InventoryItem* item)
     // The pieces' places around their whole exist for two to four pieces; a count below
     // one would never be had, so every "take" would move it again.
     if (item->pieceCount < 1 || item->pieceCount > 4) {
-        std::fprintf(stderr, "warning: inventory: item \"%s\" has %d pieces (1 to 4); read as a single item\n",
-                     item->name.c_str(), item->pieceCount);
+        Warn(WarnArea::kInventory, "inventory: item \"%s\" has %d pieces (1 to 4); read as a single item",
+             item->name.c_str(), item->pieceCount);
         item->pieceCount = 1;
     }
     m_items.emplace_back(item);
@@ -59,8 +59,8 @@ void CInventoryModel::DetachStrayPieces()
         if (whole && whole->pieceNumber == 0 && whole->pieceCount > 1 && item->pieceNumber <= whole->pieceCount &&
             PieceOf(whole, item->pieceNumber) == item)
             continue;
-        std::fprintf(stderr, "warning: inventory: item \"%s\" reads as a piece of no whole in the table; an item of its own\n",
-                     item->name.c_str());
+        Warn(WarnArea::kInventory, "inventory: item \"%s\" reads as a piece of no whole in the table; an item of its own",
+             item->name.c_str());
         item->pieceNumber = 0;
     }
 }
@@ -208,7 +208,7 @@ InventoryItem* CInventoryModel::ItemToTake(const char* name)
     InventoryItem* item = FindItem(name);
     if (!item) {
         // The script command completes at once for a name the table lacks.
-        std::fprintf(stderr, "warning: inventory: no item \"%s\" to take\n", name ? name : "");
+        Warn(WarnArea::kInventory, "inventory: no item \"%s\" to take", name ? name : "");
         return nullptr;
     }
     // A used item stays used, also one that the consumption just ended used up with its
@@ -238,7 +238,7 @@ int CInventoryModel::PlaceTaken(InventoryItem* item, int slot)
             if (item->wholeItem)
                 LoadPieceIcons(item->wholeItem);
             else
-                std::fprintf(stderr, "warning: inventory: piece \"%s\" has no whole item\n", item->name.c_str());
+                Warn(WarnArea::kInventory, "inventory: piece \"%s\" has no whole item", item->name.c_str());
         }
         if (InventoryItem* whole = item->wholeItem) {
             LoadIcon(whole);

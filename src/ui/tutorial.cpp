@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "script/eventloop.h"
@@ -119,8 +120,8 @@ void CTutorial::PlaceStep()
     textBox = {x + 32, y + 36, x + 472, y + 112};
     skipBox = {x + 189, y + 129, x + 324, y + 160};
     if (step->arrow < -1 || step->arrow >= kTipArrows)
-        std::fprintf(stderr, "warning: tip \"%s\": arrow %d is not -1 to 7; the step shows no arrow\n",
-                     step->tag.c_str(), step->arrow);
+        Warn(WarnArea::kInterface, "tip \"%s\": arrow %d is not -1 to 7; the step shows no arrow",
+             step->tag.c_str(), step->arrow);
 }
 
 void CTutorial::Update(float dt)

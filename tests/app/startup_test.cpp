@@ -380,4 +380,36 @@ TEST(StartUpProcesses, WithoutADisplayNoForcedFullScreenIsSaved)
     EXPECT_EQ(testing_support::ReadFile(options), windowed) << "the options still ask for a window";
 }
 
+// The debug notes are off unless MARROWICK_DEBUG asks for them; on or off, they go to
+// standard error and no debug log is written or removed in the game folder.
+TEST(StartUpProcesses, DebugNotesComeOnlyWhenAskedAndLeaveNoLog)
+{
+    private_game::CPrivateGame game;
+    ASSERT_TRUE(game.IsReady());
+    const std::string oldLog = game.Path() + "/debug.log";
+    testing_support::WriteFile(oldLog, "a log of long ago\n");
+    struct Case {
+        const char* environment;
+        bool notes;
+    };
+    const Case cases[] = {{"env -u MARROWICK_DEBUG", false}, {"MARROWICK_DEBUG=0", false},
+                          {"MARROWICK_DEBUG=app", true}, {"MARROWICK_DEBUG=sound", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.environment);
+        std::string output;
+        // Without a display the window fails: the start-up runs as far as that.
+        const int status = testing_support::RunCommand("cd '" + game.Path() + "' && " + c.environment +
+                                                           " SDL_VIDEODRIVER=x11 '" +
+                                                           testing_support::BinPath("marrowick") + "' 2>&1",
+                                                       &output);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(output.find("Unable to open window."), std::string::npos) << output;
+        EXPECT_EQ(output.find("debug: app: start-up begins\n") != std::string::npos, c.notes) << output;
+        if (!c.notes) {
+            EXPECT_EQ(output.find("debug:"), std::string::npos) << output;
+        }
+        EXPECT_EQ(testing_support::ReadFile(oldLog), "a log of long ago\n");
+    }
+}
+
 } // namespace

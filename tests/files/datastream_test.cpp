@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "archive_fixture.h"
+#include "base/warning.h"
 #include "files/datastream.h"
 #include "support/support.h"
 
@@ -63,13 +64,15 @@ TEST(DataStream, Seeks)
         SCOPED_TRACE(c.name);
         CDataStream* stream = MakeStream("0123456789");
         ASSERT_EQ(SeekDataStream(stream, c.start, SEEK_SET), 0);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(SeekDataStream(stream, c.offset, c.origin), c.result);
-        const std::string warnings = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(TellDataStream(stream), c.position);
-        if (c.result != 0 && c.origin != 17) {
-            EXPECT_NE(warnings.find("warning"), std::string::npos);
+        {
+            CWarningCapture capture;
+            EXPECT_EQ(SeekDataStream(stream, c.offset, c.origin), c.result);
+            // A refused seek is told; an origin no caller uses is refused without a word.
+            EXPECT_EQ(capture.Warnings(WarnArea::kFiles).size(), c.result != 0 && c.origin != 17 ? 1u : 0u)
+                << capture.Lines();
+            EXPECT_EQ(capture.Warnings(WarnArea::kFiles), capture.Warnings());
         }
+        EXPECT_EQ(TellDataStream(stream), c.position);
         char byte;
         EXPECT_EQ(ReadDataStream(&byte, 1, 1, stream), c.position < 10 ? 1u : 0u);
         EXPECT_EQ(ReadDataStreamLine(&byte, 1, stream) != nullptr, c.position < 9);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "archive_fixture.h"
+#include "base/warning.h"
 #include "files/datastream.h"
 #include "files/filecache.h"
 #include "support/support.h"
@@ -172,7 +173,7 @@ TEST(ArchiveRead, FirstFolderOutsideTheDataFolderIsRefused)
     WriteFile(root / "escape.dat", ReadFile(root / "data/text.dat"));
     WriteFile(root / "data/sub/text.dat", ReadFile(root / "data/text.dat"));
     CacheIn cache(root.Path());
-    testing::internal::CaptureStderr();
+    CWarningCapture capture;
     EXPECT_EQ(cache.Cache().CacheFile("../escape"), nullptr);
     EXPECT_EQ(cache.Cache().CacheFile("sub/text"), nullptr);
     EXPECT_EQ(cache.Cache().CacheFile("sub\\text"), nullptr);
@@ -180,8 +181,12 @@ TEST(ArchiveRead, FirstFolderOutsideTheDataFolderIsRefused)
     bool found = true;
     cache.Get("../escape/a.txt", &found);
     EXPECT_FALSE(found);
-    const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_NE(warnings.find("refused"), std::string::npos);
+    EXPECT_EQ(capture.Warnings(WarnArea::kArchive),
+              (std::vector<std::string>{"archive name \"../escape\" is not a folder name; refused",
+                                        "archive name \"sub/text\" is not a folder name; refused",
+                                        "archive name \"sub\\text\" is not a folder name; refused",
+                                        "archive name \"..\" is not a folder name; refused"}))
+        << "a lookup's climbing path is no archive name: it finds nothing without a word";
 }
 
 // Sprites and sounds ask the cache first for paths it can never hold (a leading
@@ -216,11 +221,13 @@ TEST(ArchiveRead, ShortReadIsRefused)
     EXPECT_TRUE(cache.Cache().HasFile("text\\b.txt"));
     // The file shrinks under the open archive.
     ASSERT_EQ(truncate((root / "data/text.dat").c_str(), 32 + 2 * 288 + 50000), 0);
-    testing::internal::CaptureStderr();
+    CWarningCapture capture;
     bool found = true;
     cache.Get("text\\a.txt", &found);
     EXPECT_FALSE(found);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("short read"), std::string::npos);
+    const std::vector<std::string> warnings = capture.Warnings(WarnArea::kArchive);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("text.dat: short read of text\\a.txt; refused"), std::string::npos) << warnings[0];
 }
 
 TEST(ArchiveEnum, ListsMatchingEntriesInDirectoryOrder)
@@ -293,12 +300,12 @@ TEST(ArchiveCorrupt, DamagedArchivesAreCutToWhatTheFileHolds)
         WriteFile(root / "data/text.dat", damaged);
         CacheIn cache(root.Path());
 
-        testing::internal::CaptureStderr();
+        CWarningCapture capture;
         bool foundA = false;
         bool foundB = false;
         const std::string a = cache.Get("text\\a.txt", &foundA);
         const std::string b = cache.Get("text\\b.txt", &foundB);
-        const std::string warnings = testing::internal::GetCapturedStderr();
+        const std::string warnings = capture.Lines();
 
         EXPECT_EQ(foundA ? static_cast<int>(a.size()) : -1, c.sizeA);
         EXPECT_EQ(foundB ? static_cast<int>(b.size()) : -1, c.sizeB);
@@ -308,13 +315,14 @@ TEST(ArchiveCorrupt, DamagedArchivesAreCutToWhatTheFileHolds)
         if (foundB) {
             EXPECT_EQ(b, damaged.substr(672, b.size()));
         }
-        EXPECT_EQ(warnings.find("warning") != std::string::npos, c.warns) << warnings;
+        EXPECT_EQ(!capture.Warnings().empty(), c.warns) << warnings;
+        EXPECT_EQ(capture.Warnings(WarnArea::kArchive), capture.Warnings()) << "all of them the archive's";
 
         // Damage is reported once, when the archive opens.
-        testing::internal::CaptureStderr();
+        capture.Take();
         cache.Get("text\\a.txt");
         cache.Get("text\\b.txt");
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(capture.Lines(), "");
     }
 }
 
@@ -329,10 +337,9 @@ TEST(ArchiveCorrupt, UnterminatedPathIsCutAt255Characters)
     WriteFile(root / "data/text.dat", archive);
 
     CacheIn cache(root.Path());
-    testing::internal::CaptureStderr();
+    CWarningCapture capture; // the cut is told; that it is told is the case above
     bool found = false;
     const std::string block = cache.Get(longPath.substr(0, 255), &found);
-    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(found);
     EXPECT_EQ(block, Stored(Pattern(40, 1)));
 }

@@ -72,14 +72,6 @@ TEST(Helpers, CopyBounded)
     EXPECT_STREQ(field, "");
 }
 
-TEST(Helpers, WriteDebugLogIsOff)
-{
-    TempDir dir;
-    ScopedGameFolder here(dir.Path());
-    WriteDebugLog("CacheFile (%s)", "text");
-    EXPECT_FALSE(PathExists(dir / "debug.log"));
-}
-
 TEST(Helpers, FileExists)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "backend/sys/loosefile.h"
+#include "base/warning.h"
 #include "support/support.h"
 
 using namespace testing_support;
@@ -77,15 +78,15 @@ TEST(LooseFile, DataPathsStayInTheGameFolder)
         c = c == '/' ? '\\' : c;
     for (const std::string& path : {climb, absolute, backslashed, std::string("..\\x"), std::string("a/../b")}) {
         SCOPED_TRACE(path);
-        testing::internal::CaptureStderr();
+        CWarningCapture capture;
         std::string host;
         EXPECT_FALSE(sys::ResolveLoosePath(path.c_str(), &host));
         EXPECT_EQ(sys::OpenLooseFile(path.c_str(), "rb"), nullptr);
         EXPECT_EQ(sys::OpenLooseFile(path.c_str(), "wb"), nullptr);
-        const std::string warnings = testing::internal::GetCapturedStderr();
-        // One line per refused lookup, naming the path.
-        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 3) << warnings;
-        EXPECT_NE(warnings.find("\"" + path + "\" leads outside the game folder"), std::string::npos) << warnings;
+        // One warning per refused lookup, naming the path.
+        const std::string warning = "data path \"" + path + "\" leads outside the game folder; refused";
+        EXPECT_EQ(capture.Warnings(WarnArea::kFiles), (std::vector<std::string>{warning, warning, warning}))
+            << capture.Lines();
     }
     EXPECT_FALSE(PathExists(game / "b"));
 

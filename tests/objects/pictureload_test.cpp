@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/warning.h"
 #include "files/archive_fixture.h"
 #include "objects/pictureload.h"
 #include "support/drawing.h"
@@ -114,6 +115,38 @@ TEST_F(PictureLoadTest, APictureNamedTwiceIsDecodedOnceAndTakenTwice)
         }
     }
     EXPECT_EQ(CPictureLoad::Current(), nullptr);
+}
+
+// What the archive warns when a picture's read opens it, and what a worker's decode
+// warns, is held with the picture and told at its take, through the capture the
+// taker has then: a test reading warnings sees them as of a load one picture at a time.
+TEST_F(PictureLoadTest, HeldWarningsReachTheTakersCaptureAtTheTake)
+{
+    // The last entry's stored size now runs past the end: told when the archive opens.
+    const std::string archive = m_tree / "data/scenes.dat";
+    const std::string bytes = ReadFile(archive);
+    WriteFile(archive, bytes.substr(0, bytes.size() - 5));
+    for (const int workers : {0, 1, 4}) {
+        SCOPED_TRACE(workers);
+        m_cache = std::make_unique<archive_fixture::CacheIn>(m_tree.Path()); // opens the archive anew
+        CWarningCapture taker;
+        CPictureLoad load(workers);
+        load.Learn({"scenes\\test\\a.png"});
+        load.Learn({"scenes\\test\\huge.png"});
+        if (workers > 0)
+            AwaitDecoded(load, 2);
+        EXPECT_TRUE(taker.Records().empty()) << taker.Lines();
+        gfx::ImageData image;
+        ASSERT_EQ(load.Take("scenes\\test\\a.png", &image), PictureTake::kDecoded);
+        const std::vector<std::string> archiveWarnings = taker.Warnings(WarnArea::kArchive);
+        ASSERT_EQ(archiveWarnings.size(), 1u) << taker.Lines();
+        EXPECT_NE(archiveWarnings[0].find("scenes.dat: 1 entries run past the end of the file"), std::string::npos)
+            << archiveWarnings[0];
+        EXPECT_EQ(load.Take("scenes\\test\\huge.png", &image), PictureTake::kNotAPicture);
+        EXPECT_EQ(taker.Warnings(WarnArea::kGraphics),
+                  std::vector<std::string>{"an image of 100000x100000 pixels is refused"});
+        EXPECT_EQ(taker.Warnings().size(), 2u) << taker.Lines();
+    }
 }
 
 TEST_F(PictureLoadTest, WhatADecodeTellsComesOutAtItsTake)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/warning.h"
+
 #include "files/random.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
@@ -186,10 +188,12 @@ TEST(Condition, EventTermsThatBranchAreCutOff)
     std::string many = "event w0";
     for (int i = 0; i < 27; ++i)
         many += " | event w0";
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(EvaluateCondition(many.c_str()));
-    const std::string warnings = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1) << warnings.substr(0, 300);
+    {
+        CWarningCapture capture;
+        EXPECT_FALSE(EvaluateCondition(many.c_str()));
+        EXPECT_EQ(capture.Warnings(WarnArea::kScript).size(), 1u) << capture.Lines().substr(0, 300);
+        EXPECT_EQ(capture.Records().size(), 1u);
+    }
     FreeNodeData();
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "files/archive_fixture.h"
 #include "files/texttable.h"
 #include "script/eventloop.h"
@@ -216,7 +217,15 @@ TEST_F(NodeDataTest, RowsBeyondTheProfileArraysAreDropped)
     m_state.SetItemState(0, 1);
     m_state.SetNode(3);
     NodeFiles files({{"text/inventory.txt", items}, {"text/tags.txt", tags}, {"text/journal.txt", journal}});
-    LoadNodeData();
+    {
+        CWarningCapture capture;
+        LoadNodeData();
+        EXPECT_EQ(capture.Warnings(WarnArea::kScript),
+                  (std::vector<std::string>{"node file: more inventory items than the profile holds (96); row dropped",
+                                            "node file: more tags than the profile holds (128); row dropped",
+                                            "node file: more journal entries than the profile holds (32); row dropped"}))
+            << "one per row dropped";
+    }
     EXPECT_EQ(m_bar.Model().FindItem("item96"), nullptr);
     EXPECT_NE(m_bar.Model().FindItem("item95"), nullptr);
     EXPECT_EQ(g_NodeData.tags.size(), 128u);

@@ -6,6 +6,7 @@
 #include "backend/audio/output.h"
 
 #include "backend/audio/device.h"
+#include "base/warning.h"
 
 #include <SDL.h>
 
@@ -81,7 +82,7 @@ void FeedDevice(void* userdata, Uint8* stream, int length)
 void WarnNoSound(const char* reason)
 {
     if (!g_warned.exchange(true))
-        std::fprintf(stderr, "warning: no audio device (%s); the game runs without sound\n", reason);
+        Warn(WarnArea::kAudio, "no audio device (%s); the game runs without sound", reason);
 }
 
 } // namespace

@@ -7,12 +7,12 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "backend/gfx/fontfile.h"
 #include "backend/sys/encoding.h"
+#include "base/warning.h"
 
 namespace gfx {
 
@@ -27,7 +27,7 @@ bool EnsureTtf()
     if (TTF_WasInit())
         return true;
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "warning: the font library cannot start: %s\n", TTF_GetError());
+        Warn(WarnArea::kFont, "the font library cannot start: %s", TTF_GetError());
         return false;
     }
     return true;
@@ -77,14 +77,14 @@ std::unique_ptr<CFont> CFont::Create(CDevice* device, const std::string& family,
     if (!file)
         return nullptr;
     if (!matched)
-        std::fprintf(stderr, "warning: no registered font has the face \"%s\"; using \"%s\"\n",
-                     family.c_str(), file->face.family.c_str());
+        Warn(WarnArea::kFont, "no registered font has the face \"%s\"; using \"%s\"",
+             family.c_str(), file->face.family.c_str());
 
     SDL_RWops* rw = SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size()));
     TTF_Font* ttf = rw ? TTF_OpenFontRW(rw, 1, pixelHeight) : nullptr;
     if (!ttf) {
-        std::fprintf(stderr, "warning: font \"%s\" cannot be opened: %s\n", family.c_str(),
-                     TTF_GetError());
+        Warn(WarnArea::kFont, "font \"%s\" cannot be opened: %s", family.c_str(),
+             TTF_GetError());
         return nullptr;
     }
     // The layout adds word widths, so the drawn width must be the sum of advances.
@@ -196,9 +196,9 @@ bool CFont::BuildAtlas()
         SDL_FreeSurface(s);
     }
     if (skipped > 0)
-        std::fprintf(stderr, "warning: %d glyphs of the font \"%s\" at %d pixels do not fit its %dx%d atlas; "
-                             "they are not drawn\n",
-                     skipped, m_family.c_str(), m_pixelHeight, width, limit);
+        Warn(WarnArea::kFont, "%d glyphs of the font \"%s\" at %d pixels do not fit its %dx%d atlas; "
+                     "they are not drawn",
+             skipped, m_family.c_str(), m_pixelHeight, width, limit);
     const int used = y + rowHeight;
     if (used <= 0)
         return false;

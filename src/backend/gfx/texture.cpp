@@ -1,12 +1,13 @@
 // Textures with their CPU copies, and image decoding through SDL2_image.
 #include "backend/gfx/texture.h"
 
+#include "base/warning.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 
 namespace gfx {
@@ -222,8 +223,8 @@ bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* imag
     if (!ProbeImage(data, size, &type, &w, &h))
         return false;
     if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide || w * h > kMaxImagePixels) {
-        std::fprintf(stderr, "warning: an image of %lldx%lld pixels is refused\n",
-                     static_cast<long long>(w), static_cast<long long>(h));
+        Warn(WarnArea::kGraphics, "an image of %lldx%lld pixels is refused",
+             static_cast<long long>(w), static_cast<long long>(h));
         return false;
     }
     SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, type);
@@ -429,8 +430,8 @@ SDL_Texture* CTexture::MakeNative(const uint32_t* pixels)
         t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, m_width, m_height);
     if (!t) {
         // Told once: drawing asks again every frame, and this renderer will not change its mind.
-        std::fprintf(stderr, "warning: a %dx%d texture cannot be made: %s\n", m_width, m_height,
-                     SDL_GetError());
+        Warn(WarnArea::kGraphics, "a %dx%d texture cannot be made: %s", m_width, m_height,
+             SDL_GetError());
         m_cannotMake = true;
         return nullptr;
     }

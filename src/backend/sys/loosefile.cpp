@@ -7,6 +7,7 @@
 #include "backend/sys/loosefile.h"
 
 #include "backend/sys/ascii.h"
+#include "base/warning.h"
 
 #include <cerrno>
 #include <cstring>
@@ -124,7 +125,7 @@ bool StaysInGameFolder(const char* gamePath)
     for (const std::string& part : SplitComponents(path))
         stays = stays && part != "..";
     if (!stays)
-        std::fprintf(stderr, "warning: data path \"%s\" leads outside the game folder; refused\n", gamePath);
+        Warn(WarnArea::kFiles, "data path \"%s\" leads outside the game folder; refused", gamePath);
     return stays;
 }
 

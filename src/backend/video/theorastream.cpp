@@ -7,6 +7,8 @@
 // unknown. Every reader gives up on bytes that start too many false pages in a row.
 #include "backend/video/theorastream.h"
 
+#include "base/warning.h"
+
 #include <theora/theoradec.h>
 
 #include <algorithm>
@@ -167,12 +169,12 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
     const auto admitted = [&] { return !admission || admission(stream->m_info, &problem); };
     if (!stream->ReadHeaders(&problem) || !stream->CheckLimits(&problem) || !admitted() ||
         !stream->MakeDecoder(&problem) || !stream->ReadEnd(name, &problem)) {
-        std::fprintf(stderr, "warning: video \"%s\" %s; not played\n", name.c_str(), problem.c_str());
+        Warn(WarnArea::kVideo, "video \"%s\" %s; not played", name.c_str(), problem.c_str());
         return nullptr;
     }
     stream->Rewind();
     if (!stream->m_ogg->decoder) {
-        std::fprintf(stderr, "warning: video \"%s\" cannot be decoded; not played\n", name.c_str());
+        Warn(WarnArea::kVideo, "video \"%s\" cannot be decoded; not played", name.c_str());
         return nullptr;
     }
     return stream;
@@ -356,17 +358,16 @@ bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
     }
     if (damaged) {
         // What lies past the damage is not looked at: the length is known at the end.
-        std::fprintf(stderr, "warning: video \"%s\" has damaged data near its end; its length is unknown until it "
-                             "ends\n",
-                     name.c_str());
+        Warn(WarnArea::kVideo, "video \"%s\" has damaged data near its end; its length is unknown until it ends",
+             name.c_str());
         m_info.frameCount = VideoInfo::kUnknownFrames;
         return true;
     }
     if (!seen && start > 0) {
         // No page of the video near the end: the length is known once decoding gets there.
-        std::fprintf(stderr, "warning: video \"%s\" has no page of its video in its last %zu MiB; its length is "
-                             "unknown until it ends\n",
-                     name.c_str(), kTailLimit >> 20);
+        Warn(WarnArea::kVideo, "video \"%s\" has no page of its video in its last %zu MiB; its length is "
+                     "unknown until it ends",
+             name.c_str(), kTailLimit >> 20);
         m_info.frameCount = VideoInfo::kUnknownFrames;
         return true;
     }
@@ -415,8 +416,8 @@ bool CTheoraStream::NextFrame(int64_t* index)
             if (!ReadPage(&page)) {
                 if (m_damaged && !m_toldDamage) {
                     m_toldDamage = true;
-                    std::fprintf(stderr, "warning: video \"%s\" is damaged past frame %lld; it ends there\n",
-                                 m_name.c_str(), static_cast<long long>(m_lastFrame));
+                    Warn(WarnArea::kVideo, "video \"%s\" is damaged past frame %lld; it ends there",
+                         m_name.c_str(), static_cast<long long>(m_lastFrame));
                 }
                 return false;
             }

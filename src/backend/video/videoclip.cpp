@@ -4,6 +4,7 @@
 #include "backend/video/videoclip.h"
 
 #include "backend/video/videomanager.h"
+#include "base/warning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -182,10 +183,10 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     m_ended = true;
     if (m_passLast >= 0 && m_passLast + 1 < m_info.frameCount && !m_toldShort) {
         m_toldShort = true;
-        std::fprintf(stderr, "warning: video \"%s\" holds %lld frames, its last page names frame %lld; it ends "
-                             "with its frames\n",
-                     m_name.c_str(), static_cast<long long>(m_passLast + 1),
-                     static_cast<long long>(m_info.frameCount - 1));
+        Warn(WarnArea::kVideo, "video \"%s\" holds %lld frames, its last page names frame %lld; it ends "
+                     "with its frames",
+             m_name.c_str(), static_cast<long long>(m_passLast + 1),
+             static_cast<long long>(m_info.frameCount - 1));
     }
 }
 

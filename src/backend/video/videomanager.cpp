@@ -4,6 +4,7 @@
 #include "backend/video/videomanager.h"
 
 #include "backend/sys/loosefile.h"
+#include "base/warning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,7 +51,7 @@ CVideoClip* CVideoManager::CreateVideoClip(const char* gamePath, OutputMode mode
 {
     FILE* file = sys::OpenLooseFile(gamePath, "rb");
     if (!file) {
-        std::fprintf(stderr, "warning: video \"%s\" cannot be opened; not played\n", gamePath);
+        Warn(WarnArea::kVideo, "video \"%s\" cannot be opened; not played", gamePath);
         return nullptr;
     }
     return Open(MakeFileSource(file), mode, gamePath, limits);

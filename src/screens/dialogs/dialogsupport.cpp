@@ -1,8 +1,7 @@
 // The dialog screens' shared box lookup and queue access (see dialogsupport.h).
 #include "screens/dialogs/dialogsupport.h"
 
-#include <cstdio>
-
+#include "base/warning.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "script/eventloop.h"
@@ -12,8 +11,8 @@ Rect FindDialogBox(CScene* scene, const char* objectText)
     CGameObject* object = scene ? scene->FindObject(objectText, 0, 0) : nullptr;
     if (object && !object->m_hitRect.IsEmpty())
         return object->m_hitRect;
-    std::fprintf(stderr, "warning: scene \"%s\" has no \"%s\" object with a rectangle; its text goes in the middle\n",
-                 scene ? scene->identifier.c_str() : "", objectText);
+    Warn(WarnArea::kScreen, "scene \"%s\" has no \"%s\" object with a rectangle; its text goes in the middle",
+         scene ? scene->identifier.c_str() : "", objectText);
     return kDefaultDialogBox;
 }
 

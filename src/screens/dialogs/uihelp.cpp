@@ -4,8 +4,7 @@
 // its entries, so the layout counts what the drawing does.
 #include "screens/dialogs/uihelp.h"
 
-#include <cstdio>
-
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/texttable.h"
 #include "scene/scene.h"
@@ -76,8 +75,8 @@ void CUiHelp::LoadTopic(const std::string& topic)
         if (!EqualsNoCase(cells[0], topic))
             continue;
         if (raw.size() < 2) {
-            std::fprintf(stderr, "warning: %s row %d: topic \"%s\" without a title; skipped\n", kHelpFile, row,
-                         cells[0].c_str());
+            Warn(WarnArea::kScreen, "%s row %d: topic \"%s\" without a title; skipped", kHelpFile, row,
+                 cells[0].c_str());
             continue;
         }
         HelpEntry entry;

@@ -4,9 +4,9 @@
 // never disagree.
 #include "screens/dialogs/uiprofiles.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "scene/scene.h"
@@ -218,7 +218,7 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
     const std::string name = StoredName(playerName);
     if (name.empty()) {
         // An empty name marks a free slot: such a player could never be saved.
-        std::fprintf(stderr, "warning: profiles: a player without a name is not added\n");
+        Warn(WarnArea::kScreen, "profiles: a player without a name is not added");
         return;
     }
     for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
@@ -232,13 +232,13 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
         break;
     }
     if (rowCount >= capacity) {
-        std::fprintf(stderr, "warning: profiles: %d players already; \"%s\" is not added\n", rowCount, name.c_str());
+        Warn(WarnArea::kScreen, "profiles: %d players already; \"%s\" is not added", rowCount, name.c_str());
         return;
     }
     const int slot = rowCount;
     if (g_GameState->GetRecord(slot).name[0] != '\0') {
-        std::fprintf(stderr, "warning: profiles: slot %d holds another player; \"%s\" is not added\n", slot,
-                     name.c_str());
+        Warn(WarnArea::kScreen, "profiles: slot %d holds another player; \"%s\" is not added", slot,
+             name.c_str());
         return;
     }
     rowNames[slot] = name;
@@ -259,7 +259,7 @@ void CUiProfiles::DeletePlayer()
     // The last player stays (a current slot of -1 would name no record), and a slot
     // beyond the rows holds nobody to delete.
     if (rowCount <= 1 || current >= rowCount) {
-        std::fprintf(stderr, "warning: profiles: player %d of %d cannot be deleted\n", current, rowCount);
+        Warn(WarnArea::kScreen, "profiles: player %d of %d cannot be deleted", current, rowCount);
         return;
     }
     g_GameState->DeleteProfile();

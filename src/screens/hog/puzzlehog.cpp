@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "files/random.h"
 #include "objects/objectrecord.h"
@@ -131,14 +132,14 @@ std::vector<HogItem> CPuzzleHog::CollectItems()
     HogSceneItems read = ReadHogItems(*scene);
     m_objects = std::move(read.objects);
     if (read.visibleRequired > kHogRequiredItems)
-        std::fprintf(stderr, "warning: list \"%s\": %d visible required items; only the first %d are placed by "
-                             "force\n", name.c_str(), read.visibleRequired, kHogRequiredItems);
+        Warn(WarnArea::kScreen, "list \"%s\": %d visible required items; only the first %d are placed by "
+                     "force", name.c_str(), read.visibleRequired, kHogRequiredItems);
     for (const std::string& set : read.oversizedSets)
-        std::fprintf(stderr, "warning: list \"%s\": the set \"%s\" has more than %d parts; the others are not "
-                             "listed\n", name.c_str(), set.c_str(), kHogSetParts);
+        Warn(WarnArea::kScreen, "list \"%s\": the set \"%s\" has more than %d parts; the others are not "
+                     "listed", name.c_str(), set.c_str(), kHogSetParts);
     if (read.items.size() > static_cast<size_t>(kHogDrawableItems))
-        std::fprintf(stderr, "warning: list \"%s\": the scene holds %zu items; only the first %d can be listed\n",
-                     name.c_str(), read.items.size(), kHogDrawableItems);
+        Warn(WarnArea::kScreen, "list \"%s\": the scene holds %zu items; only the first %d can be listed",
+             name.c_str(), read.items.size(), kHogDrawableItems);
     return std::move(read.items);
 }
 
@@ -168,8 +169,8 @@ void CPuzzleHog::BuildList()
         // positions nobody can find; a new list takes its place, as it does for a list
         // found to the end.
         if (restored == HogRestore::Refused)
-            std::fprintf(stderr, "warning: list \"%s\": the saved list does not fit the scene's items; a new list "
-                                 "is drawn\n", name.c_str());
+            Warn(WarnArea::kScreen, "list \"%s\": the saved list does not fit the scene's items; a new list "
+                         "is drawn", name.c_str());
     }
 
     HogRecord list{};

@@ -2,9 +2,8 @@
 // pin at depth 10, over the others.
 #include "screens/puzzles/bedroom.h"
 
-#include <cstdio>
-
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/scene.h"
@@ -69,9 +68,9 @@ void CPuzzleBedroom::Open(const char* screenName, CScene* owner)
     layout.storage = board->m_hitRect;
     for (int pin = 0; pin < kBedroomPins; ++pin) {
         if (layout.pinSign[pin] < 0 || layout.pinSign[pin] != layout.traySign[layout.pinSign[pin]]) {
-            std::fprintf(stderr,
-                         "warning: puzzle \"%s\": pin %d shows no sign or no tray of its sign lies at its sign's place\n",
-                         name.c_str(), pin + 1);
+            Warn(WarnArea::kScreen,
+                 "puzzle \"%s\": pin %d shows no sign or no tray of its sign lies at its sign's place",
+                 name.c_str(), pin + 1);
             break;
         }
     }

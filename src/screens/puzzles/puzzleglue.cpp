@@ -1,9 +1,8 @@
 // The mini-puzzle screens' shared glue (see puzzleglue.h).
 #include "screens/puzzles/puzzleglue.h"
 
-#include <cstdio>
-
 #include "base/shellstate.h"
+#include "base/warning.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
 #include "scene/puzzle.h"
@@ -28,15 +27,15 @@ void StoreSavedBlock(const CPuzzle& screen, const PuzzleBlock& block)
 
 void WarnRefusedBlock(const CPuzzle& screen)
 {
-    std::fprintf(stderr, "warning: puzzle \"%s\": the saved block in slot %d is invalid; a new game starts\n",
-                 screen.name.c_str(), screen.saveSlot);
+    Warn(WarnArea::kScreen, "puzzle \"%s\": the saved block in slot %d is invalid; a new game starts",
+         screen.name.c_str(), screen.saveSlot);
 }
 
 CGameObject* CPieceFinder::Check(CGameObject* object, const char* what, int index)
 {
     if (!object) {
-        std::fprintf(stderr, "warning: puzzle \"%s\": the scene lacks \"%s\" (match %d); the screen goes without it\n",
-                     m_screen.name.c_str(), what, index);
+        Warn(WarnArea::kScreen, "puzzle \"%s\": the scene lacks \"%s\" (match %d); the screen goes without it",
+             m_screen.name.c_str(), what, index);
         m_allFound = false;
     }
     return object;
