@@ -357,6 +357,30 @@ void CGameState::DeleteProfile()
         sys::RemoveFile(path);
 }
 
+bool CGameState::IsSlotKept(int slot) const
+{
+    if (!IsValidSlot(slot) || m_profiles[slot].name[0] != '\0')
+        return false;
+    const std::string path = GetSlotPath(slot);
+    return !path.empty() && sys::IsRegularFile(path);
+}
+
+bool CGameState::StartProfile(const char* name)
+{
+    if (!CurrentRecord())
+        return false;
+    if (IsSlotKept(options.currentProfile)) {
+        std::fprintf(stderr, "warning: game state: \"%s\" still holds a file that could not be set aside; "
+                     "the new player \"%s\" is not saved over it\n",
+                     GetSlotPath(options.currentProfile).c_str(), name ? name : "");
+        return false;
+    }
+    ResetProfile();
+    SetProfileName(name);
+    SaveProfile();
+    return true;
+}
+
 bool CGameState::SetProfileAside()
 {
     ProfileRecord* record = CurrentRecord();
@@ -403,6 +427,8 @@ ProfileScan CGameState::ScanProfiles()
             scan.damaged = true;
         if (nameless || result == kLoadInvalid)
             use[slot] = SetProfileAside() || !sys::IsRegularFile(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+        if (use[slot] == kSlotKept)
+            scan.kept = true;
         if (use[slot] == kSlotPlayer)
             ++loaded;
     }
@@ -428,8 +454,11 @@ ProfileScan CGameState::ScanProfiles()
                 break;
             }
         }
-    } else if (loaded == 0 && chosen > 0) {
+    } else if (loaded == 0) {
+        // The first player is named into the current slot: never one kept.
         chosen = 0;
+        while (chosen + 1 < kProfileSlots && use[chosen] == kSlotKept)
+            ++chosen;
     }
     options.currentProfile = static_cast<uint8_t>(chosen);
     if (chosen != remembered)
