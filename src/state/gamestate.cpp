@@ -361,8 +361,9 @@ bool CGameState::IsSlotKept(int slot) const
 {
     if (!IsValidSlot(slot) || m_profiles[slot].name[0] != '\0')
         return false;
+    // A folder in a file's place is kept too: it can neither be read nor replaced.
     const std::string path = GetSlotPath(slot);
-    return !path.empty() && sys::IsRegularFile(path);
+    return !path.empty() && sys::PathExists(path);
 }
 
 bool CGameState::StartProfile(const char* name)
@@ -388,8 +389,11 @@ bool CGameState::SetProfileAside()
         return false;
     std::memset(record, 0, kProfileSize);
     const std::string path = GetSlotPath(options.currentProfile);
-    if (path.empty() || !sys::IsRegularFile(path))
+    if (path.empty() || !sys::IsRegularFile(path)) {
+        if (!path.empty() && sys::PathExists(path))
+            std::fprintf(stderr, "warning: game state: \"%s\" is no file; it is left where it is\n", path.c_str());
         return false;
+    }
     const std::string aside = path + ".bad";
     const std::string why = m_loadFault.empty() ? "damaged" : m_loadFault;
     if (!sys::RenameFile(path, aside)) {
@@ -426,7 +430,7 @@ ProfileScan CGameState::ScanProfiles()
         if (result == kLoadInvalid)
             scan.damaged = true;
         if (nameless || result == kLoadInvalid)
-            use[slot] = SetProfileAside() || !sys::IsRegularFile(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+            use[slot] = SetProfileAside() || !sys::PathExists(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
         if (use[slot] == kSlotKept)
             scan.kept = true;
         if (use[slot] == kSlotPlayer)

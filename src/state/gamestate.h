@@ -106,7 +106,7 @@ public:
     // and with no player at all the first free slot beyond it is chosen for the first.
     ProfileScan ScanProfiles();
     // A slot without a player whose file is still there: one that could not be set
-    // aside (or moved). No new player may be saved over it.
+    // aside (or moved), or a folder in its place. No new player may be saved over it.
     bool IsSlotKept(int slot) const;
     // The current slot becomes a new player's: a fresh record under the name, no
     // charges, saved at once. Refused (false, with a warning, nothing changed) when the

@@ -203,4 +203,53 @@ TEST_F(ProfileScanTest, ANewPlayerIsNeverSavedOverAKeptFile)
     }
 }
 
+// A folder where a slot's file should be can neither be read nor replaced: it is kept
+// as a file that could not be set aside is, and no player is moved into it only to be
+// lost from memory by the reload.
+TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots; // "/" a folder
+        int current;
+        std::vector<std::string> after; // the names on disk afterwards ("/" the folder)
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the player above stays where it is", {"Ada", "/", "Bob", "", ""}, 2, {"Ada", "/", "Bob", "", ""}, 2},
+        {"the player above closes up beyond it", {"/", "", "Bob", "", ""}, 0, {"/", "Bob", "", "", ""}, 1},
+        {"no player: the first is named beyond it", {"/", "", "", "", ""}, 0, {"/", "", "", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.slots[slot] == "/")
+                WriteFile(m_folder.SlotFile(slot) + "/inside", "a folder");
+            else
+                m_folder.WriteSlot(slot, c.slots[slot]);
+        }
+        CGameState& state = m_folder.State();
+        state.options.currentProfile = static_cast<uint8_t>(c.current);
+
+        testing::internal::CaptureStderr();
+        const ProfileScan scan = state.ScanProfiles();
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(scan.kept);
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.after[slot] == "/") {
+                EXPECT_EQ(ReadFile(m_folder.SlotFile(slot) + "/inside"), "a folder");
+                EXPECT_TRUE(state.IsSlotKept(slot)) << "slot " << slot;
+            } else {
+                EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            }
+        }
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]) << "the chosen player is loaded";
+        RemoveTree(m_folder.SlotFile(c.slots[0] == "/" ? 0 : 1));
+    }
+}
+
 } // namespace
