@@ -115,7 +115,10 @@ bool CUiProfiles::ChoosePlayer(int slot)
     const int previous = options.currentProfile;
     options.currentProfile = static_cast<uint8_t>(slot);
     const int result = g_GameState->LoadProfile();
-    if (result != kLoadInvalid) {
+    // A record without a name is a free slot, never a player (it would never be
+    // saved): its file goes aside as a damaged one's does, as the main menu's scan does.
+    const bool nameless = result == kLoadOk && g_GameState->GetProfileName().empty();
+    if (result != kLoadInvalid && !nameless) {
         if (result == kLoadNoFile)
             g_GameState->SaveProfile();
         g_GameState->SaveOptions();

@@ -48,7 +48,7 @@ public:
     void DeletePlayer();
     // Makes the row's player current with its whole record, charges included, and
     // saves the options. A missing file leaves the player as memory holds it, and the
-    // file is written again. A damaged one is set aside, the rows close up, the player
+    // file is written again. A damaged or nameless one is set aside, the rows close up, the player
     // current before stays so (when it was this one, the next one takes its place)
     // and "corrupt2" is shown; false then. One that cannot be set aside stays in its
     // slot with its row unnamed, nobody moves, and "corrupt3" is shown.

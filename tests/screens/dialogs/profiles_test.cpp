@@ -342,6 +342,30 @@ TEST_F(Profiles, AFirstPlayerIsNeverNamedOverAKeptFile)
     EXPECT_EQ(g_GameState->options.currentProfile, 1);
 }
 
+// A row whose file was replaced by a whole record without a name (a free slot, which
+// the game never writes): it is set aside as a damaged one is, rather than played as
+// a player who is never saved.
+TEST_F(Profiles, ARowWhoseFileLostItsNameIsSetAside)
+{
+    OpenWith(kThree, 0);
+    const std::string nameless = PlayerFile("", 5, 6, "town_square");
+    testing_support::WriteFile(SlotPath(1), nameless);
+    Do("row 1");
+    ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+    EXPECT_EQ(g_CurrentScene->openParam, "corrupt2");
+    Do("click button_ok");
+    EXPECT_EQ(testing_support::ReadFile(SlotPath(1) + ".bad"), nameless);
+    EXPECT_TRUE(SlotBytes(1) == Expected("Cy"));
+    EXPECT_EQ(SlotBytes(2), "");
+    EXPECT_EQ(g_GameState->options.currentProfile, 0);
+    EXPECT_EQ(g_GameState->GetProfileName(), "Ada");
+    EXPECT_EQ(g_GameState->hintCharge, 10.0f);
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->rowCount, 2);
+    EXPECT_EQ(screen->rowNames[1], "Cy");
+}
+
 // The buttons' scripts: "new" opens the name popup without a parameter, "delete" the
 // question, a taken name the message; and Esc or Enter close the popup, only while
 // the queue is idle.
