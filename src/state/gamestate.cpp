@@ -358,6 +358,32 @@ void CGameState::DeleteProfile()
         sys::RemoveFile(path);
 }
 
+bool CGameState::IsSlotKept(int slot) const
+{
+    if (!IsValidSlot(slot) || m_profiles[slot].name[0] != '\0')
+        return false;
+    // A folder in a file's place is kept too: it can neither be read nor replaced.
+    const std::string path = GetSlotPath(slot);
+    return !path.empty() && sys::PathExists(path);
+}
+
+bool CGameState::StartProfile(const char* name)
+{
+    if (!CurrentRecord())
+        return false;
+    if (IsSlotKept(options.currentProfile)) {
+        Warn(WarnArea::kState,
+             "game state: \"%s\" still holds a file that could not be set aside; the new player \"%s\" is not "
+             "saved over it",
+             GetSlotPath(options.currentProfile).c_str(), name ? name : "");
+        return false;
+    }
+    ResetProfile();
+    SetProfileName(name);
+    SaveProfile();
+    return true;
+}
+
 bool CGameState::SetProfileAside()
 {
     ProfileRecord* record = CurrentRecord();
@@ -365,8 +391,11 @@ bool CGameState::SetProfileAside()
         return false;
     std::memset(record, 0, kProfileSize);
     const std::string path = GetSlotPath(options.currentProfile);
-    if (path.empty() || !sys::IsRegularFile(path))
+    if (path.empty() || !sys::IsRegularFile(path)) {
+        if (!path.empty() && sys::PathExists(path))
+            Warn(WarnArea::kState, "game state: \"%s\" is no file; it is left where it is", path.c_str());
         return false;
+    }
     const std::string aside = path + ".bad";
     const std::string why = m_loadFault.empty() ? "damaged" : m_loadFault;
     if (!sys::RenameFile(path, aside)) {
@@ -403,7 +432,9 @@ ProfileScan CGameState::ScanProfiles()
         if (result == kLoadInvalid)
             scan.damaged = true;
         if (nameless || result == kLoadInvalid)
-            use[slot] = SetProfileAside() || !sys::IsRegularFile(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+            use[slot] = SetProfileAside() || !sys::PathExists(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+        if (use[slot] == kSlotKept)
+            scan.kept = true;
         if (use[slot] == kSlotPlayer)
             ++loaded;
     }
@@ -429,8 +460,11 @@ ProfileScan CGameState::ScanProfiles()
                 break;
             }
         }
-    } else if (loaded == 0 && chosen > 0) {
+    } else if (loaded == 0) {
+        // The first player is named into the current slot: never one kept.
         chosen = 0;
+        while (chosen + 1 < kProfileSlots && use[chosen] == kSlotKept)
+            ++chosen;
     }
     options.currentProfile = static_cast<uint8_t>(chosen);
     if (chosen != remembered)

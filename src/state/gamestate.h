@@ -71,6 +71,7 @@ constexpr int kLoadInvalid = 2;  // short or invalid: the record (or block) was 
 struct ProfileScan {
     bool noPlayer = false; // no slot holds a player: the first one is still to be named
     bool damaged = false;  // a damaged profile was found and set aside
+    bool kept = false;     // a damaged or nameless file could not be set aside: it stays in its slot
 };
 
 class CGameState {
@@ -101,8 +102,16 @@ public:
     // ones aside (their slots are free), closes the gaps so that the players stand in
     // slots 0 upwards, chooses the current slot (the remembered one, wherever its player
     // went; else the first player's; saving the options when the choice changed) and
-    // loads it. A file that cannot be set aside keeps its slot: no player moves over it.
+    // loads it. A file that cannot be set aside keeps its slot: no player moves over it,
+    // and with no player at all the first free slot beyond it is chosen for the first.
     ProfileScan ScanProfiles();
+    // A slot without a player whose file is still there: one that could not be set
+    // aside (or moved), or a folder in its place. No new player may be saved over it.
+    bool IsSlotKept(int slot) const;
+    // The current slot becomes a new player's: a fresh record under the name, no
+    // charges, saved at once. Refused (false, with a warning, nothing changed) when the
+    // slot is kept.
+    bool StartProfile(const char* name);
     // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
     // older one of that slot) so that a person can still recover it, and its record
     // cleared; one warning says where it went. False when there was no file to move.

@@ -4,6 +4,7 @@
 // charges are its own), and the options are saved only when the choice changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,113 @@ TEST_F(ProfileScanTest, AProfileThatCannotBeSetAsideKeepsItsSlot)
         EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]);
         EXPECT_NE(told.find("could not be set aside"), std::string::npos) << told;
         RemoveTree(blocker);
+    }
+}
+
+// A slot whose file could not be set aside is no free slot: the first player of a
+// first start is named into a slot beyond it, and a new player is never saved over it.
+TEST_F(ProfileScanTest, ANewPlayerIsNeverSavedOverAKeptFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots;
+        int blocked;
+        int chosen; // the slot the scan leaves current
+    };
+    const Case cases[] = {
+        {"a damaged file in slot 0", {"!node", "", "", "", ""}, 0, 1},
+        {"a nameless file in slot 0, a damaged one in slot 1", {"!nameless", "!short", "", "", ""}, 0, 2},
+        {"a player beyond the kept file", {"Ada", "!short", "", "", ""}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            m_folder.WriteSlot(slot, c.slots[slot]);
+        const std::string blocker = m_folder.SlotFile(c.blocked) + ".bad";
+        WriteFile(blocker + "/inside", "in the way");
+        CGameState& state = m_folder.State();
+        if (c.blocked == 0)
+            WriteFile(m_folder.SlotFile(1) + ".bad/inside", "in the way too");
+
+        testing::internal::CaptureStderr();
+        const ProfileScan scan = state.ScanProfiles();
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(scan.kept);
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            EXPECT_EQ(state.IsSlotKept(slot), c.slots[slot][0] == '!') << "slot " << slot;
+
+        // Over a kept file the new player is refused, with a line, and nothing changes.
+        state.options.currentProfile = static_cast<uint8_t>(c.blocked);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(state.StartProfile("Zoe"));
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find("Zoe"), std::string::npos) << told;
+        EXPECT_EQ(state.GetProfileName(), "");
+        EXPECT_EQ(ReadFile(m_folder.SlotFile(c.blocked)), m_folder.Written(c.blocked));
+
+        // In a free slot the new player is a fresh record, saved at once.
+        const int free = static_cast<int>(std::find(c.slots.begin(), c.slots.end(), std::string()) - c.slots.begin());
+        state.options.currentProfile = static_cast<uint8_t>(free);
+        state.hintCharge = 44.0f;
+        EXPECT_TRUE(state.StartProfile("Zoe"));
+        EXPECT_EQ(m_folder.NameOnDisk(free), "Zoe");
+        EXPECT_EQ(ReadFile(m_folder.SlotFile(free)).size(), sizeof(ProfileRecord));
+        EXPECT_EQ(state.hintCharge, 0.0f);
+        EXPECT_FALSE(state.IsSlotKept(free));
+        RemoveTree(blocker);
+        RemoveTree(m_folder.SlotFile(1) + ".bad");
+    }
+}
+
+// A folder where a slot's file should be can neither be read nor replaced: it is kept
+// as a file that could not be set aside is, and no player is moved into it only to be
+// lost from memory by the reload.
+TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots; // "/" a folder
+        int current;
+        std::vector<std::string> after; // the names on disk afterwards ("/" the folder)
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the player above stays where it is", {"Ada", "/", "Bob", "", ""}, 2, {"Ada", "/", "Bob", "", ""}, 2},
+        {"the player above closes up beyond it", {"/", "", "Bob", "", ""}, 0, {"/", "Bob", "", "", ""}, 1},
+        {"no player: the first is named beyond it", {"/", "", "", "", ""}, 0, {"/", "", "", "", ""}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.slots[slot] == "/")
+                WriteFile(m_folder.SlotFile(slot) + "/inside", "a folder");
+            else
+                m_folder.WriteSlot(slot, c.slots[slot]);
+        }
+        CGameState& state = m_folder.State();
+        state.options.currentProfile = static_cast<uint8_t>(c.current);
+
+        testing::internal::CaptureStderr();
+        const ProfileScan scan = state.ScanProfiles();
+        testing::internal::GetCapturedStderr();
+
+        EXPECT_TRUE(scan.kept);
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.after[slot] == "/") {
+                EXPECT_EQ(ReadFile(m_folder.SlotFile(slot) + "/inside"), "a folder");
+                EXPECT_TRUE(state.IsSlotKept(slot)) << "slot " << slot;
+            } else {
+                EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            }
+        }
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]) << "the chosen player is loaded";
+        RemoveTree(m_folder.SlotFile(c.slots[0] == "/" ? 0 : 1));
     }
 }
 

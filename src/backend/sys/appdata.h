@@ -15,6 +15,8 @@ std::string GetAppDataFolder();
 bool CreateFolder(const std::string& path);
 // True when path names a regular file.
 bool IsRegularFile(const std::string& path);
+// True when anything (a file, a folder, a link) stands at path.
+bool PathExists(const std::string& path);
 // Renames a file, replacing the target; false when nothing changed.
 bool RenameFile(const std::string& from, const std::string& to);
 // Removes a file; false when nothing was removed.

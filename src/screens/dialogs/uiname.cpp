@@ -170,11 +170,9 @@ void CUiName::OnAction(const char* word, const char* argument)
         g_EventLoop->QueueEvent("action", "player", nameText.c_str());
         return;
     }
-    if (g_GameState) {
-        g_GameState->ResetProfile();
-        g_GameState->SetProfileName(nameText.c_str());
-        g_GameState->SaveProfile();
-    }
+    // The slot may still hold a file that could not be set aside: it stays whole.
+    if (g_GameState && !g_GameState->StartProfile(nameText.c_str()))
+        g_EventLoop->AddEvents("scene open ui_ok corrupt3", nullptr);
 }
 
 bool CUiName::TestAction(const char* word, const char*)

@@ -4,6 +4,7 @@
 // never disagree.
 #include "screens/dialogs/uiprofiles.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/warning.h"
@@ -59,18 +60,43 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
     rowCount = 0;
     if (g_GameState) {
         g_GameState->SaveProfile();
-        // The rows end at the first free slot: that is where a new player goes.
+        // The rows end at the first free slot: that is where a new player goes. A slot
+        // still holding a file that could not be set aside is no free slot: its row
+        // shows no name, and the players beyond it stay listed.
+        for (int slot = 0; slot < kProfileRows; ++slot)
+            rowNames[slot].clear();
         for (int slot = 0; slot < kProfileRows; ++slot) {
             const char* field = g_GameState->GetRecord(slot).name;
-            rowNames[slot].clear();
-            if (rowCount == slot && field[0] != '\0') {
+            if (field[0] != '\0')
                 rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
-                ++rowCount;
-            }
+            else if (!g_GameState->IsSlotKept(slot))
+                break;
+            rowCount = static_cast<int16_t>(slot + 1);
         }
     }
     if (scene)
         scene->RefreshObjects();
+}
+
+int CUiProfiles::PlayerRows() const
+{
+    int players = 0;
+    for (int i = 0; i < rowCount && i < kProfileRows; ++i)
+        players += rowNames[i].empty() ? 0 : 1;
+    return players;
+}
+
+int CUiProfiles::NearestPlayer(int slot) const
+{
+    for (int i = slot; i < rowCount && i < kProfileRows; ++i) {
+        if (!rowNames[i].empty())
+            return i;
+    }
+    for (int i = std::min<int>(slot, rowCount) - 1; i >= 0; --i) {
+        if (!rowNames[i].empty())
+            return i;
+    }
+    return -1;
 }
 
 void CUiProfiles::ChooseSlot(int slot)
@@ -89,32 +115,44 @@ bool CUiProfiles::ChoosePlayer(int slot)
     const int previous = options.currentProfile;
     options.currentProfile = static_cast<uint8_t>(slot);
     const int result = g_GameState->LoadProfile();
-    if (result != kLoadInvalid) {
+    // A record without a name is a free slot, never a player (it would never be
+    // saved): its file goes aside as a damaged one's does, as the main menu's scan does.
+    const bool nameless = result == kLoadOk && g_GameState->GetProfileName().empty();
+    if (result != kLoadInvalid && !nameless) {
         if (result == kLoadNoFile)
             g_GameState->SaveProfile();
         g_GameState->SaveOptions();
         return true;
     }
-    g_GameState->SetProfileAside();
-    RemoveRow(slot);
-    if (rowCount == 0) {
+    // A file that could not be set aside stays in its slot, whole: no player moves
+    // over it, and its row stays without a name.
+    const bool setAside = g_GameState->SetProfileAside();
+    const bool kept = !setAside && g_GameState->IsSlotKept(slot);
+    int chosen = previous;
+    if (kept) {
+        rowNames[slot].clear();
+    } else {
+        RemoveRow(slot);
+        if (previous > slot)
+            --chosen;
+    }
+    if (PlayerRows() == 0) {
         // Nobody is left: the first player is asked for over the main menu, as at a
-        // first start.
-        options.currentProfile = 0;
+        // first start, in the first free slot.
+        options.currentProfile = static_cast<uint8_t>(std::min<int>(rowCount, kProfileRows - 1));
         g_GameState->SaveOptions();
-        Queue("scene close, scene open ui_name first, scene open ui_ok corrupt2");
+        Queue(kept ? "scene close, scene open ui_name first, scene open ui_ok corrupt3"
+                   : "scene close, scene open ui_name first, scene open ui_ok corrupt2");
         return false;
     }
-    int chosen = previous > slot ? previous - 1 : previous;
-    if (chosen >= rowCount)
-        chosen = rowCount - 1;
+    chosen = NearestPlayer(std::min<int>(chosen, rowCount - 1));
     options.currentProfile = static_cast<uint8_t>(chosen);
     if (chosen != previous)
         g_GameState->SaveOptions();
     // The refused load emptied the charges with the record: they are the current
     // player's again.
     g_GameState->LoadCharges();
-    Queue("scene open ui_ok corrupt2");
+    Queue(kept ? "scene open ui_ok corrupt3" : "scene open ui_ok corrupt2");
     if (scene)
         scene->RefreshObjects();
     return false;
@@ -154,7 +192,8 @@ void CUiProfiles::OnMouseDown(int16_t x, int16_t y)
     if (!g_GameState)
         return;
     for (int i = 0; i < rowCount && i < kProfileRows; ++i) {
-        if (rowRects[i].Contains(x, y)) {
+        // A row without a name is a file kept in its slot: nobody to choose.
+        if (rowRects[i].Contains(x, y) && !rowNames[i].empty()) {
             ChoosePlayer(i);
             return;
         }
@@ -207,7 +246,7 @@ bool CUiProfiles::TestAction(const char* word, const char*)
     if (EqualsNoCase(word, "new"))
         return rowCount < capacity;
     if (EqualsNoCase(word, "delete"))
-        return rowCount > 1;
+        return PlayerRows() > 1;
     return false;
 }
 
@@ -241,12 +280,18 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
              name.c_str());
         return;
     }
+    OptionsBlock& options = g_GameState->options;
+    const uint8_t previous = options.currentProfile;
+    options.currentProfile = static_cast<uint8_t>(slot);
+    if (!g_GameState->StartProfile(name.c_str())) {
+        // The slot still holds a file that could not be set aside.
+        options.currentProfile = previous;
+        Queue("scene open ui_ok corrupt3");
+        return;
+    }
+    g_GameState->SaveOptions();
     rowNames[slot] = name;
     ++rowCount;
-    ChooseSlot(slot);
-    g_GameState->ResetProfile();
-    g_GameState->SetProfileName(name.c_str());
-    g_GameState->SaveProfile();
     if (scene)
         scene->RefreshObjects();
 }
@@ -258,14 +303,15 @@ void CUiProfiles::DeletePlayer()
     const int current = g_GameState->options.currentProfile;
     // The last player stays (a current slot of -1 would name no record), and a slot
     // beyond the rows holds nobody to delete.
-    if (rowCount <= 1 || current >= rowCount) {
+    if (PlayerRows() <= 1 || current >= rowCount || rowNames[current].empty()) {
         Warn(WarnArea::kScreen, "profiles: player %d of %d cannot be deleted", current, rowCount);
         return;
     }
     g_GameState->DeleteProfile();
     RemoveRow(current);
-    if (current >= rowCount)
-        ChooseSlot(rowCount - 1);
+    const int next = NearestPlayer(std::min<int>(current, rowCount - 1));
+    if (next != current)
+        ChooseSlot(next);
     // The charges are still the deleted player's; the next save would give them to
     // the player now current, so they become that player's own.
     g_GameState->LoadCharges();

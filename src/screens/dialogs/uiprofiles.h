@@ -42,19 +42,20 @@ public:
 
     // A new player in the first free slot, or, when the name is taken (ASCII case
     // ignored), that player chosen and the message "taken" shown. A slot whose record
-    // holds a name is never taken.
+    // holds a name, or whose file could not be set aside, is never taken.
     void AddPlayer(const std::string& playerName);
     // Deletes the current player; the players after it move up one slot.
     void DeletePlayer();
     // Makes the row's player current with its whole record, charges included, and
     // saves the options. A missing file leaves the player as memory holds it, and the
-    // file is written again. A damaged one is set aside, the rows close up, the player
+    // file is written again. A damaged or nameless one is set aside, the rows close up, the player
     // current before stays so (when it was this one, the next one takes its place)
-    // and "corrupt2" is shown; false then.
+    // and "corrupt2" is shown; false then. One that cannot be set aside stays in its
+    // slot with its row unnamed, nobody moves, and "corrupt3" is shown.
     bool ChoosePlayer(int slot);
 
     std::string rowNames[kProfileRows]; // slots 0 to 4; empty for a free slot
-    int16_t rowCount = 0;               // the named profiles
+    int16_t rowCount = 0;               // the named profiles and the kept files among them
     Rect rowRects[kProfileRows];
     std::unique_ptr<CObjSprite> glow;
     int16_t capacity = kProfileRows;
@@ -62,6 +63,10 @@ public:
 private:
     // The current slot becomes the given one, and the options are saved.
     void ChooseSlot(int slot);
+    // The rows with a player's name (the others hold a file kept in its slot).
+    int PlayerRows() const;
+    // The first row with a player from the slot upwards, else the last one below it; -1 for none.
+    int NearestPlayer(int slot) const;
     // Row and profile of the slot go; the players above move down one slot with
     // their files, and the row count falls.
     void RemoveRow(int slot);

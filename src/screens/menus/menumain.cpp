@@ -51,7 +51,10 @@ void CMenuMain::CheckProfiles()
         Queue("scene open ui_ok nosound");
     if (scan.noPlayer)
         Queue("scene open ui_name first");
-    if (scan.damaged)
+    // A file that stayed in its slot was not set aside, whatever else was.
+    if (scan.kept)
+        Queue("scene open ui_ok corrupt3");
+    else if (scan.damaged)
         Queue("scene open ui_ok corrupt2");
 }
 

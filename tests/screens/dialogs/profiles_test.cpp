@@ -218,6 +218,154 @@ INSTANTIATE_TEST_SUITE_P(
                     2, true, 12, 22}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 
+// A damaged file that cannot be set aside (a folder stands where its copy would go)
+// stays where it is, whole: no player moves over it and no new player is saved on
+// it, its row shows no name and chooses nobody, the players beyond it stay listed,
+// and "corrupt3" says that the file could not be moved.
+struct KeptCase {
+    const char* name;
+    std::vector<std::string> slots; // at start-up: a player, "!" a damaged file, "" none
+    std::vector<int> blocked;       // slots whose copy cannot be made, from start-up
+    int current;
+    std::vector<std::string> steps; // as Do's, and "block N", "message KEY" (shown, then dismissed)
+    std::vector<std::string> after; // on disk afterwards: a player, "!" the damaged file, "" none
+    int chosen;
+};
+
+void PrintTo(const KeptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeptTable : public Profiles, public ::testing::WithParamInterface<KeptCase> {
+protected:
+    static void Block(int slot) { testing_support::WriteFile(SlotPath(slot) + ".bad/inside", "in the way"); }
+    void Expect(const std::string& key)
+    {
+        ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+        EXPECT_EQ(g_CurrentScene->openParam, key);
+        ClickObject("button_ok");
+    }
+};
+
+TEST_P(KeptTable, NothingIsWrittenOverAFileThatCouldNotBeSetAside)
+{
+    const KeptCase& c = GetParam();
+    for (size_t slot = 0; slot < c.slots.size(); ++slot) {
+        const int s = static_cast<int>(slot);
+        if (c.slots[slot] == "!") {
+            testing_support::WriteFile(SlotPath(s), kDamaged);
+        } else if (!c.slots[slot].empty()) {
+            m_files[c.slots[slot]] = PlayerFile(c.slots[slot], 10 + s, 20 + s, "town_square");
+            testing_support::WriteFile(SlotPath(s), m_files[c.slots[slot]]);
+        }
+    }
+    for (int slot : c.blocked)
+        Block(slot);
+    testing_support::WriteFile(OptionsPath(), OptionsFile(c.current));
+    StartAtMenu();
+    if (!c.blocked.empty() && c.current >= 0) {
+        Expect("corrupt3");
+    }
+    for (const std::string& step : c.steps) {
+        if (step.rfind("block ", 0) == 0)
+            Block(std::stoi(step.substr(6)));
+        else if (step.rfind("message ", 0) == 0)
+            Expect(step.substr(8));
+        else
+            Do(step);
+    }
+    int rows = 0;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        const std::string& what = c.after[slot];
+        const std::string expected = what.empty() ? "" : what == "!" ? kDamaged : Expected(what);
+        EXPECT_TRUE(SlotBytes(slot) == expected) << "slot " << slot << " should hold \"" << what << "\"";
+        EXPECT_FALSE(testing_support::PathExists(SlotPath(slot) + ".bad") &&
+                     !testing_support::PathExists(SlotPath(slot) + ".bad/inside"))
+            << "slot " << slot << ": nothing was set aside";
+        rows += what.empty() ? 0 : 1;
+    }
+    EXPECT_EQ(g_GameState->options.currentProfile, c.chosen);
+    EXPECT_EQ(g_GameState->GetProfileName(), c.after[c.chosen]);
+    const auto own = m_files.find(c.after[c.chosen]);
+    const int hint = own != m_files.end() ? static_cast<unsigned char>(own->second[kHintOffset]) : 0;
+    EXPECT_EQ(g_GameState->hintCharge, static_cast<float>(hint)) << "the charges are the current player's";
+    if (Current() == kMenuScene)
+        ClickObject("menu_players");
+    ASSERT_EQ(Current(), kProfilesScene);
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    for (int slot = 0; slot < kProfileSlots; ++slot)
+        EXPECT_EQ(screen->rowNames[slot], c.after[slot] == "!" ? "" : c.after[slot]) << "row " << slot;
+    EXPECT_EQ(screen->rowCount, rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, KeptTable,
+    ::testing::Values(
+        KeptCase{"AChosenRowMovesNobodyOverIt", kThree, {}, 0,
+                 {"click menu_players", "damage 1", "block 1", "row 1", "message corrupt3"},
+                 {"Ada", "!", "Cy", "", ""}, 0},
+        KeptCase{"TheCurrentPlayersKeptRowGivesWayToTheNext", kThree, {}, 1,
+                 {"click menu_players", "damage 1", "block 1", "row 1", "message corrupt3"},
+                 {"Ada", "!", "Cy", "", ""}, 2},
+        KeptCase{"ThenANewPlayerTakesTheFirstFreeSlot", kThree, {}, 0,
+                 {"click menu_players", "damage 1", "block 1", "row 1", "message corrupt3", "row 1",
+                  "click button_newplayer", "type Dee\r"},
+                 {"Ada", "!", "Cy", "Dee", ""}, 3},
+        KeptCase{"ATakenNameWhoseFileIsKeptMakesAPlayerElsewhere", kThree, {}, 0,
+                 {"click menu_players", "damage 1", "block 1", "click button_newplayer", "type bOB\r",
+                  "message corrupt3"},
+                 {"Ada", "!", "Cy", "bOB", ""}, 3},
+        KeptCase{"ASlotTheMenuKeptIsNoFreeSlot", {"Ada", "!", "Bob"}, {1}, 0,
+                 {"click menu_players", "click button_newplayer", "type Dee\r"}, {"Ada", "!", "Bob", "Dee", ""}, 3},
+        KeptCase{"DeletingMovesTheKeptFileWithTheRows", {"Ada", "!", "Bob"}, {1}, 0,
+                 {"click menu_players", "script action confirmdel"}, {"!", "Bob", "", "", ""}, 1}),
+    [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// A first start whose only file is damaged and cannot be set aside: the first player
+// is named into the next slot, and the damaged file stays whole.
+TEST_F(Profiles, AFirstPlayerIsNeverNamedOverAKeptFile)
+{
+    testing_support::WriteFile(SlotPath(0), kDamaged);
+    testing_support::WriteFile(SlotPath(0) + ".bad/inside", "in the way");
+    StartAtMenu();
+    ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+    EXPECT_EQ(g_CurrentScene->openParam, "corrupt3");
+    Do("click button_ok");
+    ASSERT_EQ(Current(), kNameScene);
+    EXPECT_EQ(g_CurrentScene->openParam, "first");
+    Do("type Zoe\r");
+    EXPECT_EQ(Current(), kMenuScene);
+    EXPECT_TRUE(SlotBytes(0) == kDamaged);
+    EXPECT_TRUE(SlotBytes(1) == PlayerFile("Zoe"));
+    EXPECT_EQ(g_GameState->options.currentProfile, 1);
+}
+
+// A row whose file was replaced by a whole record without a name (a free slot, which
+// the game never writes): it is set aside as a damaged one is, rather than played as
+// a player who is never saved.
+TEST_F(Profiles, ARowWhoseFileLostItsNameIsSetAside)
+{
+    OpenWith(kThree, 0);
+    const std::string nameless = PlayerFile("", 5, 6, "town_square");
+    testing_support::WriteFile(SlotPath(1), nameless);
+    Do("row 1");
+    ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+    EXPECT_EQ(g_CurrentScene->openParam, "corrupt2");
+    Do("click button_ok");
+    EXPECT_EQ(testing_support::ReadFile(SlotPath(1) + ".bad"), nameless);
+    EXPECT_TRUE(SlotBytes(1) == Expected("Cy"));
+    EXPECT_EQ(SlotBytes(2), "");
+    EXPECT_EQ(g_GameState->options.currentProfile, 0);
+    EXPECT_EQ(g_GameState->GetProfileName(), "Ada");
+    EXPECT_EQ(g_GameState->hintCharge, 10.0f);
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->rowCount, 2);
+    EXPECT_EQ(screen->rowNames[1], "Cy");
+}
+
 // The buttons' scripts: "new" opens the name popup without a parameter, "delete" the
 // question, a taken name the message; and Esc or Enter close the popup, only while
 // the queue is idle.
