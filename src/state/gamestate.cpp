@@ -333,29 +333,53 @@ void CGameState::ClearProgress()
     skipCharge = 0.0f;
 }
 
-void CGameState::MoveProfile(int16_t source, int16_t target)
+bool CGameState::MoveProfile(int16_t source, int16_t target)
 {
     if (!IsValidSlot(source) || !IsValidSlot(target) || source == target) {
         Warn(WarnArea::kState, "game state: cannot move profile %d to %d, ignored",
              source, target);
-        return;
+        return false;
+    }
+    // The record moves only with its file, so that memory never names a player in a
+    // slot whose file is elsewhere; and nothing at the target is ever replaced.
+    const std::string from = GetSlotPath(source);
+    const std::string to = GetSlotPath(target);
+    if (!to.empty() && sys::PathExists(to)) {
+        Warn(WarnArea::kState, "game state: profile %d is not moved to slot %d: \"%s\" is in the way; both are "
+             "left as they are", source, target, to.c_str());
+        return false;
+    }
+    if (!from.empty() && sys::PathExists(from)) {
+        if (!sys::IsRegularFile(from)) {
+            Warn(WarnArea::kState, "game state: \"%s\" is no file; it is left where it is", from.c_str());
+            return false;
+        }
+        if (!sys::RenameFile(from, to)) {
+            Warn(WarnArea::kState, "game state: \"%s\" could not be moved to \"%s\"; both are left as they are",
+                 from.c_str(), to.c_str());
+            return false;
+        }
     }
     m_profiles[target] = m_profiles[source];
     std::memset(&m_profiles[source], 0, kProfileSize);
-    const std::string from = GetSlotPath(source);
-    if (!from.empty() && sys::IsRegularFile(from))
-        sys::RenameFile(from, GetSlotPath(target));
+    return true;
 }
 
-void CGameState::DeleteProfile()
+bool CGameState::DeleteProfile()
 {
     ProfileRecord* record = CurrentRecord();
     if (!record)
-        return;
-    std::memset(record, 0, kProfileSize);
+        return false;
+    // Whatever stands in the slot's place goes with the player; what cannot go (a
+    // folder) keeps the player, who would otherwise come back at the next start.
     const std::string path = GetSlotPath(options.currentProfile);
-    if (!path.empty() && sys::IsRegularFile(path))
-        sys::RemoveFile(path);
+    if (!path.empty() && sys::PathExists(path) && !sys::RemoveFile(path)) {
+        Warn(WarnArea::kState, "game state: \"%s\" could not be removed; the player \"%s\" stays", path.c_str(),
+             FieldText(record->name).c_str());
+        return false;
+    }
+    std::memset(record, 0, kProfileSize);
+    return true;
 }
 
 bool CGameState::IsSlotKept(int slot) const
@@ -438,20 +462,25 @@ ProfileScan CGameState::ScanProfiles()
         if (use[slot] == kSlotPlayer)
             ++loaded;
     }
-    // Each free slot takes the first player above it, until none is left above.
+    // Each free slot takes the first player above it that can move; one whose file
+    // cannot move stays where it is, and something found standing in the free slot
+    // keeps it, as a file that could not be set aside is kept.
+    bool stays[kProfileSlots] = {};
     for (int free = 0; free < kProfileSlots; ++free) {
-        if (use[free] != kSlotFree)
-            continue;
-        int above = free + 1;
-        while (above < kProfileSlots && use[above] != kSlotPlayer)
-            ++above;
-        if (above == kProfileSlots)
-            break;
-        MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free));
-        use[free] = kSlotPlayer;
-        use[above] = kSlotFree;
-        if (above == chosen)
-            chosen = free;
+        for (int above = free + 1; above < kProfileSlots && use[free] == kSlotFree; ++above) {
+            if (use[above] != kSlotPlayer || stays[above])
+                continue;
+            if (MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free))) {
+                use[free] = kSlotPlayer;
+                use[above] = kSlotFree;
+                if (above == chosen)
+                    chosen = free;
+            } else if (IsSlotKept(free)) {
+                use[free] = kSlotKept;
+            } else {
+                stays[above] = true;
+            }
+        }
     }
     if (loaded > 0 && use[chosen] != kSlotPlayer) {
         for (int slot = 0; slot < kProfileSlots; ++slot) {

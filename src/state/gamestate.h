@@ -95,8 +95,14 @@ public:
     bool IsProfileInvalid() const;
     void ResetProfile();
     void ClearProgress();
-    void MoveProfile(int16_t source, int16_t target);
-    void DeleteProfile();
+    // The record moves with its file (a record whose file is missing moves alone).
+    // Refused (false, with a warning, memory and disk as they were) when anything
+    // stands at the target, something other than a file stands at the source, or the
+    // file cannot be renamed.
+    bool MoveProfile(int16_t source, int16_t target);
+    // The current record cleared and its file removed. Refused (false, with a warning,
+    // the record kept) when what stands in the slot's place cannot be removed.
+    bool DeleteProfile();
     // The save folder tidied for the profile screen, which lists slots 0 upwards and
     // stops at the first free one: loads every slot, sets the damaged and the nameless
     // ones aside (their slots are free), closes the gaps so that the players stand in
@@ -104,6 +110,8 @@ public:
     // went; else the first player's; saving the options when the choice changed) and
     // loads it. A file that cannot be set aside keeps its slot: no player moves over it,
     // and with no player at all the first free slot beyond it is chosen for the first.
+    // A player that cannot move stays where its file is; a free slot found to hold
+    // something after all (MoveProfile refused) is kept, and the players move past it.
     ProfileScan ScanProfiles();
     // A slot without a player whose file is still there: one that could not be set
     // aside (or moved), or a folder in its place. No new player may be saved over it.

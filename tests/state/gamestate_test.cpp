@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell.h"
+#include "base/warning.h"
 #include "state/gamestate.h"
 #include "support/managers.h"
 #include "support/support.h"
@@ -433,6 +434,55 @@ TEST_F(GameStateTest, MoveProfileTable)
     }
 }
 
+// A move that cannot be made on disk is not made in memory either: the records and
+// the files stay as they were, nothing at the target is replaced, and one line says so.
+TEST_F(GameStateTest, AMoveThatCannotBeMadeChangesNothing)
+{
+    struct Case {
+        const char* what;
+        const char* source; // "file", "folder" or "" (a player held in memory only)
+        const char* target; // "folder" (not empty), "file" (another's) or "" (nothing)
+    };
+    const Case cases[] = {
+        {"a folder at the target", "file", "folder"},
+        {"another file at the target", "file", "file"},
+        {"a player in memory only onto a folder", "", "folder"},
+        {"a folder at the source", "folder", ""},
+    };
+    auto make = [this](int slot, const std::string& kind, const char* bytes) {
+        if (kind == "file")
+            WriteFile(SlotFile(slot), bytes);
+        else if (kind == "folder")
+            WriteFile(SlotFile(slot) + "/inside", bytes);
+    };
+    auto held = [this](int slot, const std::string& kind) {
+        return kind == "folder" ? ReadFile(SlotFile(slot) + "/inside")
+                                : PathExists(SlotFile(slot)) ? ReadFile(SlotFile(slot)) : std::string();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installed<CGameState> state;
+        RemoveTree(SlotFile(3));
+        RemoveTree(SlotFile(1));
+        state.options.currentProfile = 3;
+        state.SetProfileName("Ada");
+        state.options.currentProfile = 0;
+        make(3, c.source, "source bytes");
+        make(1, c.target, "target bytes");
+
+        CWarningCapture capture;
+        EXPECT_FALSE(state.MoveProfile(3, 1));
+
+        EXPECT_EQ(capture.Warnings(WarnArea::kState).size(), 1u) << capture.Lines();
+        EXPECT_STREQ(state.GetRecord(3).name, "Ada");
+        EXPECT_STREQ(state.GetRecord(1).name, "");
+        EXPECT_EQ(held(3, c.source), *c.source ? "source bytes" : "");
+        EXPECT_EQ(held(1, c.target), *c.target ? "target bytes" : "");
+        RemoveTree(SlotFile(3));
+        RemoveTree(SlotFile(1));
+    }
+}
+
 TEST_F(GameStateTest, DeleteProfileZeroesTheRecordAndRemovesItsFile)
 {
     m_state->hintCharge = 12.0f;
@@ -440,12 +490,35 @@ TEST_F(GameStateTest, DeleteProfileZeroesTheRecordAndRemovesItsFile)
     m_state->SetProfileName("Ada");
     m_state->SaveProfile();
     ASSERT_TRUE(PathExists(SlotFile(1)));
-    m_state->DeleteProfile();
+    EXPECT_TRUE(m_state->DeleteProfile());
     EXPECT_FALSE(PathExists(SlotFile(1)));
     EXPECT_EQ(m_state->GetProfileName(), "");
     EXPECT_EQ(m_state->options.currentProfile, 1);
     EXPECT_EQ(m_state->hintCharge, 12.0f) << "delete leaves the charges";
-    m_state->DeleteProfile(); // no file: nothing happens
+    EXPECT_TRUE(m_state->DeleteProfile()); // no file: nothing to remove
+}
+
+// A file that cannot be removed (a folder now stands in its place) keeps its player:
+// the record and what stands on disk stay, and one line says so.
+TEST_F(GameStateTest, AProfileWhoseFileCannotBeRemovedStays)
+{
+    m_state->hintCharge = 12.0f;
+    m_state->options.currentProfile = 1;
+    m_state->SetProfileName("Ada");
+    m_state->SaveProfile();
+    RemoveTree(SlotFile(1));
+    WriteFile(SlotFile(1) + "/inside", "in the way");
+
+    CWarningCapture capture;
+    EXPECT_FALSE(m_state->DeleteProfile());
+
+    EXPECT_EQ(capture.Warnings(WarnArea::kState).size(), 1u) << capture.Lines();
+    EXPECT_TRUE(capture.Warned("Ada")) << capture.Lines();
+    EXPECT_EQ(m_state->GetProfileName(), "Ada");
+    EXPECT_EQ(m_state->options.currentProfile, 1);
+    EXPECT_EQ(m_state->hintCharge, 12.0f);
+    EXPECT_EQ(ReadFile(SlotFile(1) + "/inside"), "in the way");
+    RemoveTree(SlotFile(1));
 }
 
 TEST_F(GameStateTest, TextsAreBoundedToFifteenCharacters)

@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/warning.h"
 #include "state/gamestate.h"
 #include "state/profile_fixture.h"
 #include "support/support.h"
@@ -16,6 +19,11 @@ using namespace testing_support;
 using profile_fixture::CSaveFolder;
 
 namespace {
+
+std::string FieldOf(const char (&field)[kProfileTextSize])
+{
+    return std::string(field, strnlen(field, kProfileTextSize));
+}
 
 class ProfileScanTest : public ::testing::Test {
 protected:
@@ -249,6 +257,58 @@ TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
         EXPECT_EQ(state.options.currentProfile, c.chosen);
         EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]) << "the chosen player is loaded";
         RemoveTree(m_folder.SlotFile(c.slots[0] == "/" ? 0 : 1));
+    }
+}
+
+// Something the load cannot read stands where a player would move (a link to nothing):
+// the move is not made, so that no player is named in memory where its file is not,
+// and nothing is replaced; the slot is kept, the player stays or moves past it, and
+// one line tells each move that could not be made.
+TEST_F(ProfileScanTest, APlayerThatCannotMoveStaysWhereItsFileIs)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> slots; // "@" a link to nothing
+        int current;
+        std::vector<std::string> after; // the names on disk afterwards ("@" the link)
+        int chosen;
+    };
+    const Case cases[] = {
+        {"the player above moves past it", {"@", "Ada", "", "Bob", ""}, 3, {"@", "Ada", "Bob", "", ""}, 2},
+        {"the player above stays", {"Ada", "@", "Bob", "", ""}, 2, {"Ada", "@", "Bob", "", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_folder.Fresh();
+        m_folder.Clear();
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.slots[slot] == "@")
+                std::filesystem::create_symlink(m_folder.SlotFile(slot) + ".nowhere", m_folder.SlotFile(slot));
+            else
+                m_folder.WriteSlot(slot, c.slots[slot]);
+        }
+        CGameState& state = m_folder.State();
+        state.options.currentProfile = static_cast<uint8_t>(c.current);
+
+        CWarningCapture capture;
+        const ProfileScan scan = state.ScanProfiles();
+
+        EXPECT_EQ(capture.Warnings(WarnArea::kState).size(), 1u) << capture.Lines();
+        EXPECT_FALSE(scan.noPlayer);
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            if (c.after[slot] == "@") {
+                EXPECT_TRUE(std::filesystem::is_symlink(m_folder.SlotFile(slot))) << "slot " << slot;
+                EXPECT_TRUE(state.IsSlotKept(slot)) << "slot " << slot;
+            } else {
+                EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+                EXPECT_EQ(FieldOf(state.GetRecord(slot).name), c.after[slot]) << "slot " << slot;
+            }
+        }
+        EXPECT_EQ(state.options.currentProfile, c.chosen);
+        EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]);
+        EXPECT_EQ(state.hintCharge, static_cast<float>(10 + c.current)) << "the chosen player's own charges";
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            RemoveTree(m_folder.SlotFile(slot));
     }
 }
 

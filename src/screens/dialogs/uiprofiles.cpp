@@ -60,22 +60,28 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
     rowCount = 0;
     if (g_GameState) {
         g_GameState->SaveProfile();
-        // The rows end at the first free slot: that is where a new player goes. A slot
-        // still holding a file that could not be set aside is no free slot: its row
-        // shows no name, and the players beyond it stay listed.
-        for (int slot = 0; slot < kProfileRows; ++slot)
-            rowNames[slot].clear();
-        for (int slot = 0; slot < kProfileRows; ++slot) {
-            const char* field = g_GameState->GetRecord(slot).name;
-            if (field[0] != '\0')
-                rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
-            else if (!g_GameState->IsSlotKept(slot))
-                break;
-            rowCount = static_cast<int16_t>(slot + 1);
-        }
+        ReadRows();
     }
     if (scene)
         scene->RefreshObjects();
+}
+
+void CUiProfiles::ReadRows()
+{
+    // The rows end at the first free slot: that is where a new player goes. A slot
+    // still holding a file that could not be set aside is no free slot: its row
+    // shows no name, and the players beyond it stay listed.
+    rowCount = 0;
+    for (int slot = 0; slot < kProfileRows; ++slot)
+        rowNames[slot].clear();
+    for (int slot = 0; slot < kProfileRows; ++slot) {
+        const char* field = g_GameState->GetRecord(slot).name;
+        if (field[0] != '\0')
+            rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
+        else if (!g_GameState->IsSlotKept(slot))
+            break;
+        rowCount = static_cast<int16_t>(slot + 1);
+    }
 }
 
 int CUiProfiles::PlayerRows() const
@@ -132,9 +138,7 @@ bool CUiProfiles::ChoosePlayer(int slot)
     if (kept) {
         rowNames[slot].clear();
     } else {
-        RemoveRow(slot);
-        if (previous > slot)
-            --chosen;
+        chosen = RemoveRow(slot, previous);
     }
     if (PlayerRows() == 0) {
         // Nobody is left: the first player is asked for over the main menu, as at a
@@ -158,14 +162,23 @@ bool CUiProfiles::ChoosePlayer(int slot)
     return false;
 }
 
-void CUiProfiles::RemoveRow(int slot)
+int CUiProfiles::RemoveRow(int slot, int follow)
 {
-    for (int i = slot; i + 1 < rowCount; ++i) {
-        g_GameState->MoveProfile(static_cast<int16_t>(i + 1), static_cast<int16_t>(i));
-        rowNames[i] = rowNames[i + 1];
+    // The rows are what the moves leave on disk: a row that cannot move stays and the
+    // next one above tries the free slot; a free slot found holding something after
+    // all keeps it, and nothing more moves.
+    int free = slot;
+    for (int above = slot + 1; above < rowCount && free >= 0; ++above) {
+        if (g_GameState->MoveProfile(static_cast<int16_t>(above), static_cast<int16_t>(free))) {
+            if (follow == above)
+                follow = free;
+            free = above;
+        } else if (g_GameState->IsSlotKept(free)) {
+            free = -1;
+        }
     }
-    rowNames[rowCount - 1].clear();
-    --rowCount;
+    ReadRows();
+    return follow;
 }
 
 void CUiProfiles::DrawOver()
@@ -307,8 +320,11 @@ void CUiProfiles::DeletePlayer()
         Warn(WarnArea::kScreen, "profiles: player %d of %d cannot be deleted", current, rowCount);
         return;
     }
-    g_GameState->DeleteProfile();
-    RemoveRow(current);
+    // A file that cannot be removed keeps its player, row and all, current as before
+    // (the warning says why); deleting it anyway would bring it back at the next start.
+    if (!g_GameState->DeleteProfile())
+        return;
+    RemoveRow(current, current);
     const int next = NearestPlayer(std::min<int>(current, rowCount - 1));
     if (next != current)
         ChooseSlot(next);

@@ -44,7 +44,8 @@ public:
     // ignored), that player chosen and the message "taken" shown. A slot whose record
     // holds a name, or whose file could not be set aside, is never taken.
     void AddPlayer(const std::string& playerName);
-    // Deletes the current player; the players after it move up one slot.
+    // Deletes the current player; the players after it move up one slot. A player
+    // whose file cannot be removed stays, and so does everything else.
     void DeletePlayer();
     // Makes the row's player current with its whole record, charges included, and
     // saves the options. A missing file leaves the player as memory holds it, and the
@@ -67,7 +68,11 @@ private:
     int PlayerRows() const;
     // The first row with a player from the slot upwards, else the last one below it; -1 for none.
     int NearestPlayer(int slot) const;
-    // Row and profile of the slot go; the players above move down one slot with
-    // their files, and the row count falls.
-    void RemoveRow(int slot);
+    // The names from the records, up to the first free slot (one kept is no free slot).
+    void ReadRows();
+    // Row and profile of the slot are gone; the rows above move down one slot with
+    // their files, as far as the files move (one that cannot stays, and those above it
+    // move past it), and the rows are read again. The slot where the row that stood in
+    // follow now stands.
+    int RemoveRow(int slot, int follow);
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "backend/gfx/font.h"
+#include "base/warning.h"
 #include "screens/dialogs/uiok.h"
 #include "screens/dialogs/uiprofiles.h"
 #include "screens/dialogs/uiyesno.h"
@@ -58,7 +59,8 @@ protected:
     }
     // One step: "row N" clicks a row, "click FILE" an object, "type TEXT" types ('\r'
     // is Enter), "script COMMANDS" runs commands as a button's would, "damage N" cuts
-    // slot N's file short, "remove N" removes it.
+    // slot N's file short, "remove N" removes it, "folder N" puts a folder (not empty)
+    // in its place, "message KEY" checks the message shown and dismisses it.
     void Do(const std::string& step)
     {
         const size_t blank = step.find(' ');
@@ -82,9 +84,21 @@ protected:
             testing_support::WriteFile(SlotPath(std::stoi(rest)), kDamaged);
         } else if (word == "remove") {
             std::remove(SlotPath(std::stoi(rest)).c_str());
+        } else if (word == "folder") {
+            std::remove(SlotPath(std::stoi(rest)).c_str());
+            testing_support::WriteFile(SlotPath(std::stoi(rest)) + "/inside", "a folder");
+        } else if (word == "message") {
+            Expect(rest);
         } else {
             FAIL() << "no step " << step;
         }
+    }
+
+    void Expect(const std::string& key)
+    {
+        ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
+        EXPECT_EQ(g_CurrentScene->openParam, key);
+        ClickObject("button_ok");
     }
 
     std::map<std::string, std::string> m_files;
@@ -240,12 +254,6 @@ void PrintTo(const KeptCase& c, std::ostream* out)
 class KeptTable : public Profiles, public ::testing::WithParamInterface<KeptCase> {
 protected:
     static void Block(int slot) { testing_support::WriteFile(SlotPath(slot) + ".bad/inside", "in the way"); }
-    void Expect(const std::string& key)
-    {
-        ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
-        EXPECT_EQ(g_CurrentScene->openParam, key);
-        ClickObject("button_ok");
-    }
 };
 
 TEST_P(KeptTable, NothingIsWrittenOverAFileThatCouldNotBeSetAside)
@@ -322,6 +330,91 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"DeletingMovesTheKeptFileWithTheRows", {"Ada", "!", "Bob"}, {1}, 0,
                  {"click menu_players", "script action confirmdel"}, {"!", "Bob", "", "", ""}, 1}),
     [](const ::testing::TestParamInfo<KeptCase>& info) { return std::string(info.param.name); });
+
+// What stands on disk decides: a player whose file cannot be removed stays, with its
+// row, current and with its charges; a folder in a slot's place (which the main menu
+// kept, "corrupt3") is not moved with the rows, the players above it close up past it,
+// and each refusal is told once.
+struct StuckCase {
+    const char* name;
+    std::vector<std::string> slots; // at start-up: a player, "/" a folder, "" none
+    int current;
+    std::vector<std::string> steps; // as Do's
+    std::vector<std::string> after; // on disk afterwards: a player, "/" the folder, "" none
+    std::vector<std::string> rows;  // the rows' names afterwards
+    int chosen;                     // the current slot afterwards, a player's
+    const char* told;               // in exactly one warning
+};
+
+void PrintTo(const StuckCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class StuckTable : public Profiles, public ::testing::WithParamInterface<StuckCase> {};
+
+TEST_P(StuckTable, RowsFollowWhatIsOnDisk)
+{
+    const StuckCase& c = GetParam();
+    for (size_t slot = 0; slot < c.slots.size(); ++slot) {
+        const int s = static_cast<int>(slot);
+        if (c.slots[slot] == "/") {
+            testing_support::WriteFile(SlotPath(s) + "/inside", "a folder");
+        } else if (!c.slots[slot].empty()) {
+            m_files[c.slots[slot]] = PlayerFile(c.slots[slot], 10 + s, 20 + s, "town_square");
+            testing_support::WriteFile(SlotPath(s), m_files[c.slots[slot]]);
+        }
+    }
+    testing_support::WriteFile(OptionsPath(), OptionsFile(c.current));
+    StartAtMenu();
+    CWarningCapture capture;
+    for (const std::string& step : c.steps)
+        Do(step);
+
+    EXPECT_EQ(Current(), kProfilesScene);
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        const std::string& what = c.after[slot];
+        if (what == "/") {
+            EXPECT_EQ(testing_support::ReadFile(SlotPath(slot) + "/inside"), "a folder") << "slot " << slot;
+        } else {
+            EXPECT_TRUE(SlotBytes(slot) == (what.empty() ? "" : Expected(what)))
+                << "slot " << slot << " should hold \"" << what << "\"";
+        }
+    }
+    const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+    ASSERT_NE(screen, nullptr);
+    int rows = 0;
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        EXPECT_EQ(screen->rowNames[slot], c.rows[slot]) << "row " << slot;
+        EXPECT_EQ(g_GameState->GetRecord(slot).name, c.rows[slot]) << "slot " << slot;
+        if (!c.rows[slot].empty() || c.after[slot] == "/")
+            rows = slot + 1;
+    }
+    EXPECT_EQ(screen->rowCount, rows);
+    EXPECT_EQ(g_GameState->options.currentProfile, c.chosen);
+    EXPECT_EQ(g_GameState->GetProfileName(), c.rows[c.chosen]);
+    const std::string& own = m_files[c.rows[c.chosen]];
+    EXPECT_EQ(g_GameState->hintCharge, static_cast<float>(static_cast<unsigned char>(own[kHintOffset])))
+        << "the charges are the current player's";
+    int told = 0;
+    for (const std::string& line : capture.Warnings())
+        told += line.find(c.told) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(told, 1) << capture.Lines();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, StuckTable,
+    ::testing::Values(
+        StuckCase{"ADeletedPlayerWhoseFileCannotBeRemovedStays", kThree, 1,
+                  {"click menu_players", "folder 1", "script action confirmdel"}, {"Ada", "/", "Cy", "", ""},
+                  {"Ada", "Bob", "Cy", "", ""}, 1, "could not be removed"},
+        StuckCase{"DeletingMovesThePlayersPastAFolder", {"Ada", "/", "Bob"}, 0,
+                  {"message corrupt3", "click menu_players", "script action confirmdel"}, {"Bob", "/", "", "", ""},
+                  {"Bob", "", "", "", ""}, 0, "is no file"},
+        StuckCase{"ADamagedRowSetAsideMovesThePlayersPastAFolder", {"Ada", "Bob", "/", "Cy"}, 0,
+                  {"message corrupt3", "click menu_players", "damage 1", "row 1", "message corrupt2"},
+                  {"Ada", "Cy", "/", "", ""}, {"Ada", "Cy", "", "", ""}, 0, "is no file"}),
+    [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
 
 // A first start whose only file is damaged and cannot be set aside: the first player
 // is named into the next slot, and the damaged file stays whole.
