@@ -5,8 +5,7 @@
 // floor), a continued game restoring the list from the file, the solve running the
 // list's event after the wait and the second completion running the other, "finish",
 // a stored list that does not fit (or names an unseen thing still to find) drawn anew,
-// the hint, and found things staying gone
-// when the scene is current again.
+// the hint, and found things staying gone when the scene is current again.
 #include <gtest/gtest.h>
 
 #include <cmath>
