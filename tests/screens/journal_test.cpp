@@ -142,6 +142,23 @@ TEST_F(JournalScreen, AnEvenKeptPageOpensTheSpreadThatHoldsIt)
     EXPECT_TRUE(Shows(frame, kRightX, kPagesY, Door())) << "order 2 on the right";
 }
 
+// A page kept past the last spread (a script's tag, a crafted profile) opens the last
+// spread, so that the book never opens on blank pages with the way back a spread a turn.
+TEST_F(JournalScreen, APageKeptPastTheLastSpreadOpensTheLastSpread)
+{
+    ASSERT_TRUE(Play("scene change town_square"));
+    ASSERT_TRUE(Play("tag door_open, tag met_keeper, tag journal_page 99")); // arrival, keeper, door
+    CJournal* journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->page, 3);
+    EXPECT_FALSE(journal->TestAction("right", ""));
+    Frame();
+    EXPECT_TRUE(Shows(BackBuffer(Device), kLeftX, kPagesY, Door())) << "order 3 on the left";
+    ASSERT_TRUE(Play("action left"));
+    RunFor(0.45f);
+    EXPECT_EQ(journal->page, 1) << "one turn back to the first spread";
+}
+
 // Halfway through a turn both spreads show, the old one going and the new one coming.
 TEST_F(JournalScreen, ATurnCrossFadesTheSpreads)
 {

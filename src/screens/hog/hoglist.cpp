@@ -199,6 +199,15 @@ HogRestore CHogList::Restore(const std::vector<HogItem>& items, const HogRecord&
         if (list[p] != kHogNoItem)
             AddItem(items[list[p]], p, found[p]);
     }
+    // A thing still to find that the scene does not show can never be clicked.
+    for (const HogListEntry& entry : m_entries) {
+        const auto item = std::find_if(items.begin(), items.end(),
+                                       [&entry](const HogItem& i) { return i.object == entry.object; });
+        if (!entry.found && item != items.end() && !item->visible) {
+            Clear();
+            return HogRestore::Refused;
+        }
+    }
     // Everything found already: a list that can never complete again stands for none.
     if (IsComplete()) {
         Clear();

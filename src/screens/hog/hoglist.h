@@ -70,8 +70,9 @@ public:
     bool Build(const std::vector<HogItem>& items, const HogRandom& random, HogRecord* list);
     // Restores a stored list; found entries are marked and the completed positions
     // counted. A list whose every position is found counts as no list. A record naming
-    // an item the scene lacks, the same object twice, or an empty position before a
-    // filled one is refused, so that the caller draws anew.
+    // an item the scene lacks, the same object twice, an empty position before a filled
+    // one, or a thing still to find that is not visible is refused, so that the caller
+    // draws anew.
     HogRestore Restore(const std::vector<HogItem>& items, const HogRecord& list, const HogRecord& found);
     void Clear();
 

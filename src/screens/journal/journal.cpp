@@ -127,14 +127,17 @@ CJournal::CJournal()
     const int16_t stored = GetNodeTag(kPageTag);
     // 0 is a book never opened; -1 a table without the tag. A spread starts at an odd
     // page: an even one kept by a script or a profile opens the spread that holds it,
-    // so that no turn reaches the locked entries' order 0.
-    page = stored < 1 ? 1 : stored;
-    if (page % 2 == 0)
-        --page;
+    // so that no turn reaches the locked entries' order 0; one past the last entry opens
+    // the last spread, which the turns can leave.
     for (const auto& entry : g_NodeData.journal) {
         if (entry->order > lastOrder)
             lastOrder = entry->order;
     }
+    page = stored < 1 ? 1 : stored;
+    if (page > lastOrder)
+        page = static_cast<int16_t>(lastOrder < 1 ? 1 : lastOrder);
+    if (page % 2 == 0)
+        --page;
     bullet = std::make_unique<CObjSprite>();
     bullet->Load(kBulletPath);
 }

@@ -4,8 +4,8 @@
 // window procedure (a covered half, a transparent corner, an invisible item, empty
 // floor), a continued game restoring the list from the file, the solve running the
 // list's event after the wait and the second completion running the other, "finish",
-// a stored list that does not fit drawn anew, the hint, and found things staying gone
-// when the scene is current again.
+// a stored list that does not fit (or names an unseen thing still to find) drawn anew,
+// the hint, and found things staying gone when the scene is current again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -476,6 +476,32 @@ TEST_F(HogScreen, AStoredListFoundToTheEndIsDrawnAnew)
     EXPECT_EQ(PanelTexts(screen).size(), 16u);
     for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
         EXPECT_TRUE(screen.EntryObject(i)->IsVisible()) << screen.EntryObject(i)->GetObjectName();
+}
+
+// A stored list naming a thing still to find that the scene does not show (item 5 is
+// never visible) could never be completed by clicks: it is drawn anew from what shows.
+TEST_F(HogScreen, AStoredListWithAnUnseenThingLeftIsDrawnAnew)
+{
+    const HogRecord stored = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    m_state->SetHogList(kSlot, stored.data());
+    const HogRecord none{};
+    m_state->SetHogFound(kSlot, none.data());
+    SeedGameRandom(4);
+    CPuzzleHog& screen = Open();
+    EXPECT_NE(Stored(true), stored);
+    for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
+        EXPECT_TRUE(screen.EntryObject(i)->IsVisible()) << screen.EntryObject(i)->GetObjectName();
+    EXPECT_EQ(PanelTexts(screen).size(), 16u);
+    Leave();
+
+    // Found before it was hidden, it stays found and the list stands.
+    HogRecord found{};
+    found[4] = 1;
+    m_state->SetHogList(kSlot, stored.data());
+    m_state->SetHogFound(kSlot, found.data());
+    CPuzzleHog& again = Open();
+    EXPECT_EQ(Stored(true), stored);
+    EXPECT_EQ(again.List().completedCount, 1);
 }
 
 TEST_F(HogScreen, TheHintPointsAtTheThingsLeftAndThenAtNothing)
