@@ -87,7 +87,9 @@ const LoopingSound* FindLoopingSound(std::string_view word)
 
 CGameObject* FindNamedObject(const std::string& name, int index)
 {
-    if (!g_CurrentScene)
+    // Every file name contains the empty text: a command given no name would act on
+    // the scene's first object.
+    if (!g_CurrentScene || name.empty())
         return nullptr;
     return g_CurrentScene->FindObject(name.c_str(), index, 0);
 }
@@ -664,8 +666,16 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
         g_Interface->StartScreenFade(ScreenFade::FromBlack, this, kScreenFadeSpeed);
         started = true;
     }
-    if (!record.argument3.empty())
-        g_Interface->screenFadeAlpha = static_cast<float>(ReadInteger(record.argument3));
+    if (!record.argument3.empty()) {
+        // Beyond the shade's range the fade would take years, or never move a float
+        // that large.
+        const int alpha = ReadInteger(record.argument3);
+        const int shade = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+        if (shade != alpha)
+            Warn(WarnArea::kScript, "script \"%s\": a shade outside 0 to 255; starts at %d", RecordText(record).c_str(),
+                 shade);
+        g_Interface->screenFadeAlpha = static_cast<float>(shade);
+    }
     return !waits || !started;
 }
 

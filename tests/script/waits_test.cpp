@@ -197,6 +197,8 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         // The screen fade.
         {"test_room", "fade out", 15, 17, 0},
         {"test_room", "fade in", 1, 1, 0},
+        {"test_room", "fade in null 2147483647", 15, 17, 1},
+        {"test_room", "fade out null -2147483647", 15, 17, 1},
         // Objects' fades and zooms: a picture, a particle system, a missing one.
         {"test_room", "fade out box", 32, 34, 0},
         {"test_room", "fade in box", 32, 34, 0},
@@ -322,6 +324,31 @@ TEST_F(WaitEnds, AnObjectDeletedWhileAwaitedEndsItsWait)
         EXPECT_EQ(WarningLines(warnings), 1) << warnings;
         EXPECT_NE(warnings.find(script), std::string::npos) << warnings;
         m_loop.ClearEvents();
+    }
+}
+
+// A command given no object name acts on no object (an empty name would match the
+// first one in the scene) and says so.
+TEST_F(WaitEnds, AnEmptyObjectNameNamesNoObject)
+{
+    ASSERT_TRUE(Settle("scene change test_room"));
+    CGameObject* box = g_CurrentScene->FindObject("box", 0, 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(g_CurrentScene->Objects().front().get(), box);
+    for (const char* script : {"hide", "show", "pause", "resume"}) {
+        SCOPED_TRACE(script);
+        for (const bool visible : {true, false}) {
+            if (visible)
+                box->Show();
+            else
+                box->Hide();
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(Settle(script));
+            const std::string warnings = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(box->IsVisible(), visible);
+            EXPECT_EQ(WarningLines(warnings), 1) << warnings;
+            EXPECT_NE(warnings.find(std::string("\"") + script + "\""), std::string::npos) << warnings;
+        }
     }
 }
 
