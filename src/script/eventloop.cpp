@@ -591,7 +591,11 @@ bool CEventLoop::RunSkip(const EventRecord&, bool)
 
 bool CEventLoop::RunStop(const EventRecord& record, bool)
 {
-    if (g_SoundManager)
+    // Every sound's name contains the empty text: no name would stop whichever sound
+    // came first, the music as likely as any.
+    if (record.argument1.empty())
+        WarnAtOnce(record, "no sound named");
+    else if (g_SoundManager)
         g_SoundManager->StopByName(record.argument1.c_str());
     return true;
 }
