@@ -619,8 +619,15 @@ bool CEventLoop::RunUpdate(const EventRecord&, bool)
 
 bool CEventLoop::RunUse(const EventRecord& record, bool)
 {
-    if (g_InventoryBar)
-        g_InventoryBar->Model().UseItem(record.argument1.c_str());
+    if (!g_InventoryBar)
+        return true;
+    // No name, or "this", is the held item; a name the table lacks is a slip in the data.
+    const std::string& name = record.argument1;
+    if (!name.empty() && !Is(name, "this") && !g_InventoryBar->Model().FindItem(name.c_str())) {
+        WarnAtOnce(record, "no such item");
+        return true;
+    }
+    g_InventoryBar->Model().UseItem(name.c_str());
     return true;
 }
 
