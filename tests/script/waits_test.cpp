@@ -194,6 +194,9 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "wait 5 click", 10, 11, 0, 10},
         {"test_room", "wait 0", 1, 1, 1},
         {"test_room", "wait soon", 1, 1, 1},
+        {"test_room", "wait -0", 1, 1, 1},
+        {"test_room", "wait nan", 1, 1, 1},
+        {"test_room", "wait inf", 1, 1, 1},
         // The screen fade.
         {"test_room", "fade out", 15, 17, 0},
         {"test_room", "fade in", 1, 1, 0},
