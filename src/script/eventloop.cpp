@@ -41,6 +41,9 @@ namespace {
 // branch exponentially; expansion stops at a cycle, a depth and a total.
 constexpr int kMaxExpansionDepth = 32;
 constexpr int kMaxExpansions = 1024;
+// A scene's start script that runs "event scene" again would keep the queue busy, and
+// input blocked, for ever; runs of it in a row (the queue never empty between) stop here.
+constexpr int kMaxSceneEvents = 64;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
@@ -254,6 +257,7 @@ void CEventLoop::ClearEvents()
     m_awaited = nullptr;
     m_awaitedGone = false;
     m_waitTimer = 0.0f;
+    m_sceneEvents = 0;
 }
 
 // ---- state -------------------------------------------------------------------------
@@ -386,6 +390,7 @@ void CEventLoop::FinishCurrent()
 
 void CEventLoop::OnQueueEmptied()
 {
+    m_sceneEvents = 0;
     if (UnlockJournalEntries() && g_InventoryBar)
         g_InventoryBar->journalNotice = 5.0f;
     if (g_GameState)
@@ -521,10 +526,15 @@ bool CEventLoop::RunEvent(const EventRecord& record, bool)
     // "event NAME" was expanded when it was added; only "event scene" is queued.
     if (!Is(record.argument1, "scene"))
         return true;
-    if (g_CurrentScene)
-        g_CurrentScene->RunEvent();
-    else
+    if (!g_CurrentScene) {
         WarnAtOnce(record, "no current scene");
+    } else if (++m_sceneEvents > kMaxSceneEvents) {
+        if (m_sceneEvents == kMaxSceneEvents + 1)
+            Warn(WarnArea::kScript, "script \"%s\": the scene's script runs itself without end; not run again",
+                 RecordText(record).c_str());
+    } else {
+        g_CurrentScene->RunEvent();
+    }
     return true;
 }
 

@@ -82,6 +82,8 @@ protected:
                                             "done\n"),
                   0);
         ASSERT_EQ(m_tree.Scene("test_other", "scene \"scenes\\test\\test_other.slm\"\ndone\n"), 0);
+        ASSERT_EQ(m_tree.Scene("test_loop", "scene \"scenes\\test\\test_loop.slm\"\nstart \"\" \"tag nosuch +1, event scene\"\ndone\n"),
+                  0);
         for (const char* screen : {"menu_splash", "menu_credits", "puz_pumpkin"}) {
             const std::string name = std::string("test_") + screen;
             ASSERT_EQ(m_tree.Scene(name, "scene \"scenes\\test\\" + name + ".slm\"\nscreen \"" + screen + "\"\ndone\n"),
@@ -328,6 +330,23 @@ TEST_F(WaitEnds, AnObjectDeletedWhileAwaitedEndsItsWait)
         EXPECT_NE(warnings.find(script), std::string::npos) << warnings;
         m_loop.ClearEvents();
     }
+}
+
+// A scene's start script that runs "event scene" unconditionally would run itself for
+// ever, the queue never empty and input never allowed: after a bound of runs in a
+// row it is refused, once, with a warning.
+TEST_F(WaitEnds, AStartScriptThatRunsItselfIsStopped)
+{
+    testing::internal::CaptureStderr();
+    const bool settled = Settle("scene change test_loop", 2000);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(Count(warnings, "runs itself"), 1) << warnings;
+    EXPECT_NE(warnings.find("script \"event scene\""), std::string::npos) << warnings;
+    // Once the queue has emptied, the scene's script runs again when asked.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Settle("event scene", 2000));
+    EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "runs itself"), 1);
 }
 
 // A command given no name acts on nothing (an empty name would match the scene's first
