@@ -41,6 +41,9 @@ namespace {
 // branch exponentially; expansion stops at a cycle, a depth and a total.
 constexpr int kMaxExpansionDepth = 32;
 constexpr int kMaxExpansions = 1024;
+// A scene's start script that runs "event scene" again would keep the queue busy, and
+// input blocked, for ever; runs of it in a row (the queue never empty between) stop here.
+constexpr int kMaxSceneEvents = 64;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
@@ -87,7 +90,9 @@ const LoopingSound* FindLoopingSound(std::string_view word)
 
 CGameObject* FindNamedObject(const std::string& name, int index)
 {
-    if (!g_CurrentScene)
+    // Every file name contains the empty text: a command given no name would act on
+    // the scene's first object.
+    if (!g_CurrentScene || name.empty())
         return nullptr;
     return g_CurrentScene->FindObject(name.c_str(), index, 0);
 }
@@ -252,6 +257,7 @@ void CEventLoop::ClearEvents()
     m_awaited = nullptr;
     m_awaitedGone = false;
     m_waitTimer = 0.0f;
+    m_sceneEvents = 0;
 }
 
 // ---- state -------------------------------------------------------------------------
@@ -384,6 +390,7 @@ void CEventLoop::FinishCurrent()
 
 void CEventLoop::OnQueueEmptied()
 {
+    m_sceneEvents = 0;
     if (UnlockJournalEntries() && g_InventoryBar)
         g_InventoryBar->journalNotice = 5.0f;
     if (g_GameState)
@@ -519,10 +526,15 @@ bool CEventLoop::RunEvent(const EventRecord& record, bool)
     // "event NAME" was expanded when it was added; only "event scene" is queued.
     if (!Is(record.argument1, "scene"))
         return true;
-    if (g_CurrentScene)
-        g_CurrentScene->RunEvent();
-    else
+    if (!g_CurrentScene) {
         WarnAtOnce(record, "no current scene");
+    } else if (++m_sceneEvents > kMaxSceneEvents) {
+        if (m_sceneEvents == kMaxSceneEvents + 1)
+            Warn(WarnArea::kScript, "script \"%s\": the scene's script runs itself without end; not run again",
+                 RecordText(record).c_str());
+    } else {
+        g_CurrentScene->RunEvent();
+    }
     return true;
 }
 
@@ -589,7 +601,11 @@ bool CEventLoop::RunSkip(const EventRecord&, bool)
 
 bool CEventLoop::RunStop(const EventRecord& record, bool)
 {
-    if (g_SoundManager)
+    // Every sound's name contains the empty text: no name would stop whichever sound
+    // came first, the music as likely as any.
+    if (record.argument1.empty())
+        WarnAtOnce(record, "no sound named");
+    else if (g_SoundManager)
         g_SoundManager->StopByName(record.argument1.c_str());
     return true;
 }
@@ -613,8 +629,15 @@ bool CEventLoop::RunUpdate(const EventRecord&, bool)
 
 bool CEventLoop::RunUse(const EventRecord& record, bool)
 {
-    if (g_InventoryBar)
-        g_InventoryBar->Model().UseItem(record.argument1.c_str());
+    if (!g_InventoryBar)
+        return true;
+    // No name, or "this", is the held item; a name the table lacks is a slip in the data.
+    const std::string& name = record.argument1;
+    if (!name.empty() && !Is(name, "this") && !g_InventoryBar->Model().FindItem(name.c_str())) {
+        WarnAtOnce(record, "no such item");
+        return true;
+    }
+    g_InventoryBar->Model().UseItem(name.c_str());
     return true;
 }
 
@@ -664,8 +687,16 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
         g_Interface->StartScreenFade(ScreenFade::FromBlack, this, kScreenFadeSpeed);
         started = true;
     }
-    if (!record.argument3.empty())
-        g_Interface->screenFadeAlpha = static_cast<float>(ReadInteger(record.argument3));
+    if (!record.argument3.empty()) {
+        // Beyond the shade's range the fade would take years, or never move a float
+        // that large.
+        const int alpha = ReadInteger(record.argument3);
+        const int shade = alpha < 0 ? 0 : (alpha > 255 ? 255 : alpha);
+        if (shade != alpha)
+            Warn(WarnArea::kScript, "script \"%s\": a shade outside 0 to 255; starts at %d", RecordText(record).c_str(),
+                 shade);
+        g_Interface->screenFadeAlpha = static_cast<float>(shade);
+    }
     return !waits || !started;
 }
 

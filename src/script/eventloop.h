@@ -179,6 +179,7 @@ private:
     uint32_t m_serial = 0;            // counts started commands
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one
+    int m_sceneEvents = 0;                // "event scene" runs since the queue was last empty
     bool m_completing = false;        // inside CompleteEvent's chaining loop
 };
 

@@ -82,6 +82,8 @@ protected:
                                             "done\n"),
                   0);
         ASSERT_EQ(m_tree.Scene("test_other", "scene \"scenes\\test\\test_other.slm\"\ndone\n"), 0);
+        ASSERT_EQ(m_tree.Scene("test_loop", "scene \"scenes\\test\\test_loop.slm\"\nstart \"\" \"tag nosuch +1, event scene\"\ndone\n"),
+                  0);
         for (const char* screen : {"menu_splash", "menu_credits", "puz_pumpkin"}) {
             const std::string name = std::string("test_") + screen;
             ASSERT_EQ(m_tree.Scene(name, "scene \"scenes\\test\\" + name + ".slm\"\nscreen \"" + screen + "\"\ndone\n"),
@@ -194,9 +196,14 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "wait 5 click", 10, 11, 0, 10},
         {"test_room", "wait 0", 1, 1, 1},
         {"test_room", "wait soon", 1, 1, 1},
+        {"test_room", "wait -0", 1, 1, 1},
+        {"test_room", "wait nan", 1, 1, 1},
+        {"test_room", "wait inf", 1, 1, 1},
         // The screen fade.
         {"test_room", "fade out", 15, 17, 0},
         {"test_room", "fade in", 1, 1, 0},
+        {"test_room", "fade in null 2147483647", 15, 17, 1},
+        {"test_room", "fade out null -2147483647", 15, 17, 1},
         // Objects' fades and zooms: a picture, a particle system, a missing one.
         {"test_room", "fade out box", 32, 34, 0},
         {"test_room", "fade in box", 32, 34, 0},
@@ -322,6 +329,51 @@ TEST_F(WaitEnds, AnObjectDeletedWhileAwaitedEndsItsWait)
         EXPECT_EQ(WarningLines(warnings), 1) << warnings;
         EXPECT_NE(warnings.find(script), std::string::npos) << warnings;
         m_loop.ClearEvents();
+    }
+}
+
+// A scene's start script that runs "event scene" unconditionally would run itself for
+// ever, the queue never empty and input never allowed: after a bound of runs in a
+// row it is refused, once, with a warning.
+TEST_F(WaitEnds, AStartScriptThatRunsItselfIsStopped)
+{
+    testing::internal::CaptureStderr();
+    const bool settled = Settle("scene change test_loop", 2000);
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(settled);
+    EXPECT_EQ(Count(warnings, "runs itself"), 1) << warnings;
+    EXPECT_NE(warnings.find("script \"event scene\""), std::string::npos) << warnings;
+    // Once the queue has emptied, the scene's script runs again when asked.
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(Settle("event scene", 2000));
+    EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "runs itself"), 1);
+}
+
+// A command given no name acts on nothing (an empty name would match the scene's first
+// object, or the first sound playing) and says so.
+TEST_F(WaitEnds, ACommandGivenNoNameActsOnNothing)
+{
+    ASSERT_TRUE(Settle("scene change test_room"));
+    CGameObject* box = g_CurrentScene->FindObject("box", 0, 0);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(g_CurrentScene->Objects().front().get(), box);
+    for (const char* script : {"hide", "show", "pause", "resume", "stop"}) {
+        SCOPED_TRACE(script);
+        for (const bool visible : {true, false}) {
+            if (visible)
+                box->Show();
+            else
+                box->Hide();
+            ASSERT_TRUE(Settle("sounda long"));
+            testing::internal::CaptureStderr();
+            ASSERT_TRUE(Settle(script));
+            const std::string warnings = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(box->IsVisible(), visible);
+            EXPECT_TRUE(m_sound->IsPlaying("sounds\\long.ogg"));
+            EXPECT_EQ(WarningLines(warnings), 1) << warnings;
+            EXPECT_NE(warnings.find(std::string("\"") + script + "\""), std::string::npos) << warnings;
+            m_sound->StopByName("sounds");
+        }
     }
 }
 

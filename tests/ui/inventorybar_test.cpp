@@ -709,3 +709,27 @@ TEST_F(InventoryBar, TheJournalButtonBlinksInALocationAfterAnUnlock)
         EXPECT_TRUE(Near(BackBuffer(m_headless.Get()).At(40, 690), c.lit ? lit : kBarColour));
     }
 }
+// "use" of an item the table lacks is told; one the player does not own is quietly left
+// alone, as it may be used on a path where it was never found.
+TEST_F(InventoryBar, UsingAnItemTheTableLacksIsTold)
+{
+    struct Case {
+        const char* script;
+        int warnings;
+    };
+    const Case cases[] = {{"use nosuch", 1}, {"use lantern", 0}, {"use", 0}, {"use this", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        testing::internal::CaptureStderr();
+        m_loop.AddEvents(c.script, nullptr);
+        EXPECT_TRUE(RunToIdle(1.0f));
+        const std::string warnings = testing::internal::GetCapturedStderr();
+        int lines = 0;
+        for (size_t at = warnings.find("warning:"); at != std::string::npos; at = warnings.find("warning:", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.warnings) << warnings;
+        if (c.warnings > 0) {
+            EXPECT_NE(warnings.find(c.script), std::string::npos) << warnings;
+        }
+    }
+}
