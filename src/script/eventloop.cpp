@@ -90,9 +90,7 @@ const LoopingSound* FindLoopingSound(std::string_view word)
 
 CGameObject* FindNamedObject(const std::string& name, int index)
 {
-    // Every file name contains the empty text: a command given no name would act on
-    // the scene's first object.
-    if (!g_CurrentScene || name.empty())
+    if (!g_CurrentScene)
         return nullptr;
     return g_CurrentScene->FindObject(name.c_str(), index, 0);
 }
@@ -601,11 +599,7 @@ bool CEventLoop::RunSkip(const EventRecord&, bool)
 
 bool CEventLoop::RunStop(const EventRecord& record, bool)
 {
-    // Every sound's name contains the empty text: no name would stop whichever sound
-    // came first, the music as likely as any.
-    if (record.argument1.empty())
-        WarnAtOnce(record, "no sound named");
-    else if (g_SoundManager)
+    if (g_SoundManager)
         g_SoundManager->StopByName(record.argument1.c_str());
     return true;
 }

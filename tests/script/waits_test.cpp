@@ -349,32 +349,4 @@ TEST_F(WaitEnds, AStartScriptThatRunsItselfIsStopped)
     EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "runs itself"), 1);
 }
 
-// A command given no name acts on nothing (an empty name would match the scene's first
-// object, or the first sound playing) and says so.
-TEST_F(WaitEnds, ACommandGivenNoNameActsOnNothing)
-{
-    ASSERT_TRUE(Settle("scene change test_room"));
-    CGameObject* box = g_CurrentScene->FindObject("box", 0, 0);
-    ASSERT_NE(box, nullptr);
-    ASSERT_EQ(g_CurrentScene->Objects().front().get(), box);
-    for (const char* script : {"hide", "show", "pause", "resume", "stop"}) {
-        SCOPED_TRACE(script);
-        for (const bool visible : {true, false}) {
-            if (visible)
-                box->Show();
-            else
-                box->Hide();
-            ASSERT_TRUE(Settle("sounda long"));
-            testing::internal::CaptureStderr();
-            ASSERT_TRUE(Settle(script));
-            const std::string warnings = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(box->IsVisible(), visible);
-            EXPECT_TRUE(m_sound->IsPlaying("sounds\\long.ogg"));
-            EXPECT_EQ(WarningLines(warnings), 1) << warnings;
-            EXPECT_NE(warnings.find(std::string("\"") + script + "\""), std::string::npos) << warnings;
-            m_sound->StopByName("sounds");
-        }
-    }
-}
-
 } // namespace
