@@ -720,6 +720,8 @@ long PeakResidentKb()
 // Measured in a child process, with the peak set back to the resident size first.
 TEST_F(SoundFixture, LongWholeSoundIsHeldOnceWhileItLoads)
 {
+    if (testing_support::kResidentMemoryIsTheCheckers)
+        GTEST_SKIP() << "resident memory holds the address checker's quarantine";
     const long frames = 60 * 44100; // a minute of stereo: 10.6 MB decoded
     Tone("sounds/long.ogg", 44100, 2, frames);
     Start();

@@ -57,6 +57,21 @@ std::string SourceDir();
 // it): without one, no picture worker decodes and the main thread decodes them all.
 bool PictureWorkersDecode();
 
+// Built with the address checker, a process's resident memory holds the checker's
+// shadow and its quarantine of freed blocks, which grow with every block freed: bounds
+// on the game's own memory are not measured there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kResidentMemoryIsTheCheckers = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kResidentMemoryIsTheCheckers = true;
+#else
+inline constexpr bool kResidentMemoryIsTheCheckers = false;
+#endif
+#else
+inline constexpr bool kResidentMemoryIsTheCheckers = false;
+#endif
+
 // This process's open file descriptors and resident memory in bytes, from /proc.
 int OpenDescriptorCount();
 long long ResidentBytes();
