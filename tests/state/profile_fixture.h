@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -54,11 +55,20 @@ public:
     }
 
     // "" no file, "!node" a profile whose node is 6, "!short" a cut file, "!nameless" a
-    // whole profile without a name, else a name (with a hint charge of 10 + its slot).
+    // whole profile without a name, "/" a folder (holding "inside": "a folder"), "@" a
+    // link to nothing, else a name (with a hint charge of 10 + its slot).
     void WriteSlot(int slot, const std::string& kind)
     {
         if (kind.empty())
             return;
+        if (kind == "/") {
+            testing_support::WriteFile(SlotFile(slot) + "/inside", "a folder");
+            return;
+        }
+        if (kind == "@") {
+            std::filesystem::create_symlink(SlotFile(slot) + ".nowhere", SlotFile(slot));
+            return;
+        }
         std::string bytes(sizeof(ProfileRecord), '\0');
         if (kind == "!short") {
             bytes.resize(100);

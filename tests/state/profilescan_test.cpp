@@ -232,12 +232,8 @@ TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
         SCOPED_TRACE(c.what);
         m_folder.Fresh();
         m_folder.Clear();
-        for (int slot = 0; slot < kProfileSlots; ++slot) {
-            if (c.slots[slot] == "/")
-                WriteFile(m_folder.SlotFile(slot) + "/inside", "a folder");
-            else
-                m_folder.WriteSlot(slot, c.slots[slot]);
-        }
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            m_folder.WriteSlot(slot, c.slots[slot]);
         CGameState& state = m_folder.State();
         state.options.currentProfile = static_cast<uint8_t>(c.current);
 
@@ -281,12 +277,8 @@ TEST_F(ProfileScanTest, APlayerThatCannotMoveStaysWhereItsFileIs)
         SCOPED_TRACE(c.what);
         m_folder.Fresh();
         m_folder.Clear();
-        for (int slot = 0; slot < kProfileSlots; ++slot) {
-            if (c.slots[slot] == "@")
-                std::filesystem::create_symlink(m_folder.SlotFile(slot) + ".nowhere", m_folder.SlotFile(slot));
-            else
-                m_folder.WriteSlot(slot, c.slots[slot]);
-        }
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            m_folder.WriteSlot(slot, c.slots[slot]);
         CGameState& state = m_folder.State();
         state.options.currentProfile = static_cast<uint8_t>(c.current);
 
