@@ -72,20 +72,26 @@ uint32_t CoreBmpPixel(int bits, int x, int y)
     return 0xFF000000u | 200u << 16 | uint32_t(50 * y) << 8 | uint32_t(10 * x);
 }
 
-// A TGA header of a type (2 true colour, 3 grey, 10 and 11 their run-length forms)
-// with an image ID of idLength bytes.
-std::string TgaHeader(int type, int w, int h, int bits, int idLength = 0)
+// A TGA header of a type (1 colour-mapped, 2 true colour, 3 grey, 10 and 11 the
+// run-length forms of 2 and 3) with an image ID of idLength bytes and a colour map of
+// mapEntries entries of 24 bits (blue, green, red: entry i is 10 + i, 20 + i, 30 + i).
+std::string TgaHeader(int type, int w, int h, int bits, int idLength = 0, int mapEntries = 0)
 {
     std::string s;
     s += static_cast<char>(idLength);
-    s += '\0'; // no colour map
+    s += static_cast<char>(mapEntries > 0 ? 1 : 0);
     s += static_cast<char>(type);
-    s += std::string(9, '\0');
+    Le16(s, 0);
+    Le16(s, mapEntries);
+    s += static_cast<char>(mapEntries > 0 ? 24 : 0);
+    s += std::string(4, '\0');
     Le16(s, w);
     Le16(s, h);
     s += static_cast<char>(bits);
     s += static_cast<char>(bits == 32 ? 8 : 0);
     s += std::string(idLength, 'i');
+    for (int i = 0; i < mapEntries; ++i)
+        s += std::string{static_cast<char>(10 + i), static_cast<char>(20 + i), static_cast<char>(30 + i)};
     return s;
 }
 
@@ -258,6 +264,14 @@ TEST(PictureChecks, HeadersAreReadAsTheirKindLaysThemOut)
         {"TGA, one byte short", Tga(4, 4, 16).substr(0, 18 + 63), 0, 0, "it holds 15 of its 16 pixels"},
         {"TGA whose image ID runs into its pixels", Tga(4, 4, 16, 8).substr(0, 18 + 8 + 60), 0, 0,
          "it holds 15 of its 16 pixels"},
+        {"TGA behind a colour map it does not use, whole", TgaHeader(2, 2, 2, 32, 0, 5) + Tga(2, 2, 4).substr(18), 2,
+         2, nullptr, 0x80302010u},
+        {"TGA behind a colour map it does not use, cut", TgaHeader(2, 2, 2, 32, 0, 5) + Tga(2, 2, 3).substr(18), 0,
+         0, "it holds 3 of its 4 pixels"},
+        {"colour-mapped TGA, whole", TgaHeader(1, 2, 2, 8, 0, 5) + std::string("\x04\x03\x02\x01", 4), 2, 2,
+         nullptr, 0xFF21170Du}, // entry 3, in the bottom row
+        {"colour-mapped TGA, cut", TgaHeader(1, 2, 2, 8, 0, 5) + std::string("\x04\x03\x02", 3), 0, 0,
+         "it holds 3 of its 4 pixels"},
         {"grey TGA, cut", TgaHeader(3, 8, 8, 8) + std::string(40, '\x7F'), 0, 0, "it holds 40 of its 64 pixels"},
         {"run-length TGA, whole", RleTga(20, 20, 400), 20, 20, nullptr, 0x80302010u},
         {"run-length TGA, its last packet cut", RleTga(20, 20, 400).substr(0, RleTga(20, 20, 400).size() - 1), 0, 0,
