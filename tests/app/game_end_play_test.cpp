@@ -3,7 +3,9 @@
 // the mine's board, which no save has written yet, is read back from the slot file
 // once the window is closed by its close box, by the window manager, by Alt+F4 or
 // by the script's "quit", and the mine shows that board when the game starts again;
-// closed at the main menu, the game writes nothing.
+// closed at the main menu, the game writes nothing. The mill left in the middle of a
+// turn that one long frame held back comes back as the turn ends, whether the player
+// closed the window, left the close-up by Esc or quit from the game's menu.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include "objects/gameobject.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
+#include "screens/puzzles/mill.h"
 #include "screens/puzzles/mine.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
@@ -209,5 +212,80 @@ TEST_F(GameEnd, ClosedAtTheMainMenuTheGameWritesNothing)
     ASSERT_NO_FATAL_FAILURE(End(Ending{"TheCloseBox", sys::WM_SYSCOMMAND, sys::SC_CLOSE}));
     EXPECT_EQ(SavedBytes(), before);
 }
+
+// How the player leaves the mill while its turn still runs.
+struct Leaving {
+    const char* name;
+    void (*leave)();
+};
+
+void PrintTo(const Leaving& leaving, std::ostream* out)
+{
+    *out << leaving.name;
+}
+
+class MillLeftMidTurn : public GameEnd, public ::testing::WithParamInterface<Leaving> {
+public:
+    static void CloseTheWindow() { sys::PostMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_CLOSE, 0); }
+    static void Escape()
+    {
+        sys::SendMessage(GameWindow, sys::WM_CHAR, 27, 0);
+        Settle();
+        CloseTheWindow();
+    }
+    // The bar's menu button (93 to 179 across, from 41 below the bar's top at 600),
+    // "Quit" and "Yes".
+    static void QuitFromTheMenu()
+    {
+        ClickAt(136, 700);
+        if (ClickOn("ingame_quit"))
+            ClickOn("button_yes");
+    }
+};
+
+TEST_P(MillLeftMidTurn, ComesBackAsTheTurnEnds)
+{
+    ASSERT_TRUE(EnterTheAnnex()) << Current();
+    CPuzzleMill* mill = OpenFromTheAnnex<CPuzzleMill>("village_annex_mill");
+    ASSERT_NE(mill, nullptr) << Current();
+    const int16_t slot = mill->saveSlot;
+    ASSERT_EQ(mill->Rules().Side(), kMillSideRight) << "a new game has the square on the right";
+
+    // The right ring's clockwise button, and the board its turn ends on.
+    CMillRules ended = mill->Rules();
+    ASSERT_TRUE(puzzle_answers::mill::Press(ended, 0));
+    const PuzzleBlock end = ended.SaveBlock();
+    const PuzzleBlock start = HeldBlock(slot);
+    ASSERT_NE(end, start);
+
+    ASSERT_TRUE(ClickOn(puzzle_answers::mill::kButtons[0]));
+    ASSERT_TRUE(mill->Rules().IsRotating(kMillRightRing));
+    LongFrame(450); // the turn's first step ends late, and every step after it
+    // The store a second after the turn began comes while the turn still runs.
+    for (int i = 0; i < 120 && HeldBlock(slot) == start; ++i)
+        Frame();
+    ASSERT_NE(HeldBlock(slot), start) << "the turn was stored";
+    ASSERT_TRUE(mill->Rules().IsRotating(kMillRightRing)) << "before its last step";
+
+    GetParam().leave();
+    for (int i = 0; i < 600 && IsAppRunning; ++i)
+        Frame();
+    ASSERT_FALSE(IsAppRunning);
+    ShellShutDown();
+    m_started = false;
+    EXPECT_EQ(SavedBlock(slot), end) << "the board the turn ends on is on disk";
+
+    ASSERT_TRUE(StartAgain()) << Current();
+    mill = OpenFromTheAnnex<CPuzzleMill>("village_annex_mill");
+    ASSERT_NE(mill, nullptr) << Current();
+    EXPECT_EQ(mill->Rules().SaveBlock(), end);
+    EXPECT_FALSE(mill->Rules().IsRotating(kMillRightRing));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MillLeftMidTurn,
+                         ::testing::Values(Leaving{"ByTheCloseBox", &MillLeftMidTurn::CloseTheWindow},
+                                           Leaving{"ByEscThenTheCloseBox", &MillLeftMidTurn::Escape},
+                                           Leaving{"ByTheGameMenusQuit", &MillLeftMidTurn::QuitFromTheMenu}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 } // namespace
