@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
+#include "edited_sample.h"
+#include "files/random.h"
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
@@ -283,6 +286,63 @@ TEST_F(ShedPlay, AHintWithNothingLeftCostsNothingAndTheCrossAnswersAtOnce)
     for (int i = 0; i < 120 && Current() != "scenes\\town\\town_square.slm"; ++i)
         Frame();
     EXPECT_EQ(Current(), "scenes\\town\\town_square.slm");
+}
+
+// The shed with its third horseshoe never shown: no new list takes the horseshoes,
+// whose set could never be completed, so every list holds sixteen things a click can
+// find and comes back as it was on the next visit.
+class ShedWithAHiddenHorseshoe : public ShedPlay {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_game = std::make_unique<edited_sample::CEditedSample>(
+            "town_shed", "  position 840 480 0\n  set 1\n", "  position 840 480 0\n  visible \"0\"\n  set 1\n");
+    }
+    static void TearDownTestSuite() { s_game.reset(); }
+    std::string GameFolder() override { return s_game->Path(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_game->IsReady());
+        ShedPlay::SetUp();
+    }
+    static std::unique_ptr<edited_sample::CEditedSample> s_game;
+};
+
+std::unique_ptr<edited_sample::CEditedSample> ShedWithAHiddenHorseshoe::s_game;
+
+TEST_F(ShedWithAHiddenHorseshoe, NewListsTakeNoSetWithAHiddenPartAndComeBackOnTheNextVisit)
+{
+    for (unsigned int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        g_GameState->SetHogList(0, HogRecord{}.data()); // no list stored: the visit draws one
+        SeedGameRandom(seed);
+        CPuzzleHog* screen = OpenShed();
+        ASSERT_NE(screen, nullptr);
+        CGameObject* hidden = g_CurrentScene->FindObjectByName("Horseshoe", 2);
+        ASSERT_NE(hidden, nullptr);
+        ASSERT_FALSE(hidden->IsVisible());
+        EXPECT_EQ(screen->List().FilledPositions(), kHogPositions);
+        for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i) {
+            EXPECT_TRUE(screen->EntryObject(i)->IsVisible()) << screen->EntryObject(i)->GetObjectName();
+            EXPECT_NE(screen->EntryObject(i)->GetObjectName(), std::string("Horseshoe"));
+        }
+        const HogRecord drawn = StoredList();
+        ASSERT_TRUE(CHogList::HasList(drawn));
+
+        // Out by the cross and in again: the same list.
+        Click(32 + 950, 42 + 5);
+        Settle();
+        ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+        for (int i = 0; i < 3; ++i)
+            Frame();
+        screen = OpenShed();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(StoredList(), drawn) << "the list of the last visit";
+        Click(32 + 950, 42 + 5);
+        Settle();
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
 }
 
 // Every row of the shed's list lies on the screen, the fourth too: each name's cell,
