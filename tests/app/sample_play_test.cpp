@@ -261,6 +261,67 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_TRUE(EvaluateCondition("has key"));
 }
 
+// The list's first completion takes the key while the shed, which covers the bar's
+// middle with its list bar and leaves the panel closed, is on screen: the key flies
+// to the closed panel's "Items" button, where the player opens the panel to find it,
+// and is seen over the list bar up to its landing; once out of the shed, the panel
+// shows it in its cell.
+TEST_F(ShedPlay, TheTakeOfTheKeyLandsOnTheClosedPanelsButtonAndIsSeenThere)
+{
+    constexpr uint32_t kKeyGold = 0xFFD4B040;
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i) {
+        int x = 0, y = 0;
+        ASSERT_TRUE(PointOn(screen->EntryObject(i), &x, &y));
+        Settle();
+        Click(x, y);
+        Frame();
+    }
+    // Through the line and the hold, a click now and then, to the flight.
+    InventoryItem* key = g_InventoryBar->Model().FindItem("key");
+    ASSERT_NE(key, nullptr);
+    for (int i = 0; i < 1200 && !(g_InventoryBar->takeItem == key && g_InventoryBar->takeState == TakeState::FlyToCell);
+         ++i) {
+        Frame();
+        if (i % 30 == 29)
+            Click(512, 200);
+    }
+    ASSERT_EQ(g_InventoryBar->takeState, TakeState::FlyToCell);
+    const Rect button = g_InventoryBar->HandleRect(); // "Items", on the closed panel
+    const int landX = g_InventoryBar->takeTarget.x + 128, landY = g_InventoryBar->takeTarget.y + 128;
+    EXPECT_TRUE(button.Contains(landX, landY)) << "lands at " << landX << "," << landY;
+
+    // The end of the flight, the picture drawn small about its middle, over the list bar.
+    while (g_InventoryBar->takeState == TakeState::FlyToCell && g_InventoryBar->takeTimer > 0.15f)
+        Frame();
+    ASSERT_EQ(g_InventoryBar->takeState, TakeState::FlyToCell);
+    const float t = g_InventoryBar->takeTimer;
+    const int x = static_cast<int>(landX * (1 - t) + 512 * t), y = static_cast<int>(landY * (1 - t) + 384 * t);
+    EXPECT_GT(y, screen->listPanel.top) << "over the list bar";
+    const testing_support::BackBuffer frame = Look("shed_take_landing");
+    bool seen = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            seen = seen || testing_support::ColourNear(frame.At(x + dx, y + dy), kKeyGold, 8);
+    EXPECT_TRUE(seen) << "the key at " << x << "," << y << ": " << testing_support::Hex(frame.At(x, y));
+    EXPECT_EQ(g_InventoryBar->panelState, kPanelClosed) << "the shed uses no panel";
+
+    for (int i = 0; i < 600 && g_EventLoop->IsBusy(); ++i)
+        Frame();
+    ASSERT_FALSE(g_EventLoop->IsBusy());
+    EXPECT_TRUE(EvaluateCondition("has key"));
+    Click(32 + 950, 42 + 5); // out by the cross
+    Settle();
+    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+    MoveTo((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    for (int i = 0; i < 120 && g_InventoryBar->panelState != kPanelOpen; ++i)
+        Frame();
+    ASSERT_EQ(g_InventoryBar->panelState, kPanelOpen);
+    const Point16 cell = g_InventoryBar->CellCorner(static_cast<int16_t>(key->state));
+    EXPECT_TRUE(Near(Look("square_panel_key").At(cell.x + 37, cell.y + 37), kKeyGold)) << "the key in its cell";
+}
+
 // Everything found, the bar's hint has nothing to point at: the answer that there is
 // nothing more to find costs no charge, and while its line shows, a click on the cross
 // closes the shed at once.
