@@ -195,9 +195,8 @@ protected:
         }
         return false;
     }
-    // Finds every listed thing by clicks, then plays the completion's script through,
-    // clicking on while a line or a take waits for it.
-    void Solve(CPuzzleHog& screen)
+    // Finds every listed thing by clicks.
+    void FindAll(CPuzzleHog& screen)
     {
         std::vector<CGameObject*> things;
         for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
@@ -209,6 +208,21 @@ protected:
             Click(x, y);
             Frame();
         }
+    }
+    // Out by the cross, back in the square once the shed is deleted.
+    void LeaveShed()
+    {
+        Click(32 + 950, 42 + 5);
+        Settle();
+        ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+    // Finds every listed thing, then plays the completion's script through, clicking
+    // on while a line or a take waits for it.
+    void Solve(CPuzzleHog& screen)
+    {
+        ASSERT_NO_FATAL_FAILURE(FindAll(screen));
         for (int i = 0; i < 1200 && g_EventLoop->IsBusy(); ++i) {
             Frame();
             if (i % 30 == 29)
@@ -245,11 +259,7 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_EQ(Current(), "scenes\\town\\town_shed.slm") << "the player leaves by the frame or the cross";
 
     // Out by the cross, in again: a new list without the key, solved for the second event.
-    Click(32 + 950, 42 + 5);
-    Settle();
-    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
-    for (int i = 0; i < 3; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(LeaveShed());
     screen = OpenShed();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(CHogList::HasList(StoredList()));
@@ -271,13 +281,7 @@ TEST_F(ShedPlay, TheTakeOfTheKeyLandsOnTheClosedPanelsButtonAndIsSeenThere)
     constexpr uint32_t kKeyGold = 0xFFD4B040;
     CPuzzleHog* screen = OpenShed();
     ASSERT_NE(screen, nullptr);
-    for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i) {
-        int x = 0, y = 0;
-        ASSERT_TRUE(PointOn(screen->EntryObject(i), &x, &y));
-        Settle();
-        Click(x, y);
-        Frame();
-    }
+    ASSERT_NO_FATAL_FAILURE(FindAll(*screen));
     // Through the line and the hold, a click now and then, to the flight.
     InventoryItem* key = g_InventoryBar->Model().FindItem("key");
     ASSERT_NE(key, nullptr);
@@ -311,9 +315,7 @@ TEST_F(ShedPlay, TheTakeOfTheKeyLandsOnTheClosedPanelsButtonAndIsSeenThere)
         Frame();
     ASSERT_FALSE(g_EventLoop->IsBusy());
     EXPECT_TRUE(EvaluateCondition("has key"));
-    Click(32 + 950, 42 + 5); // out by the cross
-    Settle();
-    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+    ASSERT_NO_FATAL_FAILURE(LeaveShed());
     MoveTo((button.left + button.right) / 2, (button.top + button.bottom) / 2);
     for (int i = 0; i < 120 && g_InventoryBar->panelState != kPanelOpen; ++i)
         Frame();
@@ -391,18 +393,11 @@ TEST_F(ShedWithAHiddenHorseshoe, NewListsTakeNoSetWithAHiddenPartAndComeBackOnTh
         ASSERT_TRUE(CHogList::HasList(drawn));
 
         // Out by the cross and in again: the same list.
-        Click(32 + 950, 42 + 5);
-        Settle();
-        ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
-        for (int i = 0; i < 3; ++i)
-            Frame();
+        ASSERT_NO_FATAL_FAILURE(LeaveShed());
         screen = OpenShed();
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(StoredList(), drawn) << "the list of the last visit";
-        Click(32 + 950, 42 + 5);
-        Settle();
-        for (int i = 0; i < 3; ++i)
-            Frame();
+        ASSERT_NO_FATAL_FAILURE(LeaveShed());
     }
 }
 
