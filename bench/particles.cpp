@@ -2,7 +2,10 @@
 // systems, and the scene's emitters (the burning particles on the fireplace, a hint
 // ring round it and an idle sparkle), each filling its vertex buffer and drawing it
 // through the centred projection, against drawing the same triangle lists with
-// SDL_RenderGeometry directly, in the same run. And the bound on one system's fill:
+// SDL_RenderGeometry directly, in the same run. Each frame begins with a clear, as the
+// game's do, and shows the hall a frame on from the last (two halls a frame apart take
+// turns), so every effect differs from the last frame's; the same frames with the
+// device's kept frames off show what keeping costs. And the bound on one system's fill:
 // a record's 2048 particles at size 16 (24 screens of pixels) and at size 1e30, both
 // drawn smaller to four screens, against SDL drawing those four screens' triangles.
 #include <SDL.h>
@@ -50,19 +53,14 @@ TriangleList Capture(const gfx::CVertexBuffer* buffer, size_t count, gfx::CTextu
     return list;
 }
 
-struct Shared {
-    CBenchDevice device;
-    CFileCache cache{SampleDataFolder()};
-    std::unique_ptr<CScene> scene; // made once the cache is the game's: its emitters load from it
+// The hall after frames of its effects, with their triangle lists as SDL draws them.
+struct Hall {
+    std::unique_ptr<CScene> scene;
     std::vector<CObjParticles*> systems;
     std::vector<TriangleList> lists;
-    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
-    std::unique_ptr<CObjParticles> crowded[2];
-    TriangleList crowdedList;
 
-    Shared()
+    explicit Hall(int frames)
     {
-        g_FileCache = &cache;
         scene = std::make_unique<CScene>();
         CScene& hall = *scene;
         if (!hall.ReadSceneFile("scenes\\town\\town_hall.slm"))
@@ -88,15 +86,14 @@ struct Shared {
         g_CurrentScene = &hall;
         hall.RefreshObjects();
         hall.ShowHint(fireplace, "");
-        // Eight seconds: the dust has filled its light, the ring has not run out yet.
-        for (int i = 0; i < 480; ++i) {
+        for (int i = 0; i < frames; ++i) {
             if (i == 420)
                 hall.SpawnSparkle();
             hall.Update(kFrame);
         }
         g_CurrentScene = nullptr;
         std::printf("effects:");
-        DrawEngine();
+        Draw();
         for (CObjParticles* system : systems) {
             lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
                                     system->m_texture->tiles[0].get(), system->m_glow != 0));
@@ -111,11 +108,44 @@ struct Shared {
             std::printf(", emitter of %zu", e->Particles().size());
         }
         std::printf("\n");
+    }
+
+    void Draw()
+    {
+        for (CObjParticles* system : systems)
+            system->Draw();
+        scene->emitters.DrawEmitters();
+    }
+};
+
+void SetUpForSdl(const TriangleList& list)
+{
+    SDL_SetTextureBlendMode(list.texture, list.blend);
+    SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(list.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(list.texture, 255);
+}
+
+struct Shared {
+    CBenchDevice device;
+    CFileCache cache{SampleDataFolder()};
+    // Made once the cache is the game's: their emitters load from it. Eight seconds:
+    // the dust has filled its light, the ring has not run out yet; and a frame on.
+    std::unique_ptr<Hall> halls[2];
+    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
+    std::unique_ptr<CObjParticles> crowded[2];
+    TriangleList crowdedList;
+
+    Shared()
+    {
+        g_FileCache = &cache;
+        for (int i = 0; i < 2; ++i)
+            halls[i] = std::make_unique<Hall>(480 + i);
         const float sizes[2] = {16.0f, 1e30f};
         for (int i = 0; i < 2; ++i) {
             crowded[i] = std::make_unique<CObjParticles>();
             CObjParticles& system = *crowded[i];
-            if (!system.Load(systems[0]->GetFileName()))
+            if (!system.Load(halls[0]->systems[0]->GetFileName()))
                 std::abort();
             system.m_visible = 1;
             system.m_type = kMotionDrift;
@@ -130,20 +160,22 @@ struct Shared {
         }
         crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
                               crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
-        lists.push_back(crowdedList);
-        for (const TriangleList& list : lists) {
-            SDL_SetTextureBlendMode(list.texture, list.blend);
-            SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
-            SDL_SetTextureColorMod(list.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(list.texture, 255);
+        for (const auto& hall : halls) {
+            for (const TriangleList& list : hall->lists)
+                SetUpForSdl(list);
         }
+        SetUpForSdl(crowdedList);
+        device.Finish(); // the draws made while setting up are not timed
     }
 
-    void DrawEngine()
+    int frame = 0; // the frames drawn, across the benchmark's runs: each shows the other hall
+
+    // The engine's frame of the hall a frame on from the last one.
+    void DrawEngineFrame()
     {
-        for (CObjParticles* system : systems)
-            system->Draw();
-        scene->emitters.DrawEmitters();
+        device.Get()->Clear(0xFF000000);
+        halls[++frame & 1]->Draw();
+        device.Finish();
     }
 };
 
@@ -156,23 +188,31 @@ Shared& Get()
 void BM_EngineEffects(benchmark::State& state)
 {
     Shared& s = Get();
-    for (auto _ : state) {
-        s.DrawEngine();
-        s.device.Finish();
-    }
+    for (auto _ : state)
+        s.DrawEngineFrame();
 }
 BENCHMARK(BM_EngineEffects)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineEffectsAtOnce(benchmark::State& state)
+{
+    Shared& s = Get();
+    s.device.Get()->KeepFrames(false);
+    for (auto _ : state)
+        s.DrawEngineFrame();
+    s.device.Get()->KeepFrames(true);
+}
+BENCHMARK(BM_EngineEffectsAtOnce)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlGeometry(benchmark::State& state)
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
     for (auto _ : state) {
-        for (size_t i = 0; i + 1 < s.lists.size(); ++i) {
-            const TriangleList& list = s.lists[i];
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const TriangleList& list : s.halls[++s.frame & 1]->lists)
             SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
                                nullptr, 0);
-        }
         s.device.Finish();
     }
 }
@@ -218,8 +258,8 @@ int main(int argc, char** argv)
     if (!UseSampleGame())
         return 1;
     return RunWithRatios(argc, argv,
-                         {{"BM_EngineEffects", "BM_SdlGeometry"},
-                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry"},
-                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"}},
-                         1.2);
+                         {{"BM_EngineEffects", "BM_SdlGeometry", 1.2},
+                          {"BM_EngineEffects", "BM_EngineEffectsAtOnce", 1.1},
+                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry", 1.2},
+                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry", 1.2}});
 }
