@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/gfx/device.h"
+#include "backend/gfx/drawlist.h"
 #include "backend/gfx/sprite.h"
 #include "backend/gfx/texture.h"
 #include "support/drawing.h"
@@ -247,6 +248,73 @@ TEST_F(GfxFrames, ATextureChangedAfterItsDrawIsDrawnAsItWas)
     m_scene->Draw();
     const Shown asItWas = Present(m_device.Get());
     EXPECT_EQ(Differing(changedLate.backBuffer, asItWas.backBuffer), 0);
+}
+
+// Drawn with SDL directly part-way through a frame, the buffer holds what the kept
+// draws do not: the frame after is drawn whole and shows no trace of it.
+TEST_F(GfxFrames, DrawingWithSdlPartWayThroughAFrameHasTheNextOneDrawnWhole)
+{
+    const Shown before = Present(m_device.Get());
+    m_scene->Draw();
+    SDL_Renderer* renderer = m_device.Get()->GetRenderer();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    const SDL_Rect stain = {700, 500, 40, 30};
+    SDL_RenderFillRect(renderer, &stain);
+    // Shown, and not read back: a read-back would start a frame of its own.
+    ASSERT_EQ(m_device.Get()->Present(), gfx::Result::Ok);
+    std::vector<uint32_t> window;
+    int width = 0, height = 0;
+    ASSERT_TRUE(gfx::GetPresentedFrame(&window, &width, &height));
+    ASSERT_EQ(window[510 * 1024 + 710], 0xFFFF0000u);
+
+    m_scene->Draw();
+    const Shown after = Present(m_device.Get());
+    EXPECT_EQ(Differing(after.backBuffer, before.backBuffer), 0);
+    EXPECT_EQ(Differing(after.window, before.window), 0);
+}
+
+// Read back half-way, a frame is then drawn on over what it drew so far: the rest of
+// it shows as drawing it whole does, and the frame after, drawn alike, sends nothing.
+TEST_F(GfxFrames, AFrameReadBackHalfWayShowsAsDrawnWhole)
+{
+    auto drawWithLateShade = [&] {
+        m_scene->Draw();
+        std::vector<uint32_t> halfWay;
+        EXPECT_TRUE(m_device.Get()->ReadBackBuffer(&halfWay));
+        gfx::FillRect(m_device.Get(), 100, 400, 900, 480, 0x70204060, gfx::Blend::Alpha);
+    };
+    drawWithLateShade();
+    const Shown halfWay = Present(m_device.Get());
+    EXPECT_GE(halfWay.first, 399);
+    EXPECT_LE(halfWay.end, 481);
+    EXPECT_GT(halfWay.end, halfWay.first);
+
+    m_device.Get()->GetRenderer();
+    m_scene->Draw();
+    gfx::FillRect(m_device.Get(), 100, 400, 900, 480, 0x70204060, gfx::Blend::Alpha);
+    const Shown whole = Present(m_device.Get());
+    EXPECT_EQ(Differing(halfWay.backBuffer, whole.backBuffer), 0);
+    EXPECT_EQ(Differing(halfWay.window, whole.window), 0);
+
+    drawWithLateShade();
+    const Shown again = Present(m_device.Get());
+    EXPECT_EQ(again.end - again.first, 0);
+    EXPECT_EQ(Differing(again.window, whole.window), 0);
+}
+
+// Frames that end without a present (a test or a benchmark drawing with SDL directly
+// after each) hold only their own draws, however many there were before.
+TEST_F(GfxFrames, FramesEndedByDrawingWithSdlKeepOnlyTheirOwnDraws)
+{
+    m_scene->Draw();
+    const size_t oneFrame = m_device.Get()->Draws()->KeptDraws();
+    ASSERT_GT(oneFrame, 5u);
+    for (int i = 0; i < 50; ++i) {
+        m_device.Get()->GetRenderer();
+        m_scene->Draw();
+    }
+    EXPECT_EQ(m_device.Get()->Draws()->KeptDraws(), oneFrame);
 }
 
 } // namespace

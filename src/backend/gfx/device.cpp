@@ -728,7 +728,6 @@ void CDevice::FinishFrame()
 {
     if (!m_draws)
         return;
-    m_draws->Resolve();
     m_draws->EndFrame();
     ApplyViewport();
 }

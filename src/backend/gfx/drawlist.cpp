@@ -317,8 +317,9 @@ void CDrawList::Resolve()
 {
     if (!m_keep || m_immediate)
         return;
-    const bool whole = BeginsWithWholeFill(m_frame);
-    if (whole && m_drawnValid) {
+    // Until the frame's first draw reaches it the buffer holds the drawn frame; once
+    // part of this one is in it, the draws after that part are drawn over it.
+    if (m_executed == 0 && m_drawnValid && BeginsWithWholeFill(m_frame)) {
         for (const SDL_Rect& area : Differences()) {
             for (const Command& command : m_frame.commands)
                 Execute(command, m_frame, nullptr, nullptr, &area);
@@ -331,42 +332,43 @@ void CDrawList::Resolve()
         }
     }
     m_executed = m_frame.commands.size();
-    m_drawn.commands = m_frame.commands;
-    m_drawn.vertices = m_frame.vertices;
-    m_drawn.indices = m_frame.indices;
-    m_drawnValid = whole;
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void CDrawList::EndFrame()
 {
-    if (m_immediate)
-        m_drawnValid = false; // part of the frame was drawn without being kept
-    m_immediate = false;
+    Resolve();
+    // The buffer is this frame's picture alone when every draw reached it through the
+    // list from a whole fill on; the frame's list then becomes the drawn one.
+    const bool described = m_keep && !m_immediate && BeginsWithWholeFill(m_frame);
+    std::swap(m_drawn, m_frame);
     m_frame.Clear();
+    m_drawnValid = described;
+    m_immediate = false;
     m_executed = 0;
 }
 
 void CDrawList::NoteChanged(const SDL_Rect& area)
 {
-    if (area.w > 0 && area.h > 0)
-        m_changed.push_back(area);
+    const int first = std::max(area.y, 0), end = std::min(area.y + area.h, kHeight);
+    if (area.w <= 0 || first >= end)
+        return;
+    // The spans that overlap or touch the new one become one with it, so that the list
+    // stays short however many frames end before a present takes it.
+    auto at = std::lower_bound(m_changed.begin(), m_changed.end(), first,
+                               [](const RowSpan& span, int row) { return span.end < row; });
+    RowSpan joined = {first, end};
+    auto past = at;
+    for (; past != m_changed.end() && past->first <= end; ++past) {
+        joined.first = std::min(joined.first, past->first);
+        joined.end = std::max(joined.end, past->end);
+    }
+    m_changed.insert(m_changed.erase(at, past), joined);
 }
 
 bool CDrawList::TakeChanged(std::vector<RowSpan>* rows)
 {
-    rows->clear();
-    std::sort(m_changed.begin(), m_changed.end(),
-              [](const SDL_Rect& a, const SDL_Rect& b) { return a.y < b.y; });
-    for (const SDL_Rect& area : m_changed) {
-        const int first = std::max(area.y, 0), end = std::min(area.y + area.h, kHeight);
-        if (first >= end)
-            continue;
-        if (!rows->empty() && rows->back().end >= first)
-            rows->back().end = std::max(rows->back().end, end);
-        else
-            rows->push_back({first, end});
-    }
+    rows->swap(m_changed);
     m_changed.clear();
     return !rows->empty();
 }
@@ -386,6 +388,8 @@ void CDrawList::BeforeTextureChange(const SDL_Texture* texture)
 
 void CDrawList::Forget()
 {
+    m_frame.Clear();
+    m_executed = 0;
     m_drawnValid = false;
     NoteChanged(kWhole);
 }
