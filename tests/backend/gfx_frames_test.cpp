@@ -3,8 +3,8 @@
 // texture (or one draw) changed sends only the rows around it; and whatever was drawn
 // again, the window shows what drawing the whole frame gives, pixel for pixel. Copies
 // at their own size, scaled and turned copies, triangle lists, quad batches, shades
-// and clipped draws lie over and beside the video, so that every kind of draw is cut
-// by the rectangle drawn again.
+// and clipped draws (a viewport's clear among them) lie over and beside the video, so
+// that every kind of draw is cut by the rectangle drawn again.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -98,6 +98,7 @@ struct Scene {
         gfx::FillRect(device, 250, 220, 450, 260, shade, gfx::Blend::Alpha);
         gfx::Viewport viewport = {0, static_cast<uint32_t>(clipTop), 1024, 60, 0.0f, 1.0f};
         device->SetViewport(&viewport);
+        device->Clear(0xFF203040); // the viewport's rows only
         sprite.Begin(gfx::Blend::Additive);
         for (int i = 0; i < 12; ++i)
             sprite.AddQuad(glyphs.get(), {i * 5, 0, 5, 16}, 100.0f + i * 6, 610.0f, 0xFFFFFFFF);

@@ -196,7 +196,7 @@ bool CDevice::CreateRenderer()
     // the processor, the software renderer draws into a surface of ours instead.
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (m_renderer && !DrawsOnProcessor(m_renderer)) {
-        m_draws = std::make_unique<CDrawList>(m_renderer, false);
+        m_draws = std::make_unique<CDrawList>(m_renderer, nullptr);
         return true;
     }
     if (m_renderer)
@@ -219,7 +219,7 @@ bool CDevice::CreateRenderer()
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     // Only a surface of ours keeps the pixels of the last frame for the next one.
     if (m_renderer)
-        m_draws = std::make_unique<CDrawList>(m_renderer, m_surface != nullptr && m_keepFrames);
+        m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
     return m_renderer != nullptr;
 }
 
@@ -738,7 +738,7 @@ void CDevice::KeepFrames(bool keep)
     if (!m_draws)
         return;
     m_draws->Resolve();
-    m_draws = std::make_unique<CDrawList>(m_renderer, m_surface != nullptr && m_keepFrames);
+    m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
     m_draws->Forget(); // whatever the old list had not shown yet is shown
     ApplyViewport();
 }

@@ -45,6 +45,18 @@ SDL_Rect Around(float left, float top, float right, float bottom, const SDL_Rect
     return SDL_IntersectRect(&box, &clip, &inside) ? inside : SDL_Rect{0, 0, 0, 0};
 }
 
+// A rectangle at whole pixels, as SDL fills it; false for any other.
+bool WholePixels(const SDL_FRect& r, SDL_Rect* out)
+{
+    constexpr float kFar = 1 << 20;
+    for (const float value : {r.x, r.y, r.w, r.h}) {
+        if (!(std::fabs(value) <= kFar) || value != std::floor(value))
+            return false;
+    }
+    *out = {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    return true;
+}
+
 bool SameUse(const TextureUse& a, const TextureUse& b)
 {
     return a.texture == b.texture && a.generation == b.generation && a.blend == b.blend && a.scale == b.scale &&
@@ -86,7 +98,10 @@ void CDrawList::Frame::Clear()
     indices.clear();
 }
 
-CDrawList::CDrawList(SDL_Renderer* renderer, bool keep) : m_renderer(renderer), m_keep(keep) {}
+CDrawList::CDrawList(SDL_Renderer* renderer, SDL_Surface* kept)
+    : m_renderer(renderer), m_surface(kept), m_keep(kept != nullptr)
+{
+}
 
 void CDrawList::Fill(const SDL_Rect* clip, const SDL_FRect& rect, SDL_Color colour, SDL_BlendMode blend)
 {
@@ -209,6 +224,8 @@ void CDrawList::Execute(const Command& command, const Frame& frame, const SDL_Ve
     }
     switch (command.kind) {
     case Kind::Fill:
+        if (area && FillKeptPixels(command, clip))
+            break;
         SDL_SetRenderDrawBlendMode(m_renderer, command.blend);
         SDL_SetRenderDrawColor(m_renderer, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
         SDL_RenderFillRectF(m_renderer, &command.target);
@@ -233,6 +250,33 @@ void CDrawList::Execute(const Command& command, const Frame& frame, const SDL_Ve
                            command.indexCount);
         break;
     }
+}
+
+// SDL fills an opaque rectangle with streaming stores, which bypass the cache. Cut to
+// an area that the last frame's draws have just left in the cache (what is drawn
+// again), that costs several times a plain fill, the most of a redrawn frame's cost
+// beyond its drawing; such a fill is written here instead, after what SDL has queued.
+bool CDrawList::FillKeptPixels(const Command& command, const SDL_Rect& clip)
+{
+    SDL_Rect rect;
+    if (!m_surface || command.blend != SDL_BLENDMODE_NONE || !WholePixels(command.target, &rect))
+        return false;
+    const SDL_Rect surface = {0, 0, m_surface->w, m_surface->h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&rect, &clip, &inside) || !SDL_IntersectRect(&inside, &surface, &inside))
+        return true;
+    SDL_RenderFlush(m_renderer);
+    if (SDL_LockSurface(m_surface) != 0)
+        return false;
+    const SDL_Color& c = command.colour;
+    const Uint32 pixel = SDL_MapRGBA(m_surface->format, c.r, c.g, c.b, c.a);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m_surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * m_surface->pitch);
+        std::fill_n(row + inside.x, inside.w, pixel);
+    }
+    SDL_UnlockSurface(m_surface);
+    return true;
 }
 
 bool CDrawList::Same(const Command& a, const Frame& af, const Command& b, const Frame& bf) const

@@ -31,8 +31,9 @@ struct TextureUse {
 
 class CDrawList {
 public:
-    // keep: kept for the frame (drawn on the processor); else each draw goes to SDL at once.
-    CDrawList(SDL_Renderer* renderer, bool keep);
+    // kept: the surface the renderer draws into on the processor, whose frames are
+    // kept; null: each draw goes to SDL at once.
+    CDrawList(SDL_Renderer* renderer, SDL_Surface* kept);
     CDrawList(const CDrawList&) = delete;
     CDrawList& operator=(const CDrawList&) = delete;
 
@@ -94,6 +95,7 @@ private:
     void NoteChanged(const SDL_Rect& area);
     void Execute(const Command& command, const Frame& frame, const SDL_Vertex* vertices, const int* indices,
                  const SDL_Rect* area);
+    bool FillKeptPixels(const Command& command, const SDL_Rect& clip);
     bool Same(const Command& a, const Frame& af, const Command& b, const Frame& bf) const;
     bool BeginsWithWholeFill(const Frame& frame) const;
     // Where the frame differs from the drawn one, grown over every draw that a smaller
@@ -101,6 +103,7 @@ private:
     std::vector<SDL_Rect> Differences() const;
 
     SDL_Renderer* m_renderer;
+    SDL_Surface* m_surface; // kept frames' pixels; null when frames are not kept
     bool m_keep;
     Frame m_frame;           // this frame's draws so far
     Frame m_drawn;           // the draws whose picture the back buffer holds
