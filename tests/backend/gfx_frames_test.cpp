@@ -304,6 +304,28 @@ TEST_F(GfxFrames, AFrameReadBackHalfWayShowsAsDrawnWhole)
     EXPECT_EQ(Differing(again.window, whole.window), 0);
 }
 
+// With the kept frames off every draw goes to the renderer at once: the same frames
+// show the same pictures, and keeping them again starts from a frame drawn whole.
+TEST_F(GfxFrames, FramesDrawnAtOnceShowWhatKeptFramesShow)
+{
+    const Shown kept = Present(m_device.Get());
+    m_device.Get()->KeepFrames(false);
+    m_scene->Draw();
+    EXPECT_EQ(m_device.Get()->Draws()->KeptDraws(), 0u);
+    const Shown atOnce = Present(m_device.Get());
+    EXPECT_EQ(Differing(atOnce.backBuffer, kept.backBuffer), 0);
+    EXPECT_EQ(Differing(atOnce.window, kept.window), 0);
+
+    m_scene->cursorX += 3.0f;
+    m_scene->Draw();
+    const Shown moved = Present(m_device.Get());
+    m_device.Get()->KeepFrames(true);
+    m_scene->Draw();
+    const Shown keptAgain = Present(m_device.Get());
+    EXPECT_EQ(Differing(keptAgain.backBuffer, moved.backBuffer), 0);
+    EXPECT_EQ(Differing(keptAgain.window, moved.window), 0);
+}
+
 // Frames that end without a present (a test or a benchmark drawing with SDL directly
 // after each) hold only their own draws, however many there were before.
 TEST_F(GfxFrames, FramesEndedByDrawingWithSdlKeepOnlyTheirOwnDraws)
