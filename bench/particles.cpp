@@ -2,7 +2,10 @@
 // systems, and the scene's emitters (the burning particles on the fireplace, a hint
 // ring round it and an idle sparkle), each filling its vertex buffer and drawing it
 // through the centred projection, against drawing the same triangle lists with
-// SDL_RenderGeometry directly, in the same run. And the bound on one system's fill:
+// SDL_RenderGeometry directly, in the same run. Each frame begins with a clear, as the
+// game's do, and shows the hall a frame on from the last (two halls a frame apart take
+// turns), so every effect differs from the last frame's; the same frames with the
+// device's kept frames off show what keeping costs. And the bound on one system's fill:
 // a record's 2048 particles at size 16 (24 screens of pixels) and at size 1e30, both
 // drawn smaller to four screens, against SDL drawing those four screens' triangles.
 // And the bound on a frame's fill: twelve such systems in one scene, held together
@@ -80,19 +83,14 @@ std::unique_ptr<CObjParticles> Crowded(const char* image, float size)
     return system;
 }
 
-struct Shared {
-    CBenchDevice device;
-    CFileCache cache{SampleDataFolder()};
-    std::unique_ptr<CScene> scene; // made once the cache is the game's: its emitters load from it
+// The hall after frames of its effects, with their triangle lists as SDL draws them.
+struct Hall {
+    std::unique_ptr<CScene> scene;
     std::vector<CObjParticles*> systems;
     std::vector<TriangleList> lists;
-    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
-    std::unique_ptr<CObjParticles> crowded[2];
-    TriangleList crowdedList;
 
-    Shared()
+    explicit Hall(int frames)
     {
-        g_FileCache = &cache;
         scene = std::make_unique<CScene>();
         CScene& hall = *scene;
         if (!hall.ReadSceneFile("scenes\\town\\town_hall.slm"))
@@ -118,15 +116,14 @@ struct Shared {
         g_CurrentScene = &hall;
         hall.RefreshObjects();
         hall.ShowHint(fireplace, "");
-        // Eight seconds: the dust has filled its light, the ring has not run out yet.
-        for (int i = 0; i < 480; ++i) {
+        for (int i = 0; i < frames; ++i) {
             if (i == 420)
                 hall.SpawnSparkle();
             hall.Update(kFrame);
         }
         g_CurrentScene = nullptr;
         std::printf("effects:");
-        DrawEngine();
+        Draw();
         for (CObjParticles* system : systems) {
             lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
                                     system->m_texture->tiles[0].get(), system->m_glow != 0));
@@ -141,23 +138,54 @@ struct Shared {
             std::printf(", emitter of %zu", e->Particles().size());
         }
         std::printf("\n");
-        const float sizes[2] = {16.0f, 1e30f};
-        for (int i = 0; i < 2; ++i) {
-            crowded[i] = Crowded(systems[0]->GetFileName(), sizes[i]);
-            crowded[i]->Draw(); // its one warning
-        }
-        crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
-                              crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
-        lists.push_back(crowdedList);
-        for (const TriangleList& list : lists)
-            PrepareForSdl(list);
     }
 
-    void DrawEngine()
+    void Draw()
     {
         for (CObjParticles* system : systems)
             system->Draw();
         scene->emitters.DrawEmitters();
+    }
+};
+
+struct Shared {
+    CBenchDevice device;
+    CFileCache cache{SampleDataFolder()};
+    // Made once the cache is the game's: their emitters load from it. Eight seconds:
+    // the dust has filled its light, the ring has not run out yet; and a frame on.
+    std::unique_ptr<Hall> halls[2];
+    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
+    std::unique_ptr<CObjParticles> crowded[2];
+    TriangleList crowdedList;
+
+    Shared()
+    {
+        g_FileCache = &cache;
+        for (int i = 0; i < 2; ++i)
+            halls[i] = std::make_unique<Hall>(480 + i);
+        const float sizes[2] = {16.0f, 1e30f};
+        for (int i = 0; i < 2; ++i) {
+            crowded[i] = Crowded(halls[0]->systems[0]->GetFileName(), sizes[i]);
+            crowded[i]->Draw(); // its one warning
+        }
+        crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
+                              crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
+        for (const auto& hall : halls) {
+            for (const TriangleList& list : hall->lists)
+                PrepareForSdl(list);
+        }
+        PrepareForSdl(crowdedList);
+        device.Finish(); // the draws made while setting up are not timed
+    }
+
+    int frame = 0; // the frames drawn, across the benchmark's runs: each shows the other hall
+
+    // The engine's frame of the hall a frame on from the last one.
+    void DrawEngineFrame()
+    {
+        device.Get()->Clear(0xFF000000);
+        halls[++frame & 1]->Draw();
+        device.Finish();
     }
 };
 
@@ -170,23 +198,31 @@ Shared& Get()
 void BM_EngineEffects(benchmark::State& state)
 {
     Shared& s = Get();
-    for (auto _ : state) {
-        s.DrawEngine();
-        s.device.Finish();
-    }
+    for (auto _ : state)
+        s.DrawEngineFrame();
 }
 BENCHMARK(BM_EngineEffects)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineEffectsAtOnce(benchmark::State& state)
+{
+    Shared& s = Get();
+    s.device.Get()->KeepFrames(false);
+    for (auto _ : state)
+        s.DrawEngineFrame();
+    s.device.Get()->KeepFrames(true);
+}
+BENCHMARK(BM_EngineEffectsAtOnce)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlGeometry(benchmark::State& state)
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
     for (auto _ : state) {
-        for (size_t i = 0; i + 1 < s.lists.size(); ++i) {
-            const TriangleList& list = s.lists[i];
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const TriangleList& list : s.halls[++s.frame & 1]->lists)
             SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
                                nullptr, 0);
-        }
         s.device.Finish();
     }
 }
@@ -239,7 +275,7 @@ struct TwelveAtTheBound {
         scene.objects = std::make_unique<CObjectFactory>();
         for (int i = 0; i < kSystems; ++i)
             systems.push_back(static_cast<CObjParticles*>(
-                scene.objects->Adopt(Crowded(s.systems[0]->GetFileName(), 16.0f))));
+                scene.objects->Adopt(Crowded(s.halls[0]->systems[0]->GetFileName(), 16.0f))));
         DrawEngine(); // the scene's one warning, and each system's
         double covered = 0.0;
         for (CObjParticles* system : systems) {
@@ -252,6 +288,7 @@ struct TwelveAtTheBound {
         }
         std::printf("twelve systems of %zu at their bound: %.2f screens drawn a frame\n", systems[0]->m_particles.size(),
                     covered / (1024.0 * 768.0));
+        s.device.Finish(); // the draws made while setting up are not timed
     }
 
     void DrawEngine()
@@ -297,9 +334,9 @@ int main(int argc, char** argv)
     if (!UseSampleGame())
         return 1;
     return RunWithRatios(argc, argv,
-                         {{"BM_EngineEffects", "BM_SdlGeometry"},
-                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry"},
-                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"},
-                          {"BM_TwelveSystemsAtTheBound", "BM_SdlTwelveSystems"}},
-                         1.2);
+                         {{"BM_EngineEffects", "BM_SdlGeometry", 1.2},
+                          {"BM_EngineEffects", "BM_EngineEffectsAtOnce", 1.1},
+                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry", 1.2},
+                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry", 1.2},
+                          {"BM_TwelveSystemsAtTheBound", "BM_SdlTwelveSystems", 1.2}});
 }
