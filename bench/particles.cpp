@@ -5,6 +5,9 @@
 // SDL_RenderGeometry directly, in the same run. And the bound on one system's fill:
 // a record's 2048 particles at size 16 (24 screens of pixels) and at size 1e30, both
 // drawn smaller to four screens, against SDL drawing those four screens' triangles.
+// And the bound on a frame's fill: twelve such systems in one scene, held together
+// to eight screens as the scene manager holds a frame's systems, against SDL drawing
+// the same triangles.
 #include <SDL.h>
 
 #include <cstdio>
@@ -48,6 +51,33 @@ TriangleList Capture(const gfx::CVertexBuffer* buffer, size_t count, gfx::CTextu
                                  {v.u, v.v}});
     }
     return list;
+}
+
+// Makes SDL draw a list as the engine draws it.
+void PrepareForSdl(const TriangleList& list)
+{
+    SDL_SetTextureBlendMode(list.texture, list.blend);
+    SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(list.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(list.texture, 255);
+}
+
+// A system of 2048 particles of the image at rest over the screen, at a size.
+std::unique_ptr<CObjParticles> Crowded(const char* image, float size)
+{
+    auto system = std::make_unique<CObjParticles>();
+    if (!system->Load(image))
+        std::abort();
+    system->m_visible = 1;
+    system->m_type = kMotionDrift;
+    system->m_velocity = {0.0f, 0.0f, 0.0f};
+    system->m_radius = 500;
+    system->m_position = {512.0f, 384.0f, 0.0f};
+    system->m_density = kMaxSystemParticles;
+    system->m_size = size;
+    system->m_emissionCountdown = 0.0f;
+    system->Update(0.0f);
+    return system;
 }
 
 struct Shared {
@@ -113,30 +143,14 @@ struct Shared {
         std::printf("\n");
         const float sizes[2] = {16.0f, 1e30f};
         for (int i = 0; i < 2; ++i) {
-            crowded[i] = std::make_unique<CObjParticles>();
-            CObjParticles& system = *crowded[i];
-            if (!system.Load(systems[0]->GetFileName()))
-                std::abort();
-            system.m_visible = 1;
-            system.m_type = kMotionDrift;
-            system.m_velocity = {0.0f, 0.0f, 0.0f};
-            system.m_radius = 500;
-            system.m_position = {512.0f, 384.0f, 0.0f};
-            system.m_density = kMaxSystemParticles;
-            system.m_size = sizes[i];
-            system.m_emissionCountdown = 0.0f;
-            system.Update(0.0f);
-            system.Draw(); // its one warning
+            crowded[i] = Crowded(systems[0]->GetFileName(), sizes[i]);
+            crowded[i]->Draw(); // its one warning
         }
         crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
                               crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
         lists.push_back(crowdedList);
-        for (const TriangleList& list : lists) {
-            SDL_SetTextureBlendMode(list.texture, list.blend);
-            SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
-            SDL_SetTextureColorMod(list.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(list.texture, 255);
-        }
+        for (const TriangleList& list : lists)
+            PrepareForSdl(list);
     }
 
     void DrawEngine()
@@ -211,6 +225,71 @@ void BM_SdlCrowdedGeometry(benchmark::State& state)
 }
 BENCHMARK(BM_SdlCrowdedGeometry)->Unit(benchmark::kMillisecond);
 
+// Twelve systems at their own bound of four screens in one scene: the frame holds
+// them to eight screens together, so the frame costs two systems' fill, not twelve.
+struct TwelveAtTheBound {
+    static constexpr int kSystems = 12;
+    CScene scene;
+    std::vector<CObjParticles*> systems;
+    std::vector<TriangleList> lists;
+
+    TwelveAtTheBound()
+    {
+        Shared& s = Get();
+        scene.objects = std::make_unique<CObjectFactory>();
+        for (int i = 0; i < kSystems; ++i)
+            systems.push_back(static_cast<CObjParticles*>(
+                scene.objects->Adopt(Crowded(s.systems[0]->GetFileName(), 16.0f))));
+        DrawEngine(); // the scene's one warning, and each system's
+        double covered = 0.0;
+        for (CObjParticles* system : systems) {
+            lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
+                                    system->m_texture->tiles[0].get(), system->m_glow != 0));
+            const std::vector<SDL_Vertex>& v = lists.back().vertices;
+            for (size_t q = 0; q + 2 < v.size(); q += 6)
+                covered += double(v[q + 2].position.x - v[q].position.x) * (v[q].position.y - v[q + 2].position.y);
+            PrepareForSdl(lists.back());
+        }
+        std::printf("twelve systems of %zu at their bound: %.2f screens drawn a frame\n", systems[0]->m_particles.size(),
+                    covered / (1024.0 * 768.0));
+    }
+
+    void DrawEngine()
+    {
+        CSceneManager::ShareParticlePixels({&scene});
+        scene.Render();
+    }
+};
+
+TwelveAtTheBound& GetTwelve()
+{
+    static TwelveAtTheBound twelve;
+    return twelve;
+}
+
+void BM_TwelveSystemsAtTheBound(benchmark::State& state)
+{
+    TwelveAtTheBound& t = GetTwelve();
+    for (auto _ : state) {
+        t.DrawEngine();
+        Get().device.Finish();
+    }
+}
+BENCHMARK(BM_TwelveSystemsAtTheBound)->Unit(benchmark::kMillisecond);
+
+void BM_SdlTwelveSystems(benchmark::State& state)
+{
+    TwelveAtTheBound& t = GetTwelve();
+    SDL_Renderer* renderer = Get().device.Get()->GetRenderer();
+    for (auto _ : state) {
+        for (const TriangleList& list : t.lists)
+            SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
+                               nullptr, 0);
+        Get().device.Finish();
+    }
+}
+BENCHMARK(BM_SdlTwelveSystems)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -220,6 +299,7 @@ int main(int argc, char** argv)
     return RunWithRatios(argc, argv,
                          {{"BM_EngineEffects", "BM_SdlGeometry"},
                           {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry"},
-                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"}},
+                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"},
+                          {"BM_TwelveSystemsAtTheBound", "BM_SdlTwelveSystems"}},
                          1.2);
 }
