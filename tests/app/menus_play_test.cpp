@@ -164,6 +164,42 @@ TEST_F(MenusPlay, SplashThenTheMainMenuWithMusicThenANewGame)
     EXPECT_GT(Loudest(30), 1000);
 }
 
+// The welcome line stands whole on the screen, descenders and shadow included, centred
+// across it: the pixels the line changes, found by drawing the menu with and without a
+// player's name.
+TEST_F(MenusPlay, TheWelcomeLineStandsWholeAndCentredAtTheBottom)
+{
+    Begin();
+    g_EventLoop->ClearEvents();
+    g_EventLoop->AddEvents("scene change menu_main, fade in", nullptr);
+    ASSERT_TRUE(RunUntil([&] { return Current() == "scenes\\menu\\menu_main.slm" && Idle(); }, 3.0f));
+    g_GameState->SetProfileName("Ada");
+    g_GameState->SetNode(1); // "Welcome back, Ada.": its comma reaches down
+    Frame();
+    const std::vector<uint32_t> named = testing_support::BackBuffer(Device).Pixels();
+    g_GameState->SetProfileName("");
+    Frame();
+    const std::vector<uint32_t> nameless = testing_support::BackBuffer(Device).Pixels();
+    ASSERT_EQ(named.size(), nameless.size());
+    ASSERT_EQ(named.size(), 1024u * 768u);
+
+    int left = 1024, right = -1, top = 768, bottom = -1;
+    for (int y = 600; y < 768; ++y) {
+        for (int x = 0; x < 1024; ++x) {
+            const size_t at = static_cast<size_t>(y) * 1024 + x;
+            if (!testing_support::ColourNear(named[at], nameless[at], 8)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, left) << "the line is drawn";
+    EXPECT_LT(bottom, 766) << "the line ends above the screen's last rows: " << top << " to " << bottom;
+    EXPECT_NEAR((left + right) / 2.0, 511.5, 2.0) << "from " << left << " to " << right;
+}
+
 // Each button lights while the pointer rests on it, and only then: its lit picture shows
 // and the frame is brighter there.
 TEST_F(MenusPlay, TheMenusButtonsLightUnderThePointer)

@@ -387,6 +387,31 @@ TEST_F(JournalScreen, MapPulsesGoRoundTheActiveMarkers)
         EXPECT_NEAR(times[i] - times[i - 1], kMapPulseInterval, 0.03f);
 }
 
+// Every pulse the sample's map can show lies on the map's picture, whole: the markers'
+// places are the engine's, so the map is drawn around them.
+TEST_F(JournalScreen, EveryPulseLiesOnTheMap)
+{
+    ASSERT_TRUE(Play("scene change town_square, tag map_1, tag door_open"));
+    m_loop.AddEvents("scene open journal_base map", nullptr);
+    Step();
+    ASSERT_NE(CurrentJournal(), nullptr);
+    const CGameObject* map = g_CurrentScene->FindObject("map_back", 0, 0);
+    ASSERT_NE(map, nullptr);
+    const float half = 25.0f / 2.0f; // a pulse's particle is 25 pixels across
+    const int count = CJournal::CountMapMarkers();
+    ASSERT_GT(count, 0);
+    for (int n = 0; n < count; ++n) {
+        MapPoint point{};
+        ASSERT_TRUE(CJournal::GetMapMarker(n, &point));
+        const float x = point.x + 16.0f, y = point.y + 16.0f;
+        SCOPED_TRACE("the pulse at " + std::to_string(point.x) + "," + std::to_string(point.y));
+        EXPECT_GE(x - half, map->m_position.x);
+        EXPECT_GE(y - half, map->m_position.y);
+        EXPECT_LE(x + half, map->m_position.x + map->m_width);
+        EXPECT_LE(y + half, map->m_position.y + map->m_height);
+    }
+}
+
 // Opened on a mode, the journal shows it at once, without the book's sound and fades;
 // switching plays the sound and fades the tabs by script. The first map and task list
 // with tips on queue their tip once.

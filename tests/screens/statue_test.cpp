@@ -323,7 +323,9 @@ TEST_F(StatueScreen, ATurningRowShowsTheWrappingBlockAtBothEndsWithinTheBoard)
     game.Render();
     const uint32_t outsideLeft = testing_support::BackBuffer(game.Device()).At(left - 20, y);
     const uint32_t outsideRight = testing_support::BackBuffer(game.Device()).At(right + 20, y);
-    const uint32_t block0 = 0xFFD0A8B8; // the statue's right column (blocks 0 to 2)
+    // Block 0, of the statue's right column, read from its own picture where it is.
+    CGameObject* block0 = game.Object("statue_col1_1");
+    ASSERT_NE(block0, nullptr);
 
     ASSERT_TRUE(game.Use(game.Object("statue_right", 0)));
     // Use ran until the script was idle: the turn has just started.
@@ -333,8 +335,12 @@ TEST_F(StatueScreen, ATurningRowShowsTheWrappingBlockAtBothEndsWithinTheBoard)
     game.Render();
     game.Screenshot("puz_statue");
     testing_support::BackBuffer frame(game.Device());
-    EXPECT_TRUE(testing_support::ColourNear(frame.At(right - 20, y), block0, 3)) << "leaving the last cell";
+    const int bx = static_cast<int>(block0->m_position.x), by = static_cast<int>(block0->m_position.y);
+    const std::string art = block0->GetFileName();
+    EXPECT_TRUE(testing_support::NearPictureAround(frame.At(right - 20, y), art, right - 20 - bx, y - by))
+        << "leaving the last cell";
     EXPECT_EQ(frame.At(right + 20, y), outsideRight) << "cut at the board's right edge";
-    EXPECT_TRUE(testing_support::ColourNear(frame.At(left + 20, y), block0, 3)) << "its copy enters the first";
+    EXPECT_TRUE(testing_support::NearPictureAround(frame.At(left + 20, y), art, left + 20 - (bx - 728), y - by))
+        << "its copy enters the first";
     EXPECT_EQ(frame.At(left - 20, y), outsideLeft) << "cut at the board's left edge";
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend/gfx/device.h"
+#include "support/support.h"
 
 namespace testing_support {
 
@@ -82,6 +83,29 @@ inline uint32_t PixelOfPicture(const std::string& file, int x, int y)
     SDL_FreeSurface(argb);
     SDL_FreeSurface(loaded);
     return pixel;
+}
+
+// The same for a picture of the packed sample game, by its game path
+// ("scenes\\puz\\mine\\chain.png", as an object's file name holds it).
+inline uint32_t PixelOfGamePicture(const std::string& gamePath, int x, int y)
+{
+    std::string file = GameDir() + "/" + gamePath;
+    for (char& c : file)
+        c = c == '\\' ? '/' : c;
+    return PixelOfPicture(file, x, y);
+}
+
+// The frame's pixel matches the picture's at the point or at one of its neighbours: a
+// picture drawn at a place with a fraction may land half a pixel away.
+inline bool NearPictureAround(uint32_t framePixel, const std::string& gamePath, int x, int y, int tolerance = 3)
+{
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (ColourNear(framePixel, PixelOfGamePicture(gamePath, x + dx, y + dy) | 0xFF000000u, tolerance))
+                return true;
+        }
+    }
+    return false;
 }
 
 // ARGB pixels written as a PNG with alpha (colour type 6) or, opaque, without.

@@ -36,6 +36,11 @@ public:
     {
         return RunCommand(BinPath("data-lint") + " '" + m_dir.Path() + "' 2>&1", output);
     }
+    // With the game's compiled scenes as well.
+    int LintWithScenes(std::string* output) const
+    {
+        return RunCommand(BinPath("data-lint") + " '" + m_dir.Path() + "' '" + GameDir() + "/scenes' 2>&1", output);
+    }
 
 private:
     TempDir m_dir;
@@ -49,6 +54,22 @@ TEST(DataLint, TheSampleTablesPass)
     std::string output;
     EXPECT_EQ(copy.Lint(&output), 0) << output;
     EXPECT_EQ(output, "");
+}
+
+// Asked for its usage, data-lint gives it and checks nothing; a wrong number of
+// arguments is refused with the same line.
+TEST(DataLint, HelpGivesTheUsageLine)
+{
+    for (const char* option : {"--help", "-h"}) {
+        SCOPED_TRACE(option);
+        std::string output;
+        EXPECT_EQ(RunCommand(BinPath("data-lint") + " " + option + " 2>&1", &output), 0);
+        EXPECT_EQ(output.rfind("usage: data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]", 0), 0u) << output;
+        EXPECT_EQ(output.find("problem"), std::string::npos) << output;
+    }
+    std::string output;
+    EXPECT_EQ(RunCommand(BinPath("data-lint") + " 2>&1", &output), 2);
+    EXPECT_NE(output.find("usage: data-lint"), std::string::npos) << output;
 }
 
 TEST(DataLint, BrokenTablesFailWithAClearMessage)
@@ -231,6 +252,49 @@ int LintWithScene(const std::string& name, const std::string& source, std::strin
 
 } // namespace
 
+// A scene's screen is a word of the screen table, and what a solved screen runs is in
+// the events table: the event of its own name for the screens that post it, the fixed
+// solve script for the others. Without it the puzzle can be solved but never counts.
+TEST(DataLint, AScreensSolvedEventExists)
+{
+    // The screens that post their own name, then those with a fixed solve script; each
+    // case renames its event's row, so that only the report names it.
+    for (const char* screen : {"puz_mill", "puz_mine", "puz_statue", "puz_witch1", "puz_apothlock", "puz_cave",
+                               "puz_school", "puz_shed", "puz_witch2"}) {
+        SCOPED_TRACE(screen);
+        SampleCopy copy;
+        copy.Replace("events.txt", std::string("\n") + screen + "\t", std::string("\nold_") + screen + "\t");
+        std::string output;
+        EXPECT_EQ(copy.LintWithScenes(&output), 1);
+        const std::string message = std::string(screen) + ".slm (the screen's report when solved): \"event " +
+                                    screen + "\": no event \"" + screen + "\"";
+        EXPECT_NE(output.find(message), std::string::npos) << output;
+    }
+    SampleCopy copy;
+    std::string output;
+    EXPECT_EQ(copy.LintWithScenes(&output), 0) << output;
+    EXPECT_EQ(output, "");
+}
+
+// A screen word the screen table lacks leaves the scene without its screen, silently in
+// the game; data-lint names it.
+TEST(DataLint, AScreenWordIsInTheScreenTable)
+{
+    std::string source = ReadFile(SourceDir() + "/sample/scenes/puz_statue.scene");
+    const std::string word = "screen \"puz_statue\"";
+    const size_t at = source.find(word);
+    ASSERT_NE(at, std::string::npos);
+    source.replace(at, word.size(), "screen \"puz_statu\"");
+    std::string output;
+    EXPECT_EQ(LintWithScene("puz_statue", source, &output), 1);
+    EXPECT_NE(output.find("puz_statue.slm: screen \"puz_statu\" is in no row of the screen table: the scene opens "
+                          "with no screen"),
+              std::string::npos)
+        << output;
+    source.replace(at, std::string("screen \"puz_statu\"").size(), "screen \"PUZ_STATUE 1\"");
+    EXPECT_EQ(LintWithScene("puz_statue", source, &output), 0) << output;
+}
+
 // The commands of the free kind in a scene's scripts: the objects they name are found
 // as the game finds them (a part of a file name, a hot spot's name, an index), and what
 // a waiting one waits for can end; an empty name that takes the first object or sound
@@ -361,21 +425,25 @@ TEST(DataLint, EveryItemHasItsTwoPictures)
 TEST(DataLint, AFindTheObjectsSceneOffersSixteenNamedThings)
 {
     // The screen, then things: a name (empty: none), "!" for required, "*" for a set
-    // part, "=" for a picture (no item) of that name.
+    // part, "~" for a set part that is never visible, "-" for an item never visible,
+    // "=" for a picture (no item) of that name.
     auto scene = [](const char* list, const std::vector<std::string>& things) {
         std::string source = std::string("scene \"scenes\\town\\town_shed.slm\"\nscreen \"puzzle_hog ") + list + "\"\n";
         for (const std::string& thing : things) {
             std::string name = thing;
-            const bool required = !name.empty() && name[0] == '!';
-            const bool part = !name.empty() && name[0] == '*';
-            const bool picture = !name.empty() && name[0] == '=';
-            if (required || part || picture)
+            const char kind = name.empty() ? ' ' : name[0];
+            const bool required = kind == '!';
+            const bool part = kind == '*' || kind == '~';
+            const bool hidden = kind == '~' || kind == '-';
+            const bool picture = kind == '=';
+            if (required || part || hidden || picture)
                 name.erase(0, 1);
             source += std::string("object ") + (picture ? "2DOB" : "ITEM") +
                       "\n  file \"scenes\\village\\village_shed_key.png\"\n";
             if (!name.empty())
                 source += "  name \"" + name + "\"\n";
-            source += std::string(required ? "  required 1\n" : "") + (part ? "  set 1\n" : "") + "end\n";
+            source += std::string(required ? "  required 1\n" : "") + (part ? "  set 1\n" : "") +
+                      (hidden ? "  visible \"0\"\n" : "") + "end\n";
         }
         return source + "done\n";
     };
@@ -404,6 +472,10 @@ TEST(DataLint, AFindTheObjectsSceneOffersSixteenNamedThings)
          "the set \"coin\" has a part that is no ITEM object (\"scenes\\village\\village_shed_key.png\"): no click "
          "finds it"},
         {"a picture of a single item's name", scene("shed_list", things(16, {"=thing3"})), nullptr},
+        {"a set with a part that is never visible", scene("shed_list", things(16, {"*coin", "~coin", "*coin"})),
+         "the set \"coin\" has a part that is never visible (its visibility is \"0\"): the set can never be "
+         "completed"},
+        {"a single item that is never visible", scene("shed_list", things(16, {"-spare"})), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

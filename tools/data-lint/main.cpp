@@ -11,10 +11,12 @@
 // engine queues itself (the question box's answers, the potion's steps, the bar's) are
 // checked the same way, the potion's in the scene of its screen. Given the game folder
 // as well (the files by their game paths, before they are packed), it checks that every
-// inventory item has its two pictures.
+// inventory item has its two pictures. A scene's screen must be one the screen table
+// has, and the event a solved screen runs must be in the events table.
 //
 //   data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]
 //                              exit 0 when the data is sound, 1 with one line per problem
+//   data-lint --help           the usage line, exit 0
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
@@ -40,6 +42,7 @@
 #include "screens/dialogs/uiyesno.h"
 #include "screens/hog/puzzlehog.h"
 #include "screens/puzzles/potion.h"
+#include "screens/screentable.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
 #include "script/numbers.h"
@@ -877,6 +880,28 @@ void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const N
     }
 }
 
+// A set one of whose parts is never visible (the condition "0") can never be completed:
+// the part is never drawn, so no click finds it.
+void CheckHiddenSetParts(const SceneFile& file, CScene& scene)
+{
+    std::set<std::string> setsTold;
+    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
+        const auto* item = dynamic_cast<const CObjItem*>(object.get());
+        const char* set = item && item->m_partOfSet != 0 ? item->GetObjectName() : nullptr;
+        if (!set || !setsTold.insert(Lower(set)).second)
+            continue;
+        for (int n = 0; const CGameObject* part = scene.FindObjectByName(set, n); ++n) {
+            if (part->m_visibilityCondition && *part->m_visibilityCondition == "0") {
+                Problem(file.path, 0,
+                        "the set \"%s\" has a part that is never visible (its visibility is \"0\"): the set can "
+                        "never be completed",
+                        set);
+                break;
+            }
+        }
+    }
+}
+
 // A find-the-objects scene: its list has its row, a name that can be a tag, and the
 // scene offers sixteen different things (a set once) with names for the panel, at most
 // two of them required and no set of more than eight parts. Visibility conditions are
@@ -920,6 +945,7 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
             }
         }
     }
+    CheckHiddenSetParts(file, scene);
     HogSceneItems read = ReadHogItems(scene);
     if (read.visibleRequired > kHogRequiredItems)
         Problem(file.path, 0, "%d required items; at most %d are placed by force", read.visibleRequired,
@@ -964,6 +990,24 @@ std::string ScreenWord(const CScene& scene)
     std::string word;
     spec >> word;
     return word;
+}
+
+// The scene's screen: a word of the screen table (an unknown one leaves the scene
+// without a screen, and the game says nothing), whose report when solved runs an event
+// of the events table.
+void CheckScreen(const SceneFile& file, const CScene& scene, const Names& names)
+{
+    const std::string word = ScreenWord(scene);
+    if (word.empty())
+        return;
+    if (!IsScreenWord(word)) {
+        Problem(file.path, 0, "screen \"%s\" is in no row of the screen table: the scene opens with no screen",
+                word.c_str());
+        return;
+    }
+    const std::string solved = SolvedScript(word);
+    if (!solved.empty())
+        CheckScript(Row{file.path + " (the screen's report when solved)", 0, {}}, solved, names);
 }
 
 // A scene file read by the game's own reader: its identifier, its lists' conditions
@@ -1016,6 +1060,7 @@ void CheckSceneFile(const SceneFile& file, const Names& names, std::set<std::str
             Problem(row.file, 0, "cursor %d is not a cursor number (0 to 13)", object->m_defaultCursor);
     }
     CheckHogScene(file, scene, names);
+    CheckScreen(file, scene, names);
     const std::string screen = ScreenWord(scene);
     for (const EngineScripts& source : kEngineScripts) {
         if (source.screen && EqualsNoCase(screen, source.screen)) {
@@ -1057,8 +1102,13 @@ void CheckInventoryPictures(const Tables& tables, const std::string& root)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage = "usage: data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: data-lint TEXT_FOLDER [SCENE_FOLDER [GAME_FOLDER]]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string folder = argv[1];

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int kMusicGroup = 1;
 constexpr int kWelcomeFont = 3;
-constexpr Rect kWelcomeBox = {20, 748, 1024, 768};
+// Centred across the whole screen, and high enough that the line's descenders and
+// shadow stay on it (a box from x 20 put the line 10 pixels right of the middle, and
+// one from y 748 cut its lowest pixels off).
+constexpr Rect kWelcomeBox = {0, 740, 1024, 768};
 constexpr uint32_t kWelcomeColour = 0xCEFFFFFF;
 // What "New game" does for a player who has not played yet, and once the question
 // has been answered for one who has.

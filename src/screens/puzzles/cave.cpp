@@ -6,12 +6,6 @@
 #include "screens/puzzles/puzzleglue.h"
 #include "script/numbers.h"
 
-namespace {
-
-constexpr const char* kSolvedScript = "event puz_cave";
-
-} // namespace
-
 void CPuzzleCave::Open(const char* screenName, CScene* owner)
 {
     CLetterScreen::Open(screenName, owner);

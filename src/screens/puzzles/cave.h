@@ -10,6 +10,9 @@
 
 class CPuzzleCave : public CLetterScreen {
 public:
+    // Queued at once by the solving move.
+    static constexpr const char* kSolvedScript = "event puz_cave";
+
     CPuzzleCave() : CLetterScreen(kCaveWheels) {}
 
     void DrawOver() override;

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kSolvedScript = "event puz_school";
 // The half-size copy lies this far up and left of its object's position.
 constexpr float kCopyLeft = -20.0f;
 constexpr float kCopyTop = -16.0f;

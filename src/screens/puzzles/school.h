@@ -10,6 +10,9 @@
 
 class CPuzzleSchool : public CLetterScreen {
 public:
+    // Queued at once by the solving move.
+    static constexpr const char* kSolvedScript = "event puz_school";
+
     CPuzzleSchool() : CLetterScreen(kSchoolSlots) {}
 
     void DrawOver() override;

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kTakeSound = "sounds\\shed_take.ogg";
 constexpr const char* kPlaceSound = "sounds\\shed_place.ogg";
-constexpr const char* kSolvedScript = "event puz_shed";
 
 } // namespace
 

@@ -22,6 +22,9 @@ extern const char* const kTileNames[kTileCount];
 
 class CPuzzleShed : public CPuzzle {
 public:
+    // Queued at once by the solving move.
+    static constexpr const char* kSolvedScript = "event puz_shed";
+
     void Update(float dt) override;
     void OnMouseDown(int16_t x, int16_t y) override;
     void Open(const char* name, CScene* owner) override;

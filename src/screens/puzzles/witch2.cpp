@@ -12,7 +12,6 @@
 namespace {
 
 constexpr const char* kRopeSound = "sounds\\rope_swing2.ogg";
-constexpr const char* kSolvedScript = "event puz_witch2";
 // The dead end: a moment, the generic remark, then the board starts again.
 constexpr const char* kDeadEndScript = "wait .5, conv gen_wrong, action reset";
 

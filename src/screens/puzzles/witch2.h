@@ -18,6 +18,9 @@ constexpr int kRopeBoardTop = -14;
 
 class CPuzzleWitch2 : public CPuzzle {
 public:
+    // Queued at once by the solving move.
+    static constexpr const char* kSolvedScript = "event puz_witch2";
+
     CPuzzleWitch2();
 
     void Update(float dt) override;

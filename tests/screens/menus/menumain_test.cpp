@@ -149,7 +149,7 @@ TEST_F(ProfileCheck, TheWelcomeLineCarriesTheNameAsItStands)
         const TextItem& line = *scene.texts.Items().front();
         EXPECT_EQ(line.text, c.line);
         EXPECT_EQ(line.font, 3);
-        EXPECT_EQ(line.box, (Rect{20, 748, 1024, 768}));
+        EXPECT_EQ(line.box, (Rect{0, 740, 1024, 768}));
         EXPECT_EQ(line.colour, 0xCEFFFFFFu);
         EXPECT_EQ(line.alpha, 128) << "it fades with the scene";
         EXPECT_EQ(line.flags, kTextCentre);
