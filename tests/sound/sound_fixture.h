@@ -50,15 +50,18 @@ protected:
         audio::SetOfflineMode(false);
     }
 
-    // A steady tone of exactly frames frames at path (slashes, under the game folder).
-    void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0)
+    // A steady tone of exactly frames frames at path (slashes, under the game folder),
+    // with a comment of commentBytes in its headers.
+    void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0,
+              long commentBytes = 0)
     {
         const size_t slash = path.rfind('/');
         if (slash != std::string::npos)
             testing_support::MakeDirs(m_dir / path.substr(0, slash));
         const std::string command = testing_support::BinPath("sound-gen") + " tone '" + m_dir.Path() + "/" + path +
                                     "' " + std::to_string(rate) + " " + std::to_string(channels) + " " +
-                                    std::to_string(frames) + " " + std::to_string(hz) + " " + std::to_string(noise);
+                                    std::to_string(frames) + " " + std::to_string(hz) + " " + std::to_string(noise) +
+                                    " " + std::to_string(commentBytes);
         ASSERT_EQ(testing_support::RunCommand(command), 0) << command;
     }
 
@@ -85,6 +88,26 @@ protected:
             m_output.insert(m_output.end(), out.begin(), out.end());
             m_manager->Update();
             frames -= n;
+        }
+    }
+
+    // Renders the given output frames as a real output pulls them, `pull` frames at a
+    // time, while the game steps the manager 60 times a second: each pull and each step
+    // at its own time, in the order they come.
+    void RunInPulls(long frames, int pull)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(pull) * 2);
+        long pulled = 0, steps = 0;
+        while (pulled < frames) {
+            // Step j falls at j / 60 s, pull k at k * pull / kMixRate s.
+            if (steps * kMixRate <= pulled * 60) {
+                m_manager->Update();
+                ++steps;
+                continue;
+            }
+            m_manager->GetDevice()->Render(out.data(), pull);
+            m_output.insert(m_output.end(), out.begin(), out.end());
+            pulled += pull;
         }
     }
 
