@@ -10,8 +10,6 @@
 #include "backend/ogg/pagereader.h"
 #include "support/oggdamage.h"
 
-#include <ogg/ogg.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -23,31 +21,6 @@ namespace {
 
 constexpr uint64_t kMiB = 1 << 20;
 
-// The offsets of the Ogg pages at the start of the bytes.
-std::vector<size_t> PageStarts(const std::string& bytes)
-{
-    std::vector<size_t> starts;
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        starts.push_back(at);
-        size_t length = 27 + static_cast<unsigned char>(bytes[at + 26]);
-        for (int i = 0; i < static_cast<unsigned char>(bytes[at + 26]); ++i)
-            length += static_cast<unsigned char>(bytes[at + 27 + i]);
-        at += length;
-    }
-    return starts;
-}
-
-void SetChecksum(std::string& bytes, size_t at)
-{
-    auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
-    size_t body = 0;
-    for (int i = 0; i < header[26]; ++i)
-        body += header[27 + i];
-    ogg_page page{header, 27 + header[26], header + 27 + header[26], static_cast<long>(body)};
-    ogg_page_checksum_set(&page);
-}
-
 int64_t Granule(const std::string& bytes, size_t at)
 {
     int64_t granule = 0;
@@ -58,7 +31,7 @@ int64_t Granule(const std::string& bytes, size_t at)
 void SetGranule(std::string& bytes, size_t at, int64_t granule)
 {
     std::memcpy(&bytes[at + 6], &granule, sizeof granule);
-    SetChecksum(bytes, at);
+    SetPageChecksum(bytes, at);
 }
 
 // The last page made to claim that many frames; with `consistent`, the page before it
@@ -70,16 +43,6 @@ std::string WithLastGranule(std::string bytes, int64_t frames, bool consistent)
     if (consistent)
         SetGranule(bytes, before, frames - (Granule(bytes, last) - Granule(bytes, before)));
     SetGranule(bytes, last, frames);
-    return bytes;
-}
-
-// Every page given another stream serial number.
-std::string WithSerial(std::string bytes, uint32_t serial)
-{
-    for (size_t at : PageStarts(bytes)) {
-        std::memcpy(&bytes[at + 14], &serial, sizeof serial);
-        SetChecksum(bytes, at);
-    }
     return bytes;
 }
 

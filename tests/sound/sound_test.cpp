@@ -583,30 +583,6 @@ TEST_F(SoundFixture, FilesThatCannotBePlayedAreRefusedWithOneWarning)
     EXPECT_EQ(AudibleEnd(m_output), 0);
 }
 
-// Every page of an Ogg file given another stream serial number (its checksum made
-// right), so that two generated files can be chained into one.
-std::string WithSerial(std::string bytes, uint32_t serial)
-{
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
-        const size_t headerLength = 27 + header[26];
-        size_t bodyLength = 0;
-        for (size_t i = 27; i < headerLength; ++i)
-            bodyLength += header[i];
-        for (int i = 0; i < 4; ++i)
-            header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
-        ogg_page page;
-        page.header = header;
-        page.header_len = static_cast<long>(headerLength);
-        page.body = header + headerLength;
-        page.body_len = static_cast<long>(bodyLength);
-        ogg_page_checksum_set(&page);
-        at += headerLength + bodyLength;
-    }
-    return bytes;
-}
-
 struct ChainCase {
     const char* name;
     int rate; // of the second stream; the first is 22050 Hz mono, 30000 frames

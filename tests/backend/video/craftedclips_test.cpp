@@ -26,31 +26,22 @@ using video::CTheoraStream;
 
 constexpr uint64_t kMiB = 1 << 20;
 
-// Bytes in memory whose reads are counted.
+// A source whose reads are counted.
 class CCountingSource : public CByteSource {
 public:
-    CCountingSource(const std::vector<uint8_t>& bytes, uint64_t* read) : m_bytes(bytes), m_read(read) {}
+    CCountingSource(std::unique_ptr<CByteSource> inner, uint64_t* read) : m_inner(std::move(inner)), m_read(read) {}
     size_t Read(uint8_t* buffer, size_t size) override
     {
-        const size_t n = std::min<size_t>(size, m_bytes.size() - m_at);
-        std::copy_n(m_bytes.begin() + static_cast<long>(m_at), n, buffer);
-        m_at += n;
+        const size_t n = m_inner->Read(buffer, size);
         *m_read += n;
         return n;
     }
-    bool Seek(uint64_t offset) override
-    {
-        if (offset > m_bytes.size())
-            return false;
-        m_at = static_cast<size_t>(offset);
-        return true;
-    }
-    uint64_t Size() const override { return m_bytes.size(); }
+    bool Seek(uint64_t offset) override { return m_inner->Seek(offset); }
+    uint64_t Size() const override { return m_inner->Size(); }
 
 private:
-    const std::vector<uint8_t>& m_bytes;
+    std::unique_ptr<CByteSource> m_inner;
     uint64_t* m_read;
-    size_t m_at = 0;
 };
 
 std::vector<uint8_t> Joined(std::vector<uint8_t> first, const std::string& middle, const std::vector<uint8_t>& last)
@@ -96,7 +87,7 @@ Played OpenAndPlay(const std::vector<uint8_t>& bytes)
     Played played;
     testing::internal::CaptureStderr();
     std::unique_ptr<CTheoraStream> stream =
-        CTheoraStream::Open(std::make_unique<CCountingSource>(bytes, &played.read), "crafted");
+        CTheoraStream::Open(std::make_unique<CCountingSource>(video::MakeMemorySource(bytes), &played.read), "crafted");
     played.openWarnings = testing::internal::GetCapturedStderr();
     played.opened = stream != nullptr;
     if (!stream)
