@@ -6,8 +6,9 @@
 // thread. Then the frame rate the two workers keep up, against the movie's own. The
 // three run in turn in every round, and the ratios are the medians of the rounds'
 // ratios, so that other work on the machine, which comes and goes, weighs on each alike.
-// Last, the bound on reading a file's tail for its length: the sample's wheel video
-// opened with 400 MB of zeros after it, against the wheel alone.
+// Last, the bounds on what damage costs a reader: the sample's wheel video with zeros
+// and false page starts after it, opened, and with false page starts in its middle,
+// played; each against the wheel alone.
 #include "backend/video/videomanager.h"
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,7 @@
 
 #include "bench_game.h"
 #include "bench_ratio.h"
+#include "support/oggdamage.h"
 
 namespace {
 
@@ -209,38 +211,75 @@ void MovieThroughTheManager(benchmark::State& state)
 
 BENCHMARK(MovieThroughTheManager)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
 
-std::vector<double> g_openPlain, g_openTail;
+// The bounds on what damage costs a reader: the wheel with 400 MB of zeros after it (a
+// sparse file) and with 4 MiB of false page starts (a valid page after every 255 of
+// them) after it, opened; and with 8 MiB of them in its middle, played to its end in
+// the synchronous mode; each against the wheel alone in the same rounds.
+struct CraftedClip {
+    const char* what;
+    std::string damage;
+    bool inTheMiddle;
+    uintmax_t zerosAfter;
+    bool play;
+};
 
-// The wheel as "plain.ogg" and as "tail.ogg" with 400 MB of zeros after it (a sparse
-// file), in a folder of their own made the game folder while the rounds run.
-void OpeningAClipWithALongTail(benchmark::State& state)
+std::vector<CraftedClip> g_crafted;
+std::vector<double> g_craftedPlain[3], g_craftedTimes[3];
+
+double OpenOrPlay(video::CVideoManager& manager, const char* name, bool play)
+{
+    const auto start = std::chrono::steady_clock::now();
+    video::CVideoClip* clip = manager.CreateVideoClip(name, video::OutputMode::Rgba);
+    if (!clip)
+        std::exit(1);
+    for (int step = 0; play && !clip->IsDone() && step < 100000; ++step) {
+        if (clip->GetNextFrame())
+            clip->PopFrame();
+        manager.Update(1.0f / clip->GetFps());
+    }
+    manager.DestroyVideoClip(clip);
+    return Since(start);
+}
+
+void CraftedClips(benchmark::State& state)
 {
     namespace fs = std::filesystem;
+    g_crafted = {
+        {"400 MB of zeros after the wheel, opened", "", false, uintmax_t(400) << 20, false},
+        {"4 MiB of false page starts after the wheel, opened", testing_support::FalseStartsWithResets(4 << 20), false,
+         0, false},
+        {"8 MiB of false page starts inside the wheel, played", testing_support::FalseStartsWithResets(8 << 20), true,
+         0, true},
+    };
     const fs::path folder = fs::temp_directory_path() / ("marrowick-bench-tail-" + std::to_string(getpid()));
     fs::create_directories(folder);
-    for (const char* name : {"plain.ogg", "tail.ogg"})
-        fs::copy_file(std::string(MARROWICK_GAME_DIR) + "/video/wheel.ogg", folder / name,
-                      fs::copy_options::overwrite_existing);
-    fs::resize_file(folder / "tail.ogg", fs::file_size(folder / "tail.ogg") + (uintmax_t(400) << 20));
+    std::ifstream in(std::string(MARROWICK_GAME_DIR) + "/video/wheel.ogg", std::ios::binary);
+    const std::string wheel((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ofstream(folder / "plain.ogg", std::ios::binary) << wheel;
+    for (size_t i = 0; i < g_crafted.size(); ++i) {
+        const CraftedClip& c = g_crafted[i];
+        const size_t middle = c.inTheMiddle ? wheel.find("OggS", wheel.size() / 2) : wheel.size();
+        const fs::path path = folder / ("crafted" + std::to_string(i) + ".ogg");
+        std::ofstream(path, std::ios::binary) << wheel.substr(0, middle) << c.damage << wheel.substr(middle);
+        if (c.zerosAfter > 0)
+            fs::resize_file(path, fs::file_size(path) + c.zerosAfter);
+    }
     const std::string gameFolder = sys::GameFolder();
     sys::SetGameFolder(folder.string());
     video::CVideoManager manager(0);
     std::fflush(stderr);
     for (auto _ : state) {
-        for (auto [name, times] : {std::pair{"plain.ogg", &g_openPlain}, std::pair{"tail.ogg", &g_openTail}}) {
-            const auto start = std::chrono::steady_clock::now();
-            video::CVideoClip* clip = manager.CreateVideoClip(name, video::OutputMode::Rgba);
-            times->push_back(Since(start));
-            if (!clip)
-                std::exit(1);
-            manager.DestroyVideoClip(clip);
+        for (size_t i = 0; i < g_crafted.size(); ++i) {
+            g_craftedPlain[i].push_back(OpenOrPlay(manager, "plain.ogg", g_crafted[i].play));
+            g_craftedTimes[i].push_back(OpenOrPlay(manager, ("crafted" + std::to_string(i) + ".ogg").c_str(),
+                                                   g_crafted[i].play));
         }
     }
     sys::SetGameFolder(gameFolder);
     fs::remove_all(folder);
 }
 
-BENCHMARK(OpeningAClipWithALongTail)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
+BENCHMARK(CraftedClips)->Unit(benchmark::kMillisecond)->Iterations(kRounds)->UseRealTime();
 
 } // namespace
 
@@ -263,10 +302,10 @@ int main(int argc, char** argv)
         std::printf("two workers deliver %.0f frames a second; the movie plays %.0f: %s\n", fps, g_movieFps,
                     fps >= g_movieFps ? "ok" : "TOO SLOW");
     }
-    if (!g_openPlain.empty()) {
-        const double plain = Median(g_openPlain), tail = Median(g_openTail);
-        std::printf("opening the wheel with 400 MB of zeros after it %.1f ms, alone %.1f ms: ratio %.2f\n",
-                    tail * 1000, plain * 1000, tail / plain);
+    for (size_t i = 0; i < g_crafted.size(); ++i) {
+        const double plain = Median(g_craftedPlain[i]), crafted = Median(g_craftedTimes[i]);
+        std::printf("%s: %.1f ms, alone %.1f ms: ratio %.2f (target <= 3) %s\n", g_crafted[i].what, crafted * 1000,
+                    plain * 1000, crafted / plain, crafted <= 3 * plain ? "ok" : "ABOVE TARGET");
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Vorbis data as the game reads it: whole from the sounds archive through the
 // data-stream callbacks, and the same bytes streamed from a loose file, each played
-// to its end on the offline mixer. Each input runs twice: as it stands, and with its
-// Ogg page checksums made right, so that mutations get past the page layer into the
+// to its end on the offline mixer, and streamed again as a loop for as long (its wraps
+// go back to the file's start). Each input runs twice: as it stands, and with its Ogg
+// page checksums made right, so that mutations get past the page layer into the
 // Vorbis decoder.
 #include "backend/audio/output.h"
 #include "fuzz_ogg.h"
@@ -17,10 +18,10 @@
 
 namespace {
 
-void PlayToTheEnd(CSoundManager& manager, bool streamed)
+void PlayToTheEnd(CSoundManager& manager, bool streamed, bool looping = false)
 {
     const char* path = streamed ? "streams\\fuzz.ogg" : "sounds\\fuzz.ogg";
-    if (!manager.Play(path, 0, streamed, false, false))
+    if (!manager.Play(path, 0, streamed, looping, false))
         return;
     std::vector<int16_t> out(4096 * 2);
     for (int step = 0; step < 64 && manager.IsPlaying(path); ++step) {
@@ -42,6 +43,7 @@ void Run(const unsigned char* data, size_t size)
         std::abort();
     PlayToTheEnd(manager, false);
     PlayToTheEnd(manager, true);
+    PlayToTheEnd(manager, true, true);
 }
 
 } // namespace

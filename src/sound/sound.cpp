@@ -5,9 +5,13 @@
 // whether the file ends inside a half or at a half's end, even when an update comes
 // late; after a stall longer than the buffer lasts it moves the stream on to where the
 // cursor is. Every byte of the buffer past the end of the data is zero, so nothing
-// stale is heard in the frame before the stop. A whole sound is decoded into storage
-// sized from the decoder's total, which the buffer then takes over, so a long sound is
-// never held twice.
+// stale is heard in the frame before the stop. A looping stream never ends: the pass
+// that reaches the end of the file is followed in the same half by the next, from the
+// loop kept in memory when it is short, else from the file's start; only a file that
+// can no longer be read ends it (and the manager's restart then finds that). A whole
+// sound is decoded into storage sized from the decoder's total where that can be
+// believed (and refused at once when the total is more than a buffer holds), else
+// grown in steps that remap rather than copy, so a long sound is never held twice.
 #include "sound/sound.h"
 
 #include "backend/sys/loosefile.h"
@@ -22,6 +26,8 @@ namespace {
 
 constexpr size_t kMaxNameLength = 255;
 constexpr uint32_t kWholePiece = 262144;
+// The steps a whole sound's storage grows by, at least, where its total cannot be believed.
+constexpr size_t kWholeStep = 4 << 20;
 
 // The standard file functions as decoder callbacks (64-bit seek).
 size_t FileRead(void* destination, size_t size, size_t count, void* file)
@@ -46,103 +52,34 @@ long FileTell(void* file)
 
 const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
 
-// False page starts in a row past which the rest of a file is taken for damaged.
-constexpr int kMaxFalseCaptures = 256;
-
-size_t BoundedRead(void* destination, size_t size, size_t count, void* view)
-{
-    auto* bounded = static_cast<CBoundedSource*>(view);
-    const long at = bounded->inner.tell_func(bounded->source);
-    if (at < 0 || at >= bounded->end || size == 0)
-        return 0;
-    const auto left = static_cast<size_t>(bounded->end - at);
-    const size_t wanted = count > left / size ? left / size : count;
-    return bounded->inner.read_func(destination, size, wanted, bounded->source);
-}
-
-int BoundedSeek(void* view, ogg_int64_t offset, int origin)
-{
-    auto* bounded = static_cast<CBoundedSource*>(view);
-    if (origin == SEEK_END)
-        return bounded->inner.seek_func(bounded->source, bounded->end + offset, SEEK_SET);
-    return bounded->inner.seek_func(bounded->source, offset, origin);
-}
-
-int BoundedClose(void* view)
-{
-    auto* bounded = static_cast<CBoundedSource*>(view);
-    return bounded->inner.close_func ? bounded->inner.close_func(bounded->source) : 0;
-}
-
-long BoundedTell(void* view)
-{
-    auto* bounded = static_cast<CBoundedSource*>(view);
-    return bounded->inner.tell_func(bounded->source);
-}
-
-const ov_callbacks kBoundedCallbacks = {BoundedRead, BoundedSeek, BoundedClose, BoundedTell};
-
-// Files longer than this are given to the decoder whole, unread: one more reading of
-// a long movie's soundtrack would hold its start by a large fraction of a second.
-constexpr long kLongestPageScan = 32L << 20;
-
-// Reads the source from its start, counting false page starts in a row: the offset
-// after the last page before too many of them, or the offset of the end; -1 for a
-// source that cannot seek or is longer than kLongestPageScan. Leaves the source at its
-// start. A page is checked once, so a sound file costs one more reading.
-ogg_int64_t PagesEnd(void* source, const ov_callbacks& callbacks)
-{
-    if (!callbacks.seek_func || !callbacks.tell_func || callbacks.seek_func(source, 0, SEEK_END) != 0)
-        return -1;
-    const long length = callbacks.tell_func(source);
-    if (callbacks.seek_func(source, 0, SEEK_SET) != 0 || length < 0 || length > kLongestPageScan)
-        return -1;
-    ogg_sync_state sync;
-    ogg_sync_init(&sync);
-    ogg_int64_t consumed = 0, pagesEnd = 0;
-    int captures = 0;
-    bool damaged = false;
-    for (;;) {
-        ogg_page page;
-        const bool atCapture =
-            sync.fill - sync.returned >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
-        const long result = ogg_sync_pageseek(&sync, &page);
-        if (result > 0) {
-            consumed += result;
-            pagesEnd = consumed;
-            captures = 0;
-            continue;
-        }
-        if (result < 0) {
-            consumed -= result;
-            if (atCapture && ++captures >= kMaxFalseCaptures) {
-                damaged = true;
-                break;
-            }
-            continue;
-        }
-        char* buffer = ogg_sync_buffer(&sync, 65536);
-        const size_t n = buffer ? callbacks.read_func(buffer, 1, 65536, source) : 0;
-        if (n == 0)
-            break;
-        ogg_sync_wrote(&sync, static_cast<long>(n));
-    }
-    ogg_sync_clear(&sync);
-    const long size = callbacks.tell_func(source);
-    callbacks.seek_func(source, 0, SEEK_SET);
-    return damaged ? pagesEnd : size;
-}
-
 } // namespace
 
 bool CSound::OpenDecoder(void* source, const ov_callbacks& callbacks)
 {
-    m_bounded.source = source;
-    m_bounded.inner = callbacks;
-    m_bounded.end = PagesEnd(source, callbacks);
-    if (m_bounded.end < 0)
-        return ov_open_callbacks(source, &m_decoder, nullptr, 0, callbacks) == 0;
-    return ov_open_callbacks(&m_bounded, &m_decoder, nullptr, 0, kBoundedCallbacks) == 0;
+    if (!m_view.Open(source, callbacks, &m_failure))
+        return false;
+    if (ov_open_callbacks(&m_view, &m_decoder, nullptr, 0, COggView::kCallbacks) != 0) {
+        m_failure = "is not Ogg Vorbis";
+        return false;
+    }
+    if (m_view.IsCutShort()) {
+        const double seconds = std::max(0.0, ov_time_total(&m_decoder, -1));
+        TellOnce(m_view.EndsAtDamage() ? "is damaged" : "is cut short", seconds);
+    }
+    return true;
+}
+
+void CSound::TellOnce(const char* what, double seconds)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%s after %.2f s; it ends there", what, seconds);
+    if (g_SoundManager)
+        g_SoundManager->TellOnce(m_name, text);
+}
+
+double CSound::PassSeconds() const
+{
+    return m_format.rate > 0 ? static_cast<double>(m_passBytes) / (m_format.BlockAlign() * m_format.rate) : 0.0;
 }
 
 size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream)
@@ -170,8 +107,7 @@ CSound::CSound() = default;
 CSound::~CSound()
 {
     Free();
-    m_decoded.clear();
-    m_decoded.shrink_to_fit();
+    m_decoded.Free();
 }
 
 void CSound::SetName(const char* name)
@@ -244,9 +180,19 @@ long CSound::Read(unsigned char* destination, uint32_t length)
     // A chained file may go on in another rate or channel count, which the buffer
     // cannot play: the sound ends where the first format does, and the bytes of the
     // other format become silence.
-    if (result > 0 && !SameFormat(ov_info(&m_decoder, link))) {
-        std::memset(destination, 0, static_cast<size_t>(result));
-        return 0;
+    if (result > 0) {
+        const vorbis_info* info = ov_info(&m_decoder, link);
+        if (!SameFormat(info)) {
+            std::memset(destination, 0, static_cast<size_t>(result));
+            char what[96];
+            std::snprintf(what, sizeof what, "changes to %ld Hz and %d channel%s", info ? info->rate : 0L,
+                          info ? info->channels : 0, info && info->channels == 1 ? "" : "s");
+            TellOnce(what, PassSeconds());
+            return 0;
+        }
+        m_passBytes += static_cast<uint64_t>(result);
+    } else if (result == 0 && m_view.MetDamage()) {
+        TellOnce("is damaged", PassSeconds());
     }
     return result;
 }
@@ -274,7 +220,6 @@ bool CSound::LoadStreamed()
         return false;
     }
     if (!OpenDecoder(m_file, kFileCallbacks)) {
-        m_failure = "is not Ogg Vorbis";
         std::fclose(m_file);
         m_file = nullptr;
         return false;
@@ -282,6 +227,9 @@ bool CSound::LoadStreamed()
     m_decoderOpen = true;
 
     m_endOfFile = false;
+    m_passBytes = 0;
+    m_loopSound.clear();
+    m_loopHeld = false;
     uint32_t decoded = 0;
     void* area = nullptr;
     if (TakeFormat() && RewindDecoder() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
@@ -313,14 +261,15 @@ bool CSound::LoadWhole()
         m_failure = "cannot be opened";
         return false;
     }
-    if (!g_SoundManager ||
-        !OpenDecoder(m_dataStream, g_SoundManager->GetArchiveCallbacks())) {
-        m_failure = "is not Ogg Vorbis";
+    if (!g_SoundManager || !OpenDecoder(m_dataStream, g_SoundManager->GetArchiveCallbacks())) {
+        if (m_failure.empty())
+            m_failure = "is not Ogg Vorbis";
         CloseDataStream(m_dataStream);
         m_dataStream = nullptr;
         return false;
     }
     // A format no buffer can take is refused before decoding anything.
+    m_passBytes = 0;
     bool ok = TakeFormat() && RewindDecoder() && DecodeWhole();
     if (ok) {
         // The buffer takes the samples over as they stand.
@@ -328,8 +277,7 @@ bool CSound::LoadWhole()
                                            : nullptr);
         ok = m_buffer != nullptr;
     }
-    m_decoded.clear();
-    m_decoded.shrink_to_fit();
+    m_decoded.Free();
     ov_clear(&m_decoder); // closes the data stream
     m_dataStream = nullptr;
     m_info = nullptr;
@@ -348,11 +296,11 @@ uint64_t CSound::ExpectedBytes()
     for (long link = 0; link < ov_streams(&m_decoder) && SameFormat(ov_info(&m_decoder, static_cast<int>(link)));
          ++link) {
         const ogg_int64_t frames = ov_pcm_total(&m_decoder, static_cast<int>(link));
-        if (frames < 0 || static_cast<uint64_t>(frames) > audio::kMaxBufferBytes / frameBytes)
+        if (frames < 0)
             return 0;
-        bytes += static_cast<uint64_t>(frames) * frameBytes;
-        if (bytes > audio::kMaxBufferBytes)
-            return 0; // a claim no buffer could hold: the decoding itself tells
+        // Any more than a buffer holds is as good as too much.
+        bytes += std::min<uint64_t>(static_cast<uint64_t>(frames), audio::kMaxBufferBytes) * frameBytes;
+        bytes = std::min<uint64_t>(bytes, 2 * uint64_t{audio::kMaxBufferBytes});
     }
     return bytes;
 }
@@ -360,40 +308,47 @@ uint64_t CSound::ExpectedBytes()
 bool CSound::DecodeWhole()
 {
     // Room for what the decoder's total promises, taken before anything is decoded, so
-    // the samples are decoded straight into their place. A total that promised too
-    // little makes the storage grow; one that promised too much is given back.
-    m_decoded.clear();
-    m_decoded.reserve(ExpectedBytes() / 2);
-    unsigned char probe[4096]; // a read past the promised room: the end, or more to come
+    // the samples are decoded straight into their place; a total more than a buffer
+    // holds is refused before anything is decoded. A total that cannot be believed (a
+    // last page the one before it does not bear out, a chained file) only sizes the
+    // first step; the storage then grows by steps. Room left over is given back.
+    const uint64_t expected = ExpectedBytes();
+    const bool believed = m_view.IsTotalTrusted() && ov_streams(&m_decoder) == 1;
+    if (believed && expected > audio::kMaxBufferBytes) {
+        m_failure = "is longer than a sound buffer holds";
+        return false;
+    }
+    constexpr size_t kStep = kWholeStep / 2; // samples
+    constexpr size_t kMost = audio::kMaxBufferBytes / 2 + 1;
+    m_decoded.Free();
+    const size_t first = static_cast<size_t>(believed ? expected / 2 : std::min<uint64_t>(expected / 2, kStep));
     for (;;) {
-        const size_t room = m_decoded.capacity() - m_decoded.size();
-        long result = 0;
-        if (room > 0) {
-            const size_t old = m_decoded.size();
-            m_decoded.resize(old + std::min<size_t>(room, kWholePiece / 2));
-            result = Read(reinterpret_cast<unsigned char*>(m_decoded.data() + old),
-                          static_cast<uint32_t>(2 * (m_decoded.size() - old)));
-            m_decoded.resize(old + (result > 0 ? static_cast<size_t>(result) / 2 : 0));
-        } else {
-            result = Read(probe, sizeof probe);
-            if (result > 0) {
-                const auto* samples = reinterpret_cast<const int16_t*>(probe);
-                m_decoded.insert(m_decoded.end(), samples, samples + result / 2);
+        if (m_decoded.Size() == m_decoded.Capacity()) {
+            const size_t capacity = m_decoded.Capacity();
+            const size_t grown = capacity == 0 ? std::max<size_t>(first, 1024)
+                                               : std::min(kMost, capacity + std::max(capacity / 2, kStep));
+            if (grown <= capacity || !m_decoded.Reserve(grown)) {
+                m_failure = "is longer than a sound buffer holds";
+                return false;
             }
         }
+        const size_t old = m_decoded.Size();
+        m_decoded.Resize(old + std::min<size_t>(m_decoded.Capacity() - old, kWholePiece / 2));
+        const long result = Read(reinterpret_cast<unsigned char*>(m_decoded.Data() + old),
+                                 static_cast<uint32_t>(2 * (m_decoded.Size() - old)));
+        m_decoded.Resize(old + (result > 0 ? static_cast<size_t>(result) / 2 : 0));
         if (result <= 0)
             break; // the end of the file, or a decoding error, ends a whole sound
-        if (2 * static_cast<uint64_t>(m_decoded.size()) > audio::kMaxBufferBytes) {
+        if (2 * static_cast<uint64_t>(m_decoded.Size()) > audio::kMaxBufferBytes) {
             m_failure = "is longer than a sound buffer holds";
             return false;
         }
     }
-    if (m_decoded.empty()) {
+    if (m_decoded.Size() == 0) {
         m_failure = "holds no sound";
         return false;
     }
-    if (m_decoded.capacity() - m_decoded.size() > kWholePiece / 2)
-        m_decoded.shrink_to_fit();
+    m_decoded.Trim();
     return true;
 }
 
@@ -402,25 +357,55 @@ uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
     uint32_t decoded = 0;
     int errors = 0;
     while (decoded < length) {
-        const long result = Read(destination + decoded, length - decoded);
-        if (result == 0) {
-            m_endOfFile = true;
-            break;
+        if (m_loopHeld) {
+            const size_t at = static_cast<size_t>(m_passBytes);
+            const size_t n = std::min<size_t>(length - decoded, m_loopSound.size() - at);
+            std::memcpy(destination + decoded, m_loopSound.data() + at, n);
+            decoded += static_cast<uint32_t>(n);
+            m_passBytes = (at + n) % m_loopSound.size();
+            continue;
         }
+        const uint64_t passBefore = m_passBytes;
+        const long result = Read(destination + decoded, length - decoded);
         if (result < 0) {
             DebugNote(WarnArea::kSound, "\"%s\": decode error %ld", m_name.c_str(), result);
             // Only a gap in the data can be read past; after any other error the
             // decoder's state is not fit to be read again (it can crash).
-            if (result != OV_HOLE || ++errors >= kMaxDecodeErrors) {
-                m_endOfFile = true;
-                break;
-            }
-            continue;
+            if (result == OV_HOLE && ++errors < kMaxDecodeErrors)
+                continue;
+        }
+        if (result <= 0) {
+            if (m_looping && WrapLoop())
+                continue;
+            m_endOfFile = true;
+            break;
         }
         errors = 0;
+        // A loop is kept while what came is the pass from its start, and no longer
+        // than a half.
+        if (m_looping && m_loopSound.size() == passBefore && m_passBytes <= kStreamHalfBytes)
+            m_loopSound.insert(m_loopSound.end(), destination + decoded, destination + decoded + result);
         decoded += static_cast<uint32_t>(result);
     }
     return decoded;
+}
+
+bool CSound::WrapLoop()
+{
+    // A pass that gave nothing would be followed by no more.
+    if (m_passBytes == 0)
+        return false;
+    if (m_loopSound.size() == m_passBytes) {
+        m_loopHeld = true;
+        m_passBytes = 0;
+        return true;
+    }
+    m_loopSound.clear();
+    m_loopSound.shrink_to_fit();
+    if (!ov_seekable(&m_decoder) || !RewindDecoder())
+        return false;
+    m_passBytes = 0;
+    return true;
 }
 
 void CSound::Play()
@@ -508,14 +493,23 @@ void CSound::SkipStalledHalves(uint64_t played)
     // The game stalled while the cursor ran on through both halves and into stale data.
     // The halves it ran through are passed over in the file, so that the two refills
     // that follow put in the half it is in, and the next, what it would play there had
-    // every refill come in time.
+    // every refill come in time. A loop goes on at its place in the loop.
     const uint64_t halves = (played - m_halfStart) / kStreamHalfBytes - 2;
     const uint64_t bytes = halves * kStreamHalfBytes;
-    const ogg_int64_t at = ov_pcm_tell(&m_decoder);
-    const auto frames = static_cast<ogg_int64_t>(bytes / static_cast<uint64_t>(m_format.BlockAlign()));
-    if (at < 0 || ov_pcm_seek(&m_decoder, at + frames) != 0) {
-        m_endOfFile = true; // the file ended in the part passed over
-        return;
+    const auto frameBytes = static_cast<uint64_t>(m_format.BlockAlign());
+    uint64_t target = m_passBytes + bytes;
+    if (m_loopHeld) {
+        m_passBytes = target % m_loopSound.size();
+    } else {
+        const uint64_t loopBytes = m_looping ? ExpectedBytes() : 0;
+        if (loopBytes > 0)
+            target %= loopBytes;
+        m_loopSound.clear();
+        if (ov_pcm_seek(&m_decoder, static_cast<ogg_int64_t>(target / frameBytes)) != 0) {
+            m_endOfFile = true; // the file ended in the part passed over
+            return;
+        }
+        m_passBytes = target - target % frameBytes;
     }
     m_decodedTotal += bytes;
     m_halfStart += bytes;
@@ -575,6 +569,8 @@ void CSound::Free()
         m_buffer.reset();
     }
     m_info = nullptr;
-    m_decoded.clear();
+    m_decoded.Free();
+    m_loopSound.clear();
+    m_loopHeld = false;
     m_loaded = false; // the scratch half stays for the reload of a restart
 }

@@ -1,11 +1,14 @@
 // One Ogg Vorbis file on one sound buffer. A whole sound is decoded completely from
 // the data archives into a buffer of exactly its size; a streamed sound is decoded from
 // a loose file piece by piece into a looping buffer of two halves, the half the play
-// cursor has left being refilled on the next update. Only the sound manager creates,
-// steps and deletes sounds.
+// cursor has left being refilled on the next update. A looping stream goes back to the
+// start of its file while it fills a half, so its loop has no gap. The decoder reads
+// every file through a view (oggview.h) that bounds what bytes after the sound, damage
+// and headers can cost. Only the sound manager creates, steps and deletes sounds.
 #pragma once
 
 #include "backend/audio/device.h"
+#include "sound/oggview.h"
 
 #include <vorbis/vorbisfile.h>
 
@@ -16,16 +19,6 @@
 #include <vector>
 
 struct CDataStream;
-
-// A source the decoder reads through that ends where the file's bytes stop being Ogg
-// pages: damaged data can start a false page every few bytes, which the decoder
-// checks one by one, again on every backward step of its search for the last page (a
-// couple of mebibytes of them held it for more than a minute).
-struct CBoundedSource {
-    void* source = nullptr;
-    ov_callbacks inner{};
-    ogg_int64_t end = 0; // the byte after the last page before the damage, or the size
-};
 
 // Decoder callbacks over archive data streams (the data source is a CDataStream).
 size_t OggArchiveRead(void* destination, size_t size, size_t count, void* stream);
@@ -48,7 +41,8 @@ public:
 
     // Ready to play: true on success. A file that cannot be opened or decoded, or that
     // decodes to no bytes, fails, and the manager tells it once. A chained file ends
-    // where a stream of another rate or channel count would begin.
+    // where a stream of another rate or channel count would begin; that, a sound cut
+    // short and one that ends at damage are told once each.
     bool Load(const char* path, bool streamed, bool looping);
     // From the current position, looping when looped or streamed; clears the paused mark.
     void Play();
@@ -81,6 +75,8 @@ public:
 
     // The hundredths of a decibel for a volume factor.
     static long VolumeFromFactor(float factor);
+    // Every byte read from the file since the last load began.
+    uint64_t GetBytesRead() const { return m_view.BytesRead(); }
 
 private:
     bool LoadStreamed();
@@ -94,17 +90,25 @@ private:
     bool TakeFormat();
     bool SameFormat(const vorbis_info* info) const;
     // One decoder read; 0 at the end of the file and where a chained file's next
-    // stream has another format.
+    // stream has another format (told once, as damage that ends the file is).
     long Read(unsigned char* destination, uint32_t length);
+    // Tells what cuts the sound short, once for its path.
+    void TellOnce(const char* what, double seconds);
+    double PassSeconds() const;
     // The bytes the decoder's total promises for the streams of the first format; 0
-    // when it tells none, or more than a buffer holds.
+    // when it tells none.
     uint64_t ExpectedBytes();
     bool DecodeWhole();
     void Refill();
-    // Decodes up to length bytes; stops at the end of the file. A gap in the data is
-    // read past up to kMaxDecodeErrors times in a row; more gaps, or any other
-    // decoder error, count as the end of the file.
+    // Decodes up to length bytes; stops at the end of the file, or for a loop goes on
+    // from its start. A gap in the data is read past up to kMaxDecodeErrors times in a
+    // row; more gaps, or any other decoder error, count as the end of the file (of the
+    // pass, for a loop).
     uint32_t DecodeInto(unsigned char* destination, uint32_t length);
+    // A loop's pass has ended: the next one starts, from the loop held in memory or
+    // from the file's start. False when no pass can follow (it gave nothing, or the
+    // file can no longer be read).
+    bool WrapLoop();
     void Attach(std::unique_ptr<audio::CBuffer> buffer);
     bool CreateBuffer(uint32_t size);
     // Streamed: refills behind the cursor, and stops the buffer after the last byte.
@@ -112,10 +116,11 @@ private:
     // Moves the decoder on past the halves a stall let the cursor run through.
     void SkipStalledHalves(uint64_t played);
 
-    // Opens the decoder on the source through m_bounded; false as ov_open_callbacks.
+    // Opens the decoder on the source through m_view; false, with the reason, as
+    // ov_open_callbacks (the source then stays open).
     bool OpenDecoder(void* source, const ov_callbacks& callbacks);
 
-    CBoundedSource m_bounded;
+    COggView m_view;
     CDataStream* m_dataStream = nullptr;
     FILE* m_file = nullptr;
     OggVorbis_File m_decoder{};
@@ -123,7 +128,7 @@ private:
     std::unique_ptr<audio::CBuffer> m_buffer;
     audio::BufferFormat m_format;
     uint32_t m_currentHalf = 0; // streamed: the half the next refill writes
-    std::vector<int16_t> m_decoded; // whole: the samples, until the buffer takes them over
+    audio::CSampleBlock m_decoded; // whole: the samples, until the buffer takes them over
     bool m_loaded = false;
     bool m_streamed = false;
     bool m_looping = false;
@@ -143,4 +148,9 @@ private:
     uint64_t m_decodedTotal = 0;  // stream bytes written into the buffer (or passed over)
     uint64_t m_halfStart = 0;     // stream offset of the current half's data
     std::vector<unsigned char> m_scratch;
+    // The file's sound as the decoder has given it since the start or the last wrap of
+    // a loop, in bytes; and a loop no longer than a half, kept whole once it is known.
+    uint64_t m_passBytes = 0;
+    std::vector<unsigned char> m_loopSound;
+    bool m_loopHeld = false;
 };

@@ -390,3 +390,9 @@ void CSoundManager::TellUnplayable(const std::string& path, const std::string& w
     if (m_toldUnplayable.insert(UnplayableKey(path)).second)
         Warn(WarnArea::kSound, "sound \"%s\" %s; not played", path.c_str(), why.c_str());
 }
+
+void CSoundManager::TellOnce(const std::string& path, const std::string& what)
+{
+    if (m_told.insert(UnplayableKey(path) + "\n" + what).second)
+        Warn(WarnArea::kSound, "sound \"%s\" %s", path.c_str(), what.c_str());
+}

@@ -110,6 +110,10 @@ public:
     void TellUnplayable(const std::string& path, const std::string& why);
     // Whether a file has been told as unplayable, so callers need not tell it again.
     bool IsToldUnplayable(const std::string& path) const;
+    // A sound that plays but not as its file says (cut short, damaged, changing its
+    // format): one warning on stderr, "sound "path" what", the first time that path
+    // (in any letter case) meets that.
+    void TellOnce(const std::string& path, const std::string& what);
 
 private:
     struct SoundGroup {
@@ -143,6 +147,7 @@ private:
     std::unique_ptr<audio::COutput> m_primary;
     int m_soundReports = 0;
     std::set<std::string> m_toldUnplayable; // lower-cased paths
+    std::set<std::string> m_told;           // lower-cased paths, a new line, what was told
 };
 
 extern CSoundManager* g_SoundManager;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ogg/ogg.h>
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -50,15 +51,18 @@ protected:
         audio::SetOfflineMode(false);
     }
 
-    // A steady tone of exactly frames frames at path (slashes, under the game folder).
-    void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0)
+    // A steady tone of exactly frames frames at path (slashes, under the game folder),
+    // with a comment of commentBytes in its headers.
+    void Tone(const std::string& path, int rate, int channels, long frames, double hz = 440.0, double noise = 0.0,
+              long commentBytes = 0)
     {
         const size_t slash = path.rfind('/');
         if (slash != std::string::npos)
             testing_support::MakeDirs(m_dir / path.substr(0, slash));
         const std::string command = testing_support::BinPath("sound-gen") + " tone '" + m_dir.Path() + "/" + path +
                                     "' " + std::to_string(rate) + " " + std::to_string(channels) + " " +
-                                    std::to_string(frames) + " " + std::to_string(hz) + " " + std::to_string(noise);
+                                    std::to_string(frames) + " " + std::to_string(hz) + " " + std::to_string(noise) +
+                                    " " + std::to_string(commentBytes);
         ASSERT_EQ(testing_support::RunCommand(command), 0) << command;
     }
 
@@ -85,6 +89,26 @@ protected:
             m_output.insert(m_output.end(), out.begin(), out.end());
             m_manager->Update();
             frames -= n;
+        }
+    }
+
+    // Renders the given output frames as a real output pulls them, `pull` frames at a
+    // time, while the game steps the manager 60 times a second: each pull and each step
+    // at its own time, in the order they come.
+    void RunInPulls(long frames, int pull)
+    {
+        std::vector<int16_t> out(static_cast<size_t>(pull) * 2);
+        long pulled = 0, steps = 0;
+        while (pulled < frames) {
+            // Step j falls at j / 60 s, pull k at k * pull / kMixRate s.
+            if (steps * kMixRate <= pulled * 60) {
+                m_manager->Update();
+                ++steps;
+                continue;
+            }
+            m_manager->GetDevice()->Render(out.data(), pull);
+            m_output.insert(m_output.end(), out.begin(), out.end());
+            pulled += pull;
         }
     }
 
@@ -164,6 +188,43 @@ inline std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
     }
     ov_clear(&file);
     return samples;
+}
+
+// The offsets of the Ogg pages at the start of the bytes.
+inline std::vector<size_t> PageStarts(const std::string& bytes)
+{
+    std::vector<size_t> starts;
+    size_t at = 0;
+    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
+        starts.push_back(at);
+        size_t length = 27 + static_cast<unsigned char>(bytes[at + 26]);
+        for (int i = 0; i < static_cast<unsigned char>(bytes[at + 26]); ++i)
+            length += static_cast<unsigned char>(bytes[at + 27 + i]);
+        at += length;
+    }
+    return starts;
+}
+
+// Sets the checksum of the page at the offset again, after an edit.
+inline void SetPageChecksum(std::string& bytes, size_t at)
+{
+    auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
+    size_t body = 0;
+    for (int i = 0; i < header[26]; ++i)
+        body += header[27 + i];
+    ogg_page page{header, 27 + header[26], header + 27 + header[26], static_cast<long>(body)};
+    ogg_page_checksum_set(&page);
+}
+
+// Every page of an Ogg file given another stream serial number (its checksum made
+// right), so that two generated files can be chained into one.
+inline std::string WithSerial(std::string bytes, uint32_t serial)
+{
+    for (size_t at : PageStarts(bytes)) {
+        std::memcpy(&bytes[at + 14], &serial, sizeof serial);
+        SetPageChecksum(bytes, at);
+    }
+    return bytes;
 }
 
 } // namespace sound_test

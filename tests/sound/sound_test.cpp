@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <ostream>
@@ -21,7 +22,8 @@ namespace {
 // The decoded samples in one plain buffer, mixed in one go at full volume: what a
 // sound must sound like frame by frame, whether it was loaded whole or streamed in
 // halves. At the mix rate these are the decoded samples themselves (mono on both sides).
-std::vector<int16_t> PlainMix(const std::vector<int16_t>& decoded, int channels, int rate, long frames)
+std::vector<int16_t> PlainMix(const std::vector<int16_t>& decoded, int channels, int rate, long frames,
+                              bool looping = false)
 {
     audio::CDevice device(kMixRate);
     const uint32_t size = static_cast<uint32_t>(decoded.size() * 2);
@@ -31,7 +33,7 @@ std::vector<int16_t> PlainMix(const std::vector<int16_t>& decoded, int channels,
         return {};
     std::memcpy(area, decoded.data(), size);
     buffer->Unlock();
-    buffer->Play(false);
+    buffer->Play(looping);
     std::vector<int16_t> out(static_cast<size_t>(frames) * 2);
     device.Render(out.data(), static_cast<int>(frames));
     return out;
@@ -217,8 +219,8 @@ class StalledStream : public SoundFixture, public ::testing::WithParamInterface<
 // The game stalls a second into a stream of 10 s (44100 Hz stereo, whose buffer lasts
 // 2.97 s) while the output plays on. From the step after the stall (once the filter
 // has passed what the cursor played meanwhile) the stream is the file at its time
-// again, and it ends when the file does; a stall past its end ends it at that step, and
-// a loop then starts again from its beginning.
+// again, and it ends when the file does; a stall past its end ends it at that step,
+// and a loop goes on at its place in the loop, as though every refill had come in time.
 TEST_P(StalledStream, FollowsItsFileAgainAfterTheStall)
 {
     const StallCase c = GetParam();
@@ -243,7 +245,9 @@ TEST_P(StalledStream, FollowsItsFileAgainAfterTheStall)
         EXPECT_EQ(m_manager->GetGroupCount(4), c.looping ? 1 : 0);
     } else if (c.looping) {
         Run(kMixRate);
-        ExpectMixOf(m_output, resumed, mix, 0, kMixRate);
+        const std::vector<int16_t> loop = PlainMix(decoded, channels, 44100, resumed + kMixRate, true);
+        ExpectMixOf(m_output, settled, loop, settled, resumed + kMixRate - settled);
+        EXPECT_EQ(m_manager->GetGroupCount(4), 1);
     } else {
         EXPECT_FALSE(m_manager->IsPlaying("streams\\long.ogg"));
         Run(kFrameBlock);
@@ -300,6 +304,84 @@ TEST_F(SoundFixture, StreamedLoopRestartsAtItsEndAndNeverReports)
         silent += (m_output[i] == 0) ? 1 : 0;
     EXPECT_LE(silent, 3 * kFrameBlock + 50);
 }
+
+// The longest run of silent output frames in [from, to).
+long LongestSilence(const std::vector<int16_t>& out, long from, long to)
+{
+    long longest = 0, run = 0;
+    for (long i = from; i < to; ++i) {
+        run = out[2 * i] == 0 && out[2 * i + 1] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return longest;
+}
+
+struct LoopCase {
+    const char* name;
+    const char* sample; // a loop of the sample game, or null for a tone of the frames
+    int rate;
+    int channels;
+    long frames;
+    int pull; // output frames an output pulls at a time
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os)
+{
+    *os << c.name << ", pulled " << c.pull << " frames at a time";
+}
+
+class StreamedLoop : public SoundFixture, public ::testing::WithParamInterface<LoopCase> {};
+
+// A streamed loop sounds as its whole file in one buffer played looping does, frame
+// by frame, however its length falls against the halves, the pulls of the output and
+// the game's steps: pulled 2048 frames at a time at 48 kHz with 60 steps a second, as
+// a real output does, no wrap leaves a gap (no millisecond of silence anywhere), a loop
+// of one sample is a steady level and not a train of clicks, and nothing is reported.
+TEST_P(StreamedLoop, IsItsFileOverAndOverWithoutAGap)
+{
+    const LoopCase c = GetParam();
+    const std::string path = "streams/loop.ogg";
+    if (c.sample) {
+        testing_support::MakeDirs(m_dir / "streams");
+        testing_support::WriteFile(m_dir / path, testing_support::ReadFile(testing_support::GameDir() + "/" + c.sample));
+    } else {
+        Tone(path, c.rate, c.channels, c.frames, 440.0, 0.3);
+    }
+    int channels = 0;
+    const std::vector<int16_t> decoded = DecodeAll(path, &channels);
+    ASSERT_FALSE(decoded.empty());
+    OggVorbis_File file;
+    ASSERT_EQ(ov_fopen(sys::GameFolderPath(path.c_str()).c_str(), &file), 0);
+    const int rate = static_cast<int>(ov_info(&file, -1)->rate);
+    ov_clear(&file);
+    const long loop = MixedFrames(static_cast<long>(decoded.size()) / channels, rate);
+    const long frames = std::max(3 * loop + kMixRate / 2, 5L * kMixRate);
+    Start();
+    ASSERT_TRUE(m_manager->Play("streams\\loop.ogg", 4, true, true, false));
+    RunInPulls(frames, c.pull);
+
+    const long heard = static_cast<long>(m_output.size() / 2);
+    const std::vector<int16_t> whole = PlainMix(decoded, channels, rate, heard, true);
+    ExpectMixOf(m_output, 0, whole, 0, heard);
+    EXPECT_LE(LongestSilence(m_output, 0, heard), kMixRate / 1000);
+    EXPECT_NEAR(Rms(m_output, 0, heard), Rms(whole, 0, heard), 1.0);
+    EXPECT_TRUE(m_manager->IsPlaying("streams\\loop.ogg"));
+    EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, StreamedLoop,
+    ::testing::Values(LoopCase{"SampleHall", "streams/ambient/hall.ogg", 0, 0, 0, 2048},
+                      LoopCase{"SampleVillage", "streams/ambient/village.ogg", 0, 0, 0, 2048},
+                      LoopCase{"OneSample", nullptr, 22050, 1, 1, 2048},
+                      LoopCase{"ShortTone", nullptr, 22050, 1, 1001, 2048},
+                      LoopCase{"LongerThanAHalf", nullptr, 44100, 2, 100003, 2048},
+                      LoopCase{"SampleHall", "streams/ambient/hall.ogg", 0, 0, 0, kFrameBlock},
+                      LoopCase{"OneSample", nullptr, 22050, 1, 1, kFrameBlock},
+                      LoopCase{"LongerThanAHalf", nullptr, 44100, 2, 100003, kFrameBlock}),
+    [](const ::testing::TestParamInfo<LoopCase>& info) {
+        return std::string(info.param.name) + "_Pulls" + std::to_string(info.param.pull);
+    });
 
 TEST_F(SoundFixture, WholeLoopPlaysOnAndRestartOnlyRewinds)
 {
@@ -400,17 +482,27 @@ TEST_F(SoundFixture, RestartedStreamKeepsItsVolume)
     }
 }
 
-TEST_F(SoundFixture, LoopWhoseFileIsGoneIsDeletedAtItsEnd)
+// A looping stream goes on from its file's start by itself; only when the file can no
+// longer be read (here: emptied while it plays) does it end, after what it had read, and
+// the manager's restart then finds the file unplayable: the sound is deleted, told once,
+// and reports nothing.
+TEST_F(SoundFixture, LoopWhoseFileCanNoLongerBeReadEndsAndIsDeleted)
 {
-    Tone("streams/gone.ogg", 22050, 1, 20000);
+    const long frames = 30 * 44100; // a file of some 400 KB, not all read ahead
+    Tone("streams/gone.ogg", 44100, 2, frames, 440.0, 0.3);
     Start();
     ASSERT_TRUE(m_manager->Play("streams\\gone.ogg", 0, true, true, false));
-    std::remove((m_dir / "streams/gone.ogg").c_str());
-    Run(MixedFrames(20000, 22050) + 3 * kFrameBlock);
+    std::filesystem::resize_file(m_dir / "streams/gone.ogg", 0);
+    ::testing::internal::CaptureStderr();
+    for (long rendered = 0; m_manager->GetGroupCount(0) > 0 && rendered < 40 * kMixRate; rendered += kFrameBlock)
+        Run(kFrameBlock);
+    const std::string warnings = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(m_manager->GetGroupCount(0), 0);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
-    EXPECT_GE(AudibleEnd(m_output), MixedFrames(20000, 22050));
-    EXPECT_LE(AudibleEnd(m_output), MixedFrames(20000, 22050) + FilterTail(22050));
+    EXPECT_EQ(warnings, "warning: sound \"streams\\gone.ogg\" is not Ogg Vorbis; not played\n");
+    // The buffer's first fill, and what was read of the file before it was emptied.
+    EXPECT_GE(AudibleEnd(m_output), MixedFrames(kStreamBufferBytes / 4, 44100));
+    EXPECT_LT(AudibleEnd(m_output), MixedFrames(frames, 44100) / 2);
 }
 
 TEST_F(SoundFixture, WholeSoundsComeFromTheArchivesAndStreamsFromLooseFiles)
@@ -489,30 +581,6 @@ TEST_F(SoundFixture, FilesThatCannotBePlayedAreRefusedWithOneWarning)
     Run(kFrameBlock);
     EXPECT_EQ(m_manager->GetSoundReportCount(), 0);
     EXPECT_EQ(AudibleEnd(m_output), 0);
-}
-
-// Every page of an Ogg file given another stream serial number (its checksum made
-// right), so that two generated files can be chained into one.
-std::string WithSerial(std::string bytes, uint32_t serial)
-{
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
-        const size_t headerLength = 27 + header[26];
-        size_t bodyLength = 0;
-        for (size_t i = 27; i < headerLength; ++i)
-            bodyLength += header[i];
-        for (int i = 0; i < 4; ++i)
-            header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
-        ogg_page page;
-        page.header = header;
-        page.header_len = static_cast<long>(headerLength);
-        page.body = header + headerLength;
-        page.body_len = static_cast<long>(bodyLength);
-        ogg_page_checksum_set(&page);
-        at += headerLength + bodyLength;
-    }
-    return bytes;
 }
 
 struct ChainCase {

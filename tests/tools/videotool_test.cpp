@@ -119,6 +119,10 @@ TEST(VideoTool, FramesAreAllWrittenOrThoseMissingAreNamed)
         return dir / name;
     };
     const std::vector<uint8_t>& eight = clip_fixture::Clip("size=16x16 fps=8 frames=8");
+    // video-gen gives every clip the same stream number: joined, the last page is the
+    // second clip's, and names its last frame.
+    std::vector<uint8_t> joined = clip_fixture::Clip("size=16x16 fps=8 frames=16");
+    joined.insert(joined.end(), eight.begin(), eight.end());
     // Keyframe 100 under video-gen's keyframe shift of 6: frame 99.
     const int64_t frame99 = int64_t{100} << 6;
     const struct {
@@ -132,6 +136,7 @@ TEST(VideoTool, FramesAreAllWrittenOrThoseMissingAreNamed)
          "20 frames written"},
         {"a last page naming frame 99", write("lying.ogg", clip_fixture::WithLastVideoGranule(eight, frame99)), 1, 8,
          "video-tool: frames 8-99 of "},
+        {"two clips joined under one stream number", write("joined.ogg", joined), 0, 16, "16 frames written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

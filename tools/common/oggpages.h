@@ -57,9 +57,10 @@ inline bool WritePageFile(const std::string& path, const std::vector<OggPage>& p
 
 // Encodes interleaved samples in -1..1 as one Vorbis stream of the given serial
 // number: its identification header alone on the first page, the other two headers
-// on the next, then the audio. The decoder gets back exactly the frame count.
+// on the next, then the audio. The decoder gets back exactly the frame count. A
+// comment of commentBytes letters makes the headers that much longer.
 inline bool EncodeVorbis(int channels, int rate, float quality, const char* encoderName, int serial,
-                         const std::vector<float>& samples, std::vector<OggPage>& pages)
+                         const std::vector<float>& samples, std::vector<OggPage>& pages, size_t commentBytes = 0)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -71,6 +72,8 @@ inline bool EncodeVorbis(int channels, int rate, float quality, const char* enco
     vorbis_comment comment;
     vorbis_comment_init(&comment);
     vorbis_comment_add_tag(&comment, "ENCODER", encoderName);
+    if (commentBytes > 0)
+        vorbis_comment_add_tag(&comment, "PADDING", std::string(commentBytes, 'x').c_str());
     vorbis_dsp_state dsp;
     vorbis_block block;
     vorbis_analysis_init(&dsp, &info);

@@ -2,9 +2,10 @@
 //
 //   sound-gen sample RECIPES OUTDIR
 //       every sound the recipe file lists, written under OUTDIR at its path
-//   sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE]]
+//   sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE [COMMENT]]]
 //       a steady tone of exactly FRAMES frames (0 gives a file of headers only), with
-//       noise of the given level (0..1) mixed in to make it take many pages
+//       noise of the given level (0..1) mixed in to make it take many pages, and a
+//       comment of COMMENT bytes in its headers
 //
 // A recipe line is: path, kind, seconds, channels, rate, then the kind's numbers,
 // separated by blanks or tabs; '#' starts a comment. Kinds:
@@ -58,10 +59,10 @@ private:
 };
 
 // Encodes the sound as one Ogg Vorbis stream; the decoder gets back exactly its frame count.
-bool WriteVorbis(const std::string& path, const Sound& sound, float quality = 0.3f)
+bool WriteVorbis(const std::string& path, const Sound& sound, float quality = 0.3f, size_t commentBytes = 0)
 {
     std::vector<OggPage> pages;
-    return EncodeVorbis(sound.channels, sound.rate, quality, "sound-gen", 0x5eed, sound.samples, pages) &&
+    return EncodeVorbis(sound.channels, sound.rate, quality, "sound-gen", 0x5eed, sound.samples, pages, commentBytes) &&
            WritePageFile(path, pages, "sound-gen");
 }
 
@@ -301,10 +302,11 @@ int MakeSample(const char* recipes, const char* outDir)
                        [outDir](const std::string& line, int lineNumber) { return MakeRecipe(line, outDir, lineNumber); });
 }
 
-int MakeTestTone(const char* out, int rate, int channels, long frames, double hz, double noise)
+int MakeTestTone(const char* out, int rate, int channels, long frames, double hz, double noise, long commentBytes)
 {
     Random random(12345);
-    if (rate < 1000 || rate > 200000 || channels < 1 || channels > 8 || frames < 0) {
+    if (rate < 1000 || rate > 200000 || channels < 1 || channels > 8 || frames < 0 || commentBytes < 0 ||
+        commentBytes > (256L << 20)) {
         std::fprintf(stderr, "sound-gen: bad tone parameters\n");
         return 2;
     }
@@ -316,14 +318,14 @@ int MakeTestTone(const char* out, int rate, int channels, long frames, double hz
         for (int c = 0; c < channels; ++c)
             sound.samples[static_cast<size_t>(i) * channels + c] =
                 static_cast<float>(0.5 * std::sin(2 * kPi * hz * (c + 1) * i / rate) + noise * 0.4 * random.Next());
-    return WriteVorbis(out, sound) ? 0 : 1;
+    return WriteVorbis(out, sound, 0.3f, static_cast<size_t>(commentBytes)) ? 0 : 1;
 }
 
 int Usage()
 {
     std::fprintf(stderr,
                  "usage: sound-gen sample RECIPES OUTDIR\n"
-                 "       sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE]]\n");
+                 "       sound-gen tone OUT RATE CHANNELS FRAMES [HZ [NOISE [COMMENT]]]\n");
     return 2;
 }
 
@@ -333,8 +335,9 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "sample") == 0)
         return MakeSample(argv[2], argv[3]);
-    if (argc >= 6 && argc <= 8 && std::strcmp(argv[1], "tone") == 0)
+    if (argc >= 6 && argc <= 9 && std::strcmp(argv[1], "tone") == 0)
         return MakeTestTone(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atol(argv[5]),
-                            argc >= 7 ? std::atof(argv[6]) : 440.0, argc == 8 ? std::atof(argv[7]) : 0.0);
+                            argc >= 7 ? std::atof(argv[6]) : 440.0, argc >= 8 ? std::atof(argv[7]) : 0.0,
+                            argc == 9 ? std::atol(argv[8]) : 0);
     return Usage();
 }

@@ -125,11 +125,10 @@ int Frames(const char* path, const char* outDir, long long wanted)
         manager.DestroyVideoClip(clip);
         return 1;
     }
-    const long long count = clip->GetInfo().frameCount; // below 0: unknown until the end
-    const int digits = std::max<int>(4, static_cast<int>(std::to_string(std::max(count - 1, 0LL)).size()));
-    if (count >= 0 && (wanted < 0 || wanted > count))
-        wanted = count;
-    // One frame period a step, so every frame falls due in turn.
+    const long long named = clip->GetInfo().frameCount; // below 0: unknown until the end
+    const int digits = std::max<int>(4, static_cast<int>(std::to_string(std::max(named - 1, 0LL)).size()));
+    // One frame period a step, so every frame falls due in turn. The frames are read
+    // until the clip ends: the stream may hold more than its last page names.
     const float step = 1.0f / clip->GetFps();
     std::vector<long long> written;
     int status = 0;
@@ -150,8 +149,13 @@ int Frames(const char* path, const char* outDir, long long wanted)
     }
     std::printf("%zu frames written to %s\n", written.size(), outDir);
     // The frames asked for that the file did not give (lost to damage, or named by a
-    // last page beyond those it holds).
-    const long long end = wanted >= 0 ? wanted : (written.empty() ? 0 : written.back() + 1);
+    // last page beyond those it holds), up to the length the clip knows now.
+    const long long count = clip->GetFrameCount();
+    long long end = written.empty() ? 0 : written.back() + 1;
+    if (count >= 0)
+        end = wanted >= 0 ? std::min(wanted, count) : count;
+    else if (wanted >= 0)
+        end = wanted;
     const std::string missing = status == 0 ? Missing(written, end) : std::string();
     if (!missing.empty()) {
         std::fprintf(stderr, "video-tool: frames %s of %s were not written: the file does not give them\n",

@@ -6,7 +6,13 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace audio {
 
@@ -22,7 +28,119 @@ float GainFromVolume(long hundredths)
     return static_cast<float>(std::pow(10.0, static_cast<double>(hundredths) / 2000.0));
 }
 
-CBuffer::CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, std::vector<int16_t> samples)
+namespace {
+
+// Blocks this large are pages of their own, grown and trimmed by remapping them.
+constexpr size_t kMappedBytes = size_t(1) << 20;
+
+size_t PageRounded(size_t bytes)
+{
+    static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    return (bytes + page - 1) / page * page;
+}
+
+} // namespace
+
+CSampleBlock::~CSampleBlock()
+{
+    Free();
+}
+
+CSampleBlock::CSampleBlock(CSampleBlock&& other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)),
+      m_capacity(std::exchange(other.m_capacity, 0)), m_mappedBytes(std::exchange(other.m_mappedBytes, 0))
+{
+}
+
+CSampleBlock& CSampleBlock::operator=(CSampleBlock&& other) noexcept
+{
+    if (this != &other) {
+        Free();
+        m_data = std::exchange(other.m_data, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+        m_mappedBytes = std::exchange(other.m_mappedBytes, 0);
+    }
+    return *this;
+}
+
+CSampleBlock CSampleBlock::Zeroed(size_t count)
+{
+    // New memory is zero, and not touched until it is written.
+    CSampleBlock block;
+    if (count > 0 && block.Reserve(count)) {
+        if (block.m_mappedBytes == 0)
+            std::memset(block.m_data, 0, count * sizeof(int16_t));
+        block.m_size = count;
+    }
+    return block;
+}
+
+bool CSampleBlock::Reserve(size_t capacity)
+{
+    if (capacity <= m_capacity)
+        return true;
+    if (capacity > SIZE_MAX / sizeof(int16_t) / 2)
+        return false;
+    const size_t bytes = capacity * sizeof(int16_t);
+    void* grown = nullptr;
+    if (m_mappedBytes > 0) {
+        // The pages move without being copied, whatever the allocator would do.
+        grown = mremap(m_data, m_mappedBytes, PageRounded(bytes), MREMAP_MAYMOVE);
+        if (grown == MAP_FAILED)
+            return false;
+        m_mappedBytes = PageRounded(bytes);
+    } else if (bytes >= kMappedBytes) {
+        grown = mmap(nullptr, PageRounded(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
+            return false;
+        if (m_data)
+            std::memcpy(grown, m_data, m_size * sizeof(int16_t)); // under kMappedBytes
+        std::free(m_data);
+        m_mappedBytes = PageRounded(bytes);
+    } else {
+        grown = std::realloc(m_data, bytes);
+        if (!grown)
+            return false;
+    }
+    m_data = static_cast<int16_t*>(grown);
+    m_capacity = capacity;
+    return true;
+}
+
+void CSampleBlock::Trim()
+{
+    if (m_size == m_capacity)
+        return;
+    if (m_size == 0) {
+        Free();
+        return;
+    }
+    const size_t bytes = m_size * sizeof(int16_t);
+    if (m_mappedBytes > 0) {
+        void* trimmed = mremap(m_data, m_mappedBytes, PageRounded(bytes), 0);
+        if (trimmed == MAP_FAILED)
+            return;
+        m_mappedBytes = PageRounded(bytes);
+    } else if (auto* trimmed = static_cast<int16_t*>(std::realloc(m_data, bytes))) {
+        m_data = trimmed;
+    } else {
+        return;
+    }
+    m_capacity = m_size;
+}
+
+void CSampleBlock::Free()
+{
+    if (m_mappedBytes > 0)
+        munmap(m_data, m_mappedBytes);
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = m_capacity = m_mappedBytes = 0;
+}
+
+CBuffer::CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, CSampleBlock samples)
     : m_device(device),
       m_format(format),
       m_size(size),
@@ -40,7 +158,7 @@ bool CBuffer::Lock(uint32_t offset, uint32_t length, void** data)
 {
     if (m_locked || length == 0 || offset >= m_size || length > m_size - offset)
         return false;
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(m_samples.data()) + offset;
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(m_samples.Data()) + offset;
     {
         std::lock_guard<std::mutex> lock(m_device->m_mutex);
         m_lockedInPlace = !m_playing;
@@ -60,7 +178,7 @@ void CBuffer::Unlock()
         return;
     std::lock_guard<std::mutex> lock(m_device->m_mutex);
     if (!m_lockedInPlace)
-        std::memcpy(reinterpret_cast<unsigned char*>(m_samples.data()) + m_lockOffset, m_lockArea.data(),
+        std::memcpy(reinterpret_cast<unsigned char*>(m_samples.Data()) + m_lockOffset, m_lockArea.data(),
                     m_lockLength);
     m_locked = false;
     m_lockedInPlace = false;
@@ -143,7 +261,7 @@ void CBuffer::MixInto(float* accumulator, int frames)
 {
     if (!m_playing)
         return;
-    const SourceFrames source{m_samples.data(), m_frames, m_format.channels, m_looping};
+    const SourceFrames source{m_samples.Data(), m_frames, m_format.channels, m_looping};
     m_cursor.Mix(source, m_gain, accumulator, frames);
     // A buffer whose last frame went out in this block reads as stopped at once.
     if (!m_looping && m_cursor.GetFrame() >= m_frames)
@@ -167,12 +285,15 @@ std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, uint3
 {
     if (!Accepts(format, size))
         return nullptr;
-    return Add(std::unique_ptr<CBuffer>(new CBuffer(this, format, size, std::vector<int16_t>((size + 1) / 2, 0))));
+    CSampleBlock samples = CSampleBlock::Zeroed((size + 1) / 2);
+    if (samples.Size() == 0)
+        return nullptr;
+    return Add(std::unique_ptr<CBuffer>(new CBuffer(this, format, size, std::move(samples))));
 }
 
-std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, std::vector<int16_t>&& samples)
+std::unique_ptr<CBuffer> CDevice::CreateBuffer(const BufferFormat& format, CSampleBlock&& samples)
 {
-    const uint64_t size = 2 * static_cast<uint64_t>(samples.size());
+    const uint64_t size = 2 * static_cast<uint64_t>(samples.Size());
     if (!Accepts(format, size))
         return nullptr;
     return Add(std::unique_ptr<CBuffer>(new CBuffer(this, format, static_cast<uint32_t>(size), std::move(samples))));

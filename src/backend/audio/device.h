@@ -43,6 +43,40 @@ struct BufferFormat {
 // The amplitude factor of a volume: 10^(v / 2000), exactly 0 at kVolumeSilent or below.
 float GainFromVolume(long hundredths);
 
+// Interleaved 16-bit samples in one block of memory. A large block is pages of its
+// own that grow and shrink by being remapped, never copied: a long sound decoded into
+// it in steps is not held twice while it grows, nor when it is trimmed to its length.
+class CSampleBlock {
+public:
+    CSampleBlock() = default;
+    ~CSampleBlock();
+    CSampleBlock(CSampleBlock&& other) noexcept;
+    CSampleBlock& operator=(CSampleBlock&& other) noexcept;
+    CSampleBlock(const CSampleBlock&) = delete;
+    CSampleBlock& operator=(const CSampleBlock&) = delete;
+
+    // count zeroed samples; empty when the memory cannot be had.
+    static CSampleBlock Zeroed(size_t count);
+    // Room for capacity samples; false (and nothing changed) when it cannot be had.
+    bool Reserve(size_t capacity);
+    // Within the capacity: samples added are not cleared.
+    void Resize(size_t count) { m_size = count < m_capacity ? count : m_capacity; }
+    // Gives the room past the samples back.
+    void Trim();
+    void Free();
+
+    int16_t* Data() { return m_data; }
+    const int16_t* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
+    size_t Capacity() const { return m_capacity; }
+
+private:
+    int16_t* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    size_t m_mappedBytes = 0; // the pages of a large block; 0 for one from the allocator
+};
+
 class CDevice;
 
 class CBuffer {
@@ -83,7 +117,7 @@ public:
 
 private:
     friend class CDevice;
-    CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, std::vector<int16_t> samples);
+    CBuffer(CDevice* device, const BufferFormat& format, uint32_t size, CSampleBlock samples);
     // Adds this buffer's next frames to the accumulator; called with the mutex held.
     void MixInto(float* accumulator, int frames);
     // Rewinds to frame 0 and reads as stopped; called with the mutex held.
@@ -93,7 +127,7 @@ private:
     const BufferFormat m_format;
     const uint32_t m_size;
     const uint32_t m_frames;
-    std::vector<int16_t> m_samples; // interleaved; guarded by the device mutex
+    CSampleBlock m_samples; // interleaved; guarded by the device mutex
 
     std::vector<unsigned char> m_lockArea; // main thread only
     uint32_t m_lockOffset = 0;
@@ -125,7 +159,7 @@ public:
     // A buffer that holds the given interleaved samples, taken over without a copy (so
     // a long sound decoded into them never exists twice); refused as above, and then
     // the samples are left to the caller.
-    std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, std::vector<int16_t>&& samples);
+    std::unique_ptr<CBuffer> CreateBuffer(const BufferFormat& format, CSampleBlock&& samples);
 
     // Mixes the next frames of every playing buffer into interleaved stereo samples at
     // the mix rate, the sum clamped to 16 bits; silence when nothing plays.

@@ -20,8 +20,8 @@
 
 namespace audio {
 
-// Pulls a device may make ahead of real time: SDL's drivers fill one or two before
-// playing starts.
+// Pulls a device may make ahead of real time before it has shown what it buffers:
+// SDL's drivers fill one or two before playing starts.
 constexpr int kReservePulls = 4;
 
 struct COutputFeed {
@@ -49,10 +49,29 @@ CMixPacer::CMixPacer(int rate, int reserveFrames)
 {
 }
 
+void CMixPacer::FollowBursts(double seconds, int frames)
+{
+    m_largestPull = std::max(m_largestPull, static_cast<double>(frames));
+    // Real time has caught up with the burst: the device waited it out. What it asked
+    // in it (and a pull of slack for the jitter of the next) may be ahead from now on.
+    if (m_started && (seconds - m_burstStart) * m_rate * (1.0 + kPaceTolerance) >= m_burstFrames) {
+        const double reserve = std::min(m_burstFrames + m_largestPull, kMostReserveSeconds * m_rate);
+        if (reserve > m_reserve) {
+            m_due += reserve - m_reserve;
+            m_reserve = reserve;
+        }
+        m_burstFrames = 0.0;
+    }
+    if (m_burstFrames == 0.0)
+        m_burstStart = seconds;
+    m_burstFrames += frames;
+}
+
 int CMixPacer::Take(double seconds, int frames)
 {
     if (m_started && seconds > m_last)
         m_due = std::min(m_reserve, m_due + (seconds - m_last) * m_rate * (1.0 + kPaceTolerance));
+    FollowBursts(seconds, std::max(frames, 0));
     if (!m_started || seconds > m_last)
         m_last = seconds;
     m_started = true;

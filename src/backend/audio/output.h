@@ -20,22 +20,38 @@ namespace audio {
 // plus a reserve for what a device buffers ahead; the rest of the pull is silence.
 // Time not pulled (a paused output) is not saved up beyond the reserve. A device that
 // pulls at its rate never meets the limit.
+// The reserve is sized from what the device asks for: a burst of pulls that comes
+// faster than real time and is then waited out (the device filling a buffer of many
+// periods) shows what the device buffers, and the reserve grows to hold such a burst,
+// up to kMostReserveSeconds. A device that pulls without ever waiting shows nothing
+// and keeps the first reserve.
 class CMixPacer {
 public:
     static constexpr double kPaceTolerance = 0.01;
+    static constexpr double kMostReserveSeconds = 1.0;
 
-    // reserveFrames: what a device may pull ahead of real time, a few of its pulls.
+    // reserveFrames: what a device may pull ahead of real time before it has shown
+    // what it buffers, a few of its pulls.
     CMixPacer(int rate, int reserveFrames);
     // How many of the frames a pull at time seconds (any steady clock) asks for may be
     // mixed.
     int Take(double seconds, int frames);
+    // The frames a device may be ahead of real time now.
+    double GetReserve() const { return m_reserve; }
 
 private:
+    // A pull at time seconds asking for frames: ends the burst under way when real time
+    // has caught up with it, which then sizes the reserve.
+    void FollowBursts(double seconds, int frames);
+
     double m_rate;
     double m_reserve;
     double m_due; // frames that may be mixed now
     double m_last = 0.0;
     bool m_started = false;
+    double m_burstStart = 0.0;  // when the burst under way began
+    double m_burstFrames = 0.0; // the frames asked in it
+    double m_largestPull = 0.0;
 };
 
 // One pull of an output at time seconds: the device's mix for the frames the pacer

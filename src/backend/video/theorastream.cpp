@@ -1,12 +1,15 @@
 // The Theora stream of an Ogg file (see theorastream.h). Opening reads the pages up
 // to the three Theora headers (within a bounded number of bytes, every byte read
 // counted), checks the sizes against the limit and asks the admission before the
-// decoder is made, and reads a bounded tail of the file for the last granule
-// position: a stream whose last page is not its end-of-stream page, or a file ending
-// inside a page, is cut short; a tail without a page of the video leaves the length
-// unknown. Every reader gives up on bytes that start too many false pages in a row.
+// decoder is made, and looks back from the end of the file, a bounded way, for the
+// last granule position: a stream whose last page is not its end-of-stream page is
+// cut short; a tail without a page of the video leaves the length unknown. Every reader passes
+// over damage through the page reader of backend/ogg, whose account of what false
+// pages cost makes heavy damage the end of the usable bytes. A second beginning of
+// the video's stream (two clips joined end to end under one stream number) ends it.
 #include "backend/video/theorastream.h"
 
+#include "backend/ogg/pagereader.h"
 #include "base/warning.h"
 
 #include <theora/theoradec.h>
@@ -21,35 +24,30 @@ constexpr size_t kReadBlock = 65536;
 // The headers of every stream come first; a file that has not given the three
 // Theora headers within this many bytes is not taken for a video.
 constexpr uint64_t kHeaderBytesLimit = 1 << 20;
-// The tail is read from the end in growing pieces, up to this much in all.
-constexpr size_t kTailBlock = 65536;
-constexpr size_t kTailLimit = 4 << 20;
-// Damaged data can start a false page every few bytes, each naming a body of up to
-// 64 KiB whose checksum is worked out before it is passed over (a mebibyte of them
-// takes seconds). After this many in a row without a page the bytes are taken for
-// damaged beyond use.
-constexpr int kMaxFalseCaptures = 256;
 
-enum class PageResult { Page, NeedBytes, Damaged };
-
-// The next page in the reader's bytes, counting the false page starts passed over in a
-// row in *captures (reset by a page).
-PageResult NextPage(ogg_sync_state* sync, ogg_page* page, int* captures)
-{
-    for (;;) {
-        const bool atCapture =
-            sync->fill - sync->returned >= 4 && std::memcmp(sync->data + sync->returned, "OggS", 4) == 0;
-        const long result = ogg_sync_pageseek(sync, page);
-        if (result > 0) {
-            *captures = 0;
-            return PageResult::Page;
-        }
-        if (result == 0)
-            return PageResult::NeedBytes;
-        if (atCapture && ++*captures >= kMaxFalseCaptures)
-            return PageResult::Damaged;
+// The last page of the video's stream in the tail of the file, and the last granule
+// position it or a page before it gives.
+class CVideoTail : public ogg::CTailVisitor {
+public:
+    explicit CVideoTail(int serial) : m_serial(serial) {}
+    bool Visit(const ogg_page& page, uint64_t) override
+    {
+        if (ogg_page_serialno(&page) != m_serial)
+            return false;
+        if (!seen)
+            lastPageEnds = ogg_page_eos(&page) != 0;
+        seen = true;
+        lastGranule = ogg_page_granulepos(&page);
+        return lastGranule >= 0;
     }
-}
+
+    bool seen = false;
+    bool lastPageEnds = false;
+    ogg_int64_t lastGranule = -1;
+
+private:
+    int m_serial;
+};
 
 class CFileSource : public CByteSource {
 public:
@@ -125,7 +123,7 @@ std::unique_ptr<CByteSource> MakeMemorySource(std::vector<uint8_t> bytes)
 
 // The library state, kept out of the header.
 struct CTheoraStream::Ogg {
-    ogg_sync_state sync;
+    ogg::CPageReader reader;
     ogg_stream_state stream;
     bool streamReady = false;
     bool streamEnded = false; // its end-of-stream page has been read
@@ -138,7 +136,6 @@ struct CTheoraStream::Ogg {
 
     Ogg()
     {
-        ogg_sync_init(&sync);
         th_info_init(&info);
         th_comment_init(&comment);
     }
@@ -152,7 +149,6 @@ struct CTheoraStream::Ogg {
         th_info_clear(&info);
         if (streamReady)
             ogg_stream_clear(&stream);
-        ogg_sync_clear(&sync);
     }
 };
 
@@ -182,27 +178,25 @@ std::unique_ptr<CTheoraStream> CTheoraStream::Open(std::unique_ptr<CByteSource> 
 
 bool CTheoraStream::ReadPage(ogg_page* page, uint64_t byteLimit)
 {
+    ogg::CPageReader& reader = m_ogg->reader;
     for (;;) {
-        if (m_damaged)
-            return false;
-        const PageResult result = NextPage(&m_ogg->sync, page, &m_falseCaptures);
-        if (result == PageResult::Page)
+        const ogg::PageResult result = reader.Next(page);
+        if (result == ogg::PageResult::Page)
             return true;
-        if (result == PageResult::Damaged) {
+        if (result == ogg::PageResult::Damaged) {
             m_damaged = true;
             return false;
         }
         if (m_bytesRead >= byteLimit)
             return false;
         const size_t block = static_cast<size_t>(std::min<uint64_t>(kReadBlock, byteLimit - m_bytesRead));
-        char* buffer = ogg_sync_buffer(&m_ogg->sync, static_cast<long>(block));
-        if (!buffer)
-            return false;
-        const size_t n = m_source->Read(reinterpret_cast<uint8_t*>(buffer), block);
-        if (n == 0)
-            return false;
-        ogg_sync_wrote(&m_ogg->sync, static_cast<long>(n));
+        const size_t n = m_source->Read(reader.Buffer(block), block);
+        reader.Wrote(n);
         m_bytesRead += n;
+        // At the end, a false page start that claims more bytes than are left hides
+        // no page: the search goes on past it.
+        if (n == 0 && !reader.SkipUnfinished())
+            return false;
     }
 }
 
@@ -315,67 +309,37 @@ bool CTheoraStream::MakeDecoder(std::string* problem)
 
 bool CTheoraStream::ReadEnd(const std::string& name, std::string* problem)
 {
-    const uint64_t size = m_source->Size();
-    size_t tail = kTailBlock;
-    ogg_int64_t lastGranule = -1;
-    bool lastPageEnds = false;
-    bool endsInsidePage = false;
-    bool seen = false;
-    bool damaged = false;
-    uint64_t start = 0;
-    for (;;) {
-        start = size > tail ? size - tail : 0;
-        ogg_sync_state sync;
-        ogg_sync_init(&sync);
-        // Read straight into the page reader's buffer: the tail is held once.
-        const size_t wanted = static_cast<size_t>(size - start);
-        size_t got = 0;
-        if (char* buffer = ogg_sync_buffer(&sync, static_cast<long>(wanted)); buffer && m_source->Seek(start)) {
-            size_t n;
-            while (got < wanted && (n = m_source->Read(reinterpret_cast<uint8_t*>(buffer) + got, wanted - got)) > 0)
-                got += n;
-            ogg_sync_wrote(&sync, static_cast<long>(got));
-        }
-        m_bytesRead += got;
-        ogg_page page;
-        int captures = 0;
-        PageResult result;
-        while ((result = NextPage(&sync, &page, &captures)) == PageResult::Page) {
-            if (ogg_page_serialno(&page) != m_ogg->serial)
-                continue;
-            seen = true;
-            lastPageEnds = ogg_page_eos(&page) != 0;
-            if (ogg_page_granulepos(&page) >= 0)
-                lastGranule = ogg_page_granulepos(&page);
-        }
-        damaged = result == PageResult::Damaged;
-        const long left = sync.fill - sync.returned;
-        endsInsidePage = left >= 4 && std::memcmp(sync.data + sync.returned, "OggS", 4) == 0;
-        ogg_sync_clear(&sync);
-        if (damaged || seen || start == 0 || tail >= kTailLimit)
-            break;
-        tail = std::min(tail * 4, kTailLimit);
-    }
-    if (damaged) {
-        // What lies past the damage is not looked at: the length is known at the end.
+    CVideoTail tail(m_ogg->serial);
+    const ogg::TailScan scan = ogg::ScanTail(
+        [this](uint64_t offset, uint8_t* buffer, size_t size) -> size_t {
+            if (!m_source->Seek(offset))
+                return 0;
+            const size_t n = m_source->Read(buffer, size);
+            m_bytesRead += n;
+            return n;
+        },
+        m_source->Size(), tail);
+    if (!scan.found && scan.damaged) {
+        // What lies before the damage is not looked at: the length is known at the end.
         Warn(WarnArea::kVideo, "video \"%s\" has damaged data near its end; its length is unknown until it ends",
              name.c_str());
         m_info.frameCount = VideoInfo::kUnknownFrames;
         return true;
     }
-    if (!seen && start > 0) {
+    if (!tail.seen && scan.start > 0) {
         // No page of the video near the end: the length is known once decoding gets there.
         Warn(WarnArea::kVideo, "video \"%s\" has no page of its video in its last %zu MiB; its length is "
                      "unknown until it ends",
-             name.c_str(), kTailLimit >> 20);
+             name.c_str(), ogg::kTailLimit >> 20);
         m_info.frameCount = VideoInfo::kUnknownFrames;
         return true;
     }
-    if (endsInsidePage || !seen || !lastPageEnds) {
+    // A stream whose last page is its end-of-stream page is whole, whatever follows it.
+    if (!tail.seen || !tail.lastPageEnds) {
         *problem = "is cut short";
         return false;
     }
-    const ogg_int64_t lastFrame = lastGranule >= 0 ? th_granule_frame(m_ogg->decoder, lastGranule) : -1;
+    const ogg_int64_t lastFrame = scan.found ? th_granule_frame(m_ogg->decoder, tail.lastGranule) : -1;
     if (lastFrame < 0) {
         *problem = "holds no frames";
         return false;
@@ -421,10 +385,24 @@ bool CTheoraStream::NextFrame(int64_t* index)
                 }
                 return false;
             }
-            if (ogg_page_serialno(&page) == ogg.serial) {
-                ogg_stream_pagein(&ogg.stream, &page);
-                ogg.streamEnded = ogg_page_eos(&page) != 0;
+            if (ogg_page_serialno(&page) != ogg.serial)
+                continue;
+            if (ogg_page_bos(&page) && m_readFrames) {
+                // Another clip begins under the same stream number: its frames would
+                // be numbered from 0 again, so the video ends with the first.
+                ogg.streamEnded = true;
+                m_secondStart = true;
+                if (!m_toldSecondStart) {
+                    m_toldSecondStart = true;
+                    Warn(WarnArea::kVideo, "video \"%s\" starts a second stream of the same number after frame "
+                                 "%lld; it ends there",
+                         m_name.c_str(), static_cast<long long>(m_lastFrame));
+                }
+                return false;
             }
+            m_readFrames = m_readFrames || !ogg_page_bos(&page);
+            ogg_stream_pagein(&ogg.stream, &page);
+            ogg.streamEnded = ogg_page_eos(&page) != 0;
             continue;
         }
         if (th_packet_isheader(&packet))
@@ -475,9 +453,10 @@ void CTheoraStream::Rewind()
 {
     Ogg& ogg = *m_ogg;
     m_source->Seek(0);
-    ogg_sync_reset(&ogg.sync);
-    m_falseCaptures = 0;
+    ogg.reader.Reset();
     m_damaged = false;
+    m_secondStart = false;
+    m_readFrames = false;
     m_lastFrame = -1;
     ogg_stream_reset(&ogg.stream);
     ogg.streamEnded = false;

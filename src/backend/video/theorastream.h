@@ -88,9 +88,13 @@ public:
     CTheoraStream& operator=(const CTheoraStream&) = delete;
 
     const VideoInfo& Info() const { return m_info; }
-    // Decodes the next frame and gives its index; false at the end of the stream. A
+    // Decodes the next frame and gives its index; false at the end of the stream, at
+    // damage beyond use and at a second beginning of the stream (each told once). A
     // damaged packet is passed over.
     bool NextFrame(int64_t* index);
+    // Whether the end NextFrame last met was damage or a second beginning, told by a
+    // warning already.
+    bool ToldItsEnd() const { return m_damaged || m_secondStart; }
     // Converts the frame last decoded into width x height x 4 bytes.
     void ConvertFrame(OutputMode mode, uint8_t* out);
     // Back to the first frame.
@@ -99,8 +103,8 @@ public:
 private:
     CTheoraStream() = default;
     // Reads until a page comes out; false at the end of the bytes, once byteLimit
-    // bytes have been read in all, or once too many false page starts in a row have
-    // been passed over (the bytes are damaged; it stays false until a rewind).
+    // bytes have been read in all, or once false page starts have cost more than the
+    // good pages allow (the bytes are damaged; it stays false until a rewind).
     bool ReadPage(ogg_page* page, uint64_t byteLimit = std::numeric_limits<uint64_t>::max());
     bool ReadHeaders(std::string* problem);
     bool CheckLimits(std::string* problem);
@@ -116,9 +120,11 @@ private:
     VideoInfo m_info;
     uint64_t m_bytesRead = 0; // every byte read from the source
     std::string m_name;
-    int m_falseCaptures = 0;  // false page starts passed over since the last page
     bool m_damaged = false;
+    bool m_readFrames = false; // a page of the video past its headers was read since the rewind
     bool m_toldDamage = false; // once per stream, however often it is played
+    bool m_secondStart = false; // the last end met was a second beginning of the stream
+    bool m_toldSecondStart = false;
     int64_t m_lastFrame = -1;
 };
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 namespace video {
@@ -57,7 +58,7 @@ CVideoClip::CVideoClip(CVideoManager* manager, std::unique_ptr<CTheoraStream> st
                        std::string name)
     : m_manager(manager), m_stream(std::move(stream)), m_info(m_stream->Info()), m_mode(mode),
       m_name(std::move(name)), m_capacity(QueueCapacity(m_info)), m_dueTolerance(DueTolerance(m_info)),
-      m_memoryBytes(ClipMemoryBytes(m_info))
+      m_memoryBytes(ClipMemoryBytes(m_info)), m_frameCount(m_info.frameCount)
 {
 }
 
@@ -90,7 +91,7 @@ void CVideoClip::DropOvertaken()
 
 double CVideoClip::PassLength() const
 {
-    return m_info.FrameTime(std::max(m_info.frameCount, m_passLast + 1));
+    return m_info.FrameTime(std::max(m_frameCount, m_passLast + 1));
 }
 
 void CVideoClip::StartNextPass()
@@ -128,6 +129,7 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     const uint64_t generation = m_generation;
     const double passStart = m_passStart;
     const double passClock = m_clock - m_passStart + m_dueTolerance;
+    const int64_t frameCount = m_frameCount;
     CVideoFrame* target = nullptr;
     if (!m_free.empty()) {
         target = m_free.back();
@@ -139,9 +141,10 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
         m_stream->Rewind();
     int64_t index = -1;
     const bool decoded = m_stream->NextFrame(&index);
+    const bool streamToldEnd = !decoded && m_stream->ToldItsEnd();
     // A frame whose successor is due already would never be shown: it is decoded, as
     // the frames after it need it, but not converted. The last frame always is.
-    const bool late = decoded && index + 1 < m_info.frameCount && m_info.FrameTime(index + 1) <= passClock;
+    const bool late = decoded && index + 1 < frameCount && m_info.FrameTime(index + 1) <= passClock;
     std::unique_ptr<CVideoFrame> made;
     if (decoded && !late) {
         if (!target) {
@@ -166,6 +169,12 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     if (decoded) {
         ++m_passFrames;
         m_passLast = std::max(m_passLast, index);
+        // The last page named fewer frames than the stream holds (or belongs to
+        // another clip joined to this one): the length is the stream's, known at its end.
+        if (m_frameCount >= 0 && index >= m_frameCount) {
+            m_frameCount = VideoInfo::kUnknownFrames;
+            m_countExceeded = true;
+        }
         if (late) {
             if (target)
                 Recycle(target);
@@ -176,17 +185,24 @@ void CVideoClip::DecodeOne(std::unique_lock<std::mutex>& lock)
     }
     if (target)
         Recycle(target);
+    if (m_countExceeded && !m_toldLong && !streamToldEnd && m_passLast >= 0) {
+        m_toldLong = true;
+        Warn(WarnArea::kVideo, "video \"%s\" holds %lld frames, its last page names frame %lld; it plays them all",
+             m_name.c_str(), static_cast<long long>(m_passLast + 1), static_cast<long long>(m_info.frameCount - 1));
+    }
+    // A length not known before is known now, for the passes that follow.
+    if (m_frameCount < 0 && m_passLast >= 0)
+        m_frameCount = m_passLast + 1;
     if (m_autoRestart && m_passFrames > 0) {
         StartNextPass();
         return;
     }
     m_ended = true;
-    if (m_passLast >= 0 && m_passLast + 1 < m_info.frameCount && !m_toldShort) {
+    if (m_passLast >= 0 && m_passLast + 1 < m_frameCount && !m_toldShort && !streamToldEnd) {
         m_toldShort = true;
         Warn(WarnArea::kVideo, "video \"%s\" holds %lld frames, its last page names frame %lld; it ends "
                      "with its frames",
-             m_name.c_str(), static_cast<long long>(m_passLast + 1),
-             static_cast<long long>(m_info.frameCount - 1));
+             m_name.c_str(), static_cast<long long>(m_passLast + 1), static_cast<long long>(m_frameCount - 1));
     }
 }
 
@@ -212,12 +228,23 @@ void CVideoClip::PopFrame()
     m_manager->WakeWorkers();
 }
 
+double CVideoClip::CountedLength() const
+{
+    return m_frameCount >= 0 ? m_info.FrameTime(m_frameCount) : std::numeric_limits<double>::infinity();
+}
+
+int64_t CVideoClip::GetFrameCount() const
+{
+    std::lock_guard<std::mutex> lock(m_manager->m_mutex);
+    return m_frameCount;
+}
+
 double CVideoClip::EndTime() const
 {
     // A wait for the clip's end must not last as long as a lying last page says.
     if (m_ended && m_passLast >= 0)
-        return std::min(m_info.Duration(), m_info.FrameTime(m_passLast + 1));
-    return m_info.Duration();
+        return std::min(CountedLength(), m_info.FrameTime(m_passLast + 1));
+    return CountedLength();
 }
 
 float CVideoClip::GetDuration() const

@@ -65,8 +65,13 @@ public:
     int GetHeight() const { return m_info.height; }
     // Frame count over frame rate, from the last granule position of the file; once
     // decoding has reached the end, the end of the last frame the file held, when that
-    // comes sooner (a last page that names frames the file lacks).
+    // comes sooner (a last page that names frames the file lacks). Infinite while the
+    // count is unknown: from the start, when the file's end told none, or from the
+    // first frame past the count the last page named, until the stream's end.
     float GetDuration() const;
+    // The frame count as it is known now: the last page's, or the stream's own once
+    // the stream has ended where that was unknown; below 0 while unknown.
+    int64_t GetFrameCount() const;
     float GetFps() const { return static_cast<float>(m_info.Fps()); }
     const VideoInfo& GetInfo() const { return m_info; }
     OutputMode GetOutputMode() const { return m_mode; }
@@ -111,6 +116,8 @@ private:
     double PassLength() const;
     // The duration as GetDuration tells it.
     double EndTime() const;
+    // The time m_frameCount frames take; infinite while it is unknown.
+    double CountedLength() const;
     // A clip that restarts by itself goes back to its start after its last frame.
     void StartNextPass();
 
@@ -136,7 +143,10 @@ private:
     uint64_t m_generation = 0;  // counts restarts, so a frame decoded across one is dropped
     int64_t m_passFrames = 0;   // frames decoded in this pass
     int64_t m_passLast = -1;    // the last frame index of this pass
+    int64_t m_frameCount;       // as GetFrameCount tells it
+    bool m_countExceeded = false; // a frame came past the count the last page named
     bool m_toldShort = false;   // the end before the last page's frame was told
+    bool m_toldLong = false;    // frames past the last page's count were told
     std::deque<CVideoFrame*> m_queue;
     std::vector<CVideoFrame*> m_free;
     std::vector<std::unique_ptr<CVideoFrame>> m_frames;

@@ -342,6 +342,73 @@ TEST(MixPacer, TimeNotPulledIsNotMadeUp)
     EXPECT_EQ(pacer.Take(at - 1.0, 1024), 0);
 }
 
+// A driver that fills a buffer of many periods at once and then waits until it has
+// played them (some ask for eight or sixteen pulls in a row): once it has waited out
+// its first burst, every pull of every later one is mixed in full, over an hour, with
+// its clock a little slow or fast; the reserve holds the burst and no more than a
+// second.
+TEST(MixPacer, ADeviceThatFillsManyPeriodsAtOnceGetsEveryFrameAfterItsFirstBurst)
+{
+    constexpr int kPull = 2048;
+    for (int burst : {8, 16}) {
+        for (double clock : {1.0 - audio::CMixPacer::kPaceTolerance / 2, 1.0, 1.0 + audio::CMixPacer::kPaceTolerance / 2}) {
+            SCOPED_TRACE(std::to_string(burst) + " pulls at once, a clock at " + std::to_string(clock));
+            audio::CMixPacer pacer(kMixRate, 4 * kPull);
+            const double period = static_cast<double>(kPull) / (kMixRate * clock);
+            long shortPulls = 0;
+            for (long round = 0; round < 3600L * kMixRate / (burst * kPull); ++round) {
+                for (int pull = 0; pull < burst; ++pull) {
+                    const bool full = pacer.Take(5.0 + round * burst * period, kPull) == kPull;
+                    if (round == 0)
+                        continue; // before it has waited: the first reserve
+                    shortPulls += full ? 0 : 1;
+                }
+            }
+            EXPECT_EQ(shortPulls, 0);
+            EXPECT_GE(pacer.GetReserve(), burst * kPull);
+            EXPECT_LE(pacer.GetReserve(), audio::CMixPacer::kMostReserveSeconds * kMixRate);
+        }
+    }
+}
+
+// The same driver pulling a real mix through RenderPaced: a voice of two seconds that
+// starts while it runs is heard for two seconds, with no gap (the driver's eight pulls
+// at once used to get four pulls of sound and four of silence, and the voice lasted
+// twice its length).
+TEST(MixPacer, AVoiceLastsItsLengthOnADriverThatFillsManyPeriodsAtOnce)
+{
+    constexpr int kPull = 2048, kBurst = 8;
+    CDevice device(kMixRate);
+    audio::CMixPacer pacer(kMixRate, 4 * kPull);
+    std::vector<int16_t> out, pull(2 * kPull);
+    std::unique_ptr<CBuffer> voice;
+    const double period = static_cast<double>(kPull) / kMixRate;
+    for (int round = 0; round < 30; ++round) {
+        // A second in, the game starts a voice.
+        if (round * kBurst * period >= 1.0 && !voice) {
+            voice = ConstantBuffer(device, 1, kMixRate, 2 * kMixRate, 1000);
+            ASSERT_TRUE(voice);
+            voice->Play(false);
+        }
+        for (int i = 0; i < kBurst; ++i) {
+            audio::RenderPaced(device, pacer, round * kBurst * period, pull.data(), kPull);
+            if (voice)
+                out.insert(out.end(), pull.begin(), pull.end());
+        }
+    }
+    long first = -1, last = -1, audible = 0;
+    for (long i = 0; i < static_cast<long>(out.size() / 2); ++i) {
+        if (out[2 * i] == 0)
+            continue;
+        ++audible;
+        first = first < 0 ? i : first;
+        last = i;
+    }
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(audible, 2 * kMixRate);
+    EXPECT_EQ(last + 1 - first, 2 * kMixRate) << "the voice's span, in output frames";
+}
+
 TEST(AudioOutput, OfflineModeOpensNothingAndMixesAtItsRate)
 {
     audio::SetOfflineMode(true, 44100);

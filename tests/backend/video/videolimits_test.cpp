@@ -160,9 +160,10 @@ TEST(VideoLimits, ATailWithoutVideoPagesIsReadToAFewMebibytesAndTheLengthIsKnown
 
 // Damaged data can hold a false page start every few bytes, each naming a body of
 // tens of kilobytes that must be checked before it is passed over: a mebibyte of them
-// costs seconds. A reader gives up after a few of them in a row, and reads little of
-// them: before the headers the file is refused, in the tail the length is unknown, and
-// while playing the clip ends after its last good frame, with one warning.
+// costs seconds. A reader gives up once they have cost more than the good pages it
+// found allow, and reads little of them: before the headers the file is refused, in
+// the tail the length is unknown, and while playing the clip ends after its last good
+// frame, with one warning.
 TEST(VideoLimits, FalsePageStartsInARowAreGivenUpOnAfterAFew)
 {
     const std::vector<uint8_t>& clip = Clip("size=320x240 fps=10 frames=300 pattern=index");
