@@ -1,7 +1,10 @@
 // The once-per-script warnings (see scriptwarnings.h). Main thread only, as the script is.
 #include "script/scriptwarnings.h"
 
-#include <set>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <unordered_set>
 
 #include "base/warning.h"
 
@@ -36,13 +39,24 @@ void WarnInScript(const std::string& problem)
 {
     if (g_Quiet > 0)
         return;
-    // The data holds a fixed number of scripts, so the told set stays small.
-    static std::set<std::string> told;
+    // The data holds a fixed number of scripts, but texts made at run time (or by a
+    // fuzzer) are new without end: what was told is remembered by its hash alone, and
+    // only the latest are kept, so that the memory stays fixed. One forgotten is told
+    // again when it comes back.
+    static std::unordered_set<uint64_t> told;
+    static std::deque<uint64_t> order; // oldest first
     std::string key;
     if (g_Innermost) {
         key.append(g_Innermost->m_kind).append(" \"").append(g_Innermost->m_text).append("\": ");
     }
     key += problem;
-    if (told.insert(key).second)
-        Warn(WarnArea::kScript, "%s", key.c_str());
+    const uint64_t hash = std::hash<std::string>{}(key);
+    if (!told.insert(hash).second)
+        return;
+    order.push_back(hash);
+    if (order.size() > kRememberedScriptWarnings) {
+        told.erase(order.front());
+        order.pop_front();
+    }
+    Warn(WarnArea::kScript, "%s", key.c_str());
 }
