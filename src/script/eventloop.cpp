@@ -332,10 +332,10 @@ void CEventLoop::CompleteEvent(const char* command, const char* argument1)
 
 void CEventLoop::CompleteEventFrom(const void* source, const char* command)
 {
-    // An animation or sound started earlier (by "playa" or "sounda", by an object, or by
-    // a script that a click cleared) still reports its end: only the object or sound the
-    // command waits for ends it.
-    if (m_awaited && source != m_awaited)
+    // An animation, sound or fade started earlier (by "playa", "sounda" or "fadea", by
+    // an object, or by a script that a click cleared) still reports its end: only the
+    // object, sound or screen fade the command waits for ends it.
+    if (!source || source != m_awaited)
         return;
     Complete(command, nullptr);
 }
@@ -681,6 +681,9 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
         g_Interface->StartScreenFade(ScreenFade::FromBlack, this, kScreenFadeSpeed);
         started = true;
     }
+    // Only the screen fade's own end ends the wait, not an object's fade ending meanwhile.
+    if (waits && started)
+        Await(g_Interface);
     if (!record.argument3.empty()) {
         // Beyond the shade's range the fade would take years, or never move a float
         // that large.

@@ -151,12 +151,23 @@ protected:
 
     // The frames from queuing the script until the queue is idle (the limit when it
     // never is), with a click in frame clickAt (counted from 1) when that is above 0.
-    int FramesToIdle(const std::string& script, int limit, int clickAt = 0)
+    // In frame engineAt (when above 0) the box is faded by the engine's own code, as a
+    // screen fades its objects: in or out, with nobody to report to.
+    int FramesToIdle(const std::string& script, int limit, int clickAt = 0, int engineAt = 0, bool engineIn = false)
     {
         m_loop.AddEvents(script.c_str(), nullptr);
         for (int frame = 1; frame <= limit; ++frame) {
             if (frame == clickAt)
                 m_loop.OnMouseDown(500, 400);
+            if (frame == engineAt) {
+                CGameObject* box = g_CurrentScene ? g_CurrentScene->FindObject("box", 0, 0) : nullptr;
+                if (!box)
+                    return 0;
+                if (engineIn)
+                    box->FadeIn(nullptr);
+                else
+                    box->FadeOut(nullptr);
+            }
             Frame();
             if (!m_loop.IsBusy())
                 return frame;
@@ -189,6 +200,8 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         int least, most;    // the frames until the queue is idle
         int warnings;       // warning lines while it runs
         int clickAt = 0;
+        int engineAt = 0;   // the frame of the engine's fade of the box, if any
+        bool engineIn = false;
     };
     const Row rows[] = {
         // The timer, and a click.
@@ -220,6 +233,18 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "fadea out, fade in box", 33, 35, 0},
         {"test_room", "playa pass, fade out pass", 33, 35, 0},
         {"test_room", "playa pass, zoom out pass", 13, 16, 0},
+        // The screen fade is awaited as its own: the box's fade, which ends in frame 33
+        // while the screen fades (and would once have reported to the loop that its
+        // zoom had), does not end it; the queue is idle only when the screen is black
+        // (a frame, 13 for the zoom, 10 for the wait, 16 for the screen).
+        {"test_room", "fadea out box, zoom in box, wait 0.15, fade out", 39, 42, 0},
+        {"test_room", "fadea in box, zoom out box, wait 0.15, fade out", 39, 42, 0},
+        // The engine fades an object the script waits for (frame 5): the wait ends
+        // with the fade that replaced the script's (5 + 32), and a zoom is not touched.
+        {"test_room", "fade out box", 36, 39, 0, 0, 5, true},
+        {"test_room", "fade in box", 36, 39, 0, 0, 5, false},
+        {"test_room", "zoom in box", 12, 15, 0, 0, 5, false},
+        {"test_room", "zoom out box", 12, 15, 0, 0, 5, true},
         // Animations: to their end, only the animation the wait is for, one without
         // frames, one whose frame rate has no step, missing ones.
         {"test_room", "play walk", 20, 24, 0},
@@ -268,7 +293,7 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(settled);
         testing::internal::CaptureStderr();
-        const int frames = FramesToIdle(row.script, 600, row.clickAt);
+        const int frames = FramesToIdle(row.script, 600, row.clickAt, row.engineAt, row.engineIn);
         const std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_GE(frames, row.least);
         EXPECT_LE(frames, row.most);
