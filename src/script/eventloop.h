@@ -181,6 +181,7 @@ private:
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one
     int m_sceneEvents = 0;                // "event scene" runs since the queue was last empty
+    int m_sceneStarts = 0;                // scenes opened or changed to since then
     bool m_completing = false;        // inside CompleteEvent's chaining loop
 };
 
