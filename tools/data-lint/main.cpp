@@ -976,9 +976,10 @@ void CheckStartOpensItself(const Row& row, const std::string& script, const std:
     for (const ScriptPiece& piece : pieces) {
         std::string word, how, name;
         SplitTokens(piece.text.c_str(), " ", &word, &how, &name);
-        if (!piece.isCondition && EqualsNoCase(word, "scene") && (EqualsNoCase(how, "open") || EqualsNoCase(how, "change")) &&
-            EqualsNoCase(name, scene))
-            Problem(row.file, row.line, "\"%s\": the start script opens its own scene, which starts it again without end",
+        const bool opens = EqualsNoCase(how, "open") || EqualsNoCase(how, "change");
+        if (!piece.isCondition && EqualsNoCase(word, "scene") && opens && EqualsNoCase(name, scene))
+            Problem(row.file, row.line,
+                    "\"%s\": the start script opens its own scene, which starts it again without end",
                     piece.text.c_str());
     }
 }
