@@ -54,10 +54,15 @@ public:
     CBenchDevice& operator=(const CBenchDevice&) = delete;
 
     gfx::CDevice* Get() const { return m_device; }
-    // Runs what the device kept and the renderer has queued, so that a frame's time
-    // includes its drawing; the next frame is then drawn whole, not only where it
-    // differs from this one.
-    void Finish() const { SDL_RenderFlush(m_device->GetRenderer()); }
+    // Ends the frame as a present does and runs what the renderer has queued, so that
+    // a frame's time includes its drawing. As in the game, the next frame is drawn
+    // again only where it differs from this one when both begin with a whole clear;
+    // otherwise it is drawn whole, over this one.
+    void Finish() const
+    {
+        m_device->FinishFrame();
+        SDL_RenderFlush(m_device->TextureRenderer());
+    }
 
 private:
     static sys::LRESULT Proc(sys::HWND window, sys::UINT message, sys::WPARAM w, sys::LPARAM l)

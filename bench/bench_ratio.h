@@ -36,17 +36,33 @@ private:
     std::map<std::string, double> m_times;
 };
 
+// A pair of benchmarks and the most the first may take of the second's time.
+struct RatioGoal {
+    std::string engine;
+    std::string baseline;
+    double target = 1.0;
+};
+
 // The benchmark program's main: runs everything, then prints each pair's ratio.
-inline int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs,
-                         double target)
+inline int RunWithRatios(int argc, char** argv, const std::vector<RatioGoal>& goals)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     CRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [engine, baseline] : pairs)
-        reporter.PrintRatio(engine, baseline, target);
+    for (const RatioGoal& goal : goals)
+        reporter.PrintRatio(goal.engine, goal.baseline, goal.target);
     benchmark::Shutdown();
     return 0;
+}
+
+// Every pair with the same target.
+inline int RunWithRatios(int argc, char** argv, const std::vector<std::pair<std::string, std::string>>& pairs,
+                         double target)
+{
+    std::vector<RatioGoal> goals;
+    for (const auto& [engine, baseline] : pairs)
+        goals.push_back({engine, baseline, target});
+    return RunWithRatios(argc, argv, goals);
 }

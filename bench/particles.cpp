@@ -2,9 +2,15 @@
 // systems, and the scene's emitters (the burning particles on the fireplace, a hint
 // ring round it and an idle sparkle), each filling its vertex buffer and drawing it
 // through the centred projection, against drawing the same triangle lists with
-// SDL_RenderGeometry directly, in the same run. And the bound on one system's fill:
+// SDL_RenderGeometry directly, in the same run. Each frame begins with a clear, as the
+// game's do, and shows the hall a frame on from the last (two halls a frame apart take
+// turns), so every effect differs from the last frame's; the same frames with the
+// device's kept frames off show what keeping costs. And the bound on one system's fill:
 // a record's 2048 particles at size 16 (24 screens of pixels) and at size 1e30, both
 // drawn smaller to four screens, against SDL drawing those four screens' triangles.
+// And the bound on a frame's fill: twelve such systems in one scene, held together
+// to eight screens as the scene manager holds a frame's systems, against SDL drawing
+// the same triangles.
 #include <SDL.h>
 
 #include <cstdio>
@@ -50,19 +56,41 @@ TriangleList Capture(const gfx::CVertexBuffer* buffer, size_t count, gfx::CTextu
     return list;
 }
 
-struct Shared {
-    CBenchDevice device;
-    CFileCache cache{SampleDataFolder()};
-    std::unique_ptr<CScene> scene; // made once the cache is the game's: its emitters load from it
+// Makes SDL draw a list as the engine draws it.
+void PrepareForSdl(const TriangleList& list)
+{
+    SDL_SetTextureBlendMode(list.texture, list.blend);
+    SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
+    SDL_SetTextureColorMod(list.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(list.texture, 255);
+}
+
+// A system of 2048 particles of the image at rest over the screen, at a size.
+std::unique_ptr<CObjParticles> Crowded(const char* image, float size)
+{
+    auto system = std::make_unique<CObjParticles>();
+    if (!system->Load(image))
+        std::abort();
+    system->m_visible = 1;
+    system->m_type = kMotionDrift;
+    system->m_velocity = {0.0f, 0.0f, 0.0f};
+    system->m_radius = 500;
+    system->m_position = {512.0f, 384.0f, 0.0f};
+    system->m_density = kMaxSystemParticles;
+    system->m_size = size;
+    system->m_emissionCountdown = 0.0f;
+    system->Update(0.0f);
+    return system;
+}
+
+// The hall after frames of its effects, with their triangle lists as SDL draws them.
+struct Hall {
+    std::unique_ptr<CScene> scene;
     std::vector<CObjParticles*> systems;
     std::vector<TriangleList> lists;
-    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
-    std::unique_ptr<CObjParticles> crowded[2];
-    TriangleList crowdedList;
 
-    Shared()
+    explicit Hall(int frames)
     {
-        g_FileCache = &cache;
         scene = std::make_unique<CScene>();
         CScene& hall = *scene;
         if (!hall.ReadSceneFile("scenes\\town\\town_hall.slm"))
@@ -88,15 +116,14 @@ struct Shared {
         g_CurrentScene = &hall;
         hall.RefreshObjects();
         hall.ShowHint(fireplace, "");
-        // Eight seconds: the dust has filled its light, the ring has not run out yet.
-        for (int i = 0; i < 480; ++i) {
+        for (int i = 0; i < frames; ++i) {
             if (i == 420)
                 hall.SpawnSparkle();
             hall.Update(kFrame);
         }
         g_CurrentScene = nullptr;
         std::printf("effects:");
-        DrawEngine();
+        Draw();
         for (CObjParticles* system : systems) {
             lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
                                     system->m_texture->tiles[0].get(), system->m_glow != 0));
@@ -111,39 +138,54 @@ struct Shared {
             std::printf(", emitter of %zu", e->Particles().size());
         }
         std::printf("\n");
-        const float sizes[2] = {16.0f, 1e30f};
-        for (int i = 0; i < 2; ++i) {
-            crowded[i] = std::make_unique<CObjParticles>();
-            CObjParticles& system = *crowded[i];
-            if (!system.Load(systems[0]->GetFileName()))
-                std::abort();
-            system.m_visible = 1;
-            system.m_type = kMotionDrift;
-            system.m_velocity = {0.0f, 0.0f, 0.0f};
-            system.m_radius = 500;
-            system.m_position = {512.0f, 384.0f, 0.0f};
-            system.m_density = kMaxSystemParticles;
-            system.m_size = sizes[i];
-            system.m_emissionCountdown = 0.0f;
-            system.Update(0.0f);
-            system.Draw(); // its one warning
-        }
-        crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
-                              crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
-        lists.push_back(crowdedList);
-        for (const TriangleList& list : lists) {
-            SDL_SetTextureBlendMode(list.texture, list.blend);
-            SDL_SetTextureScaleMode(list.texture, SDL_ScaleModeNearest);
-            SDL_SetTextureColorMod(list.texture, 255, 255, 255);
-            SDL_SetTextureAlphaMod(list.texture, 255);
-        }
     }
 
-    void DrawEngine()
+    void Draw()
     {
         for (CObjParticles* system : systems)
             system->Draw();
         scene->emitters.DrawEmitters();
+    }
+};
+
+struct Shared {
+    CBenchDevice device;
+    CFileCache cache{SampleDataFolder()};
+    // Made once the cache is the game's: their emitters load from it. Eight seconds:
+    // the dust has filled its light, the ring has not run out yet; and a frame on.
+    std::unique_ptr<Hall> halls[2];
+    // 2048 particles at rest over the screen at size 16 and 1e30, drawn to four screens.
+    std::unique_ptr<CObjParticles> crowded[2];
+    TriangleList crowdedList;
+
+    Shared()
+    {
+        g_FileCache = &cache;
+        for (int i = 0; i < 2; ++i)
+            halls[i] = std::make_unique<Hall>(480 + i);
+        const float sizes[2] = {16.0f, 1e30f};
+        for (int i = 0; i < 2; ++i) {
+            crowded[i] = Crowded(halls[0]->systems[0]->GetFileName(), sizes[i]);
+            crowded[i]->Draw(); // its one warning
+        }
+        crowdedList = Capture(crowded[0]->VertexBuffer(), crowded[0]->m_particles.size() * 6,
+                              crowded[0]->m_texture->tiles[0].get(), crowded[0]->m_glow != 0);
+        for (const auto& hall : halls) {
+            for (const TriangleList& list : hall->lists)
+                PrepareForSdl(list);
+        }
+        PrepareForSdl(crowdedList);
+        device.Finish(); // the draws made while setting up are not timed
+    }
+
+    int frame = 0; // the frames drawn, across the benchmark's runs: each shows the other hall
+
+    // The engine's frame of the hall a frame on from the last one.
+    void DrawEngineFrame()
+    {
+        device.Get()->Clear(0xFF000000);
+        halls[++frame & 1]->Draw();
+        device.Finish();
     }
 };
 
@@ -156,23 +198,31 @@ Shared& Get()
 void BM_EngineEffects(benchmark::State& state)
 {
     Shared& s = Get();
-    for (auto _ : state) {
-        s.DrawEngine();
-        s.device.Finish();
-    }
+    for (auto _ : state)
+        s.DrawEngineFrame();
 }
 BENCHMARK(BM_EngineEffects)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineEffectsAtOnce(benchmark::State& state)
+{
+    Shared& s = Get();
+    s.device.Get()->KeepFrames(false);
+    for (auto _ : state)
+        s.DrawEngineFrame();
+    s.device.Get()->KeepFrames(true);
+}
+BENCHMARK(BM_EngineEffectsAtOnce)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlGeometry(benchmark::State& state)
 {
     Shared& s = Get();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
     for (auto _ : state) {
-        for (size_t i = 0; i + 1 < s.lists.size(); ++i) {
-            const TriangleList& list = s.lists[i];
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const TriangleList& list : s.halls[++s.frame & 1]->lists)
             SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
                                nullptr, 0);
-        }
         s.device.Finish();
     }
 }
@@ -211,6 +261,72 @@ void BM_SdlCrowdedGeometry(benchmark::State& state)
 }
 BENCHMARK(BM_SdlCrowdedGeometry)->Unit(benchmark::kMillisecond);
 
+// Twelve systems at their own bound of four screens in one scene: the frame holds
+// them to eight screens together, so the frame costs two systems' fill, not twelve.
+struct TwelveAtTheBound {
+    static constexpr int kSystems = 12;
+    CScene scene;
+    std::vector<CObjParticles*> systems;
+    std::vector<TriangleList> lists;
+
+    TwelveAtTheBound()
+    {
+        Shared& s = Get();
+        scene.objects = std::make_unique<CObjectFactory>();
+        for (int i = 0; i < kSystems; ++i)
+            systems.push_back(static_cast<CObjParticles*>(
+                scene.objects->Adopt(Crowded(s.halls[0]->systems[0]->GetFileName(), 16.0f))));
+        DrawEngine(); // the scene's one warning, and each system's
+        double covered = 0.0;
+        for (CObjParticles* system : systems) {
+            lists.push_back(Capture(system->VertexBuffer(), system->m_particles.size() * 6,
+                                    system->m_texture->tiles[0].get(), system->m_glow != 0));
+            const std::vector<SDL_Vertex>& v = lists.back().vertices;
+            for (size_t q = 0; q + 2 < v.size(); q += 6)
+                covered += double(v[q + 2].position.x - v[q].position.x) * (v[q].position.y - v[q + 2].position.y);
+            PrepareForSdl(lists.back());
+        }
+        std::printf("twelve systems of %zu at their bound: %.2f screens drawn a frame\n", systems[0]->m_particles.size(),
+                    covered / (1024.0 * 768.0));
+        s.device.Finish(); // the draws made while setting up are not timed
+    }
+
+    void DrawEngine()
+    {
+        CSceneManager::ShareParticlePixels({&scene});
+        scene.Render();
+    }
+};
+
+TwelveAtTheBound& GetTwelve()
+{
+    static TwelveAtTheBound twelve;
+    return twelve;
+}
+
+void BM_TwelveSystemsAtTheBound(benchmark::State& state)
+{
+    TwelveAtTheBound& t = GetTwelve();
+    for (auto _ : state) {
+        t.DrawEngine();
+        Get().device.Finish();
+    }
+}
+BENCHMARK(BM_TwelveSystemsAtTheBound)->Unit(benchmark::kMillisecond);
+
+void BM_SdlTwelveSystems(benchmark::State& state)
+{
+    TwelveAtTheBound& t = GetTwelve();
+    SDL_Renderer* renderer = Get().device.Get()->GetRenderer();
+    for (auto _ : state) {
+        for (const TriangleList& list : t.lists)
+            SDL_RenderGeometry(renderer, list.texture, list.vertices.data(), static_cast<int>(list.vertices.size()),
+                               nullptr, 0);
+        Get().device.Finish();
+    }
+}
+BENCHMARK(BM_SdlTwelveSystems)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -218,8 +334,9 @@ int main(int argc, char** argv)
     if (!UseSampleGame())
         return 1;
     return RunWithRatios(argc, argv,
-                         {{"BM_EngineEffects", "BM_SdlGeometry"},
-                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry"},
-                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry"}},
-                         1.2);
+                         {{"BM_EngineEffects", "BM_SdlGeometry", 1.2},
+                          {"BM_EngineEffects", "BM_EngineEffectsAtOnce", 1.1},
+                          {"BM_CrowdedSystem", "BM_SdlCrowdedGeometry", 1.2},
+                          {"BM_HugeSystem", "BM_SdlCrowdedGeometry", 1.2},
+                          {"BM_TwelveSystemsAtTheBound", "BM_SdlTwelveSystems", 1.2}});
 }

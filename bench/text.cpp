@@ -1,5 +1,9 @@
 // A full screen of text through a text queue (layout, shadow and batching by font),
-// against the same glyph quads of the same atlas drawn with SDL directly.
+// against the same glyph quads of the same atlas drawn with SDL directly. Each frame
+// begins with a clear, as the game's do, and differs from the last one everywhere (the
+// text's colour alternates), so the device keeps it, sets it against the last and
+// draws it again whole; the same frames with the kept frames off show what keeping
+// costs, and a still frame (the same text each time) what it saves.
 #include <SDL.h>
 
 #include <string>
@@ -16,6 +20,7 @@ namespace {
 
 constexpr int kFont = 3; // the conversation font: serif with a drop shadow
 constexpr int kLines = 36;
+constexpr uint32_t kColours[2] = {0xFFF0E0C0, 0xFFF0E0C1};
 
 struct Screen {
     CBenchDevice device;
@@ -24,6 +29,7 @@ struct Screen {
     std::vector<std::string> lines;
     std::vector<Rect> boxes;
     CTextManager queue;
+    int frame = 0; // the frames drawn, across the benchmark's runs: each differs from the last
     std::vector<SDL_Vertex> vertices; // the baseline's quads, shadows first per line
     std::vector<int> indices;
     SDL_Texture* atlas = nullptr;
@@ -88,7 +94,7 @@ struct Screen {
             AddQuads(font, x + 1, y, 0x80000000, lines[i]);
             AddQuads(font, x, y + 1, 0x80000000, lines[i]);
             AddQuads(font, x + 1, y + 1, 0x80000000, lines[i]);
-            AddQuads(font, x, y, 0xFFF0E0C0, lines[i]);
+            AddQuads(font, x, y, kColours[0], lines[i]);
         }
         atlas = font->Atlas()->Native();
         SDL_SetTextureBlendMode(atlas, SDL_BLENDMODE_BLEND);
@@ -101,23 +107,51 @@ Screen& Shared()
     return screen;
 }
 
+// One frame of the queue's text, in the other colour than the last frame's unless still.
+void DrawQueue(Screen& s, bool still)
+{
+    if (!still)
+        ++s.frame;
+    s.device.Get()->Clear(0xFF000000);
+    for (int i = 0; i < kLines; ++i)
+        s.queue.AddText(kFont, s.boxes[i], kColours[s.frame & 1], s.lines[i], 255, 0);
+    s.queue.Render();
+    s.device.Finish();
+}
+
 void BM_EngineTextQueue(benchmark::State& state)
 {
     Screen& s = Shared();
-    for (auto _ : state) {
-        for (int i = 0; i < kLines; ++i)
-            s.queue.AddText(kFont, s.boxes[i], 0xFFF0E0C0, s.lines[i], 255, 0);
-        s.queue.Render();
-        s.device.Finish();
-    }
+    for (auto _ : state)
+        DrawQueue(s, false);
 }
 BENCHMARK(BM_EngineTextQueue)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineTextQueueAtOnce(benchmark::State& state)
+{
+    Screen& s = Shared();
+    s.device.Get()->KeepFrames(false);
+    for (auto _ : state)
+        DrawQueue(s, false);
+    s.device.Get()->KeepFrames(true);
+}
+BENCHMARK(BM_EngineTextQueueAtOnce)->Unit(benchmark::kMicrosecond);
+
+void BM_EngineTextQueueStill(benchmark::State& state)
+{
+    Screen& s = Shared();
+    for (auto _ : state)
+        DrawQueue(s, true);
+}
+BENCHMARK(BM_EngineTextQueueStill)->Unit(benchmark::kMicrosecond);
 
 void BM_SdlGlyphQuads(benchmark::State& state)
 {
     Screen& s = Shared();
     SDL_Renderer* renderer = s.device.Get()->GetRenderer();
     for (auto _ : state) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
         SDL_RenderGeometry(renderer, s.atlas, s.vertices.data(), int(s.vertices.size()), s.indices.data(),
                            int(s.indices.size()));
         s.device.Finish();
@@ -129,5 +163,7 @@ BENCHMARK(BM_SdlGlyphQuads)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return RunWithRatios(argc, argv, {{"BM_EngineTextQueue", "BM_SdlGlyphQuads"}}, 1.2);
+    return RunWithRatios(argc, argv,
+                         {{"BM_EngineTextQueue", "BM_SdlGlyphQuads", 1.2},
+                          {"BM_EngineTextQueue", "BM_EngineTextQueueAtOnce", 1.1}});
 }

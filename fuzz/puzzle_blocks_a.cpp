@@ -110,6 +110,14 @@ void Mill(const PuzzleBlock& block, Moves moves)
     }
     CMillRules reader;
     CheckStored(rules, reader);
+    // Taken during a turn, the block is the board the turn ends on.
+    CMillRules ended = rules;
+    for (int ring : {kMillLeftRing, kMillRightRing}) {
+        while (ended.ContinueTurn(ring)) {
+        }
+    }
+    if (ended.SaveBlock() != rules.SaveBlock())
+        std::abort();
 }
 
 void Bedroom(const PuzzleBlock& block, Moves moves)

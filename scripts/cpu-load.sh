@@ -2,14 +2,19 @@
 # Runs the game under Xvfb for a few seconds and prints the processor time it used
 # as a share of one core: a running game must not spin (the frame loop waits for
 # the display's refresh where presenting does not). Not a test; a figure to read.
-#   scripts/cpu-load.sh [build folder] [seconds] [window|fullscreen]
+#   scripts/cpu-load.sh [build folder] [seconds] [window|fullscreen] [scene]
+# Without a scene the game runs from its start (the splash, then the main menu). With
+# one (menu_main, nav_eroad, town_square, town_hall, ...) the game goes there, and the
+# share is that of its frames once it has settled, start-up left out (scene-load).
 set -eu
 BUILD=${1:-build}
 SECONDS_RUN=${2:-10}
 MODE=${3:-window}
+SCENE=${4:-}
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 GAME="$ROOT/$BUILD/game"
 PROGRAM="$ROOT/$BUILD/bin/marrowick"
+[ -z "$SCENE" ] || PROGRAM="$ROOT/$BUILD/bin/scene-load"
 [ -x "$PROGRAM" ] && [ -d "$GAME" ] || { echo "build the game first ($PROGRAM, $GAME)" >&2; exit 2; }
 
 DATA=$(mktemp -d)
@@ -23,8 +28,13 @@ if [ "$MODE" = window ]; then
     printf '\000\005\007\000\005\001\000\000\000\000\000\000\000\000\000\000' > "$DATA/Quenbury/$TITLE/options.slm"
 fi
 
-TIMES=$(mktemp)
 cd "$GAME"
+if [ -n "$SCENE" ]; then
+    XDG_DATA_HOME="$DATA" xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$PROGRAM" "$SCENE" "$SECONDS_RUN" 2>&1 | grep -v -e '^ALSA lib' -e '^warning: ' | sed "s/^/$MODE: /"
+    exit 0
+fi
+TIMES=$(mktemp)
 XDG_DATA_HOME="$DATA" xvfb-run -a -s "-screen 0 1280x1024x24" \
     /usr/bin/time -f "%U %S" -o "$TIMES" timeout -s INT "$SECONDS_RUN" "$PROGRAM" > /dev/null 2>&1 || true
 read -r USER_TIME SYSTEM_TIME <<END

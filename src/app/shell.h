@@ -46,6 +46,7 @@ void ShellShutDown();
 bool AppStartUp();
 void AppUpdate(float dt);
 void AppRender();
+// Writes the player's record while a scene of the game is open, then deletes the managers.
 void AppShutDown();
 void AppPause();
 void AppResume();

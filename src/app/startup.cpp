@@ -1,6 +1,7 @@
 // Start-up and shutdown: the process entry's steps, the start-up checks (single
 // instance, memory, desktop size), the window title and error boxes from the
-// interface texts, the creation of the managers and their deletion.
+// interface texts, the creation of the managers, the player's record written when
+// the game ends in play, and the managers' deletion.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -98,6 +99,17 @@ sys::HWND CreateGameWindow()
 void ReportWindowFailure(const char* message)
 {
     std::fprintf(stderr, "%s\n", message);
+}
+
+// A game that ends while a scene of the game is open (the close box, Alt+F4, "quit")
+// writes the player's record as it stands: a puzzle keeps its moves only in the
+// record in memory, and the next save of an emptied queue would never come. In the
+// menus there is nothing of the game's to keep. A record without a player is never
+// written (SaveProfile).
+void SaveGameAtExit()
+{
+    if (g_GameState && g_SceneManager && g_SceneManager->GetTopVisibleScene())
+        g_GameState->SaveProfile();
 }
 
 } // namespace
@@ -213,6 +225,7 @@ bool AppStartUp()
 void AppShutDown()
 {
     sys::ClipCursor(nullptr);
+    SaveGameAtExit();
     delete g_EventLoop;
     g_EventLoop = nullptr;
     delete g_GameState;

@@ -170,6 +170,11 @@ void CObjBink::Update(float dt)
     if (!m_videoManager || m_paused || !m_clip)
         return;
     m_playTime += dt;
+    // The frame due now is taken before the end is looked at, so a clip that ends
+    // within one step still shows the frame due at it. The texture changes only when
+    // a frame came; between frames it keeps the last.
+    if (TakeFrames() && m_frameTexture)
+        m_frameTexture->Update(0, 0, 0, 0, m_pixels.data(), m_width);
     if (m_playTime >= m_clip->GetDuration()) {
         if (m_loop) {
             Pause();
@@ -181,11 +186,7 @@ void CObjBink::Update(float dt)
                 listener->CompleteEvent("waitfor", "bink");
             m_playTime = 0.0f;
         }
-        return;
     }
-    // The texture changes only when a frame came; between frames it keeps the last.
-    if (TakeFrames() && m_frameTexture)
-        m_frameTexture->Update(0, 0, 0, 0, m_pixels.data(), m_width);
 }
 
 void CObjBink::Draw()

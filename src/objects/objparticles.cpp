@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "backend/gfx/screen.h"
 #include "backend/gfx/sprite.h"
@@ -275,48 +276,70 @@ void CObjParticles::Offset(int16_t dx, int16_t dy)
     }
 }
 
-void CObjParticles::Draw()
+size_t CObjParticles::DrawnCount()
 {
-    if (!IsVisible() || !m_texture || m_texture->count < 1 || !m_texture->tiles[0] || !m_vertexBuffer ||
-        m_particles.empty())
-        return;
-    const size_t drawn =
-        std::min(m_particles.size(), static_cast<size_t>(m_vertexBuffer->VertexCount() / kVerticesPerParticle));
-    const uint32_t rgb = ToByte(m_colour[0]) << 16 | ToByte(m_colour[1]) << 8 | ToByte(m_colour[2]);
-    const float objectAlpha = static_cast<float>(m_alpha) / 255.0f;
-    // A particle's alpha and size factor from its fades and the object's alpha.
-    const auto look = [&](const SystemParticle& p, float* alpha) {
-        const float age = m_clock - p.startTime;
-        float a = 1.0f;
-        if (m_fadeInTime != 0.0f && age <= m_fadeInTime)
-            a = age / m_fadeInTime;
-        else if (m_fadeOutTime != 0.0f && age >= m_lifespan - m_fadeOutTime)
-            a = (m_lifespan - age) / m_fadeOutTime;
-        if (m_alpha != 255)
-            a = std::min(a, objectAlpha);
-        // A glowing particle shrinks instead of fading; past its fade-out it is gone,
-        // not drawn larger and mirrored.
-        float k = 1.0f;
-        if (m_glow && a != 1.0f) {
-            k = std::clamp(a, 0.0f, 1.0f);
-            a = 1.0f;
-        }
-        *alpha = a;
-        return k;
-    };
-    // A size that is no positive number draws nothing; the quads' pixels together stay
-    // within the bound (computed in double: a size from a file may be near float's top).
-    const float size = std::isfinite(m_size) && m_size > 0.0f ? m_size : 0.0f;
+    if (!IsVisible() || !m_texture || m_texture->count < 1 || !m_texture->tiles[0] || !m_vertexBuffer)
+        return 0;
+    return std::min(m_particles.size(), static_cast<size_t>(m_vertexBuffer->VertexCount() / kVerticesPerParticle));
+}
+
+float CObjParticles::Look(const SystemParticle& p, int16_t alpha, float* a) const
+{
+    const float age = m_clock - p.startTime;
+    float fade = 1.0f;
+    if (m_fadeInTime != 0.0f && age <= m_fadeInTime)
+        fade = age / m_fadeInTime;
+    else if (m_fadeOutTime != 0.0f && age >= m_lifespan - m_fadeOutTime)
+        fade = (m_lifespan - age) / m_fadeOutTime;
+    if (alpha != 255)
+        fade = std::min(fade, static_cast<float>(alpha) / 255.0f);
+    // A glowing particle shrinks instead of fading; past its fade-out it is gone, not
+    // drawn larger and mirrored.
+    float k = 1.0f;
+    if (m_glow && fade != 1.0f) {
+        k = std::clamp(fade, 0.0f, 1.0f);
+        fade = 1.0f;
+    }
+    *a = fade;
+    return k;
+}
+
+float CObjParticles::DrawnSize() const
+{
+    return std::isfinite(m_size) && m_size > 0.0f ? m_size : 0.0f;
+}
+
+double CObjParticles::UnboundedPixels(size_t drawn, int16_t alpha) const
+{
+    // In double: a size from a file may be near float's top.
     double squares = 0.0;
     for (size_t i = 0; i < drawn; ++i) {
         float a;
-        const double k = look(m_particles[i], &a);
+        const double k = Look(m_particles[i], alpha, &a);
         squares += k * k;
     }
-    const double covered = double(m_width) * m_height * double(size) * size * squares;
-    float scale = size;
+    const double size = DrawnSize();
+    return double(m_width) * m_height * size * size * squares;
+}
+
+double CObjParticles::CoveredPixels(int16_t alpha)
+{
+    return std::min(UnboundedPixels(DrawnCount(), alpha), kMostCoveredPixels);
+}
+
+void CObjParticles::Draw()
+{
+    const double frameShare = std::exchange(m_frameShare, 1.0);
+    const size_t drawn = DrawnCount();
+    if (drawn == 0)
+        return;
+    const uint32_t rgb = ToByte(m_colour[0]) << 16 | ToByte(m_colour[1]) << 8 | ToByte(m_colour[2]);
+    // A size that is no positive number draws nothing; the quads' pixels together stay
+    // within the system's bound, and then within its share of the frame's.
+    const double covered = UnboundedPixels(drawn, m_alpha);
+    double area = 1.0;
     if (covered > kMostCoveredPixels) {
-        scale = static_cast<float>(size * std::sqrt(kMostCoveredPixels / covered));
+        area = kMostCoveredPixels / covered;
         if (!m_toldCoverage) {
             m_toldCoverage = true;
             Warn(WarnArea::kObject, "particles \"%s\": %zu particles at size %g would cover %.3g screens a "
@@ -324,6 +347,8 @@ void CObjParticles::Draw()
                  m_fileName.c_str(), drawn, static_cast<double>(m_size), covered / (1024.0 * 768.0));
         }
     }
+    area *= std::clamp(frameShare, 0.0, 1.0);
+    const float scale = static_cast<float>(DrawnSize() * std::sqrt(area));
     gfx::CentredVertex* out = m_vertexBuffer->Lock();
     for (size_t i = 0; i < drawn; ++i) {
         const SystemParticle& p = m_particles[i];
@@ -332,7 +357,7 @@ void CObjParticles::Draw()
         if (m_wiggleFactor > 0.0f)
             cx += std::sin(p.wigglePhase) * m_wiggleFactor;
         float a;
-        const float k = look(p, &a);
+        const float k = Look(p, m_alpha, &a);
         const uint32_t colour = ToByte(a) << 24 | rgb;
         const float hw = m_width * scale * k / 2.0f, hh = m_height * scale * k / 2.0f;
         const float corners[6][4] = {{-hw, -hh, 0.0f, 1.0f}, {-hw, hh, 0.0f, 0.0f}, {hw, hh, 1.0f, 0.0f},
@@ -350,4 +375,23 @@ void CObjParticles::Draw()
     m_vertexBuffer->Unlock();
     gfx::DrawTriangleList(Device, m_texture->tiles[0].get(), *m_vertexBuffer, static_cast<int>(drawn) * 2,
                           m_glow ? gfx::Blend::Additive : gfx::Blend::Alpha, gfx::OrthoProjection{});
+}
+
+void CParticleFrame::Add(CObjParticles* system, int16_t alpha)
+{
+    // No number (fade times that are none make no quads) counts as nothing drawn.
+    const double covered = system ? system->CoveredPixels(alpha) : 0.0;
+    if (!(covered > 0.0))
+        return;
+    m_systems.push_back(system);
+    m_covered += covered;
+}
+
+bool CParticleFrame::Share()
+{
+    const bool over = m_covered > kFrameParticlePixels;
+    const double share = over ? kFrameParticlePixels / m_covered : 1.0;
+    for (CObjParticles* system : m_systems)
+        system->SetFrameShare(share);
+    return over;
 }

@@ -3,7 +3,8 @@
 // own position, moves its particles by one of three motion types (static, drift,
 // ballistic with bounces), fades them, and draws them all as quads of its image in
 // one triangle list, additively when it glows, covering at most four screens of
-// pixels a frame. It steps only while visible.
+// pixels a frame. It steps only while visible. All systems of a frame together cover
+// at most eight screens: CParticleFrame gives each its share before any is drawn.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,9 @@
 // The most particles one system keeps alive, and so what its vertex buffer holds
 // (294,912 bytes). A density from data never makes more than the room left.
 constexpr int32_t kMaxSystemParticles = 2048;
+
+// What the quads of the particle systems drawn in one frame may cover together.
+constexpr double kFrameParticlePixels = 8.0 * 1024 * 768;
 
 enum ParticleMotion : int16_t { kMotionBallistic = 0, kMotionStatic = 1, kMotionDrift = 2 };
 
@@ -40,7 +44,8 @@ public:
     bool Load(const char* fileName) override;
     // The quads of the live particles; together they cover at most four screens of
     // pixels (past that all are drawn smaller by one factor, told once), and a size
-    // that is negative or no number draws them at size 0.
+    // that is negative or no number draws them at size 0. The frame's share, when one
+    // was given, makes them smaller again.
     void Draw() override;
     // One step of the simulation; nothing while invisible. The system does not step
     // the base fades and zooms.
@@ -62,6 +67,13 @@ public:
 
     // What the last Draw wrote; null while there is none.
     const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
+
+    // The pixels its quads would cover if drawn now at the alpha, within its own
+    // bound; 0 when it would draw nothing.
+    double CoveredPixels(int16_t alpha);
+    // The part of those pixels the next Draw may cover (1: all); that Draw takes the
+    // share back to 1.
+    void SetFrameShare(double share) { m_frameShare = share; }
 
     int32_t m_liveCount = 0;
     int32_t m_maximum = kMaxSystemParticles;
@@ -98,7 +110,35 @@ private:
     void MoveParticles(float dt);
     void EmitTick();
     void MakeVertexBuffer();
+    // Whether Draw draws anything, and how many of the particles its buffer holds.
+    size_t DrawnCount();
+    // A particle's alpha (into *alpha) and size factor, from its fades and the alpha
+    // the system is drawn at.
+    float Look(const SystemParticle& p, int16_t alpha, float* a) const;
+    // The size a positive finite m_size gives, else 0.
+    float DrawnSize() const;
+    // The pixels the first drawn quads cover at the drawn size, before any bound.
+    double UnboundedPixels(size_t drawn, int16_t alpha) const;
 
     std::unique_ptr<gfx::CVertexBuffer> m_vertexBuffer;
     bool m_toldCoverage = false; // the quads were drawn smaller, and that was told
+    double m_frameShare = 1.0;   // of its pixels, for the next Draw
+};
+
+// The particle systems of one frame, gathered before any of them is drawn. When their
+// quads would cover more than kFrameParticlePixels together, every system is given
+// the same share of what it would cover, so that together they cover the bound.
+class CParticleFrame {
+public:
+    // A system as the frame will draw it, at that alpha; one that draws nothing adds
+    // nothing.
+    void Add(CObjParticles* system, int16_t alpha);
+    // Gives every system gathered its share; true when they were over the bound.
+    bool Share();
+    // What the systems gathered would cover together, each within its own bound.
+    double Covered() const { return m_covered; }
+
+private:
+    std::vector<CObjParticles*> m_systems;
+    double m_covered = 0.0;
 };

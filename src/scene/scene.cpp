@@ -10,6 +10,7 @@
 #include "base/warning.h"
 #include "objects/gameobject.h"
 #include "objects/objhotspot.h"
+#include "objects/objparticles.h"
 #include "objects/objsprite.h"
 #include "files/helpers.h"
 #include "files/random.h"
@@ -243,7 +244,7 @@ void CScene::SortByDepth(CGameObject** list, int count)
     }
 }
 
-int CScene::CollectSorted(CGameObject** into, bool clickableOnly) const
+int CScene::CollectVisible(CGameObject** into, bool clickableOnly) const
 {
     int count = 0;
     for (const std::unique_ptr<CGameObject>& object : Objects()) {
@@ -253,8 +254,54 @@ int CScene::CollectSorted(CGameObject** into, bool clickableOnly) const
             continue;
         into[count++] = object.get();
     }
+    return count;
+}
+
+int CScene::CollectSorted(CGameObject** into, bool clickableOnly) const
+{
+    const int count = CollectVisible(into, clickableOnly);
     SortByDepth(into, count);
     return count;
+}
+
+int16_t CScene::FadeAlphaOverride() const
+{
+    // While a fade runs a close-up draws its objects at the fade alpha; a location
+    // hides them below half and then shows them with their own alpha.
+    if (!fadingIn && !fadingOut)
+        return kNoOverride;
+    if (depth > 0)
+        return static_cast<int16_t>(TruncateToInt(fadeAlpha));
+    return fadeAlpha < 128.0f ? 0 : kNoOverride;
+}
+
+bool CScene::GatherParticleSystems(CParticleFrame* frame) const
+{
+    const int16_t alphaOverride = FadeAlphaOverride();
+    if (movieOnly || alphaOverride <= 0)
+        return false;
+    CGameObject* visible[kMaxSceneObjects];
+    const int count = CollectVisible(visible, false);
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        if (visible[i]->GetTypeTag() != kTagPART)
+            continue;
+        auto* system = static_cast<CObjParticles*>(visible[i]);
+        const double before = frame->Covered();
+        frame->Add(system, alphaOverride != kNoOverride ? alphaOverride : system->m_alpha);
+        any = any || frame->Covered() > before;
+    }
+    return any;
+}
+
+void CScene::TellParticleBudget(double framePixels)
+{
+    if (m_toldParticleBudget)
+        return;
+    m_toldParticleBudget = true;
+    Warn(WarnArea::kScene, "scene \"%s\": the particle systems of the frame would cover %.3g screens; each is "
+                           "drawn smaller, to 8 in all",
+         identifier.c_str(), framePixels / (1024.0 * 768.0));
 }
 
 void CScene::Render()
@@ -274,15 +321,7 @@ void CScene::Render()
     if (screen)
         screen->DrawUnder();
 
-    // While a fade runs a close-up draws its objects at the fade alpha; a location
-    // hides them below half and then shows them with their own alpha.
-    int16_t alphaOverride = kNoOverride;
-    if (fading) {
-        if (depth > 0)
-            alphaOverride = static_cast<int16_t>(TruncateToInt(fadeAlpha));
-        else if (fadeAlpha < 128.0f)
-            alphaOverride = 0;
-    }
+    const int16_t alphaOverride = FadeAlphaOverride();
 
     bool overlayDrawn = false;
     for (int i = 0; i < count; ++i) {

@@ -18,6 +18,7 @@
 class CGameObject;
 class CMovie;
 class CObjSprite;
+class CParticleFrame;
 class CPuzzle;
 
 // One entry of a scene's condition-pair lists: a condition and its second text (a
@@ -65,6 +66,11 @@ public:
     void Reactivate();
     void Update(float dt);
     void Render();
+    // The particle systems Render will draw, each at the alpha it will draw them at,
+    // go into the frame; true when any does.
+    bool GatherParticleSystems(CParticleFrame* frame) const;
+    // Its systems were drawn smaller for the frame's bound: told once for the scene.
+    void TellParticleBudget(double framePixels);
     void OnLostDevice();
     void OnResetDevice();
 
@@ -166,7 +172,14 @@ private:
     void NewObjectList();
     void ReadChunks(CDataStream* stream, const char* name);
     void ReportScene();
-    // The visible objects (with respect to ignore-clicks when asked) sorted as drawn;
-    // returns their number.
+    // The visible objects (with respect to ignore-clicks when asked) that are drawn,
+    // in file order; returns their number.
+    int CollectVisible(CGameObject** into, bool clickableOnly) const;
+    // The same sorted as drawn.
     int CollectSorted(CGameObject** into, bool clickableOnly) const;
+    // The alpha every object is drawn at while a fade runs: kNoOverride for their own,
+    // 0 when none is drawn.
+    int16_t FadeAlphaOverride() const;
+
+    bool m_toldParticleBudget = false;
 };

@@ -11,6 +11,7 @@
 #include "files/filecache.h"
 #include "files/helpers.h"
 #include "objects/gameobject.h"
+#include "objects/objparticles.h"
 #include "scene/puzzle.h"
 #include "scene/scene.h"
 #include "sound/soundmanager.h"
@@ -243,14 +244,31 @@ int CSceneManager::CrossFadeAlpha(int incoming, int outgoing)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
+void CSceneManager::ShareParticlePixels(const std::vector<CScene*>& drawn)
+{
+    CParticleFrame frame;
+    std::vector<CScene*> holding;
+    for (CScene* scene : drawn) {
+        if (scene->GatherParticleSystems(&frame))
+            holding.push_back(scene);
+    }
+    if (!frame.Share())
+        return;
+    for (CScene* scene : holding)
+        scene->TellParticleBudget(frame.Covered());
+}
+
 void CSceneManager::Render()
 {
+    std::vector<CScene*> drawn;
+    for (const std::unique_ptr<CScene>& scene : m_scenes) {
+        if (!scene->closed)
+            drawn.push_back(scene.get());
+    }
+    ShareParticlePixels(drawn);
     int16_t incoming = 0;
     int16_t outgoing = 0;
-    for (size_t i = 0; i < m_scenes.size(); ++i) {
-        CScene* scene = m_scenes[i].get();
-        if (scene->closed)
-            continue;
+    for (CScene* scene : drawn) {
         scene->Render();
         const int16_t alpha = static_cast<int16_t>(TruncateToInt(scene->fadeAlpha));
         if (scene->fadingIn)

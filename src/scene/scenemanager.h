@@ -50,8 +50,12 @@ public:
     // Every open scene that is not closed, bottom first; then the first closed scene
     // in the stack is deleted when any was found closed (at most one a frame).
     void Update(float dt);
-    // Every open scene bottom up, the cross-fade overlay, then the tutorial bar.
+    // Every open scene bottom up, the cross-fade overlay, then the tutorial bar. The
+    // particle systems of all the scenes drawn share the frame's bound first.
     void Render();
+    // Holds the particle systems that the scenes will draw this frame to the frame's
+    // bound together; each scene whose systems are drawn smaller tells it once.
+    static void ShareParticlePixels(const std::vector<CScene*>& drawn);
     void OnLostDevice();
     void OnResetDevice();
 

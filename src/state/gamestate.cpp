@@ -18,6 +18,14 @@ namespace {
 
 constexpr size_t kOptionsSize = sizeof(OptionsBlock);
 constexpr size_t kProfileSize = sizeof(ProfileRecord);
+// The damaged files of one slot kept beside it: slotN.slm.bad, then .bad.1 to .bad.9.
+constexpr int kAsideCopies = 10;
+
+// Where a slot's damaged file of the given age is kept, 0 the newest.
+std::string AsidePath(const std::string& path, int age)
+{
+    return age == 0 ? path + ".bad" : path + ".bad." + std::to_string(age);
+}
 
 // Whole seconds for the profile byte, truncated toward zero and kept inside the byte.
 uint8_t ChargeByte(float seconds)
@@ -146,15 +154,23 @@ bool CGameState::IsOptionsInvalid() const
     return FindOptionsFault() != nullptr;
 }
 
-int CGameState::LoadOptionsFile(const std::string& path)
+// Only a regular file is read; what else stands there is told apart from nothing.
+bool CGameState::ReadSaveFile(const std::string& path, void* data, size_t size, size_t* got)
 {
     m_loadFault.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return kLoadNoFile;
+    if (sys::ReadPlainFile(path, data, size, got))
+        return true;
+    if (!path.empty() && sys::PathExists(path))
+        m_loadFault = sys::IsPlainFile(path) ? "it cannot be opened" : "no regular file";
+    return false;
+}
+
+int CGameState::LoadOptionsFile(const std::string& path)
+{
     OptionsBlock block;
-    const size_t got = std::fread(&block, 1, kOptionsSize, file);
-    std::fclose(file);
+    size_t got = 0;
+    if (!ReadSaveFile(path, &block, kOptionsSize, &got))
+        return kLoadNoFile;
     if (got < kOptionsSize) {
         m_loadFault = "short file: " + std::to_string(got) + " of 16 bytes";
         SetDefaultOptions();
@@ -172,8 +188,11 @@ int CGameState::LoadOptionsFile(const std::string& path)
 void CGameState::LoadOptions()
 {
     const std::string path = GetOptionsPath();
-    if (sys::IsRegularFile(path)) {
-        LoadOptionsFile(path);
+    if (LoadOptionsFile(path) != kLoadNoFile)
+        return;
+    if (!m_loadFault.empty()) {
+        Warn(WarnArea::kState, "game state: \"%s\" is not read (%s); the default options are used", path.c_str(),
+             m_loadFault.c_str());
         return;
     }
     // A first start: make the folders; the defaults stay and nothing is written yet.
@@ -239,17 +258,15 @@ bool CGameState::IsProfileInvalid() const
 
 int CGameState::LoadProfileFile(const std::string& path)
 {
-    m_loadFault.clear();
     ProfileRecord* record = CurrentRecord();
     if (!record) {
         m_loadFault = "no current profile slot";
         return kLoadNoFile;
     }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    // Nothing is read unless a regular file was opened: else the record stays as it was.
+    size_t got = 0;
+    if (!ReadSaveFile(path, record, kProfileSize, &got))
         return kLoadNoFile;
-    const size_t got = std::fread(record, 1, kProfileSize, file);
-    std::fclose(file);
     if (got < kProfileSize) {
         m_loadFault = "short file: " + std::to_string(got) + " of 1828 bytes";
     } else if (const char* fault = FindProfileFault()) {
@@ -282,23 +299,37 @@ void CGameState::LoadCharges()
     skipCharge = record->skipCharge;
 }
 
-void CGameState::SaveProfile()
+ProfileSave CGameState::SaveProfile()
 {
     ProfileRecord* record = CurrentRecord();
     if (!record || record->name[0] == '\0')
-        return;
+        return kSaveDone;
     record->hintCharge = ChargeByte(hintCharge);
     record->skipCharge = ChargeByte(skipCharge);
-    const std::string path = GetSlotPath(options.currentProfile);
+    const int slot = options.currentProfile;
+    const std::string path = GetSlotPath(slot);
     if (path.empty())
-        return;
-    // The old file stays whole; the progress since lives in memory only, which is worth
-    // a line (once, as the profile is saved whenever the script queue runs empty).
-    const bool saved = sys::WriteFileAtomic(path, record, kProfileSize);
-    if (!saved && !m_profileSaveFailed)
-        Warn(WarnArea::kState, "game state: the profile could not be saved to \"%s\"; the old file is kept",
-             path.c_str());
-    m_profileSaveFailed = !saved;
+        return kSaveNoFile; // no save folder: told once already
+    if (sys::WriteFileAtomic(path, record, kProfileSize)) {
+        m_unsavedSlot = -1;
+        return kSaveDone;
+    }
+    // An old file stays whole; the progress since lives in memory only, which is worth
+    // a line (once for the slot, as the profile is saved whenever the script queue
+    // runs empty). Without an old file nothing of the player is kept at all.
+    const ProfileSave result = sys::IsPlainFile(path) ? kSaveKeptOld : kSaveNoFile;
+    if (slot != m_unsavedSlot) {
+        if (result == kSaveKeptOld)
+            Warn(WarnArea::kState, "game state: the profile could not be saved to \"%s\"; the old file is kept",
+                 path.c_str());
+        else
+            Warn(WarnArea::kState,
+                 "game state: the profile could not be saved to \"%s\"; nothing of \"%s\" is on disk, the player "
+                 "lives in memory only",
+                 path.c_str(), FieldText(record->name).c_str());
+    }
+    m_unsavedSlot = slot;
+    return result;
 }
 
 void CGameState::ResetProfile()
@@ -350,7 +381,7 @@ bool CGameState::MoveProfile(int16_t source, int16_t target)
         return false;
     }
     if (!from.empty() && sys::PathExists(from)) {
-        if (!sys::IsRegularFile(from)) {
+        if (!sys::IsPlainFile(from)) {
             Warn(WarnArea::kState, "game state: \"%s\" is no file; it is left where it is", from.c_str());
             return false;
         }
@@ -391,21 +422,20 @@ bool CGameState::IsSlotKept(int slot) const
     return !path.empty() && sys::PathExists(path);
 }
 
-bool CGameState::StartProfile(const char* name)
+ProfileStart CGameState::StartProfile(const char* name)
 {
     if (!CurrentRecord())
-        return false;
+        return kStartRefused;
     if (IsSlotKept(options.currentProfile)) {
         Warn(WarnArea::kState,
              "game state: \"%s\" still holds a file that could not be set aside; the new player \"%s\" is not "
              "saved over it",
              GetSlotPath(options.currentProfile).c_str(), name ? name : "");
-        return false;
+        return kStartRefused;
     }
     ResetProfile();
     SetProfileName(name);
-    SaveProfile();
-    return true;
+    return SaveProfile() == kSaveDone ? kStartSaved : kStartUnsaved;
 }
 
 bool CGameState::SetProfileAside()
@@ -415,16 +445,27 @@ bool CGameState::SetProfileAside()
         return false;
     std::memset(record, 0, kProfileSize);
     const std::string path = GetSlotPath(options.currentProfile);
-    if (path.empty() || !sys::IsRegularFile(path)) {
+    if (path.empty() || !sys::IsPlainFile(path)) {
         if (!path.empty() && sys::PathExists(path))
             Warn(WarnArea::kState, "game state: \"%s\" is no file; it is left where it is", path.c_str());
         return false;
     }
-    const std::string aside = path + ".bad";
     const std::string why = m_loadFault.empty() ? "damaged" : m_loadFault;
-    if (!sys::RenameFile(path, aside)) {
-        Warn(WarnArea::kState, "game state: the damaged profile \"%s\" (%s) could not be set aside",
-             path.c_str(), why.c_str());
+    // Nothing set aside before is replaced: the copies up to the first free place step
+    // up one, the oldest last, and this file becomes the newest. A place holding
+    // something other than a copy, or no free place at all, keeps the file in its slot.
+    int free = 0;
+    while (free < kAsideCopies && sys::PathExists(AsidePath(path, free)))
+        ++free;
+    bool moved = free < kAsideCopies;
+    for (int age = free; moved && age > 0; --age) {
+        const std::string older = AsidePath(path, age - 1);
+        moved = sys::IsPlainFile(older) && sys::RenameFile(older, AsidePath(path, age));
+    }
+    const std::string aside = AsidePath(path, 0);
+    if (!moved || !sys::RenameFile(path, aside)) {
+        Warn(WarnArea::kState, "game state: the damaged profile \"%s\" (%s) could not be set aside%s",
+             path.c_str(), why.c_str(), free < kAsideCopies ? "" : ": every place for a copy is taken");
         return false;
     }
     Warn(WarnArea::kState, "game state: the damaged profile \"%s\" (%s) is kept as \"%s\"", path.c_str(),
@@ -457,6 +498,13 @@ ProfileScan CGameState::ScanProfiles()
             scan.damaged = true;
         if (nameless || result == kLoadInvalid)
             use[slot] = SetProfileAside() || !sys::PathExists(GetSlotPath(slot)) ? kSlotFree : kSlotKept;
+        // What could not be read as a file (a folder, a link, a pipe) is no free slot
+        // either: nothing may be saved over it.
+        if (result == kLoadNoFile && IsSlotKept(slot)) {
+            Warn(WarnArea::kState, "game state: \"%s\" is not read (%s); it is left where it is",
+                 GetSlotPath(slot).c_str(), m_loadFault.c_str());
+            use[slot] = kSlotKept;
+        }
         if (use[slot] == kSlotKept)
             scan.kept = true;
         if (use[slot] == kSlotPlayer)

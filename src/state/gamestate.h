@@ -67,6 +67,20 @@ constexpr int kLoadOk = 0;
 constexpr int kLoadNoFile = 1;   // could not be opened: the record in memory is untouched
 constexpr int kLoadInvalid = 2;  // short or invalid: the record (or block) was reset
 
+// What saving the current profile did.
+enum ProfileSave {
+    kSaveDone,    // written, or nothing to write (the slot holds no player)
+    kSaveKeptOld, // not written: the player's older file stays whole
+    kSaveNoFile,  // not written, and no file of the player is on disk: it lives in memory only
+};
+
+// What starting a new player did.
+enum ProfileStart {
+    kStartSaved,   // the player is current and its file written
+    kStartUnsaved, // the player is current, but its file could not be written
+    kStartRefused, // nothing changed: the slot still holds a file
+};
+
 // What the profile scan found, for the main menu to tell the player.
 struct ProfileScan {
     bool noPlayer = false; // no slot holds a player: the first one is still to be named
@@ -89,9 +103,13 @@ public:
 
     // The current profile's file. Every result leaves the charges below the record's
     // own: a player made current never keeps another's (a missing file keeps the
-    // record in memory, and its charges with it).
+    // record in memory, and its charges with it). Only a regular file is read: a
+    // folder, a link or a pipe in its place counts as no file.
     int LoadProfile();
-    void SaveProfile();
+    // A failure is told once for the slot (a warning line) until a save succeeds; the
+    // result says whether an older file of the player is still on disk, so that a
+    // player with nothing on disk can be told on screen.
+    ProfileSave SaveProfile();
     bool IsProfileInvalid() const;
     void ResetProfile();
     void ClearProgress();
@@ -114,15 +132,18 @@ public:
     // something after all (MoveProfile refused) is kept, and the players move past it.
     ProfileScan ScanProfiles();
     // A slot without a player whose file is still there: one that could not be set
-    // aside (or moved), or a folder in its place. No new player may be saved over it.
+    // aside (or moved), or what is no file in its place (a folder, a link, a pipe).
+    // No new player may be saved over it.
     bool IsSlotKept(int slot) const;
     // The current slot becomes a new player's: a fresh record under the name, no
-    // charges, saved at once. Refused (false, with a warning, nothing changed) when the
-    // slot is kept.
-    bool StartProfile(const char* name);
-    // A damaged profile, set aside as "slotN.slm.bad" beside the others (replacing an
-    // older one of that slot) so that a person can still recover it, and its record
-    // cleared; one warning says where it went. False when there was no file to move.
+    // charges, saved at once. Refused (with a warning, nothing changed) when the slot
+    // is kept; kStartUnsaved when the player is made but its file could not be written.
+    ProfileStart StartProfile(const char* name);
+    // A damaged profile, set aside as "slotN.slm.bad" beside the others so that a
+    // person can still recover it, and its record cleared; one warning says where it
+    // went. The copies set aside before step up to "slotN.slm.bad.1" and on, none ever
+    // replaced. False when there was no file to move, or it could not be set aside (it
+    // then stays in its slot): no place left, or something else in the way.
     bool SetProfileAside();
     // The hint and skip charges become the current record's.
     void LoadCharges();
@@ -162,7 +183,8 @@ public:
 
     // The loaders behind LoadOptions and LoadProfile, on any file (the save tool uses
     // them). Both return kLoadOk, kLoadNoFile or kLoadInvalid; after kLoadInvalid
-    // GetLoadFault tells why the file was refused.
+    // GetLoadFault tells why the file was refused, after kLoadNoFile why something
+    // standing there was not read (empty when nothing stands there).
     int LoadOptionsFile(const std::string& path);
     int LoadProfileFile(const std::string& path);
     const std::string& GetLoadFault() const { return m_loadFault; }
@@ -187,7 +209,11 @@ private:
 
     ProfileRecord m_profiles[kProfileSlots];
     std::string m_loadFault;
-    bool m_profileSaveFailed = false; // told once until a save succeeds again
+    // Reads a save file's first bytes; false when no regular file could be read there,
+    // with m_loadFault saying why when something else stands in its place.
+    bool ReadSaveFile(const std::string& path, void* data, size_t size, size_t* got);
+
+    int m_unsavedSlot = -1; // the slot whose failed save was told, until a save succeeds
 };
 
 extern CGameState* g_GameState;

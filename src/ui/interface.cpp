@@ -304,6 +304,10 @@ void CInterface::OnEscape()
         g_Dialogue->OnMouseDown(TruncateToInt(MouseX), TruncateToInt(MouseY));
         return;
     }
+    // A tip goes first as well: closing the popup under it would drop the tip's
+    // command, and the tip would wait for ever for the click that moves it on.
+    if (g_Tutorial && g_Tutorial->MoveOn())
+        return;
     // A screen that answers Esc itself has queued its answer by now, so the player
     // may no longer act.
     CScene* scene = g_CurrentScene;

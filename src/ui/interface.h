@@ -1,10 +1,10 @@
 // The interface: the layer over every scene. It routes the mouse buttons and keys
 // (a left click to the script's click hook, the inventory bar, the object under the
 // mouse, the current screen and a close-up's border; a release only to the scene its
-// press was made on; Esc to a conversation line or the top popup's close), draws the game's own cursor
-// and the hotspot markers, runs the screen fade to and from black, draws the pause
-// notice, keeps the blink and pulse timers other parts read, and owns the interface
-// texts and the thirteen fonts with their text routines.
+// press was made on; Esc to a conversation line, a tip or the top popup's close),
+// draws the game's own cursor and the hotspot markers, runs the screen fade to and
+// from black, draws the pause notice, keeps the blink and pulse timers other parts
+// read, and owns the interface texts and the thirteen fonts with their text routines.
 #pragma once
 
 #include <cstddef>
@@ -158,9 +158,10 @@ private:
     // A clicked object's action: a hot spot's click sound first, then the action alone
     // on the queue with the object as "this".
     void RunObjectAction(CGameObject* object, const std::string& action);
-    // Esc: a shown conversation line moves on as a click moves it; else, while the
-    // player may act, a scene opened over another runs its first close ("scene close")
-    // or cancel ("action cancel") action as a click on that object would.
+    // Esc: a shown conversation line, or else a shown tip, moves on as a click moves
+    // it; else, while the player may act, a scene opened over another runs its first
+    // close ("scene close") or cancel ("action cancel") action as a click on that
+    // object would.
     void OnEscape();
 
     std::unique_ptr<CGameFont> m_fonts[kFontCount];

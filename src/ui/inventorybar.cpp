@@ -239,6 +239,12 @@ bool CInventoryBar::IsOverPanel(int x, int y) const
     return m_handleRect.Contains(x, dy) || m_panelRect.Contains(x, dy);
 }
 
+Rect CInventoryBar::HandleRect() const
+{
+    const int top = TruncateToInt(PanelY());
+    return {m_handleRect.left, m_handleRect.top + top, m_handleRect.right, m_handleRect.bottom + top};
+}
+
 void CInventoryBar::OpenPanel()
 {
     const int16_t openY = static_cast<int16_t>(panelClosedY - panelHeight);
@@ -546,10 +552,14 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
         show = false;
     const int n = m_model.CellsWithTaken(item, slot);
     panelHeight = static_cast<int16_t>(90 * (n / kGridColumns + 1));
+    // A find-the-objects screen uses no panel (its list bar covers the bar's middle):
+    // the item flies to the closed panel's handle, where the player opens the panel
+    // to find it, and is drawn over the list bar (DrawListBar).
+    const bool toHandle = IsFindScreen();
 
     // Where the grid stands once the panel is open (the open y, also while it still
     // slides, so that the item flies to where its cell will be).
-    if (show)
+    if (show && !toHandle)
         OpenPanel();
     int originY;
     if (panelState == kPanelOpen)
@@ -583,7 +593,10 @@ bool CInventoryBar::TakeItem(const char* name, CEventListener* listener, bool sh
     m_takeListener = listener;
     takeStart = {static_cast<int16_t>(x - 128), static_cast<int16_t>(y - 128)};
     takeCentre = {384, 256};
-    takeTarget = {static_cast<int16_t>(cellX + 37 - 128), static_cast<int16_t>(cellY + 37 - 128)};
+    const Rect handle = HandleRect();
+    const int landX = toHandle ? (handle.left + handle.right) / 2 : cellX + 37;
+    const int landY = toHandle ? (handle.top + handle.bottom) / 2 : cellY + 37;
+    takeTarget = {static_cast<int16_t>(landX - 128), static_cast<int16_t>(landY - 128)};
     if (item->pieceCount > 1)
         takeStart = takeTarget; // a whole rises out of its own cell
     return true;
@@ -679,13 +692,16 @@ void CInventoryBar::Render(CScene* scene)
     DrawButtons();
     if (!IsFindScreen())
         DrawGrid();
-    if (takeItem)
+    if (takeItem && !IsFindScreen())
         DrawTake();
 }
 
 void CInventoryBar::DrawListBar(int16_t alpha)
 {
     m_listBarImage->DrawAt(0.0f, barTop, m_listBarImage->m_position.z, alpha, 0.0f);
+    // The take lands on the handle, which the list bar covers: it is drawn over it.
+    if (takeItem && IsFindScreen())
+        DrawTake();
 }
 
 void CInventoryBar::DrawMeter(CObjSprite* image, float charge, float full, const Rect& button)

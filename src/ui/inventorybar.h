@@ -67,7 +67,8 @@ public:
     void Render(CScene* scene);
     // A left click in a scene that shows the bar; true when the bar took it.
     bool OnMouseDown(int x, int y, CScene* scene);
-    // The find-the-objects screen's list bar, at the bar's top.
+    // The find-the-objects screen's list bar, at the bar's top, and over it a take
+    // presentation that runs (it lands on the panel's handle, under the list bar).
     void DrawListBar(int16_t alpha);
     void OnLostDevice();
     void OnResetDevice();
@@ -88,6 +89,8 @@ public:
     void OpenPanel();
     void ClosePanel();
     float PanelY() const;
+    // The panel's handle where the panel stands now, in screen pixels.
+    Rect HandleRect() const;
 
     // --- Items ---
     CInventoryModel& Model() { return m_model; }

@@ -149,15 +149,28 @@ void CTutorial::Finish()
     ReleasePictures();
 }
 
+bool CTutorial::ShowsStep() const
+{
+    // A tip that is already closing would otherwise count from -1 to the first step
+    // and show again from its start.
+    return showing && step && stepNumber != -1;
+}
+
 void CTutorial::OnMouseDown(int16_t x, int16_t y)
 {
-    // A click on a tip that is already closing would otherwise count from -1 to the
-    // first step and show the tip again from its start.
-    if (!showing || !step || stepNumber == -1)
+    if (!ShowsStep())
         return;
     lastClickX = x;
     lastClickY = y;
     NextStep(skipBox.Contains(x, y));
+}
+
+bool CTutorial::MoveOn()
+{
+    if (!ShowsStep())
+        return false;
+    NextStep(false);
+    return true;
 }
 
 void CTutorial::NextStep(bool onSkip)

@@ -43,6 +43,9 @@ public:
     // A click while a step shows (the event loop's click hook): the next step, or the
     // fade-out after the last one or on the skip button. Ignored while fading out.
     void OnMouseDown(int16_t x, int16_t y);
+    // Esc: the next step, or the fade-out after the last, as a click beside the skip
+    // button gives them; false (nothing done) when no step shows or the tip closes.
+    bool MoveOn();
     // Whether a click may pass to the game while the "tutorial" command runs (the
     // last step lets clicks outside the tip through).
     bool AllowsInput();
@@ -72,6 +75,8 @@ public:
     int32_t lastClickY = -1;
 
 private:
+    // A step shows and the tip is not closing.
+    bool ShowsStep() const;
     // Skip: tips off and the fade-out; otherwise the next row of the tip, or the
     // fade-out after the last.
     void NextStep(bool onSkip);

@@ -2,7 +2,8 @@
 // the packed sample: a press that one scene took is not released on the scene that
 // opens after it (the second logo cut short, the main menu coming up while the
 // button is held); Esc closes the top popup by its close or cancel button, one popup
-// a press, and moves a conversation line on as a click does.
+// a press, and moves a conversation line, or a tip shown over a popup, on as a click
+// does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -21,6 +22,8 @@
 #include "state/gamestate.h"
 #include "ui/dialogue.h"
 #include "ui/interface.h"
+#include "ui/inventorybar.h"
+#include "ui/tutorial.h"
 
 namespace {
 
@@ -193,5 +196,71 @@ TEST_F(InputHandover, EscapeEndsAConversationLineAsAClickDoes)
     EXPECT_FALSE(g_Dialogue->showing);
     EXPECT_EQ(Current(), "scenes\\town\\town_square.slm") << "the square is no popup";
 }
+
+struct TipCase {
+    const char* name;
+    const char* open;   // the popup opened over the square
+    const char* tip;    // the tip's tag
+    void (*bring)();    // what brings the tip up once the popup is open
+};
+
+void PrintTo(const TipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class EscapeOverATip : public InputHandover, public ::testing::WithParamInterface<TipCase> {
+public:
+    // The charges a frame short of full, as they fill while the player looks on.
+    static void FillSkipCharge() { g_GameState->skipCharge = kSkipRecharge - 0.01f; }
+    static void FillHintCharge() { g_GameState->hintCharge = kHintRecharge - 0.01f; }
+    static void Nothing() {}
+    // The bar's scripts for a first piece and a first whole, as a take queues them.
+    static void FirstPiece() { g_EventLoop->AddEvents("tag tut_part, tutorial partial", nullptr); }
+    static void FirstWhole() { g_EventLoop->AddEvents("tag tut_com, tutorial complete", nullptr); }
+};
+
+// A one-step tip over a popup, the pointer away from it: Esc moves the tip on, which
+// fades and ends its command; the popup stays for the next Esc.
+TEST_P(EscapeOverATip, MovesTheTipOnAndLeavesThePopupForTheNextEsc)
+{
+    const TipCase& c = GetParam();
+    Go("scene change town_square, fade in");
+    LoadNodeData(); // the tips, as a new game reads them
+    g_EventLoop->AddEvents(c.open, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return LiveScenes() == 2 && (Idle() || g_EventLoop->IsCurrentEvent("tutorial")); },
+                         10.0f));
+    const std::string popup = Current();
+    MouseX = 60.0f; // on the dimmed square, away from the tip
+    MouseY = 60.0f;
+    c.bring();
+    ASSERT_TRUE(RunUntil([&] { return g_EventLoop->IsCurrentEvent("tutorial", c.tip) && g_Tutorial->alpha == 255.0f; },
+                         3.0f))
+        << "the tip " << c.tip;
+    ASSERT_TRUE(g_Interface->IsInputAllowed()) << "a one-step tip lets the game act beside it";
+
+    Escape();
+    EXPECT_EQ(Current(), popup) << "Esc went to the tip";
+    EXPECT_EQ(g_Tutorial->stepNumber, -1) << "the tip fades out";
+    ASSERT_TRUE(RunUntil([&] { return !g_Tutorial->showing && Idle(); }, 2.0f)) << "the tip is still shown";
+    EXPECT_EQ(g_Tutorial->step, nullptr);
+    EXPECT_EQ(Current(), popup);
+
+    Escape();
+    ASSERT_TRUE(RunUntil([&] { return Idle(); }, 3.0f));
+    EXPECT_EQ(Current(), "scenes\\town\\town_square.slm") << "the next Esc closes the popup";
+    EXPECT_FALSE(g_Tutorial->showing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EscapeOverATip,
+    ::testing::Values(
+        TipCase{"TheSkipTipInAPuzzleCloseUp", "scene open puz_statue", "skip", &EscapeOverATip::FillSkipCharge},
+        TipCase{"TheHintTipInTheShed", "scene open town_shed", "hint", &EscapeOverATip::FillHintCharge},
+        TipCase{"TheMapTipInTheJournal", "scene open journal_base map", "map", &EscapeOverATip::Nothing},
+        TipCase{"TheTaskListTipInTheJournal", "scene open journal_base tasks", "tasklist", &EscapeOverATip::Nothing},
+        TipCase{"ThePieceTipInAPuzzleCloseUp", "scene open puz_statue", "partial", &EscapeOverATip::FirstPiece},
+        TipCase{"TheWholeTipInAPuzzleCloseUp", "scene open puz_statue", "complete", &EscapeOverATip::FirstWhole}),
+    [](const ::testing::TestParamInfo<TipCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@
 #include "script/condition.h"
 #include "script/eventloop.h"
 #include "script/nodedata.h"
+#include "edited_sample.h"
+#include "files/random.h"
 #include "shell_fixture.h"
 #include "sound/soundmanager.h"
 #include "state/gamestate.h"
@@ -192,9 +195,8 @@ protected:
         }
         return false;
     }
-    // Finds every listed thing by clicks, then plays the completion's script through,
-    // clicking on while a line or a take waits for it.
-    void Solve(CPuzzleHog& screen)
+    // Finds every listed thing by clicks.
+    void FindAll(CPuzzleHog& screen)
     {
         std::vector<CGameObject*> things;
         for (int i = 0; i < static_cast<int>(screen.List().Entries().size()); ++i)
@@ -206,6 +208,21 @@ protected:
             Click(x, y);
             Frame();
         }
+    }
+    // Out by the cross, back in the square once the shed is deleted.
+    void LeaveShed()
+    {
+        Click(32 + 950, 42 + 5);
+        Settle();
+        ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
+        for (int i = 0; i < 3; ++i)
+            Frame();
+    }
+    // Finds every listed thing, then plays the completion's script through, clicking
+    // on while a line or a take waits for it.
+    void Solve(CPuzzleHog& screen)
+    {
+        ASSERT_NO_FATAL_FAILURE(FindAll(screen));
         for (int i = 0; i < 1200 && g_EventLoop->IsBusy(); ++i) {
             Frame();
             if (i % 30 == 29)
@@ -242,11 +259,7 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_EQ(Current(), "scenes\\town\\town_shed.slm") << "the player leaves by the frame or the cross";
 
     // Out by the cross, in again: a new list without the key, solved for the second event.
-    Click(32 + 950, 42 + 5);
-    Settle();
-    ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
-    for (int i = 0; i < 3; ++i)
-        Frame();
+    ASSERT_NO_FATAL_FAILURE(LeaveShed());
     screen = OpenShed();
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(CHogList::HasList(StoredList()));
@@ -256,6 +269,59 @@ TEST_F(ShedPlay, TheShedsListIsSolvedByClicksForTheKeyAndAgainForTheSecondEvent)
     EXPECT_EQ(GetNodeTag("shed_list"), 2);
     EXPECT_FALSE(CHogList::HasList(StoredList()));
     EXPECT_TRUE(EvaluateCondition("has key"));
+}
+
+// The list's first completion takes the key while the shed, which covers the bar's
+// middle with its list bar and leaves the panel closed, is on screen: the key flies
+// to the closed panel's "Items" button, where the player opens the panel to find it,
+// and is seen over the list bar up to its landing; once out of the shed, the panel
+// shows it in its cell.
+TEST_F(ShedPlay, TheTakeOfTheKeyLandsOnTheClosedPanelsButtonAndIsSeenThere)
+{
+    constexpr uint32_t kKeyGold = 0xFFD4B040;
+    CPuzzleHog* screen = OpenShed();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(FindAll(*screen));
+    // Through the line and the hold, a click now and then, to the flight.
+    InventoryItem* key = g_InventoryBar->Model().FindItem("key");
+    ASSERT_NE(key, nullptr);
+    for (int i = 0; i < 1200 && !(g_InventoryBar->takeItem == key && g_InventoryBar->takeState == TakeState::FlyToCell);
+         ++i) {
+        Frame();
+        if (i % 30 == 29)
+            Click(512, 200);
+    }
+    ASSERT_EQ(g_InventoryBar->takeState, TakeState::FlyToCell);
+    const Rect button = g_InventoryBar->HandleRect(); // "Items", on the closed panel
+    const int landX = g_InventoryBar->takeTarget.x + 128, landY = g_InventoryBar->takeTarget.y + 128;
+    EXPECT_TRUE(button.Contains(landX, landY)) << "lands at " << landX << "," << landY;
+
+    // The end of the flight, the picture drawn small about its middle, over the list bar.
+    while (g_InventoryBar->takeState == TakeState::FlyToCell && g_InventoryBar->takeTimer > 0.15f)
+        Frame();
+    ASSERT_EQ(g_InventoryBar->takeState, TakeState::FlyToCell);
+    const float t = g_InventoryBar->takeTimer;
+    const int x = static_cast<int>(landX * (1 - t) + 512 * t), y = static_cast<int>(landY * (1 - t) + 384 * t);
+    EXPECT_GT(y, screen->listPanel.top) << "over the list bar";
+    const testing_support::BackBuffer frame = Look("shed_take_landing");
+    bool seen = false;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx)
+            seen = seen || testing_support::ColourNear(frame.At(x + dx, y + dy), kKeyGold, 8);
+    EXPECT_TRUE(seen) << "the key at " << x << "," << y << ": " << testing_support::Hex(frame.At(x, y));
+    EXPECT_EQ(g_InventoryBar->panelState, kPanelClosed) << "the shed uses no panel";
+
+    for (int i = 0; i < 600 && g_EventLoop->IsBusy(); ++i)
+        Frame();
+    ASSERT_FALSE(g_EventLoop->IsBusy());
+    EXPECT_TRUE(EvaluateCondition("has key"));
+    ASSERT_NO_FATAL_FAILURE(LeaveShed());
+    MoveTo((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    for (int i = 0; i < 120 && g_InventoryBar->panelState != kPanelOpen; ++i)
+        Frame();
+    ASSERT_EQ(g_InventoryBar->panelState, kPanelOpen);
+    const Point16 cell = g_InventoryBar->CellCorner(static_cast<int16_t>(key->state));
+    EXPECT_TRUE(Near(Look("square_panel_key").At(cell.x + 37, cell.y + 37), kKeyGold)) << "the key in its cell";
 }
 
 // Everything found, the bar's hint has nothing to point at: the answer that there is
@@ -283,6 +349,56 @@ TEST_F(ShedPlay, AHintWithNothingLeftCostsNothingAndTheCrossAnswersAtOnce)
     for (int i = 0; i < 120 && Current() != "scenes\\town\\town_square.slm"; ++i)
         Frame();
     EXPECT_EQ(Current(), "scenes\\town\\town_square.slm");
+}
+
+// The shed with its third horseshoe never shown: no new list takes the horseshoes,
+// whose set could never be completed, so every list holds sixteen things a click can
+// find and comes back as it was on the next visit.
+class ShedWithAHiddenHorseshoe : public ShedPlay {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_game = std::make_unique<edited_sample::CEditedSample>(
+            "town_shed", "  position 840 480 0\n  set 1\n", "  position 840 480 0\n  visible \"0\"\n  set 1\n");
+    }
+    static void TearDownTestSuite() { s_game.reset(); }
+    std::string GameFolder() override { return s_game->Path(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(s_game->IsReady());
+        ShedPlay::SetUp();
+    }
+    static std::unique_ptr<edited_sample::CEditedSample> s_game;
+};
+
+std::unique_ptr<edited_sample::CEditedSample> ShedWithAHiddenHorseshoe::s_game;
+
+TEST_F(ShedWithAHiddenHorseshoe, NewListsTakeNoSetWithAHiddenPartAndComeBackOnTheNextVisit)
+{
+    for (unsigned int seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        g_GameState->SetHogList(0, HogRecord{}.data()); // no list stored: the visit draws one
+        SeedGameRandom(seed);
+        CPuzzleHog* screen = OpenShed();
+        ASSERT_NE(screen, nullptr);
+        CGameObject* hidden = g_CurrentScene->FindObjectByName("Horseshoe", 2);
+        ASSERT_NE(hidden, nullptr);
+        ASSERT_FALSE(hidden->IsVisible());
+        EXPECT_EQ(screen->List().FilledPositions(), kHogPositions);
+        for (int i = 0; i < static_cast<int>(screen->List().Entries().size()); ++i) {
+            EXPECT_TRUE(screen->EntryObject(i)->IsVisible()) << screen->EntryObject(i)->GetObjectName();
+            EXPECT_NE(screen->EntryObject(i)->GetObjectName(), std::string("Horseshoe"));
+        }
+        const HogRecord drawn = StoredList();
+        ASSERT_TRUE(CHogList::HasList(drawn));
+
+        // Out by the cross and in again: the same list.
+        ASSERT_NO_FATAL_FAILURE(LeaveShed());
+        screen = OpenShed();
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(StoredList(), drawn) << "the list of the last visit";
+        ASSERT_NO_FATAL_FAILURE(LeaveShed());
+    }
 }
 
 // Every row of the shed's list lies on the screen, the fourth too: each name's cell,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "backend/sys/appdata.h"
 #include "support/support.h"
@@ -88,4 +89,68 @@ TEST(AppData, AtomicWriteReplacesWholeOrNotAtAll)
     EXPECT_TRUE(sys::RenameFile(path, dir / "moved.bin"));
     EXPECT_TRUE(sys::RemoveFile(dir / "moved.bin"));
     EXPECT_FALSE(sys::RemoveFile(dir / "moved.bin"));
+}
+
+// The save files' read touches only a regular file, however it is named: never a
+// link, a folder, a pipe (not even waited on) or a device; and it reads no more than
+// it was asked for. The atomic write replaces only a regular file or nothing, and
+// makes its temporary file anew whatever stood at that name.
+TEST(AppData, OnlyRegularFilesAreReadOrReplaced)
+{
+    TempDir dir;
+    WriteFile(dir / "file", std::string(5000, 'r'));
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+    MakeDirs(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        bool read;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {dir / "file", true, true},     {dir / "link", false, false},   {dir / "dangling", false, false},
+        {dir / "folder", false, false}, {dir / "pipe", false, false},   {"/dev/zero", false, false},
+        {dir / "missing", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        char bytes[100] = {};
+        size_t got = 99;
+        EXPECT_EQ(sys::ReadPlainFile(c.path, bytes, sizeof bytes, &got), c.read);
+        EXPECT_EQ(got, c.read ? sizeof bytes : 0u);
+        EXPECT_EQ(std::string(bytes, got), std::string(got, 'r'));
+        EXPECT_EQ(sys::IsPlainFile(c.path), c.path == dir / "file");
+        if (c.path == "/dev/zero")
+            continue; // a device of the system's: not written here
+        EXPECT_EQ(sys::WriteFileAtomic(c.path, "new", 3), c.replaced);
+        EXPECT_EQ(c.replaced, sys::IsPlainFile(c.path) && ReadFile(c.path) == "new");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(c.path + ".tmp")));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "nowhere")));
+
+    // Whatever stands at the temporary name goes; a folder there fails the write.
+    WriteFile(dir / "target", std::string(10, 't'));
+    for (const char* kind : {"link", "pipe", "file", "folder"}) {
+        SCOPED_TRACE(kind);
+        const std::string tmp = dir / "out.tmp";
+        RemoveTree(tmp);
+        if (std::string(kind) == "link")
+            std::filesystem::create_symlink(dir / "target", tmp);
+        else if (std::string(kind) == "pipe")
+            ASSERT_EQ(mkfifo(tmp.c_str(), 0600), 0);
+        else if (std::string(kind) == "file")
+            WriteFile(tmp, "stale");
+        else
+            MakeDirs(tmp + "/inside");
+        const bool folder = std::string(kind) == "folder";
+        EXPECT_EQ(sys::WriteFileAtomic(dir / "out", "new", 3), !folder);
+        EXPECT_EQ(ReadFile(dir / "target"), std::string(10, 't'));
+        if (!folder) {
+            EXPECT_TRUE(sys::IsPlainFile(dir / "out"));
+            EXPECT_EQ(ReadFile(dir / "out"), "new");
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(tmp)));
+        }
+    }
 }

@@ -3,8 +3,8 @@
 // texture (or one draw) changed sends only the rows around it; and whatever was drawn
 // again, the window shows what drawing the whole frame gives, pixel for pixel. Copies
 // at their own size, scaled and turned copies, triangle lists, quad batches, shades
-// and clipped draws lie over and beside the video, so that every kind of draw is cut
-// by the rectangle drawn again.
+// and clipped draws (a viewport's clear among them) lie over and beside the video, so
+// that every kind of draw is cut by the rectangle drawn again.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backend/gfx/device.h"
+#include "backend/gfx/drawlist.h"
 #include "backend/gfx/sprite.h"
 #include "backend/gfx/texture.h"
 #include "support/drawing.h"
@@ -97,6 +98,7 @@ struct Scene {
         gfx::FillRect(device, 250, 220, 450, 260, shade, gfx::Blend::Alpha);
         gfx::Viewport viewport = {0, static_cast<uint32_t>(clipTop), 1024, 60, 0.0f, 1.0f};
         device->SetViewport(&viewport);
+        device->Clear(0xFF203040); // the viewport's rows only
         sprite.Begin(gfx::Blend::Additive);
         for (int i = 0; i < 12; ++i)
             sprite.AddQuad(glyphs.get(), {i * 5, 0, 5, 16}, 100.0f + i * 6, 610.0f, 0xFFFFFFFF);
@@ -247,6 +249,95 @@ TEST_F(GfxFrames, ATextureChangedAfterItsDrawIsDrawnAsItWas)
     m_scene->Draw();
     const Shown asItWas = Present(m_device.Get());
     EXPECT_EQ(Differing(changedLate.backBuffer, asItWas.backBuffer), 0);
+}
+
+// Drawn with SDL directly part-way through a frame, the buffer holds what the kept
+// draws do not: the frame after is drawn whole and shows no trace of it.
+TEST_F(GfxFrames, DrawingWithSdlPartWayThroughAFrameHasTheNextOneDrawnWhole)
+{
+    const Shown before = Present(m_device.Get());
+    m_scene->Draw();
+    SDL_Renderer* renderer = m_device.Get()->GetRenderer();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 255, 0, 0, 255);
+    const SDL_Rect stain = {700, 500, 40, 30};
+    SDL_RenderFillRect(renderer, &stain);
+    // Shown, and not read back: a read-back would start a frame of its own.
+    ASSERT_EQ(m_device.Get()->Present(), gfx::Result::Ok);
+    std::vector<uint32_t> window;
+    int width = 0, height = 0;
+    ASSERT_TRUE(gfx::GetPresentedFrame(&window, &width, &height));
+    ASSERT_EQ(window[510 * 1024 + 710], 0xFFFF0000u);
+
+    m_scene->Draw();
+    const Shown after = Present(m_device.Get());
+    EXPECT_EQ(Differing(after.backBuffer, before.backBuffer), 0);
+    EXPECT_EQ(Differing(after.window, before.window), 0);
+}
+
+// Read back half-way, a frame is then drawn on over what it drew so far: the rest of
+// it shows as drawing it whole does, and the frame after, drawn alike, sends nothing.
+TEST_F(GfxFrames, AFrameReadBackHalfWayShowsAsDrawnWhole)
+{
+    auto drawWithLateShade = [&] {
+        m_scene->Draw();
+        std::vector<uint32_t> halfWay;
+        EXPECT_TRUE(m_device.Get()->ReadBackBuffer(&halfWay));
+        gfx::FillRect(m_device.Get(), 100, 400, 900, 480, 0x70204060, gfx::Blend::Alpha);
+    };
+    drawWithLateShade();
+    const Shown halfWay = Present(m_device.Get());
+    EXPECT_GE(halfWay.first, 399);
+    EXPECT_LE(halfWay.end, 481);
+    EXPECT_GT(halfWay.end, halfWay.first);
+
+    m_device.Get()->GetRenderer();
+    m_scene->Draw();
+    gfx::FillRect(m_device.Get(), 100, 400, 900, 480, 0x70204060, gfx::Blend::Alpha);
+    const Shown whole = Present(m_device.Get());
+    EXPECT_EQ(Differing(halfWay.backBuffer, whole.backBuffer), 0);
+    EXPECT_EQ(Differing(halfWay.window, whole.window), 0);
+
+    drawWithLateShade();
+    const Shown again = Present(m_device.Get());
+    EXPECT_EQ(again.end - again.first, 0);
+    EXPECT_EQ(Differing(again.window, whole.window), 0);
+}
+
+// With the kept frames off every draw goes to the renderer at once: the same frames
+// show the same pictures, and keeping them again starts from a frame drawn whole.
+TEST_F(GfxFrames, FramesDrawnAtOnceShowWhatKeptFramesShow)
+{
+    const Shown kept = Present(m_device.Get());
+    m_device.Get()->KeepFrames(false);
+    m_scene->Draw();
+    EXPECT_EQ(m_device.Get()->Draws()->KeptDraws(), 0u);
+    const Shown atOnce = Present(m_device.Get());
+    EXPECT_EQ(Differing(atOnce.backBuffer, kept.backBuffer), 0);
+    EXPECT_EQ(Differing(atOnce.window, kept.window), 0);
+
+    m_scene->cursorX += 3.0f;
+    m_scene->Draw();
+    const Shown moved = Present(m_device.Get());
+    m_device.Get()->KeepFrames(true);
+    m_scene->Draw();
+    const Shown keptAgain = Present(m_device.Get());
+    EXPECT_EQ(Differing(keptAgain.backBuffer, moved.backBuffer), 0);
+    EXPECT_EQ(Differing(keptAgain.window, moved.window), 0);
+}
+
+// Frames that end without a present (a test or a benchmark drawing with SDL directly
+// after each) hold only their own draws, however many there were before.
+TEST_F(GfxFrames, FramesEndedByDrawingWithSdlKeepOnlyTheirOwnDraws)
+{
+    m_scene->Draw();
+    const size_t oneFrame = m_device.Get()->Draws()->KeptDraws();
+    ASSERT_GT(oneFrame, 5u);
+    for (int i = 0; i < 50; ++i) {
+        m_device.Get()->GetRenderer();
+        m_scene->Draw();
+    }
+    EXPECT_EQ(m_device.Get()->Draws()->KeptDraws(), oneFrame);
 }
 
 } // namespace

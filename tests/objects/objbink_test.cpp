@@ -215,6 +215,59 @@ TEST_F(VideoObjectTest, TheEndReportsToWaitforBinkOrStartsAgain)
     }
 }
 
+// Clips that end within one game step (a sixtieth of a second): each shows the frame
+// due at the first step, and one that does not loop stays on it once its wait is over,
+// ended by the step that showed it.
+TEST_F(VideoObjectTest, AClipShorterThanAStepShowsAFrame)
+{
+    const struct {
+        const char* what;
+        const char* keys;
+        bool loops;
+        const char* seen; // the frame drawn after each step; '-' for none
+    } cases[] = {
+        {"20 frames at 2400 fps", "fps=2400 frames=20", false, "000000"},
+        {"20 frames at 2400 fps, looping", "fps=2400 frames=20", true, nullptr},
+        {"one frame at 100 fps", "fps=100 frames=1", false, "000000"},
+        {"one frame at 100 fps, looping", "fps=100 frames=1", true, "000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clip("video\\short.ogg", std::string("size=32x32 pattern=index ") + c.keys);
+        Installed<CEventLoop> loop;
+        CScene scene;
+        CurrentScene current(&scene);
+        auto* video = static_cast<CObjBink*>(Adopt(scene, Video("video\\short.ogg")));
+        video->m_loop = c.loops ? 1 : 0;
+        testing::internal::CaptureStderr();
+        loop.AddEvents("waitfor bink", nullptr);
+        loop.Update(0.0f);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loop.IsBusy(), !c.loops);
+
+        std::string seen;
+        int reportedAt = 0;
+        for (int step = 1; step <= 6; ++step) {
+            scene.Update(1.0f / 60.0f);
+            loop.Update(1.0f / 60.0f);
+            m_videos.Update(1.0f / 60.0f);
+            if (!reportedAt && !loop.IsBusy())
+                reportedAt = step;
+            Draw(*video);
+            const BackBuffer frame(m_sprites.Get());
+            seen += frame.At(16, 16) == kBackground ? '-' : static_cast<char>('0' + std::min(IndexAt(frame, 16, 16), 9));
+        }
+        if (c.seen) {
+            EXPECT_EQ(seen, c.seen);
+        }
+        EXPECT_EQ(seen.find('-'), std::string::npos) << seen;
+        if (!c.loops) {
+            EXPECT_EQ(reportedAt, 1) << "the step that showed the frame ends the wait";
+            EXPECT_EQ(video->m_paused, 1);
+        }
+    }
+}
+
 TEST_F(VideoObjectTest, HidingPausesAndShowingGoesOnWhereItWas)
 {
     Clip("video\\count.ogg", "size=32x32 fps=8 frames=16 pattern=index");

@@ -168,8 +168,8 @@ TEST_F(MillScreen, ATurnIsStoredAfterASecondAndASlideAtOnce)
 }
 
 // One long frame early in a turn delays its last steps past the second after its
-// start: the board stored then is one the screen never showed, so the turn is stored
-// again when its last step has come to rest.
+// start: the board stored then is already the one the turn ends on, never one of its
+// steps between.
 TEST_F(MillScreen, ATurnDelayedByALongFrameIsStoredAsItEnds)
 {
     PuzzleGame game;

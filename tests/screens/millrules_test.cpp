@@ -137,6 +137,49 @@ TEST(MillRules, OneTurnSolvesTheStoredHalfWayState)
     EXPECT_TRUE(rules.IsSolved());
 }
 
+// The stored form holds boards at rest only: a turn under way is stored as the board
+// it will end on, whichever of its steps the screen has come to, in either direction
+// and on either ring.
+TEST(MillRules, ABlockTakenDuringATurnHoldsTheBoardTheTurnEndsOn)
+{
+    struct Case {
+        const char* what;
+        int side;
+        int ring;
+        int direction;
+    };
+    const Case cases[] = {
+        {"the right ring clockwise", kMillSideRight, kMillRightRing, kMillDown},
+        {"the right ring counterclockwise", kMillSideRight, kMillRightRing, kMillUp},
+        {"the left ring clockwise", kMillSideLeft, kMillLeftRing, kMillUp},
+        {"the left ring counterclockwise", kMillSideLeft, kMillLeftRing, kMillDown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::array<int, kMillPlaces> spread = {1, 1, 1, 1, 1, 2, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+        const std::array<int, kMillPlaces> other = {0, 0, 0, 0, 1, 1, 2, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1};
+        const PuzzleBlock start =
+            c.side == kMillSideRight ? MillBlock(c.side, other, spread) : MillBlock(c.side, spread, other);
+        CMillRules ended;
+        ASSERT_EQ(ended.Load(start), BlockRead::Loaded);
+        ASSERT_EQ(Turn(ended, c.ring, c.direction), kMillTurnSteps);
+        const PuzzleBlock end = ended.SaveBlock();
+        ASSERT_NE(end, start);
+
+        CMillRules rules;
+        ASSERT_EQ(rules.Load(start), BlockRead::Loaded);
+        ASSERT_TRUE(rules.StartTurn(c.ring, c.direction));
+        for (int step = 1; step < kMillTurnSteps; ++step) {
+            EXPECT_EQ(rules.SaveBlock(), end) << "after step " << step;
+            ASSERT_TRUE(rules.ContinueTurn(c.ring));
+        }
+        EXPECT_EQ(rules.SaveBlock(), end) << "the last step still moving";
+        EXPECT_FALSE(rules.ContinueTurn(c.ring));
+        EXPECT_EQ(rules.SaveBlock(), end) << "at rest";
+        EXPECT_EQ(RingOf(rules, c.ring), RingOf(ended, c.ring)) << "taking the block moved no ball";
+    }
+}
+
 TEST(MillRules, LoadingNumbersTheBallsInPlaceOrderLeftRingFirst)
 {
     // The square on the left holding special, plain, special, plain.

@@ -612,26 +612,49 @@ TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesRun)
     EXPECT_EQ(Byte(ReadFile(SlotFile(1)), 291), 21);
 }
 
-// A damaged profile is renamed beside the others, never removed: an older set-aside
-// copy of that slot gives way to it, the record is cleared, and one line says where
-// the file went and why it was refused.
+// A damaged profile is renamed beside the others, never removed, and nothing set
+// aside before gives way to it: the newest copy is slotN.slm.bad, the older ones step
+// up to slotN.slm.bad.1 and on (a gap left by a crash is filled, the rest stay), the
+// oldest last. With every place taken, or something other than a copy standing in the
+// way, the file stays whole in its slot. The record is cleared, and one line says
+// where the file went and why it was refused.
 TEST_F(GameStateTest, ADamagedProfileIsSetAsideNotRemoved)
 {
+    constexpr int kPlaces = 10; // .bad, then .bad.1 to .bad.9
+    auto place = [this](int age) { return SlotFile(2) + (age == 0 ? ".bad" : ".bad." + std::to_string(age)); };
+    auto copies = [](std::initializer_list<const char*> list) { return std::vector<std::string>(list.begin(), list.end()); };
+    std::vector<std::string> full;
+    for (int age = 0; age < kPlaces; ++age)
+        full.push_back("copy " + std::to_string(age));
     const struct {
         const char* what;
-        bool olderCopy;
         bool file;
+        std::vector<std::string> before; // what stands at .bad, .bad.1, ... ("" nothing, "/" a folder)
+        bool setAside;
+        std::vector<std::string> after;  // "new" the file just set aside
     } cases[] = {
-        {"a damaged file", false, true},
-        {"over an older set-aside copy", true, true},
-        {"no file at all", false, false},
+        {"a damaged file", true, {}, true, copies({"new"})},
+        {"beside an older copy", true, copies({"older"}), true, copies({"new", "older"})},
+        {"beside three older copies", true, copies({"c", "b", "a"}), true, copies({"new", "c", "b", "a"})},
+        {"a gap fills, the copies past it stay", true, copies({"b", "a", "", "z"}), true,
+         copies({"new", "b", "a", "z"})},
+        {"a gap first", true, copies({"", "a"}), true, copies({"new", "a"})},
+        {"every place taken: the file stays", true, full, false, full},
+        {"a folder in the way: the file stays", true, copies({"/"}), false, copies({"/"})},
+        {"a folder further up in the way: the file stays", true, copies({"b", "/"}), false, copies({"b", "/"})},
+        {"no file at all", false, copies({"older"}), false, copies({"older"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (const std::string& path : {SlotFile(2), SlotFile(2) + ".bad"})
-            RemoveTree(path);
-        if (c.olderCopy)
-            WriteFile(SlotFile(2) + ".bad", "older");
+        RemoveTree(SlotFile(2));
+        for (int age = 0; age < kPlaces + 1; ++age)
+            RemoveTree(place(age));
+        for (size_t age = 0; age < c.before.size(); ++age) {
+            if (c.before[age] == "/")
+                WriteFile(place(static_cast<int>(age)) + "/inside", "in the way");
+            else if (!c.before[age].empty())
+                WriteFile(place(static_cast<int>(age)), c.before[age]);
+        }
         std::string bytes = ValidProfileBytes();
         bytes.resize(100);
         if (c.file)
@@ -641,21 +664,38 @@ TEST_F(GameStateTest, ADamagedProfileIsSetAsideNotRemoved)
         ASSERT_EQ(state.LoadProfile(), c.file ? kLoadInvalid : kLoadNoFile);
         state.SetProfileName("Cy"); // what memory held
         testing::internal::CaptureStderr();
-        EXPECT_EQ(state.SetProfileAside(), c.file);
+        EXPECT_EQ(state.SetProfileAside(), c.setAside);
         const std::string told = testing::internal::GetCapturedStderr();
-        EXPECT_FALSE(PathExists(SlotFile(2)));
         EXPECT_EQ(state.GetProfileName(), "");
         EXPECT_EQ(state.options.currentProfile, 2);
-        if (c.file) {
-            EXPECT_EQ(ReadFile(SlotFile(2) + ".bad"), bytes);
-            EXPECT_NE(told.find("slot2.slm.bad"), std::string::npos) << told;
+        EXPECT_EQ(PathExists(SlotFile(2)), c.file && !c.setAside);
+        if (c.file && !c.setAside) {
+            EXPECT_EQ(ReadFile(SlotFile(2)), bytes) << "the file stays whole";
+        }
+        for (int age = 0; age < kPlaces + 1; ++age) {
+            const std::string expected = age < static_cast<int>(c.after.size()) ? c.after[age] : "";
+            SCOPED_TRACE("place " + std::to_string(age));
+            if (expected == "/") {
+                EXPECT_EQ(ReadFile(place(age) + "/inside"), "in the way");
+            } else if (expected.empty()) {
+                EXPECT_FALSE(PathExists(place(age)));
+            } else {
+                EXPECT_EQ(ReadFile(place(age)), expected == "new" ? bytes : expected);
+            }
+        }
+        if (c.setAside) {
+            EXPECT_NE(told.find("slot2.slm.bad\""), std::string::npos) << told;
             EXPECT_NE(told.find("short file"), std::string::npos) << told;
             EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+        } else if (c.file) {
+            EXPECT_NE(told.find("could not be set aside"), std::string::npos) << told;
+            EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
         } else {
-            EXPECT_EQ(PathExists(SlotFile(2) + ".bad"), c.olderCopy);
             EXPECT_EQ(told, "");
         }
     }
+    for (int age = 0; age < kPlaces; ++age)
+        RemoveTree(place(age));
 }
 
 // The item slots as the item table reads them: items of their own stand in distinct

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 
@@ -43,12 +44,18 @@ public:
     CGameState& State() { return *m_state; }
     std::string SlotFile(int slot) const { return m_state->GetSlotPath(slot); }
 
+    // How many copies of one slot's damaged files are kept: slotN.slm.bad, then
+    // slotN.slm.bad.1 and up, the newest first.
+    static constexpr int kAsideCopies = 10;
+    static std::string AsideName(int age) { return age == 0 ? ".bad" : ".bad." + std::to_string(age); }
+
     // No slot files, no set-aside copies and no options file.
     void Clear()
     {
         for (int slot = 0; slot < kProfileSlots; ++slot) {
             testing_support::RemoveTree(SlotFile(slot));
-            testing_support::RemoveTree(SlotFile(slot) + ".bad");
+            for (int age = 0; age < kAsideCopies; ++age)
+                testing_support::RemoveTree(SlotFile(slot) + AsideName(age));
             m_written[slot].clear();
         }
         testing_support::RemoveTree(m_state->GetOptionsPath());
@@ -56,7 +63,8 @@ public:
 
     // "" no file, "!node" a profile whose node is 6, "!short" a cut file, "!nameless" a
     // whole profile without a name, "/" a folder (holding "inside": "a folder"), "@" a
-    // link to nothing, else a name (with a hint charge of 10 + its slot).
+    // link to nothing, "|" a pipe nobody writes to, else a name (with a hint charge of
+    // 10 + its slot).
     void WriteSlot(int slot, const std::string& kind)
     {
         if (kind.empty())
@@ -67,6 +75,10 @@ public:
         }
         if (kind == "@") {
             std::filesystem::create_symlink(SlotFile(slot) + ".nowhere", SlotFile(slot));
+            return;
+        }
+        if (kind == "|") {
+            mkfifo(SlotFile(slot).c_str(), 0600);
             return;
         }
         std::string bytes(sizeof(ProfileRecord), '\0');
@@ -96,6 +108,21 @@ public:
 
     // What WriteSlot put in a slot's file.
     const std::string& Written(int slot) const { return m_written[slot]; }
+
+    // What stands in a slot's place as WriteSlot names it: "/", "@" or "|" for what is
+    // no file, else the name in the file ("" when nothing stands there).
+    std::string KindOnDisk(int slot) const
+    {
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(SlotFile(slot), error);
+        if (std::filesystem::is_directory(status))
+            return "/";
+        if (std::filesystem::is_symlink(status))
+            return "@";
+        if (std::filesystem::is_fifo(status))
+            return "|";
+        return NameOnDisk(slot);
+    }
 
     // The name in a slot's file, or "" when the file is gone.
     std::string NameOnDisk(int slot) const

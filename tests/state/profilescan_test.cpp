@@ -191,7 +191,7 @@ TEST_F(ProfileScanTest, ANewPlayerIsNeverSavedOverAKeptFile)
         // Over a kept file the new player is refused, with a line, and nothing changes.
         state.options.currentProfile = static_cast<uint8_t>(c.blocked);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(state.StartProfile("Zoe"));
+        EXPECT_EQ(state.StartProfile("Zoe"), kStartRefused);
         const std::string told = testing::internal::GetCapturedStderr();
         EXPECT_NE(told.find("Zoe"), std::string::npos) << told;
         EXPECT_EQ(state.GetProfileName(), "");
@@ -201,7 +201,7 @@ TEST_F(ProfileScanTest, ANewPlayerIsNeverSavedOverAKeptFile)
         const int free = static_cast<int>(std::find(c.slots.begin(), c.slots.end(), std::string()) - c.slots.begin());
         state.options.currentProfile = static_cast<uint8_t>(free);
         state.hintCharge = 44.0f;
-        EXPECT_TRUE(state.StartProfile("Zoe"));
+        EXPECT_EQ(state.StartProfile("Zoe"), kStartSaved);
         EXPECT_EQ(m_folder.NameOnDisk(free), "Zoe");
         EXPECT_EQ(ReadFile(m_folder.SlotFile(free)).size(), sizeof(ProfileRecord));
         EXPECT_EQ(state.hintCharge, 0.0f);
@@ -211,22 +211,30 @@ TEST_F(ProfileScanTest, ANewPlayerIsNeverSavedOverAKeptFile)
     }
 }
 
-// A folder where a slot's file should be can neither be read nor replaced: it is kept
-// as a file that could not be set aside is, and no player is moved into it only to be
-// lost from memory by the reload.
-TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
+// What is no file in a slot's place (a folder, a link to nothing as a save folder
+// synced from elsewhere and not mounted leaves, a pipe) can neither be read nor
+// replaced: it is kept as a file that could not be set aside is, the scan neither
+// waits on it nor moves a player into it (where the reload lost it from memory), and
+// with no player at all the first one is named beyond it.
+TEST_F(ProfileScanTest, WhatIsNoFileInASlotsPlaceIsKept)
 {
     struct Case {
         const char* what;
-        std::vector<std::string> slots; // "/" a folder
+        std::vector<std::string> slots; // "/" a folder, "@" a link to nothing, "|" a pipe
         int current;
-        std::vector<std::string> after; // the names on disk afterwards ("/" the folder)
+        std::vector<std::string> after; // what stands in each place afterwards
         int chosen;
     };
     const Case cases[] = {
         {"the player above stays where it is", {"Ada", "/", "Bob", "", ""}, 2, {"Ada", "/", "Bob", "", ""}, 2},
         {"the player above closes up beyond it", {"/", "", "Bob", "", ""}, 0, {"/", "Bob", "", "", ""}, 1},
         {"no player: the first is named beyond it", {"/", "", "", "", ""}, 0, {"/", "", "", "", ""}, 1},
+        {"a link to nothing, no player: the first is named beyond it", {"@", "", "", "", ""}, 0,
+         {"@", "", "", "", ""}, 1},
+        {"a pipe, no player: it is not waited on", {"|", "", "", "", ""}, 0, {"|", "", "", "", ""}, 1},
+        {"a pipe between two players", {"Ada", "|", "", "Bob", ""}, 3, {"Ada", "|", "Bob", "", ""}, 2},
+        {"a link to nothing and a pipe before the first free slot", {"@", "|", "", "", ""}, 0,
+         {"@", "|", "", "", ""}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -237,22 +245,33 @@ TEST_F(ProfileScanTest, AFolderInASlotsPlaceIsKept)
         CGameState& state = m_folder.State();
         state.options.currentProfile = static_cast<uint8_t>(c.current);
 
-        testing::internal::CaptureStderr();
+        CWarningCapture capture;
         const ProfileScan scan = state.ScanProfiles();
-        testing::internal::GetCapturedStderr();
 
         EXPECT_TRUE(scan.kept);
         for (int slot = 0; slot < kProfileSlots; ++slot) {
-            if (c.after[slot] == "/") {
-                EXPECT_EQ(ReadFile(m_folder.SlotFile(slot) + "/inside"), "a folder");
-                EXPECT_TRUE(state.IsSlotKept(slot)) << "slot " << slot;
-            } else {
-                EXPECT_EQ(m_folder.NameOnDisk(slot), c.after[slot]) << "slot " << slot;
+            EXPECT_EQ(m_folder.KindOnDisk(slot), c.after[slot]) << "slot " << slot;
+            const bool special = c.after[slot] == "/" || c.after[slot] == "@" || c.after[slot] == "|";
+            EXPECT_EQ(state.IsSlotKept(slot), special) << "slot " << slot;
+            if (special) {
+                EXPECT_TRUE(capture.Warned(m_folder.SlotFile(slot))) << "slot " << slot << ": " << capture.Lines();
             }
+        }
+        if (c.after[0] == "/") {
+            EXPECT_EQ(ReadFile(m_folder.SlotFile(0) + "/inside"), "a folder");
         }
         EXPECT_EQ(state.options.currentProfile, c.chosen);
         EXPECT_EQ(state.GetProfileName(), c.after[c.chosen]) << "the chosen player is loaded";
-        RemoveTree(m_folder.SlotFile(c.slots[0] == "/" ? 0 : 1));
+
+        // The first player goes into the chosen slot, never into one kept.
+        if (scan.noPlayer) {
+            EXPECT_EQ(state.StartProfile("Zoe"), kStartSaved);
+            EXPECT_EQ(m_folder.NameOnDisk(c.chosen), "Zoe");
+            for (int slot = 0; slot < c.chosen; ++slot)
+                EXPECT_EQ(m_folder.KindOnDisk(slot), c.after[slot]) << "slot " << slot;
+        }
+        for (int slot = 0; slot < kProfileSlots; ++slot)
+            RemoveTree(m_folder.SlotFile(slot));
     }
 }
 

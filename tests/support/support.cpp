@@ -12,6 +12,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +90,51 @@ void RemoveTree(const std::string& path)
 {
     std::error_code ignored;
     fs::remove_all(path, ignored);
+}
+
+CScratchMount::CScratchMount(const std::string& folder, size_t bytes) : m_folder(folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const std::string size = "size=" + std::to_string(bytes) + ",mode=0700";
+    if (mount("tmpfs", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size.c_str()) == 0)
+        m_mounted = true;
+    else
+        m_why = "cannot mount a tmpfs over " + folder + ": " + std::strerror(errno);
+}
+
+CScratchMount::~CScratchMount()
+{
+    if (m_mounted)
+        umount2(m_folder.c_str(), MNT_DETACH);
+}
+
+bool CScratchMount::MakeReadOnly()
+{
+    return m_mounted && mount(nullptr, m_folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                              nullptr) == 0;
+}
+
+bool CScratchMount::Fill()
+{
+    if (!m_mounted)
+        return false;
+    const int fd = open((m_folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string block(4096, 'f');
+    int error = 0;
+    for (;;) {
+        const ssize_t written = write(fd, block.data(), block.size());
+        if (written < 0) {
+            error = errno;
+            if (error == EINTR)
+                continue;
+            break;
+        }
+    }
+    close(fd);
+    return error == ENOSPC;
 }
 
 int RunCommand(const std::string& command, std::string* output)

@@ -42,6 +42,30 @@ bool PathExists(const std::string& path);
 void RemoveTree(const std::string& path);
 void MakeDirs(const std::string& path);
 
+// A small tmpfs mounted over a folder (made when missing) for the life of the object,
+// so that writes there can be made to fail for real: as root a read-only mode bit
+// stops no write, a read-only or full file system does. Mounting needs the right to
+// mount; without it Mounted() is false and Why() says why, for the test's skip.
+class CScratchMount {
+public:
+    CScratchMount(const std::string& folder, size_t bytes);
+    ~CScratchMount();
+    CScratchMount(const CScratchMount&) = delete;
+    CScratchMount& operator=(const CScratchMount&) = delete;
+    bool Mounted() const { return m_mounted; }
+    const std::string& Why() const { return m_why; }
+    // Every write on the mount fails from now on (EROFS).
+    bool MakeReadOnly();
+    // Every free block taken by one file, "filler" in the folder: the next write that
+    // needs a block fails (ENOSPC); making an empty file still works.
+    bool Fill();
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+    std::string m_why;
+};
+
 // Runs a shell command; returns its exit status (or -1) and fills its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 // For a forked child: becomes binary, started in folder by the shell, as a player

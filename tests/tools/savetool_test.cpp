@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/shell.h"
 #include "state/gamestate.h"
@@ -102,4 +104,19 @@ TEST(SaveTool, ReportsWhyTheGameRefusesAFile)
     Dump(dir / "missing.slm", &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(RunCommand(BinPath("save-tool") + " 2>/dev/null"), 2);
+
+    // As the game reads them: a link to a good file, a pipe nobody writes to and a
+    // folder are no files, and the tool says so at once.
+    std::string good(1828, '\0');
+    std::memcpy(&good[0], "Ada", 3);
+    WriteFile(dir / "good.slm", good);
+    std::filesystem::create_symlink(dir / "good.slm", dir / "slot1.slm");
+    ASSERT_EQ(mkfifo((dir / "slot3.slm").c_str(), 0600), 0);
+    MakeDirs(dir / "slot4.slm");
+    for (const char* name : {"slot1.slm", "slot3.slm", "slot4.slm"}) {
+        SCOPED_TRACE(name);
+        const std::string output = Dump(dir / name, &status);
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(output.find("cannot open " + (dir / name) + " (no regular file)"), std::string::npos) << output;
+    }
 }

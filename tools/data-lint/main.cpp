@@ -812,7 +812,7 @@ void CheckInterfaceKeys(const std::string& folder)
             keys.insert(Lower(cells[0]));
     }
     for (const char* key : {"title", "error1", "error2", "error5", "error6", "resolution1", "resolution2", "welcome",
-                            "nosound", "corrupt2", "corrupt3", "taken", "confirmquit", "confirmdel", "confirmreset",
+                            "nosound", "corrupt2", "corrupt3", "savefail", "taken", "confirmquit", "confirmdel", "confirmreset",
                             "nohintskip"}) {
         if (!keys.count(key))
             Problem("interface.txt", 0, "no key \"%s\": the game names it", key);

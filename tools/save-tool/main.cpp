@@ -72,13 +72,22 @@ void PrintRecords(const char* name, const uint8_t* records, int size)
     }
 }
 
+// The game reads only a regular file; the fault says what else stands there.
+void CannotOpen(const std::string& path, const std::string& fault)
+{
+    if (fault.empty())
+        std::fprintf(stderr, "save-tool: cannot open %s\n", path.c_str());
+    else
+        std::fprintf(stderr, "save-tool: cannot open %s (%s)\n", path.c_str(), fault.c_str());
+}
+
 int DumpOptions(const std::string& path)
 {
     CGameState state;
     g_GameState = &state;
     const int result = state.LoadOptionsFile(path);
     if (result == kLoadNoFile) {
-        std::fprintf(stderr, "save-tool: cannot open %s\n", path.c_str());
+        CannotOpen(path, state.GetLoadFault());
         return 1;
     }
     if (result == kLoadInvalid) {
@@ -104,7 +113,7 @@ int DumpProfile(const std::string& path)
     g_GameState = &state;
     const int result = state.LoadProfileFile(path);
     if (result == kLoadNoFile) {
-        std::fprintf(stderr, "save-tool: cannot open %s\n", path.c_str());
+        CannotOpen(path, state.GetLoadFault());
         return 1;
     }
     if (result == kLoadInvalid) {

@@ -196,7 +196,7 @@ bool CDevice::CreateRenderer()
     // the processor, the software renderer draws into a surface of ours instead.
     m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     if (m_renderer && !DrawsOnProcessor(m_renderer)) {
-        m_draws = std::make_unique<CDrawList>(m_renderer, false);
+        m_draws = std::make_unique<CDrawList>(m_renderer, nullptr);
         return true;
     }
     if (m_renderer)
@@ -219,7 +219,7 @@ bool CDevice::CreateRenderer()
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     // Only a surface of ours keeps the pixels of the last frame for the next one.
     if (m_renderer)
-        m_draws = std::make_unique<CDrawList>(m_renderer, m_surface != nullptr);
+        m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
     return m_renderer != nullptr;
 }
 
@@ -458,11 +458,8 @@ Result CDevice::Present()
         ++g_PresentCount;
         g_PresentedFirstRow = g_PresentedEndRow = 0;
         if (m_surface) {
-            m_draws->Resolve();
-            ApplyViewport();
-            const bool changed = m_draws->TakeChanged(&m_changedRows);
-            m_draws->EndFrame();
-            StretchToWindowSurface(changed);
+            FinishFrame();
+            StretchToWindowSurface(m_draws->TakeChanged(&m_changedRows));
         } else {
             CopyToWindow();
         }
@@ -725,6 +722,25 @@ SDL_Renderer* CDevice::GetRenderer()
         ApplyViewport();
     }
     return m_renderer;
+}
+
+void CDevice::FinishFrame()
+{
+    if (!m_draws)
+        return;
+    m_draws->EndFrame();
+    ApplyViewport();
+}
+
+void CDevice::KeepFrames(bool keep)
+{
+    m_keepFrames = keep;
+    if (!m_draws)
+        return;
+    m_draws->Resolve();
+    m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
+    m_draws->Forget(); // whatever the old list had not shown yet is shown
+    ApplyViewport();
 }
 
 bool CDevice::CanDraw() const

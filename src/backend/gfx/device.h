@@ -216,6 +216,12 @@ public:
     // For drawing with SDL directly (tests, benchmarks): the draws kept so far are drawn
     // first, and the next frame is drawn whole, since its picture is no longer known.
     SDL_Renderer* GetRenderer();
+    // Ends the frame as Present does, without showing it (benchmarks time frames so):
+    // what is kept is drawn, and the next frame is set against this one.
+    void FinishFrame();
+    // Drawn on the processor, frames are kept (the default) or every draw goes to the
+    // renderer at once, as on a GPU renderer; benchmarks set the two side by side.
+    void KeepFrames(bool keep);
     bool CanDraw() const;
     bool IsInScene() const { return m_inScene; }
     bool IsLost() const;
@@ -262,6 +268,7 @@ private:
     std::vector<RowSpan> m_writtenRows; // the target rows the last stretch wrote
     std::atomic<bool> m_windowResized{false}; // from the SDL event watch: the window's pixels are new or lost
     bool m_showWhole = true; // the next present shows the whole picture (a reset, a new gamma ramp)
+    bool m_keepFrames = true;
     Viewport m_viewport;
     GammaRamp m_gamma;
     State m_state = State::Operational;

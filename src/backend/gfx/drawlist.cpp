@@ -45,6 +45,18 @@ SDL_Rect Around(float left, float top, float right, float bottom, const SDL_Rect
     return SDL_IntersectRect(&box, &clip, &inside) ? inside : SDL_Rect{0, 0, 0, 0};
 }
 
+// A rectangle at whole pixels, as SDL fills it; false for any other.
+bool WholePixels(const SDL_FRect& r, SDL_Rect* out)
+{
+    constexpr float kFar = 1 << 20;
+    for (const float value : {r.x, r.y, r.w, r.h}) {
+        if (!(std::fabs(value) <= kFar) || value != std::floor(value))
+            return false;
+    }
+    *out = {static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h)};
+    return true;
+}
+
 bool SameUse(const TextureUse& a, const TextureUse& b)
 {
     return a.texture == b.texture && a.generation == b.generation && a.blend == b.blend && a.scale == b.scale &&
@@ -86,7 +98,10 @@ void CDrawList::Frame::Clear()
     indices.clear();
 }
 
-CDrawList::CDrawList(SDL_Renderer* renderer, bool keep) : m_renderer(renderer), m_keep(keep) {}
+CDrawList::CDrawList(SDL_Renderer* renderer, SDL_Surface* kept)
+    : m_renderer(renderer), m_surface(kept), m_keep(kept != nullptr)
+{
+}
 
 void CDrawList::Fill(const SDL_Rect* clip, const SDL_FRect& rect, SDL_Color colour, SDL_BlendMode blend)
 {
@@ -209,6 +224,8 @@ void CDrawList::Execute(const Command& command, const Frame& frame, const SDL_Ve
     }
     switch (command.kind) {
     case Kind::Fill:
+        if (area && FillKeptPixels(command, clip))
+            break;
         SDL_SetRenderDrawBlendMode(m_renderer, command.blend);
         SDL_SetRenderDrawColor(m_renderer, command.colour.r, command.colour.g, command.colour.b, command.colour.a);
         SDL_RenderFillRectF(m_renderer, &command.target);
@@ -233,6 +250,33 @@ void CDrawList::Execute(const Command& command, const Frame& frame, const SDL_Ve
                            command.indexCount);
         break;
     }
+}
+
+// SDL fills an opaque rectangle with streaming stores, which bypass the cache. Cut to
+// an area that the last frame's draws have just left in the cache (what is drawn
+// again), that costs several times a plain fill, the most of a redrawn frame's cost
+// beyond its drawing; such a fill is written here instead, after what SDL has queued.
+bool CDrawList::FillKeptPixels(const Command& command, const SDL_Rect& clip)
+{
+    SDL_Rect rect;
+    if (!m_surface || command.blend != SDL_BLENDMODE_NONE || !WholePixels(command.target, &rect))
+        return false;
+    const SDL_Rect surface = {0, 0, m_surface->w, m_surface->h};
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&rect, &clip, &inside) || !SDL_IntersectRect(&inside, &surface, &inside))
+        return true;
+    SDL_RenderFlush(m_renderer);
+    if (SDL_LockSurface(m_surface) != 0)
+        return false;
+    const SDL_Color& c = command.colour;
+    const Uint32 pixel = SDL_MapRGBA(m_surface->format, c.r, c.g, c.b, c.a);
+    for (int y = inside.y; y < inside.y + inside.h; ++y) {
+        Uint32* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(m_surface->pixels) +
+                                                static_cast<ptrdiff_t>(y) * m_surface->pitch);
+        std::fill_n(row + inside.x, inside.w, pixel);
+    }
+    SDL_UnlockSurface(m_surface);
+    return true;
 }
 
 bool CDrawList::Same(const Command& a, const Frame& af, const Command& b, const Frame& bf) const
@@ -317,8 +361,9 @@ void CDrawList::Resolve()
 {
     if (!m_keep || m_immediate)
         return;
-    const bool whole = BeginsWithWholeFill(m_frame);
-    if (whole && m_drawnValid) {
+    // Until the frame's first draw reaches it the buffer holds the drawn frame; once
+    // part of this one is in it, the draws after that part are drawn over it.
+    if (m_executed == 0 && m_drawnValid && BeginsWithWholeFill(m_frame)) {
         for (const SDL_Rect& area : Differences()) {
             for (const Command& command : m_frame.commands)
                 Execute(command, m_frame, nullptr, nullptr, &area);
@@ -331,42 +376,43 @@ void CDrawList::Resolve()
         }
     }
     m_executed = m_frame.commands.size();
-    m_drawn.commands = m_frame.commands;
-    m_drawn.vertices = m_frame.vertices;
-    m_drawn.indices = m_frame.indices;
-    m_drawnValid = whole;
     SDL_RenderSetClipRect(m_renderer, nullptr);
 }
 
 void CDrawList::EndFrame()
 {
-    if (m_immediate)
-        m_drawnValid = false; // part of the frame was drawn without being kept
-    m_immediate = false;
+    Resolve();
+    // The buffer is this frame's picture alone when every draw reached it through the
+    // list from a whole fill on; the frame's list then becomes the drawn one.
+    const bool described = m_keep && !m_immediate && BeginsWithWholeFill(m_frame);
+    std::swap(m_drawn, m_frame);
     m_frame.Clear();
+    m_drawnValid = described;
+    m_immediate = false;
     m_executed = 0;
 }
 
 void CDrawList::NoteChanged(const SDL_Rect& area)
 {
-    if (area.w > 0 && area.h > 0)
-        m_changed.push_back(area);
+    const int first = std::max(area.y, 0), end = std::min(area.y + area.h, kHeight);
+    if (area.w <= 0 || first >= end)
+        return;
+    // The spans that overlap or touch the new one become one with it, so that the list
+    // stays short however many frames end before a present takes it.
+    auto at = std::lower_bound(m_changed.begin(), m_changed.end(), first,
+                               [](const RowSpan& span, int row) { return span.end < row; });
+    RowSpan joined = {first, end};
+    auto past = at;
+    for (; past != m_changed.end() && past->first <= end; ++past) {
+        joined.first = std::min(joined.first, past->first);
+        joined.end = std::max(joined.end, past->end);
+    }
+    m_changed.insert(m_changed.erase(at, past), joined);
 }
 
 bool CDrawList::TakeChanged(std::vector<RowSpan>* rows)
 {
-    rows->clear();
-    std::sort(m_changed.begin(), m_changed.end(),
-              [](const SDL_Rect& a, const SDL_Rect& b) { return a.y < b.y; });
-    for (const SDL_Rect& area : m_changed) {
-        const int first = std::max(area.y, 0), end = std::min(area.y + area.h, kHeight);
-        if (first >= end)
-            continue;
-        if (!rows->empty() && rows->back().end >= first)
-            rows->back().end = std::max(rows->back().end, end);
-        else
-            rows->push_back({first, end});
-    }
+    rows->swap(m_changed);
     m_changed.clear();
     return !rows->empty();
 }
@@ -386,6 +432,8 @@ void CDrawList::BeforeTextureChange(const SDL_Texture* texture)
 
 void CDrawList::Forget()
 {
+    m_frame.Clear();
+    m_executed = 0;
     m_drawnValid = false;
     NoteChanged(kWhole);
 }

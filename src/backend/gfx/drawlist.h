@@ -5,7 +5,9 @@
 // only where the two differ: a still screen draws nothing, a video that shows a new
 // frame only its own rectangle (a draw reads its texture's generation, which every
 // change of the pixels renews). A frame that does not begin by filling the whole
-// buffer draws over what is there, as it would have at once.
+// buffer draws over what is there, as it would have at once. A frame costs the copy
+// of its draws into the list and their comparison with the drawn frame's; the list of
+// the frame shown becomes the drawn one as it stands, never copied.
 #pragma once
 
 #include <SDL.h>
@@ -29,8 +31,9 @@ struct TextureUse {
 
 class CDrawList {
 public:
-    // keep: kept for the frame (drawn on the processor); else each draw goes to SDL at once.
-    CDrawList(SDL_Renderer* renderer, bool keep);
+    // kept: the surface the renderer draws into on the processor, whose frames are
+    // kept; null: each draw goes to SDL at once.
+    CDrawList(SDL_Renderer* renderer, SDL_Surface* kept);
     CDrawList(const CDrawList&) = delete;
     CDrawList& operator=(const CDrawList&) = delete;
 
@@ -46,7 +49,8 @@ public:
 
     // Brings the back buffer up to the frame drawn so far (leaves SDL's clip unset).
     void Resolve();
-    // Ends the frame once it is resolved: the next draws begin the next frame.
+    // Resolves and ends the frame: the next draws begin the next frame, which is set
+    // against this one.
     void EndFrame();
     // True when the back buffer changed since the last call; the rows it may have
     // changed in go to *rows (in order, apart), the others are as they were.
@@ -54,9 +58,13 @@ public:
     // A texture is about to change its pixels or to go: a draw of this frame that
     // reads it is drawn first, and the rest of the frame is drawn at once.
     void BeforeTextureChange(const SDL_Texture* texture);
-    // The back buffer was drawn into or made anew outside the list: the next frame is
-    // drawn whole.
+    // The back buffer was drawn into or made anew outside the list: the draws kept so
+    // far describe it no more and are let go (those not yet drawn would have been
+    // drawn before), and the frame shown next is drawn whole, unless the draws after
+    // this begin with a whole fill.
     void Forget();
+    // Draws of this frame held so far (none where each goes to SDL at once).
+    size_t KeptDraws() const { return m_frame.commands.size(); }
 
 private:
     enum class Kind : uint8_t { Fill, Copy, CopyTurned, Geometry };
@@ -87,6 +95,7 @@ private:
     void NoteChanged(const SDL_Rect& area);
     void Execute(const Command& command, const Frame& frame, const SDL_Vertex* vertices, const int* indices,
                  const SDL_Rect* area);
+    bool FillKeptPixels(const Command& command, const SDL_Rect& clip);
     bool Same(const Command& a, const Frame& af, const Command& b, const Frame& bf) const;
     bool BeginsWithWholeFill(const Frame& frame) const;
     // Where the frame differs from the drawn one, grown over every draw that a smaller
@@ -94,13 +103,14 @@ private:
     std::vector<SDL_Rect> Differences() const;
 
     SDL_Renderer* m_renderer;
+    SDL_Surface* m_surface; // kept frames' pixels; null when frames are not kept
     bool m_keep;
     Frame m_frame;           // this frame's draws so far
     Frame m_drawn;           // the draws whose picture the back buffer holds
     bool m_drawnValid = false; // m_drawn began with a whole fill and is wholly in the buffer
     size_t m_executed = 0;   // draws of m_frame in the buffer already (drawn over, not redrawn)
     bool m_immediate = false; // the rest of this frame is drawn at once
-    std::vector<SDL_Rect> m_changed; // drawn into since the last TakeChanged
+    std::vector<RowSpan> m_changed; // rows drawn into since the last TakeChanged, in order, apart
 };
 
 } // namespace gfx

@@ -30,15 +30,22 @@ bool IsPng(const unsigned char* d, size_t n)
 // Images of the game are at most this large; larger sizes in a header are damage.
 constexpr int64_t kMaxImageSide = 16384;
 constexpr int64_t kMaxImagePixels = int64_t(16) << 20;
+// A progressive JPEG needs some ten scans; far more only make its decode slow.
+constexpr int64_t kMostJpegScans = 100;
 
 uint32_t BigEndian32(const unsigned char* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+uint32_t LittleEndian16(const unsigned char* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
+}
+
 uint32_t LittleEndian32(const unsigned char* p)
 {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+    return LittleEndian16(p) | LittleEndian16(p + 2) << 16;
 }
 
 // The image kinds the game reads (PNG, JPEG, BMP, TGA) and the size their header
@@ -88,6 +95,13 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
     }
     if (n >= 26 && d[0] == 'B' && d[1] == 'M') {
         *type = "BMP";
+        // The 12-byte core header has unsigned 16-bit sizes; every later one signed
+        // 32-bit sizes, a negative height meaning top-down rows.
+        if (LittleEndian32(d + 14) == 12) {
+            *w = LittleEndian16(d + 18);
+            *h = LittleEndian16(d + 20);
+            return true;
+        }
         *w = static_cast<int32_t>(LittleEndian32(d + 18));
         const int32_t height = static_cast<int32_t>(LittleEndian32(d + 22));
         *h = height < 0 ? -int64_t(height) : height;
@@ -100,6 +114,99 @@ bool ProbeImage(const unsigned char* d, size_t n, const char** type, int64_t* w,
         return true;
     }
     return false;
+}
+
+// A JPEG's scans as its decoder meets them, up to the end marker: marker segments are
+// passed over by their lengths, and entropy-coded data (or stray bytes, which the
+// decoder skips too) up to the next marker; stuffed bytes, fill and restart markers
+// stand alone. Each scan of a progressive picture is a pass over all its blocks, so
+// their number, not the file's size, gives the decoder's time.
+int64_t JpegScans(const unsigned char* d, size_t n)
+{
+    int64_t scans = 0;
+    size_t i = 2;
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) {
+            const void* next = std::memchr(d + i, 0xFF, n - i);
+            if (!next)
+                break;
+            i = static_cast<size_t>(static_cast<const unsigned char*>(next) - d);
+            continue;
+        }
+        const unsigned char marker = d[i + 1];
+        if (marker == 0xFF) {
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9 || i + 3 >= n)
+            break;
+        const size_t length = size_t(d[i + 2]) << 8 | d[i + 3];
+        if (length < 2)
+            break;
+        if (marker == 0xDA)
+            ++scans;
+        i += 2 + length;
+    }
+    return scans;
+}
+
+// The pixels a TGA's data holds whole, up to the w x h its header promises (the
+// decoder reads no further, and leaves what is missing empty). Uncompressed kinds
+// hold a fixed size a pixel; run-length packets are walked, each one byte and one
+// pixel value (a run) or its count of values (literal), so the walk costs at most the
+// file's size. Kinds the decoder does not read are left to it.
+int64_t TgaPixelsHeld(const unsigned char* d, size_t n, int64_t w, int64_t h)
+{
+    const int type = d[2];
+    const bool rle = type == 9 || type == 10 || type == 11;
+    if (!rle && type != 1 && type != 2 && type != 3)
+        return w * h;
+    const size_t bytesPerPixel = (size_t(d[16]) + 7) / 8;
+    const size_t mapEntries = d[1] == 1 ? LittleEndian16(d + 5) : 0;
+    size_t at = 18 + size_t(d[0]) + mapEntries * ((size_t(d[7]) + 7) / 8);
+    const size_t left = at < n ? n - at : 0;
+    if (!rle)
+        return bytesPerPixel == 0 ? w * h : std::min<int64_t>(w * h, int64_t(left / bytesPerPixel));
+    int64_t held = 0;
+    while (held < w * h && at < n) {
+        const size_t count = (d[at] & 0x7F) + 1;
+        const bool run = (d[at] & 0x80) != 0;
+        ++at;
+        const size_t room = (n - at) / std::max<size_t>(bytesPerPixel, 1);
+        const size_t whole = run ? (room >= 1 ? count : 0) : std::min(count, room);
+        held += static_cast<int64_t>(whole);
+        if (whole < count)
+            break;
+        at += (run ? 1 : count) * bytesPerPixel;
+    }
+    return std::min(held, w * h);
+}
+
+// What a header promises and the bytes cannot give, or a decode that would cost far
+// more than the file's size: refused before any decoder runs, and told.
+bool HoldsWhatItsHeaderSays(const char* type, const unsigned char* d, size_t n, int64_t w, int64_t h)
+{
+    if (std::strcmp(type, "JPG") == 0) {
+        const int64_t scans = JpegScans(d, n);
+        if (scans > kMostJpegScans) {
+            Warn(WarnArea::kGraphics, "a JPEG of %lld scans is refused (a picture has at most %lld)",
+                 static_cast<long long>(scans), static_cast<long long>(kMostJpegScans));
+            return false;
+        }
+    } else if (std::strcmp(type, "TGA") == 0) {
+        const int64_t held = TgaPixelsHeld(d, n, w, h);
+        if (held < w * h) {
+            Warn(WarnArea::kGraphics, "a TGA of %lldx%lld is cut short: it holds %lld of its %lld pixels; refused",
+                 static_cast<long long>(w), static_cast<long long>(h), static_cast<long long>(held),
+                 static_cast<long long>(w * h));
+            return false;
+        }
+    }
+    return true;
 }
 
 // The file's own format as the loaders of the Parts report it. PNG is read from its
@@ -227,6 +334,8 @@ bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* imag
              static_cast<long long>(w), static_cast<long long>(h));
         return false;
     }
+    if (!HoldsWhatItsHeaderSays(type, data, size, w, h))
+        return false;
     SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, type);
     return FillImage(surface, data, size, image);
 }

@@ -86,6 +86,12 @@ bool IsRegularFile(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool IsPlainFile(const std::string& path)
+{
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool PathExists(const std::string& path)
 {
     struct stat info;
@@ -102,10 +108,43 @@ bool RemoveFile(const std::string& path)
     return unlink(path.c_str()) == 0;
 }
 
+bool ReadPlainFile(const std::string& path, void* data, size_t size, size_t* got)
+{
+    *got = 0;
+    // No link is followed, and opening a pipe without a writer does not wait; what
+    // was opened is read only when it is a regular file.
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return false;
+    }
+    unsigned char* bytes = static_cast<unsigned char*>(data);
+    while (*got < size) {
+        const ssize_t count = read(fd, bytes + *got, size - *got);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        *got += static_cast<size_t>(count);
+    }
+    close(fd);
+    return true;
+}
+
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size)
 {
+    // A link, a pipe or a folder at path was not made by the game: it stays.
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        return false;
+    // What stands at the temporary name goes first (a link there would be written
+    // through, a pipe would hold the write); a folder stays, and the open fails.
     const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    unlink(temporary.c_str());
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);

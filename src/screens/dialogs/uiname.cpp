@@ -170,9 +170,13 @@ void CUiName::OnAction(const char* word, const char* argument)
         g_EventLoop->QueueEvent("action", "player", nameText.c_str());
         return;
     }
-    // The slot may still hold a file that could not be set aside: it stays whole.
-    if (g_GameState && !g_GameState->StartProfile(nameText.c_str()))
+    // The slot may still hold a file that could not be set aside: it stays whole. A
+    // player whose file cannot be written plays on, but is told so.
+    const ProfileStart start = g_GameState ? g_GameState->StartProfile(nameText.c_str()) : kStartSaved;
+    if (start == kStartRefused)
         g_EventLoop->AddEvents("scene open ui_ok corrupt3", nullptr);
+    else if (start == kStartUnsaved)
+        g_EventLoop->AddEvents("scene open ui_ok savefail", nullptr);
 }
 
 bool CUiName::TestAction(const char* word, const char*)

@@ -34,6 +34,14 @@ void Queue(const char* script)
         g_EventLoop->AddEvents(script, nullptr);
 }
 
+// A player whose save failed with nothing of it on disk plays on in memory only: the
+// player is told, never greeted as if it were kept.
+void TellIfUnsaved(ProfileSave saved)
+{
+    if (saved == kSaveNoFile)
+        Queue("scene open ui_ok savefail");
+}
+
 // What a stored name field can hold: at most 15 characters.
 std::string StoredName(const std::string& text)
 {
@@ -68,20 +76,27 @@ void CUiProfiles::Open(const char* screenName, CScene* owner)
 
 void CUiProfiles::ReadRows()
 {
-    // The rows end at the first free slot: that is where a new player goes. A slot
-    // still holding a file that could not be set aside is no free slot: its row
-    // shows no name, and the players beyond it stay listed.
+    // Every slot up to the last one holding a player or a kept file is a row. A slot
+    // among them without a name (a file kept in its place, or a slot left free by a
+    // player that could not move down) shows no name and chooses nobody.
     rowCount = 0;
-    for (int slot = 0; slot < kProfileRows; ++slot)
-        rowNames[slot].clear();
     for (int slot = 0; slot < kProfileRows; ++slot) {
         const char* field = g_GameState->GetRecord(slot).name;
-        if (field[0] != '\0')
-            rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
-        else if (!g_GameState->IsSlotKept(slot))
-            break;
-        rowCount = static_cast<int16_t>(slot + 1);
+        rowNames[slot].assign(field, strnlen(field, kProfileTextSize - 1));
+        if (!rowNames[slot].empty() || g_GameState->IsSlotKept(slot))
+            rowCount = static_cast<int16_t>(slot + 1);
     }
+}
+
+int CUiProfiles::FirstFreeSlot() const
+{
+    if (!g_GameState)
+        return -1;
+    for (int slot = 0; slot < std::min<int>(capacity, kProfileRows); ++slot) {
+        if (g_GameState->GetRecord(slot).name[0] == '\0' && !g_GameState->IsSlotKept(slot))
+            return slot;
+    }
+    return -1;
 }
 
 int CUiProfiles::PlayerRows() const
@@ -94,11 +109,13 @@ int CUiProfiles::PlayerRows() const
 
 int CUiProfiles::NearestPlayer(int slot) const
 {
-    for (int i = slot; i < rowCount && i < kProfileRows; ++i) {
+    const int rows = std::min<int>(rowCount, kProfileRows);
+    const int from = std::clamp(slot, 0, std::max(rows - 1, 0));
+    for (int i = from; i < rows; ++i) {
         if (!rowNames[i].empty())
             return i;
     }
-    for (int i = std::min<int>(slot, rowCount) - 1; i >= 0; --i) {
+    for (int i = from - 1; i >= 0; --i) {
         if (!rowNames[i].empty())
             return i;
     }
@@ -107,10 +124,21 @@ int CUiProfiles::NearestPlayer(int slot) const
 
 void CUiProfiles::ChooseSlot(int slot)
 {
-    if (!g_GameState)
+    if (!g_GameState || slot < 0 || slot >= kProfileRows)
         return;
     g_GameState->options.currentProfile = static_cast<uint8_t>(slot);
     g_GameState->SaveOptions();
+}
+
+void CUiProfiles::AskForFirstPlayer(const char* message)
+{
+    // As at a first start, over the main menu, into the first free slot.
+    const int free = FirstFreeSlot();
+    ChooseSlot(free >= 0 ? free : kProfileRows - 1);
+    std::string script = "scene close, scene open ui_name first";
+    if (message)
+        script += std::string(", scene open ui_ok ") + message;
+    Queue(script.c_str());
 }
 
 bool CUiProfiles::ChoosePlayer(int slot)
@@ -125,9 +153,9 @@ bool CUiProfiles::ChoosePlayer(int slot)
     // saved): its file goes aside as a damaged one's does, as the main menu's scan does.
     const bool nameless = result == kLoadOk && g_GameState->GetProfileName().empty();
     if (result != kLoadInvalid && !nameless) {
-        if (result == kLoadNoFile)
-            g_GameState->SaveProfile();
         g_GameState->SaveOptions();
+        if (result == kLoadNoFile)
+            TellIfUnsaved(g_GameState->SaveProfile());
         return true;
     }
     // A file that could not be set aside stays in its slot, whole: no player moves
@@ -140,16 +168,11 @@ bool CUiProfiles::ChoosePlayer(int slot)
     } else {
         chosen = RemoveRow(slot, previous);
     }
-    if (PlayerRows() == 0) {
-        // Nobody is left: the first player is asked for over the main menu, as at a
-        // first start, in the first free slot.
-        options.currentProfile = static_cast<uint8_t>(std::min<int>(rowCount, kProfileRows - 1));
-        g_GameState->SaveOptions();
-        Queue(kept ? "scene close, scene open ui_name first, scene open ui_ok corrupt3"
-                   : "scene close, scene open ui_name first, scene open ui_ok corrupt2");
+    chosen = NearestPlayer(chosen);
+    if (chosen < 0) {
+        AskForFirstPlayer(kept ? "corrupt3" : "corrupt2");
         return false;
     }
-    chosen = NearestPlayer(std::min<int>(chosen, rowCount - 1));
     options.currentProfile = static_cast<uint8_t>(chosen);
     if (chosen != previous)
         g_GameState->SaveOptions();
@@ -257,7 +280,7 @@ bool CUiProfiles::TestAction(const char* word, const char*)
     if (!word)
         return false;
     if (EqualsNoCase(word, "new"))
-        return rowCount < capacity;
+        return FirstFreeSlot() >= 0;
     if (EqualsNoCase(word, "delete"))
         return PlayerRows() > 1;
     return false;
@@ -283,28 +306,26 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
         }
         break;
     }
-    if (rowCount >= capacity) {
-        Warn(WarnArea::kScreen, "profiles: %d players already; \"%s\" is not added", rowCount, name.c_str());
-        return;
-    }
-    const int slot = rowCount;
-    if (g_GameState->GetRecord(slot).name[0] != '\0') {
-        Warn(WarnArea::kScreen, "profiles: slot %d holds another player; \"%s\" is not added", slot,
-             name.c_str());
+    // Only a slot without a player and without a file kept in it is taken.
+    const int slot = FirstFreeSlot();
+    if (slot < 0) {
+        Warn(WarnArea::kScreen, "profiles: no free slot; \"%s\" is not added", name.c_str());
         return;
     }
     OptionsBlock& options = g_GameState->options;
     const uint8_t previous = options.currentProfile;
     options.currentProfile = static_cast<uint8_t>(slot);
-    if (!g_GameState->StartProfile(name.c_str())) {
+    const ProfileStart start = g_GameState->StartProfile(name.c_str());
+    if (start == kStartRefused) {
         // The slot still holds a file that could not be set aside.
         options.currentProfile = previous;
         Queue("scene open ui_ok corrupt3");
         return;
     }
     g_GameState->SaveOptions();
-    rowNames[slot] = name;
-    ++rowCount;
+    ReadRows();
+    if (start == kStartUnsaved)
+        TellIfUnsaved(kSaveNoFile);
     if (scene)
         scene->RefreshObjects();
 }
@@ -325,12 +346,20 @@ void CUiProfiles::DeletePlayer()
     if (!g_GameState->DeleteProfile())
         return;
     RemoveRow(current, current);
-    const int next = NearestPlayer(std::min<int>(current, rowCount - 1));
+    // The current slot always names a row's player: the nearest one left, wherever
+    // the moves left it (one that could not move stays where its file is).
+    const int next = NearestPlayer(current);
+    if (next < 0) {
+        AskForFirstPlayer(nullptr);
+        return;
+    }
     if (next != current)
         ChooseSlot(next);
     // The charges are still the deleted player's; the next save would give them to
-    // the player now current, so they become that player's own.
+    // the player now current, so they become that player's own. A player whose file
+    // could not move with it is written at once, and told when that fails.
     g_GameState->LoadCharges();
+    TellIfUnsaved(g_GameState->SaveProfile());
     if (scene)
         scene->RefreshObjects();
 }

@@ -2,7 +2,8 @@
 // repeated while it names an item that cannot be taken, as the game always drew, but
 // only when some item can be taken, and after a fixed number of tries the next one
 // that can, in file order, is taken instead. A scene with too few choices therefore
-// gets a shorter list, never a hang.
+// gets a shorter list, never a hang. A new list takes only what can be found (an item
+// the scene shows, a set whose every part it shows), as a restored list must be.
 #include "screens/hog/hoglist.h"
 
 #include <algorithm>
@@ -25,6 +26,25 @@ std::vector<int> ObjectsOf(const HogItem& item)
 bool Contains(const std::vector<int>& values, int value)
 {
     return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// The scene shows the object, so a click can find it (an object that is no item of
+// the scene's is left to the data linter, which refuses such set parts).
+bool IsShown(const std::vector<HogItem>& items, int object)
+{
+    const auto item =
+        std::find_if(items.begin(), items.end(), [object](const HogItem& i) { return i.object == object; });
+    return item == items.end() || item->visible;
+}
+
+// Every object the item brings in can be found: the item, or each part of its set.
+bool CanBeFound(const std::vector<HogItem>& items, const HogItem& item)
+{
+    for (const int object : ObjectsOf(item)) {
+        if (!IsShown(items, object))
+            return false;
+    }
+    return true;
 }
 
 // A draw below count, repeated while it is not acceptable; after the limit, the
@@ -108,7 +128,7 @@ bool CHogList::Build(const std::vector<HogItem>& items, const HogRandom& random,
     int requiredCount = 0;
     std::vector<int> reserved; // their objects, which no random draw may bring in
     for (int i = 0; i < itemCount && i < kHogDrawableItems && requiredCount < kHogRequiredItems; ++i) {
-        if (!items[i].required || !items[i].visible)
+        if (!items[i].required || !CanBeFound(items, items[i]))
             continue;
         required[requiredCount] = i;
         // The second one's position is drawn again only while it equals the first one's.
@@ -121,7 +141,7 @@ bool CHogList::Build(const std::vector<HogItem>& items, const HogRandom& random,
     }
 
     auto drawable = [&](int i) {
-        return i < kHogDrawableItems && items[i].visible && i != required[0] && i != required[1] &&
+        return i < kHogDrawableItems && CanBeFound(items, items[i]) && i != required[0] && i != required[1] &&
                CanDraw(items[i], reserved);
     };
 
@@ -201,9 +221,7 @@ HogRestore CHogList::Restore(const std::vector<HogItem>& items, const HogRecord&
     }
     // A thing still to find that the scene does not show can never be clicked.
     for (const HogListEntry& entry : m_entries) {
-        const auto item = std::find_if(items.begin(), items.end(),
-                                       [&entry](const HogItem& i) { return i.object == entry.object; });
-        if (!entry.found && item != items.end() && !item->visible) {
+        if (!entry.found && !IsShown(items, entry.object)) {
             Clear();
             return HogRestore::Refused;
         }

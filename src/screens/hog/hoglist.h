@@ -64,9 +64,10 @@ public:
     // A record holds a list when its byte 0 or byte 1 is not zero.
     static bool HasList(const HogRecord& list);
 
-    // Draws a new list over the items; the found masks start empty. False, with no
-    // entries and the record untouched, when no position could be filled (no items,
-    // or none that can be listed).
+    // Draws a new list over the items that can be found (shown, or a set whose every
+    // part is shown, since Restore refuses any other); the found masks start empty.
+    // False, with no entries and the record untouched, when no position could be
+    // filled (no items, or none that can be listed).
     bool Build(const std::vector<HogItem>& items, const HogRandom& random, HogRecord* list);
     // Restores a stored list; found entries are marked and the completed positions
     // counted. A list whose every position is found counts as no list. A record naming

@@ -96,8 +96,6 @@ void CPuzzleMill::StepRing(int ring, float dt)
         return;
     if (m_rules.ContinueTurn(ring))
         MoveRing(ring);
-    else if (!m_savePending)
-        SaveState(); // long frames delayed the last steps past the store a second after the start
 }
 
 void CPuzzleMill::Turn(int ring, int direction)

@@ -4,8 +4,9 @@
 // rings' other places in order), answers the turn and slide words of the scene's hot
 // spots, moves every ball of a turning ring one place every 0.2 seconds for the turn's
 // five steps, slides the square with its four balls, stores the state at once after a
-// slide and one second after a turn started (again when the turn ends later than that),
-// and reports the solve by its name. It takes no clicks of its own.
+// slide and one second after a turn started (the board the turn ends on, however long
+// its frames made its steps), and reports the solve by its name. It takes no clicks of
+// its own.
 #pragma once
 
 #include <array>

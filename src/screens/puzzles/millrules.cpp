@@ -1,4 +1,6 @@
 // The mill's rings, turns and square slides, the scatter of a new game and the block.
+// The block holds boards at rest only: a turn under way is stored as it will end, so
+// a game left before its last step comes back as the screen was going to show it.
 // The scatter is repeated while two special balls are neighbours and also while one
 // lies in the square, so a new game never starts with one there; its repeats are
 // bounded and end on a fixed scatter.
@@ -128,22 +130,34 @@ BlockRead CMillRules::Load(const PuzzleBlock& block)
     return read;
 }
 
+CMillRules::Board CMillRules::RestingBoard() const
+{
+    Board board = m_board;
+    for (int ring : {kMillLeftRing, kMillRightRing}) {
+        if (SquareRing() != ring)
+            continue;
+        for (int step = 0; step < m_stepsLeft[ring]; ++step)
+            StepPlaces(board.ball[ring], m_direction[ring]);
+    }
+    return board;
+}
+
 PuzzleBlock CMillRules::SaveBlock() const
 {
+    const Board board = RestingBoard();
     Codes codes;
-    codes.side = m_board.side;
+    codes.side = board.side;
     for (int ring : {kMillLeftRing, kMillRightRing}) {
         for (int place = 0; place < kMillPlaces; ++place) {
-            const int ball = m_board.ball[ring][place];
+            const int ball = board.ball[ring][place];
             codes.code[ring][place] = ball < 0 ? 0 : IsSpecial(ball) ? 2 : 1;
         }
     }
     return WritePuzzleBlock(PuzzleBlock{}, codes, Fields);
 }
 
-void CMillRules::Step(int ring, int direction)
+void CMillRules::StepPlaces(std::array<int, kMillPlaces>& places, int direction)
 {
-    auto& places = m_board.ball[ring];
     if (direction == kMillUp) {
         for (int place = kMillPlaces - 1; place > 0; --place) // the ball of place k moves to k + 1
             std::swap(places[place], places[place - 1]);
@@ -151,6 +165,11 @@ void CMillRules::Step(int ring, int direction)
         for (int place = 0; place + 1 < kMillPlaces; ++place) // the ball of place k moves to k - 1
             std::swap(places[place], places[place + 1]);
     }
+}
+
+void CMillRules::Step(int ring, int direction)
+{
+    StepPlaces(m_board.ball[ring], direction);
     m_rotating[ring] = true;
 }
 

@@ -42,7 +42,8 @@ public:
     // numbered anew in place order, left ring first.
     BlockRead Load(const PuzzleBlock& block);
     // Byte 0 the side (4 left, 5 right); 1-18 the left ring's places, 19-36 the right
-    // ring's: 0 empty, 1 plain ball, 2 special ball; 37-63 zero.
+    // ring's: 0 empty, 1 plain ball, 2 special ball; 37-63 zero. During a turn, the
+    // board the turn ends on.
     PuzzleBlock SaveBlock() const;
 
     // Starts a turn of the ring holding the square (not while it turns) with its first step.
@@ -74,7 +75,10 @@ private:
     };
     static void Fields(CBlockFields& io, Codes& codes);
     bool Shift(int from, int side);
+    static void StepPlaces(std::array<int, kMillPlaces>& places, int direction);
     void Step(int ring, int direction);
+    // The board with the steps left of a running turn taken.
+    Board RestingBoard() const;
     void ScatterOnce();
     bool ScatterDone() const;
 

@@ -12,7 +12,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <sstream>
+#include <memory>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -59,7 +63,7 @@ protected:
     }
     // One step: "row N" clicks a row, "click FILE" an object, "type TEXT" types ('\r'
     // is Enter), "script COMMANDS" runs commands as a button's would, "damage N" cuts
-    // slot N's file short, "remove N" removes it, "folder N" puts a folder (not empty)
+    // slot N's file short ("damage N L" with bytes of the letter L), "remove N" removes it, "folder N" puts a folder (not empty)
     // in its place, "message KEY" checks the message shown and dismisses it.
     void Do(const std::string& step)
     {
@@ -81,7 +85,9 @@ protected:
             g_EventLoop->AddEvents(rest.c_str(), nullptr);
             Settle();
         } else if (word == "damage") {
-            testing_support::WriteFile(SlotPath(std::stoi(rest)), kDamaged);
+            // "damage N L": cut short with bytes of the letter L instead.
+            testing_support::WriteFile(SlotPath(std::stoi(rest)),
+                                       rest.size() > 2 ? std::string(kDamaged.size(), rest[2]) : kDamaged);
         } else if (word == "remove") {
             std::remove(SlotPath(std::stoi(rest)).c_str());
         } else if (word == "folder") {
@@ -98,6 +104,9 @@ protected:
     {
         ASSERT_EQ(Current(), "scenes\\ui\\ui_ok.slm");
         EXPECT_EQ(g_CurrentScene->openParam, key);
+        const CUiOk* box = ScreenOf<CUiOk>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->message.empty()) << "the sample has a text for \"" << key << "\"";
         ClickObject("button_ok");
     }
 
@@ -415,6 +424,230 @@ INSTANTIATE_TEST_SUITE_P(
                   {"message corrupt3", "click menu_players", "damage 1", "row 1", "message corrupt2"},
                   {"Ada", "Cy", "/", "", ""}, {"Ada", "Cy", "", "", ""}, 0, "is no file"}),
     [](const ::testing::TestParamInfo<StuckCase>& info) { return std::string(info.param.name); });
+
+// Save folders as the review found them: a player's file that became a folder or a
+// link after the main menu's check, a link to nothing or a pipe in a slot's place, a
+// link or a pipe at the temporary name, a second damaged file in one slot, and a
+// read-only or full file system (a tmpfs mounted over the save folder, which needs
+// the right to mount; skipped otherwise). Each row ends with every place of the
+// folder checked byte for byte, the rows, the current slot, the options file, and
+// every message the player was shown (each one checked where it shows, then
+// dismissed); a save that fails is told, and a current slot always names a row.
+struct FolderCase {
+    const char* name;
+    std::vector<std::string> slots;   // at start-up: a player, "!" a damaged file ("!e" of other bytes),
+                                      // "@" a link to nothing, "|" a pipe, "/" a folder, "" nothing
+    std::vector<std::string> prepare; // before start-up: "bad N" an older damaged copy ("older" bytes) at
+                                      // slotN.slm.bad, "tmpfolder N", "tmplink N M" (to slot M's file) or
+                                      // "tmppipe N" at slotN.slm.tmp, "ro" or "full" the mount made so
+    int current;                      // the options' slot at start-up; -1 no options file
+    std::vector<std::string> steps;   // as Do's, and "link N M": slot N's file replaced by a link to slot M's
+    std::vector<std::string> after;   // what stands in each place afterwards, as in slots
+    std::vector<std::string> rows;    // the popup's rows at the end ({} when the game is on the main menu)
+    int chosen;
+    const char* current_name;         // the current player in memory
+    int options;                      // the options file's slot afterwards; -1 no file
+    std::map<int, std::vector<std::string>> aside = {}; // a slot's copies from .bad up, as in slots
+};
+
+void PrintTo(const FolderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FolderTable : public Profiles, public ::testing::WithParamInterface<FolderCase> {
+protected:
+    static std::string Damaged(const std::string& kind) { return std::string(100, kind.size() > 1 ? kind[1] : 'd'); }
+    static std::string Aside(int slot, int age)
+    {
+        return SlotPath(slot) + (age == 0 ? ".bad" : ".bad." + std::to_string(age));
+    }
+
+    void Make(int slot, const std::string& kind)
+    {
+        const std::string path = SlotPath(slot);
+        if (kind.empty())
+            return;
+        if (kind[0] == '!') {
+            testing_support::WriteFile(path, Damaged(kind));
+        } else if (kind == "@") {
+            std::filesystem::create_symlink(path + ".nowhere", path);
+        } else if (kind == "|") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (kind == "/") {
+            testing_support::WriteFile(path + "/inside", "a folder");
+        } else {
+            m_files[kind] = PlayerFile(kind, 10 + slot, 20 + slot, "town_square");
+            testing_support::WriteFile(path, m_files[kind]);
+        }
+    }
+
+    // What stands at path is what kind says.
+    void Check(const std::string& path, const std::string& kind)
+    {
+        SCOPED_TRACE(path + " should hold \"" + kind + "\"");
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (kind.empty()) {
+            EXPECT_FALSE(std::filesystem::exists(status));
+        } else if (kind == "@") {
+            EXPECT_TRUE(std::filesystem::is_symlink(status));
+        } else if (kind == "|") {
+            EXPECT_TRUE(std::filesystem::is_fifo(status));
+        } else if (kind == "/") {
+            EXPECT_EQ(testing_support::ReadFile(path + "/inside"), "a folder");
+        } else {
+            ASSERT_TRUE(std::filesystem::is_regular_file(status));
+            const std::string bytes = testing_support::ReadFile(path);
+            EXPECT_TRUE(bytes == (kind == "older" ? "older" : kind[0] == '!' ? Damaged(kind) : Expected(kind)));
+        }
+    }
+
+    std::unique_ptr<testing_support::CScratchMount> m_mount;
+};
+
+TEST_P(FolderTable, NoSaveIsLostNorAFailureShownAsASuccess)
+{
+    const FolderCase& c = GetParam();
+    testing_support::MakeDirs(SaveFolder());
+    const bool mounted = std::find_if(c.prepare.begin(), c.prepare.end(), [](const std::string& step) {
+                             return step == "ro" || step == "full";
+                         }) != c.prepare.end();
+    if (mounted) {
+        m_mount = std::make_unique<testing_support::CScratchMount>(SaveFolder(), 256 * 1024);
+        if (!m_mount->Mounted())
+            GTEST_SKIP() << m_mount->Why();
+    }
+    for (size_t slot = 0; slot < c.slots.size(); ++slot)
+        Make(static_cast<int>(slot), c.slots[slot]);
+    if (c.current >= 0)
+        testing_support::WriteFile(OptionsPath(), OptionsFile(c.current));
+    bool tmpFolder[kProfileSlots] = {};
+    for (const std::string& step : c.prepare) {
+        std::istringstream words(step);
+        std::string word;
+        int slot = 0;
+        int other = 0;
+        words >> word >> slot >> other;
+        const std::string tmp = SlotPath(slot) + ".tmp";
+        if (word == "bad") {
+            testing_support::WriteFile(Aside(slot, 0), "older");
+        } else if (word == "tmpfolder") {
+            testing_support::WriteFile(tmp + "/inside", "a folder");
+            tmpFolder[slot] = true;
+        } else if (word == "tmplink") {
+            std::filesystem::create_symlink(SlotPath(other), tmp);
+        } else if (word == "tmppipe") {
+            ASSERT_EQ(mkfifo(tmp.c_str(), 0600), 0);
+        } else if (word == "ro") {
+            ASSERT_TRUE(m_mount->MakeReadOnly());
+        } else if (word == "full") {
+            ASSERT_TRUE(m_mount->Fill());
+        }
+    }
+    StartAtMenu();
+    for (const std::string& step : c.steps) {
+        if (step.rfind("link ", 0) == 0) {
+            const int slot = step[5] - '0';
+            std::remove(SlotPath(slot).c_str());
+            std::filesystem::create_symlink(SlotPath(step[7] - '0'), SlotPath(slot));
+        } else {
+            Do(step);
+        }
+    }
+
+    // Every message was dismissed where it showed: none is left.
+    EXPECT_EQ(Current(), c.rows.empty() ? kMenuScene : kProfilesScene);
+    for (int slot = 0; slot < kProfileSlots; ++slot) {
+        Check(SlotPath(slot), slot < static_cast<int>(c.after.size()) ? c.after[slot] : "");
+        if (!tmpFolder[slot]) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(SlotPath(slot) + ".tmp")))
+                << "slot " << slot << ": no temporary file is left";
+        }
+        const auto copies = c.aside.find(slot);
+        for (int age = 0; age < 3; ++age) {
+            const bool listed = copies != c.aside.end() && age < static_cast<int>(copies->second.size());
+            Check(Aside(slot, age), listed ? copies->second[age] : "");
+        }
+    }
+    EXPECT_EQ(g_GameState->options.currentProfile, c.chosen);
+    EXPECT_EQ(g_GameState->GetProfileName(), c.current_name);
+    ASSERT_EQ(testing_support::PathExists(OptionsPath()), c.options >= 0);
+    if (c.options >= 0) {
+        // Without an options file the game started with the default full screen.
+        EXPECT_EQ(testing_support::ReadFile(OptionsPath()), OptionsFile(c.options, 5, 7, c.current < 0 ? 1 : 0));
+    }
+    if (!c.rows.empty()) {
+        const CUiProfiles* screen = ScreenOf<CUiProfiles>();
+        ASSERT_NE(screen, nullptr);
+        int count = 0;
+        for (int slot = 0; slot < kProfileSlots; ++slot) {
+            const std::string row = slot < static_cast<int>(c.rows.size()) ? c.rows[slot] : "";
+            EXPECT_EQ(screen->rowNames[slot], row) << "row " << slot;
+            if (slot < static_cast<int>(c.rows.size()))
+                count = slot + 1;
+        }
+        EXPECT_EQ(screen->rowCount, count);
+        EXPECT_EQ(screen->rowNames[c.chosen], c.current_name) << "the current slot names a row";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FolderTable,
+    ::testing::Values(
+        // Deleting the current player before one whose file can no longer move: that
+        // player stays where it is, listed, and becomes current; its save fails, and
+        // that is told.
+        FolderCase{"DeletingBeforeAPlayerWhoseFileBecameAFolder", {"Ada", "Bob"}, {}, 0,
+                   {"click menu_players", "folder 1", "script action confirmdel", "message savefail"}, {"", "/"},
+                   {"", "Bob"}, 1, "Bob", 1},
+        FolderCase{"DeletingBeforeAPlayerWhoseFileBecameALink", {"Ada", "Bob"}, {}, 0,
+                   {"click menu_players", "link 1 0", "script action confirmdel", "message savefail"}, {"", "@"},
+                   {"", "Bob"}, 1, "Bob", 1},
+        FolderCase{"DeletingMovesTheNextPlayerPastOneThatCannotMove", {"Ada", "Bob", "Cy"}, {}, 0,
+                   {"click menu_players", "folder 1", "script action confirmdel"}, {"Cy", "/"}, {"Cy", "Bob"}, 0,
+                   "Cy", 0},
+        // A new player then fills the free slot left before the one that stayed.
+        FolderCase{"ANewPlayerFillsTheSlotLeftFree", {"Ada", "Bob"}, {}, 0,
+                   {"click menu_players", "folder 1", "script action confirmdel", "message savefail",
+                    "click button_newplayer", "type Dee\r"},
+                   {"Dee", "/"}, {"Dee", "Bob"}, 0, "Dee", 0},
+        // A link to nothing (a synced folder not mounted) is no free slot: the first
+        // player is named beyond it, and the link stays.
+        FolderCase{"AFirstPlayerIsNamedBeyondALinkToNothing", {"@"}, {}, -1, {"message corrupt3", "type Zoe\r"},
+                   {"@", "Zoe"}, {}, 1, "Zoe", 1},
+        // A pipe in a slot's place holds nothing up and is left alone.
+        FolderCase{"APipeInASlotsPlaceIsKept", {"Ada", "|"}, {}, 0, {"message corrupt3", "click menu_players"},
+                   {"Ada", "|"}, {"Ada", ""}, 0, "Ada", 0},
+        // What stands at the temporary name is not written through nor waited on.
+        FolderCase{"ALinkAtTheTemporaryNameIsNotWrittenThrough", {"Ada", "Bob"}, {"tmplink 0 1"}, 0,
+                   {"click menu_players", "row 1", "row 0"}, {"Ada", "Bob"}, {"Ada", "Bob"}, 0, "Ada", 0},
+        FolderCase{"APipeAtTheTemporaryNameHoldsNoSaveUp", {"Ada", "Bob"}, {"tmppipe 0"}, 0,
+                   {"click menu_players", "row 1", "row 0"}, {"Ada", "Bob"}, {"Ada", "Bob"}, 0, "Ada", 0},
+        // A new player whose file cannot be written plays on, told so: the welcome is
+        // no promise that anything was kept.
+        FolderCase{"AFirstPlayerThatCannotBeSavedIsTold", {}, {"tmpfolder 0"}, -1, {"type Zoe\r", "message savefail"},
+                   {}, {}, 0, "Zoe", -1},
+        FolderCase{"AFirstPlayerInAReadOnlyFolderIsTold", {}, {"ro"}, -1, {"type Zoe\r", "message savefail"}, {},
+                   {}, 0, "Zoe", -1},
+        FolderCase{"ANewPlayerOnAFullDiskIsTold", {"Ada"}, {"full"}, 0,
+                   {"click menu_players", "click button_newplayer", "type Dee\r", "message savefail"}, {"Ada"},
+                   {"Ada", "Dee"}, 1, "Dee", 0},
+        FolderCase{"ANewPlayerInAReadOnlyFolderIsTold", {"Ada"}, {"ro"}, 0,
+                   {"click menu_players", "click button_newplayer", "type Dee\r", "message savefail"}, {"Ada"},
+                   {"Ada", "Dee"}, 1, "Dee", 0},
+        // The players' own saves on a full disk stay silent: their files stay whole.
+        FolderCase{"APlayersSavesOnAFullDiskKeepItsFile", {"Ada", "Bob"}, {"full"}, 0,
+                   {"click menu_players", "row 1", "row 0"}, {"Ada", "Bob"}, {"Ada", "Bob"}, 0, "Ada", 0},
+        // A second damaged file in one slot keeps the first beside it, the newest first.
+        FolderCase{"ASecondDamagedFileKeepsTheFirst", {"!", "Ada"}, {"bad 0"}, 1,
+                   {"message corrupt2", "click menu_players"}, {"Ada"}, {"Ada"}, 0, "Ada", 0,
+                   {{0, {"!", "older"}}}},
+        FolderCase{"TwoRowsDamagedInOneSlotAreBothKept", {"Ada", "Bob", "Cy"}, {}, 0,
+                   {"click menu_players", "damage 1", "row 1", "message corrupt2", "damage 1 e", "row 1",
+                    "message corrupt2"},
+                   {"Ada"}, {"Ada"}, 0, "Ada", 0, {{1, {"!e", "!"}}}}),
+    [](const ::testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.name); });
 
 // A first start whose only file is damaged and cannot be set aside: the first player
 // is named into the next slot, and the damaged file stays whole.

@@ -245,6 +245,32 @@ TEST(HogList, DrawsEndOverFewChoicesAndHostileSources)
     EXPECT_EQ(untouched, Record({9}));
 }
 
+// A set with a part the scene does not show can never be completed, and a stored list
+// holding it is refused on the next visit: no new list takes it, drawn or required.
+TEST(HogList, ASetWithAPartNotShownIsNeverListedSoEveryNewListRestores)
+{
+    Scene drawn;
+    drawn.Plain(20).Set(3);
+    drawn.items[22].visible = false; // the set's third part
+    Scene required;
+    required.Set(3, true).Plain(20);
+    required.items[2].visible = false;
+    for (const Scene* scene : {&drawn, &required}) {
+        const int setAt = scene == &drawn ? 20 : 0;
+        for (unsigned int seed = 1; seed <= 200; ++seed) {
+            SCOPED_TRACE(seed);
+            CHogList list;
+            HogRecord record{};
+            ASSERT_TRUE(list.Build(scene->items, Seeded(seed), &record));
+            EXPECT_EQ(list.FilledPositions(), kHogPositions);
+            for (const HogListEntry& entry : list.Entries())
+                ASSERT_FALSE(entry.object >= setAt && entry.object < setAt + 3) << "the set was listed";
+            CHogList again;
+            EXPECT_EQ(again.Restore(scene->items, record, HogRecord{}), HogRestore::Restored);
+        }
+    }
+}
+
 TEST(HogList, RestoresTheListWithItsFinds)
 {
     Scene scene;
