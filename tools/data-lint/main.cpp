@@ -1010,6 +1010,24 @@ void CheckScreen(const SceneFile& file, const CScene& scene, const Names& names)
         CheckScript(Row{file.path + " (the screen's report when solved)", 0, {}}, solved, names);
 }
 
+// A start script that opens its own scene, or changes to it, starts again in the scene
+// it opens: the queue never empties, and the player never acts (the game stops it
+// after a bound of scenes).
+void CheckStartOpensItself(const Row& row, const std::string& script, const std::string& scene)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(script.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        std::string word, how, name;
+        SplitTokens(piece.text.c_str(), " ", &word, &how, &name);
+        const bool opens = EqualsNoCase(how, "open") || EqualsNoCase(how, "change");
+        if (!piece.isCondition && EqualsNoCase(word, "scene") && opens && EqualsNoCase(name, scene))
+            Problem(row.file, row.line,
+                    "\"%s\": the start script opens its own scene, which starts it again without end",
+                    piece.text.c_str());
+    }
+}
+
 // A scene file read by the game's own reader: its identifier, its lists' conditions
 // and scripts, and every object's actions and conditions; the engine's scripts for its
 // screen. The screens whose scripts were checked are added to the set.
@@ -1038,6 +1056,8 @@ void CheckSceneFile(const SceneFile& file, const Names& names, std::set<std::str
             CheckCondition(row, pair.condition, names);
             if (list.scripts)
                 CheckScript(row, pair.text, names, &scene);
+            if (list.list == &scene.startList)
+                CheckStartOpensItself(row, pair.text, file.name);
         }
     }
     int index = 0;
