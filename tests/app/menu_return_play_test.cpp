@@ -223,8 +223,9 @@ TEST_F(MenuReturn, TwentyTimesToTheMainMenuAndBackKeepVideosIconsDescriptorsAndM
     }
     EXPECT_GT(clipMemory, 0u);
     // Eighteen more rounds leave no more than a few pages behind.
-    if (!testing_support::kResidentMemoryIsTheCheckers)
+    if (!testing_support::kResidentMemoryIsTheCheckers) {
         EXPECT_LT(testing_support::ResidentBytes() - resident, 8ll << 20);
+    }
 }
 
 // The game runs in a folder of its own that is removed and made again while the player

@@ -401,8 +401,9 @@ TEST(DataLint, EveryItemHasItsTwoPictures)
         fs::create_directories(game / "Inventory");
         for (const fs::directory_entry& file : fs::directory_iterator(GameDir() + "/inventory"))
             fs::copy_file(file.path(), game / ("Inventory/" + file.path().filename().string()));
-        if (c.remove)
+        if (c.remove) {
             ASSERT_TRUE(fs::remove(game / (std::string("Inventory/") + c.remove)));
+        }
         if (c.rename)
             fs::rename(game / (std::string("Inventory/") + c.rename), game / "Inventory/EGG_Ico.PNG");
         std::string output;
@@ -552,7 +553,8 @@ TEST(DataLint, AStartScriptThatOpensItsOwnSceneIsTold)
             &output);
         EXPECT_EQ(status, c.told ? 1 : 0) << output;
         EXPECT_EQ(output.find("the start script opens its own scene") != std::string::npos, c.told) << output;
-        if (c.told)
+        if (c.told) {
             EXPECT_NE(output.find("town_extra.slm (start)"), std::string::npos) << output;
+        }
     }
 }
