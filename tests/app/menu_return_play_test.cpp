@@ -312,6 +312,10 @@ TEST_P(ContinueTo, ALocationOrTheMainMenu)
 
 INSTANTIATE_TEST_SUITE_P(Locations, ContinueTo,
                          ::testing::Values(ContinueCase{"town_square", "scenes\\town\\town_square.slm"},
+                                           ContinueCase{"town_hall", "scenes\\town\\town_hall.slm"},
+                                           ContinueCase{"town_annex", "scenes\\town\\town_annex.slm"},
+                                           ContinueCase{"town_lane", "scenes\\town\\town_lane.slm"},
+                                           ContinueCase{"nav_eroad", "scenes\\nav\\nav_eroad.slm"},
                                            ContinueCase{"town_nowhere", "scenes\\menu\\menu_main.slm"},
                                            ContinueCase{"town_shed", "scenes\\menu\\menu_main.slm"},
                                            ContinueCase{"town_well", "scenes\\menu\\menu_main.slm"},
