@@ -178,8 +178,9 @@ TEST_F(CraftedSounds, CostFollowsTheGoodBytesAndWhatCutsASoundShortIsToldOnce)
                 PlayToTheEnd(path, streamed, &childRead, &told);
             });
             ASSERT_GE(growth, 0);
-            if (!testing_support::kResidentMemoryIsTheCheckers)
+            if (!testing_support::kResidentMemoryIsTheCheckers) {
                 EXPECT_LT(growth, static_cast<long long>(8 * kMiB));
+            }
         }
     }
 }
