@@ -262,6 +262,10 @@ void CEventLoop::QueueEvent(const char* command, const char* argument1, const ch
     record.argument2 = argument2 ? argument2 : "";
     record.argument3 = argument3 ? argument3 : "";
     record.argument4 = argument4 ? argument4 : "";
+    // The game as it stands before a script changes anything: what a game ended in the
+    // middle of the script keeps.
+    if (!IsBusy() && g_GameState)
+        g_GameState->KeepRestingProfile();
     m_queue.push_back(std::move(record));
 }
 
