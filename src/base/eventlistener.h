@@ -7,11 +7,11 @@
 class CEventListener {
 public:
     // Ends the running command when its word (and argument 1, when given) match and
-    // the command waits for no object in particular.
+    // the command waits for no one source (object, sound or screen fade) in particular.
     virtual void CompleteEvent(const char* command, const char* argument1 = nullptr) = 0;
-    // The report of one object (its fade, zoom or animation) or one sound (its end):
-    // ends the running command when its word matches and the command waits for that
-    // one, or for none in particular. Another's late report never ends it.
+    // The report of one object (its fade, zoom or animation), one sound (its end) or
+    // the screen fade: ends the running command when its word matches and the command
+    // waits for that one. Another's late report never ends it.
     virtual void CompleteEventFrom(const void* source, const char* command) = 0;
     // An object is being deleted: the queued commands' "this" no longer names it.
     virtual void ForgetObject(const void* object) = 0;

@@ -20,6 +20,14 @@ int64_t Middle(int32_t min, int32_t max)
     return (int64_t(max) - min) / 2 + min;
 }
 
+// A screen's own fade of an object (the journal's map, the rope board) names no waiter;
+// a script may be waiting for the fade it replaces, and would otherwise never hear.
+void TakeWaiter(CEventListener** slot, CEventListener* waiter, bool running)
+{
+    if (waiter || !running)
+        *slot = waiter;
+}
+
 } // namespace
 
 CGameObject::CGameObject()
@@ -69,7 +77,7 @@ void CGameObject::Update(float dt)
             m_alpha = 0;
             Hide();
             m_fadeMode = kFadeNone;
-            ReportToWaiter("fade");
+            ReportTo(m_fadeWaiter, "fade");
             return; // the zoom waits for the next frame
         }
         m_alpha = static_cast<int16_t>(TruncateToInt(m_fadeValue));
@@ -78,7 +86,7 @@ void CGameObject::Update(float dt)
         if (m_fadeValue >= 255.0f) {
             m_alpha = 255;
             m_fadeMode = kFadeNone;
-            ReportToWaiter("fade");
+            ReportTo(m_fadeWaiter, "fade");
             return;
         }
         m_alpha = static_cast<int16_t>(TruncateToInt(m_fadeValue));
@@ -89,7 +97,7 @@ void CGameObject::Update(float dt)
         if (m_zoomValue >= 1.0f) {
             m_scale.x = m_scale.y = 1.0f;
             m_zoomMode = kZoomNone;
-            ReportToWaiter("zoom");
+            ReportTo(m_zoomWaiter, "zoom");
         } else {
             m_scale.x = m_scale.y = m_zoomValue;
         }
@@ -99,7 +107,7 @@ void CGameObject::Update(float dt)
             m_scale.x = m_scale.y = 1.0f;
             m_zoomMode = kZoomNone;
             Hide();
-            ReportToWaiter("zoom");
+            ReportTo(m_zoomWaiter, "zoom");
         } else {
             m_scale.x = m_scale.y = m_zoomValue;
         }
@@ -324,24 +332,25 @@ void CGameObject::Offset(int16_t dx, int16_t dy)
 
 void CGameObject::FadeIn(CEventListener* waiter)
 {
+    TakeWaiter(&m_fadeWaiter, waiter, m_fadeMode != kFadeNone);
     m_fadeMode = kFadeIn;
     m_alpha = 0;
     m_fadeValue = 0.0f;
-    m_waiter = waiter;
     Show();
 }
 
 void CGameObject::FadeOut(CEventListener* waiter)
 {
+    TakeWaiter(&m_fadeWaiter, waiter, m_fadeMode != kFadeNone);
     m_fadeMode = kFadeOut;
     m_alpha = 255;
     m_fadeValue = 255.0f;
-    m_waiter = waiter;
     Show();
 }
 
 void CGameObject::StartZoom(bool grow, CEventListener* waiter)
 {
+    TakeWaiter(&m_zoomWaiter, waiter, m_zoomMode != kZoomNone);
     if (grow) {
         m_zoomMode = kZoomGrow;
         m_zoomValue = m_scale.x = m_scale.y = 0.001f;
@@ -350,14 +359,12 @@ void CGameObject::StartZoom(bool grow, CEventListener* waiter)
         m_zoomValue = m_scale.x = m_scale.y = 1.0f;
     }
     Show();
-    m_waiter = waiter;
 }
 
-void CGameObject::ReportToWaiter(const char* word)
+void CGameObject::ReportTo(CEventListener* waiter, const char* word)
 {
-    if (!m_waiter)
-        return;
-    m_waiter->CompleteEventFrom(this, word);
+    if (waiter)
+        waiter->CompleteEventFrom(this, word);
 }
 
 bool CGameObject::GetAction(std::string* destination, bool onlyUsing) const

@@ -78,6 +78,8 @@ public:
     void GetPolygonBounds(Rect* bounds) const;
     // What the commands "zoom" and "zooma" do to an object: grow from 0.001 (in) or
     // shrink from 1.0, show it, and report the end to the waiter (null: nobody).
+    // A fade or zoom started without a waiter over a running one keeps that one's
+    // waiter: a script waiting for the object hears the end of what replaced its own.
     void StartZoom(bool grow, CEventListener* waiter);
 
     const char* GetFileName() const { return m_fileName.c_str(); }
@@ -107,7 +109,10 @@ public:
     Rect m_hitRect;
     Vec3 m_scale{1.0f, 1.0f, 1.0f};
     uint8_t m_reservedFlag1 = 1;
-    CEventListener* m_waiter = nullptr; // not owned
+    // The event loops to which the ends of the fade and of the zoom are reported (not
+    // owned): one each, so that starting one never takes the other's report away.
+    CEventListener* m_fadeWaiter = nullptr;
+    CEventListener* m_zoomWaiter = nullptr;
     uint8_t m_locked = 0;
     uint8_t m_ignoreClicks = 0;
     std::optional<std::string> m_sound;
@@ -123,7 +128,7 @@ public:
     uint8_t m_reservedFlag2 = 0;
 
 protected:
-    void ReportToWaiter(const char* word);
+    void ReportTo(CEventListener* waiter, const char* word);
     bool HasOwnSound() const;
 };
 

@@ -499,6 +499,17 @@ void CScene::StoreLastLocation()
         g_GameState->SetLastLocation(location.c_str());
 }
 
+const char* CScene::WhyNotALocation() const
+{
+    if (!showsBar)
+        return "it does not show the bar";
+    if (dimsBelow)
+        return "it is a popup over another scene";
+    if (!screenSpec.empty())
+        return "it runs a screen";
+    return nullptr;
+}
+
 void CScene::PlayMovie(const char* name)
 {
     movie.reset();

@@ -95,6 +95,9 @@ public:
     void RefreshObjects();
     // The identifier's last component less its extension, as the profile's last location.
     void StoreLastLocation();
+    // Null for a location, a scene to stand alone at depth 0: it shows the bar, is no
+    // popup and runs no screen. Otherwise why it is made to be opened over another.
+    const char* WhyNotALocation() const;
     void PlayMovie(const char* name);
     void CreateScreen();
 

@@ -89,21 +89,31 @@ void CSceneManager::MakeCurrent(std::unique_ptr<CScene> scene)
     m_scenes.push_back(std::move(scene));
 }
 
+std::unique_ptr<CScene> CSceneManager::ReadScene(const std::string& path, int16_t depth, const char* param)
+{
+    auto scene = std::make_unique<CScene>();
+    scene->depth = depth;
+    scene->ReadSceneFile(path.c_str()); // an unreadable file gives an empty scene
+    scene->openParam = Bounded(param, kMaxOpenParam);
+    return scene;
+}
+
+void CSceneManager::StartScene(std::unique_ptr<CScene> scene)
+{
+    CScene* started = scene.get();
+    MakeCurrent(std::move(scene));
+    started->Start(true, true);
+    // The time spent loading must not become one long frame step.
+    ResetFrameClock();
+}
+
 bool CSceneManager::Open(const char* name, const char* param)
 {
     const std::string scene = Bounded(name, kMaxSceneName);
     std::string path;
     if (!FindSceneFile(scene, "nothing opens", &path))
         return false;
-    auto opened = std::make_unique<CScene>();
-    opened->depth = g_CurrentScene ? static_cast<int16_t>(g_CurrentScene->depth + 1) : 0;
-    opened->ReadSceneFile(path.c_str()); // an unreadable file gives an empty scene
-    opened->openParam = Bounded(param, kMaxOpenParam);
-    CScene* started = opened.get();
-    MakeCurrent(std::move(opened));
-    started->Start(true, true);
-    // The time spent loading must not become one long frame step.
-    ResetFrameClock();
+    StartScene(ReadScene(path, g_CurrentScene ? static_cast<int16_t>(g_CurrentScene->depth + 1) : 0, param));
     return true;
 }
 
@@ -122,13 +132,24 @@ void CSceneManager::OpenMovieScene(const char* param)
     started->Start(true, true);
 }
 
-bool CSceneManager::Change(const char* name, const char* param)
+bool CSceneManager::Change(const char* name, const char* param, bool locationOnly)
 {
-    // Checked before anything closes: a scene that cannot open must not leave the
-    // game without any.
-    std::string path;
-    if (name && !FindSceneFile(Bounded(name, kMaxSceneName), "the scenes stay as they are", &path))
-        return false;
+    // Read before anything closes: a scene that cannot open, or that may not stand
+    // alone, must not leave the game without any.
+    std::unique_ptr<CScene> next;
+    if (name) {
+        const std::string scene = Bounded(name, kMaxSceneName);
+        std::string path;
+        if (!FindSceneFile(scene, "the scenes stay as they are", &path))
+            return false;
+        next = ReadScene(path, 0, param);
+        const char* why = locationOnly ? next->WhyNotALocation() : nullptr;
+        if (why) {
+            Warn(WarnArea::kScene, "scene \"%s\" is no location to return to (%s); the scenes stay as they are",
+                 scene.c_str(), why);
+            return false;
+        }
+    }
     if (restartMusic) {
         if (g_SoundManager)
             g_SoundManager->StartPlaylist(kMusicGroup);
@@ -137,12 +158,13 @@ bool CSceneManager::Change(const char* name, const char* param)
     if (g_CurrentScene)
         CloseAll(true, false);
     g_CurrentScene = nullptr;
-    if (!name) {
+    if (!next) {
         // "movie" plays in a scene of its own, also when it comes before any scene.
         OpenMovieScene(param);
         return true;
     }
-    return Open(name, param);
+    StartScene(std::move(next));
+    return true;
 }
 
 bool CSceneManager::CloseTop()
@@ -150,10 +172,10 @@ bool CSceneManager::CloseTop()
     for (size_t i = 0; i < m_scenes.size(); ++i) {
         if (m_scenes[i].get() != g_CurrentScene)
             continue;
-        m_scenes[i]->Close(true, true);
         // The scene just below may itself be closing (after a "scene change" whose
         // fade has not ended); it would be deleted while current, so the nearest
-        // live scene below is taken instead, or none.
+        // live scene below is taken instead. With none, closing would leave no scene
+        // current, and the player nothing to act on for ever.
         CScene* below = nullptr;
         for (size_t j = i; j-- > 0;) {
             if (!m_scenes[j]->closed && !m_scenes[j]->fadingOut) {
@@ -161,9 +183,14 @@ bool CSceneManager::CloseTop()
                 break;
             }
         }
+        if (!below) {
+            Warn(WarnArea::kScene, "scene \"%s\": \"scene close\" of the only scene refused; it stays open",
+                 m_scenes[i]->identifier.c_str());
+            return false;
+        }
+        m_scenes[i]->Close(true, true);
         g_CurrentScene = below;
-        if (below)
-            below->Reactivate();
+        below->Reactivate();
         return true;
     }
     return false;

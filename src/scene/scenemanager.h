@@ -37,11 +37,13 @@ public:
     bool Open(const char* name, const char* param);
     // Closes every scene with a fade and opens one at depth 0; a null name builds the
     // empty movie scene (also when no scene is current). False, with a warning and
-    // every scene left as it was, when the archives lack the scene's file.
-    bool Change(const char* name, const char* param);
+    // every scene left as it was, when the archives lack the scene's file, or when
+    // only a location is asked for and the scene is none (CScene::WhyNotALocation).
+    bool Change(const char* name, const char* param, bool locationOnly = false);
     // Closes the current scene with a fade, reporting "scene"; the nearest scene
     // below it that is neither closed nor closing becomes current and is reactivated.
-    // False when no scene is current.
+    // False when no scene is current, and, with a warning, when there is no such scene
+    // below it: the only scene stays open, so that a scene is always current.
     bool CloseTop();
     void CloseAll(bool fadeOut, bool report);
 
@@ -82,6 +84,10 @@ public:
 private:
     void OpenMovieScene(const char* param);
     void MakeCurrent(std::unique_ptr<CScene> scene);
+    // A scene read from its file at a depth, with its parameter, not yet in the stack;
+    // then appended, made current and started.
+    static std::unique_ptr<CScene> ReadScene(const std::string& path, int16_t depth, const char* param);
+    void StartScene(std::unique_ptr<CScene> scene);
 
     std::vector<std::unique_ptr<CScene>> m_scenes; // in opening order
 };

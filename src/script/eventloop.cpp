@@ -44,6 +44,10 @@ constexpr int kMaxExpansions = 1024;
 // A scene's start script that runs "event scene" again would keep the queue busy, and
 // input blocked, for ever; runs of it in a row (the queue never empty between) stop here.
 constexpr int kMaxSceneEvents = 64;
+// Likewise a start script that changes to its own scene, or opens it over itself: each
+// start queues the next, so the queue never empties (and the stack may grow without
+// end). Scenes opened in a row beyond this bound are refused.
+constexpr int kMaxSceneStarts = 16;
 constexpr float kScreenFadeSpeed = 1000.0f;
 constexpr float kMovieSkipDelay = 0.25f;
 constexpr int kMaxSceneName = 31;
@@ -256,6 +260,7 @@ void CEventLoop::ClearEvents()
     m_awaitedGone = false;
     m_waitTimer = 0.0f;
     m_sceneEvents = 0;
+    m_sceneStarts = 0;
 }
 
 // ---- state -------------------------------------------------------------------------
@@ -332,10 +337,10 @@ void CEventLoop::CompleteEvent(const char* command, const char* argument1)
 
 void CEventLoop::CompleteEventFrom(const void* source, const char* command)
 {
-    // An animation or sound started earlier (by "playa" or "sounda", by an object, or by
-    // a script that a click cleared) still reports its end: only the object or sound the
-    // command waits for ends it.
-    if (m_awaited && source != m_awaited)
+    // An animation, sound or fade started earlier (by "playa", "sounda" or "fadea", by
+    // an object, or by a script that a click cleared) still reports its end: only the
+    // object, sound or screen fade the command waits for ends it.
+    if (!source || source != m_awaited)
         return;
     Complete(command, nullptr);
 }
@@ -389,6 +394,7 @@ void CEventLoop::FinishCurrent()
 void CEventLoop::OnQueueEmptied()
 {
     m_sceneEvents = 0;
+    m_sceneStarts = 0;
     if (UnlockJournalEntries() && g_InventoryBar)
         g_InventoryBar->journalNotice = 5.0f;
     if (g_GameState)
@@ -681,6 +687,9 @@ bool CEventLoop::RunFade(const EventRecord& record, bool waits)
         g_Interface->StartScreenFade(ScreenFade::FromBlack, this, kScreenFadeSpeed);
         started = true;
     }
+    // Only the screen fade's own end ends the wait, not an object's fade ending meanwhile.
+    if (waits && started)
+        Await(g_Interface);
     if (!record.argument3.empty()) {
         // Beyond the shade's range the fade would take years, or never move a float
         // that large.
@@ -708,10 +717,12 @@ bool CEventLoop::RunScene(const EventRecord& record, bool)
             name.resize(kMaxSceneName);
     }
     if (Is(word, "close")) {
-        if (g_SceneManager->CloseTop())
-            return false;
-        WarnAtOnce(record, "no current scene");
-        return true;
+        if (!g_CurrentScene) {
+            WarnAtOnce(record, "no current scene");
+            return true;
+        }
+        // The only scene stays open: the scene manager has said so.
+        return !g_SceneManager->CloseTop();
     }
     if (!Is(word, "open") && !Is(word, "change")) {
         WarnAtOnce(record, "not close, open or change");
@@ -721,11 +732,20 @@ bool CEventLoop::RunScene(const EventRecord& record, bool)
         WarnAtOnce(record, "no scene name");
         return true;
     }
+    if (m_sceneStarts >= kMaxSceneStarts) {
+        WarnAtOnce(record, "scenes opened in a row without end (a start script that opens its own scene?); not opened");
+        return true;
+    }
     const char* param = record.argument3.c_str();
-    const bool started = Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
-                                          : g_SceneManager->Change(name.c_str(), param);
+    // The profile's last location is entered only when it is a location: a close-up
+    // entered alone would have nothing below it to close to.
+    const bool started =
+        Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
+                         : g_SceneManager->Change(name.c_str(), param, Is(record.argument2, "last_location"));
     // A scene file the archives lack: the scene manager has said so, and nothing
     // would ever report "scene".
+    if (started)
+        ++m_sceneStarts;
     return !started;
 }
 

@@ -96,7 +96,8 @@ public:
     bool RunsOnlyNothingAnswer() const;
     // The completion report: ends the running command when its word (and argument 1,
     // when given) match. A command that waits for one object (its fade, zoom or
-    // animation) or one sound ends only by that one's report, CompleteEventFrom.
+    // animation), one sound or the screen fade ends only by that one's report,
+    // CompleteEventFrom.
     void CompleteEvent(const char* command, const char* argument1 = nullptr) override;
     void CompleteEventFrom(const void* source, const char* command) override;
     // Clears "this" when it is that object; a command waiting for that object ends at
@@ -129,7 +130,7 @@ public:
 private:
     void Complete(const char* command, const char* argument1);
     // The running command waits for the report of one object (its CGameObject address,
-    // as its reports give it) or one sound (its CSound).
+    // as its reports give it), one sound (its CSound) or the screen fade (the interface).
     void Await(const void* source) { m_awaited = source; }
     void FinishCurrent();
     void OnQueueEmptied();
@@ -174,12 +175,13 @@ private:
     std::list<EventRecord> m_queue;   // records stay put while others are appended
     float m_waitTimer = 0.0f;
     CGameObject* m_this = nullptr;    // not owned
-    const void* m_awaited = nullptr;  // the object or sound the running command waits for, if one
+    const void* m_awaited = nullptr;  // the object, sound or screen fade the running command waits for
     bool m_awaitedGone = false;       // that object was deleted while awaited
     uint32_t m_serial = 0;            // counts started commands
     std::vector<std::string> m_expanding; // the "event NAME" expansions in progress
     int m_expansions = 0;                 // expansions under the outermost one
     int m_sceneEvents = 0;                // "event scene" runs since the queue was last empty
+    int m_sceneStarts = 0;                // scenes opened or changed to since then
     bool m_completing = false;        // inside CompleteEvent's chaining loop
 };
 

@@ -434,14 +434,12 @@ void GoToNode(int16_t node)
     std::string script;
     if (node == -1 && g_GameState->GetNode() > 0) {
         LoadNodeData();
-        // "fade out, scene change LOCATION, fade in" as three records: the location
-        // comes from the save file and is never read as script (a "," or a bracket
-        // in it would run commands of its own).
-        if (g_EventLoop) {
-            g_EventLoop->AddEvents("fade out", nullptr);
-            g_EventLoop->QueueEvent("scene", "change", g_GameState->GetLastLocation().c_str());
-            g_EventLoop->AddEvents("fade in", nullptr);
-        }
+        // "fade out, scene change last_location, fade in": the location comes from the
+        // save file when the change runs, and is never read as script (a "," or a
+        // bracket in it would run commands of its own); a scene that is no location
+        // is not entered.
+        if (g_EventLoop)
+            g_EventLoop->AddEvents("fade out, scene change last_location, fade in", nullptr);
         return;
     } else {
         if (node == -1) {

@@ -6,6 +6,7 @@
 // evaluated.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,7 @@ public:
 };
 
 // One line on stderr, "warning: KIND \"TEXT\": PROBLEM", the first time the innermost
-// text tells that problem ("warning: PROBLEM" once, outside any text).
+// text tells that problem ("warning: PROBLEM" once, outside any text). The latest
+// problems told are remembered, this many of them.
+inline constexpr size_t kRememberedScriptWarnings = 4096;
 void WarnInScript(const std::string& problem);

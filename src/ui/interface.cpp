@@ -527,8 +527,9 @@ void CInterface::StepScreenFade(float dt)
     if (!ended)
         return;
     m_fadeReported = true;
+    // Reported as this fade's own end, so that only a wait for the screen fade ends.
     if (fadeListener)
-        fadeListener->CompleteEvent("fade");
+        fadeListener->CompleteEventFrom(this, "fade");
 }
 
 void CInterface::DrawShade(int alpha, const Rect* rect)

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "backend/sys/loosefile.h"
 #include "backend/sys/messages.h"
 #include "backend/video/videomanager.h"
+#include "base/warning.h"
 #include "objects/objbink.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
@@ -43,11 +45,11 @@ class MenuReturn : public shell_fixture::ShellTest {
 protected:
     // A player in the square, with the key and the lantern in the bar's first two
     // cells or with nothing yet, the tips off, saved before the game starts.
-    static void SavePlayer(bool items)
+    static void SavePlayer(bool items, const char* location = "town_square")
     {
         ProfileRecord record{};
         std::strcpy(record.name, "Ada");
-        std::strcpy(record.lastLocation, "town_square");
+        std::strcpy(record.lastLocation, location);
         record.items[0] = items ? 1 : 0; // the key
         record.items[1] = items ? 2 : 0; // the lantern
         record.node = 1;
@@ -58,9 +60,9 @@ protected:
     }
 
     // The shell started windowed on a fake clock, at the main menu with the player.
-    bool Begin(bool items = true)
+    bool Begin(bool items = true, const char* location = "town_square")
     {
-        SavePlayer(items);
+        SavePlayer(items, location);
         if (!Start())
             return false;
         g_GameState->options.fullScreen = 0;
@@ -221,8 +223,9 @@ TEST_F(MenuReturn, TwentyTimesToTheMainMenuAndBackKeepVideosIconsDescriptorsAndM
     }
     EXPECT_GT(clipMemory, 0u);
     // Eighteen more rounds leave no more than a few pages behind.
-    if (!testing_support::kResidentMemoryIsTheCheckers)
+    if (!testing_support::kResidentMemoryIsTheCheckers) {
         EXPECT_LT(testing_support::ResidentBytes() - resident, 8ll << 20);
+    }
 }
 
 // The game runs in a folder of its own that is removed and made again while the player
@@ -272,5 +275,50 @@ TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
     };
     EXPECT_EXIT(play(), testing::ExitedWithCode(0), "read again");
 }
+
+// "Continue" goes to the profile's last location only when that is a location: a
+// close-up (a popup, a screen) or a dialog entered alone would be the only scene, and
+// its own "scene close" would leave none. Such a name, as a crafted or damaged profile
+// gives it, falls back as a missing scene does: the main menu stays, with one warning
+// naming it, and the player may act.
+struct ContinueCase {
+    const char* location;
+    const char* scene; // where "Continue" leads
+};
+
+void PrintTo(const ContinueCase& c, std::ostream* out)
+{
+    *out << c.location;
+}
+
+class ContinueTo : public MenuReturn, public ::testing::WithParamInterface<ContinueCase> {};
+
+TEST_P(ContinueTo, ALocationOrTheMainMenu)
+{
+    const ContinueCase& c = GetParam();
+    ASSERT_TRUE(Begin(true, c.location)) << Current();
+    CWarningCapture capture;
+    ASSERT_TRUE(Click("menu_continue"));
+    EXPECT_EQ(Current(), c.scene);
+    EXPECT_TRUE(g_Interface->IsInputAllowed());
+    EXPECT_FALSE(g_EventLoop->IsBusy());
+    size_t naming = 0;
+    for (const std::string& warning : capture.Warnings())
+        naming += warning.find(std::string("\"") + c.location + "\"") != std::string::npos;
+    const bool fallsBack = std::string(c.scene) == "scenes\\menu\\menu_main.slm";
+    EXPECT_EQ(naming, fallsBack ? 1u : 0u) << capture.Lines();
+    EXPECT_EQ(g_GameState->GetLastLocation(), c.location) << "nothing else is stored";
+}
+
+INSTANTIATE_TEST_SUITE_P(Locations, ContinueTo,
+                         ::testing::Values(ContinueCase{"town_square", "scenes\\town\\town_square.slm"},
+                                           ContinueCase{"town_nowhere", "scenes\\menu\\menu_main.slm"},
+                                           ContinueCase{"town_shed", "scenes\\menu\\menu_main.slm"},
+                                           ContinueCase{"town_well", "scenes\\menu\\menu_main.slm"},
+                                           ContinueCase{"puz_shed", "scenes\\menu\\menu_main.slm"},
+                                           ContinueCase{"ui_yesno", "scenes\\menu\\menu_main.slm"}),
+                         [](const ::testing::TestParamInfo<ContinueCase>& info) {
+                             return std::string(info.param.location);
+                         });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "app/display.h"
 #include "app/shell.h"
 #include "backend/sys/clock.h"
+#include "base/warning.h"
 #include "scene/scenemanager.h"
 #include "scene_fixture.h"
 #include "script/eventloop.h"
@@ -144,6 +145,7 @@ TEST_F(SceneStack, CommandsInSequenceGiveTheStacksFadesAndDeletions)
         bool black; // the screen is held black
         Trace trace;
         int idleFrame;
+        int warnings = 0;
     };
     const Step steps[] = {
         {"scene open town_a", false, {"town_a:0*+ ", "town_a:0* "}, 33},
@@ -169,16 +171,24 @@ TEST_F(SceneStack, CommandsInSequenceGiveTheStacksFadesAndDeletions)
         {"scene open town_close", true, {"town_a:0 town_close:1* "}, 1},
         {"scene change town_b", true,
          {"town_a:0x town_close:1x town_b:0* ", "town_close:1x town_b:0* ", "town_b:0* "}, 1},
-        {"scene close", true, {"town_b:0x ", ""}, 1},
+        // The only scene stays open: with none below, none would be current.
+        {"scene close", true, {"town_b:0* "}, 1, 1},
+        {"scene close", false, {"town_b:0* "}, 1, 1},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.script);
         HoldScreenBlack(step.black);
         int idleFrame = 0;
+        CWarningCapture capture;
         EXPECT_EQ(Run(step.script, &idleFrame), step.trace);
         EXPECT_EQ(idleFrame, step.idleFrame);
+        size_t refusals = 0;
+        for (const std::string& warning : capture.Warnings())
+            refusals += warning.find("\"scene close\" of the only scene") != std::string::npos;
+        EXPECT_EQ(refusals, static_cast<size_t>(step.warnings)) << capture.Lines();
     }
-    EXPECT_EQ(g_CurrentScene, nullptr) << "the bottom scene closed";
+    ASSERT_NE(g_CurrentScene, nullptr) << "the bottom scene stays";
+    EXPECT_EQ(ShortName(*g_CurrentScene), "town_b");
 }
 
 TEST_F(SceneStack, ReactivationRefreshesTheSceneBelow)
@@ -275,26 +285,39 @@ TEST_F(SceneStack, CloseTopNeverLeavesAClosingSceneCurrent)
     ASSERT_TRUE(m_manager.Open("town_a", ""));
     ASSERT_TRUE(m_manager.Open("town_close", ""));
     ASSERT_TRUE(m_manager.Change("town_b", ""));
-    ASSERT_TRUE(m_manager.CloseTop());
-    EXPECT_EQ(g_CurrentScene, nullptr);
-    EXPECT_EQ(Stack(), "town_a:0~ town_close:1~ town_b:0~ ");
-    for (int i = 0; i < 40 && !m_manager.Scenes().empty(); ++i) {
-        m_manager.Update(kFrame);
-        EXPECT_EQ(g_CurrentScene, nullptr);
+    CScene* changed = g_CurrentScene;
+    {
+        // The scenes below are all closing: the new one is the only scene, and stays.
+        CWarningCapture capture;
+        EXPECT_FALSE(m_manager.CloseTop());
+        EXPECT_EQ(capture.Warnings().size(), 1u) << capture.Lines();
+        EXPECT_TRUE(capture.Warned("\"scene close\" of the only scene")) << capture.Lines();
     }
-    EXPECT_TRUE(m_manager.Scenes().empty());
+    EXPECT_EQ(g_CurrentScene, changed);
+    EXPECT_EQ(Stack(), "town_a:0~ town_close:1~ town_b:0*+ ");
+    for (int i = 0; i < 40 && m_manager.Scenes().size() > 1; ++i) {
+        m_manager.Update(kFrame);
+        EXPECT_EQ(g_CurrentScene, changed);
+    }
+    EXPECT_EQ(Stack(), "town_b:0* ");
 
     // A live scene further down is taken instead of the closing one just below.
-    ASSERT_TRUE(m_manager.Open("town_a", ""));
+    ASSERT_TRUE(m_manager.Change("town_a", ""));
+    for (int i = 0; i < 40 && m_manager.Scenes().size() > 1; ++i)
+        m_manager.Update(kFrame);
     CScene* live = g_CurrentScene;
     ASSERT_TRUE(m_manager.Open("town_close", ""));
     ASSERT_TRUE(m_manager.Open("town_closer", ""));
     m_manager.Scenes()[1]->Close(true, false); // as a screen's own script might
     ASSERT_TRUE(m_manager.CloseTop());
     EXPECT_EQ(g_CurrentScene, live);
-    EXPECT_TRUE(m_manager.CloseTop());
-    EXPECT_EQ(g_CurrentScene, nullptr);
-    EXPECT_FALSE(m_manager.CloseTop()) << "no current scene to close";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(m_manager.CloseTop()) << "the bottom scene stays";
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_CurrentScene, live);
+
+    CSceneManager empty; // holds no scene
+    EXPECT_FALSE(empty.CloseTop()) << "no current scene to close";
 }
 
 TEST_F(SceneStack, FoldersNamesParametersAndTheFrameClock)

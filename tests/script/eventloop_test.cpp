@@ -273,6 +273,8 @@ TEST_F(EventLoopTest, FadeAndWaitforStartInTheFrameOfTheCompletion)
     EXPECT_EQ(interface.screenFadeMode, ScreenFade::ToBlack);
     EXPECT_EQ(interface.fadeListener, &m_loop);
     m_loop.CompleteEvent("fade");
+    EXPECT_TRUE(m_loop.IsCurrentEvent("fade")) << "only the screen fade's own report ends it";
+    m_loop.CompleteEventFrom(&interface, "fade");
     EXPECT_TRUE(m_loop.IsCurrentEvent("waitfor", "movie"));
     m_loop.CompleteEvent("waitfor", "movie");
     EXPECT_FALSE(m_loop.IsCurrentEvent("tag")) << "other words wait for the next frame";
@@ -328,7 +330,7 @@ TEST_F(EventLoopTest, ScreenFadeDecisionTable)
         EXPECT_EQ(interface.screenFadeAlpha, c.newAlpha);
         if (c.waits) {
             EXPECT_EQ(interface.screenFadeSpeed, 1000.0f);
-            m_loop.CompleteEvent("fade");
+            m_loop.CompleteEventFrom(&interface, "fade");
             EXPECT_FALSE(m_loop.IsBusy());
         }
     }

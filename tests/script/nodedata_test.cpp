@@ -316,11 +316,12 @@ TEST_F(NodeDataTest, GoingToANode)
     };
     const Case cases[] = {
         {"new game", 0, -1, 1, {"scene|change|town_square", "fade|in"}, false},
-        {"saved game", 2, -1, 2, {"fade|out", "scene|change|town_hall", "fade|in"}, false},
+        // The location is read from the profile when the change runs.
+        {"saved game", 2, -1, 2, {"fade|out", "scene|change|last_location", "fade|in"}, false},
         {"jump to node 3", 2, 3, 3, {"scene|change|town_square", "fade|in"}, true},
         // A saved location is a name, never script.
-        {"saved game, location with a comma", 2, -1, 2, {"fade|out", "scene|change|a,tag done 7", "fade|in"}, false, "a,tag done 7"},
-        {"saved game, location with a condition", 2, -1, 2, {"fade|out", "scene|change|(0)x", "fade|in"}, false, "(0)x"},
+        {"saved game, location with a comma", 2, -1, 2, {"fade|out", "scene|change|last_location", "fade|in"}, false, "a,tag done 7"},
+        {"saved game, location with a condition", 2, -1, 2, {"fade|out", "scene|change|last_location", "fade|in"}, false, "(0)x"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

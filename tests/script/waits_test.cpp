@@ -16,6 +16,7 @@
 #include "app/shell.h"
 #include "backend/audio/output.h"
 #include "backend/gfx/screen.h"
+#include "base/warning.h"
 #include "objects/objanim.h"
 #include "scene/scene_fixture.h"
 #include "scene/scenemanager.h"
@@ -84,6 +85,15 @@ protected:
         ASSERT_EQ(m_tree.Scene("test_other", "scene \"scenes\\test\\test_other.slm\"\ndone\n"), 0);
         ASSERT_EQ(m_tree.Scene("test_loop", "scene \"scenes\\test\\test_loop.slm\"\nstart \"\" \"tag nosuch +1, event scene\"\ndone\n"),
                   0);
+        // Start scripts that go to their own scene again: by a change, by a change in
+        // the dark, by opening it over itself.
+        for (const auto& [name, start] : {std::pair<const char*, const char*>{"test_self", "scene change test_self"},
+                                          {"test_selfdark", "fade out, scene change test_selfdark, fade in"},
+                                          {"test_stack", "scene open test_stack"}}) {
+            ASSERT_EQ(m_tree.Scene(name, std::string("scene \"scenes\\test\\") + name + ".slm\"\nstart \"\" \"" +
+                                             start + "\"\ndone\n"),
+                      0);
+        }
         for (const char* screen : {"menu_splash", "menu_credits", "puz_pumpkin"}) {
             const std::string name = std::string("test_") + screen;
             ASSERT_EQ(m_tree.Scene(name, "scene \"scenes\\test\\" + name + ".slm\"\nscreen \"" + screen + "\"\ndone\n"),
@@ -151,12 +161,23 @@ protected:
 
     // The frames from queuing the script until the queue is idle (the limit when it
     // never is), with a click in frame clickAt (counted from 1) when that is above 0.
-    int FramesToIdle(const std::string& script, int limit, int clickAt = 0)
+    // In frame engineAt (when above 0) the box is faded by the engine's own code, as a
+    // screen fades its objects: in or out, with nobody to report to.
+    int FramesToIdle(const std::string& script, int limit, int clickAt = 0, int engineAt = 0, bool engineIn = false)
     {
         m_loop.AddEvents(script.c_str(), nullptr);
         for (int frame = 1; frame <= limit; ++frame) {
             if (frame == clickAt)
                 m_loop.OnMouseDown(500, 400);
+            if (frame == engineAt) {
+                CGameObject* box = g_CurrentScene ? g_CurrentScene->FindObject("box", 0, 0) : nullptr;
+                if (!box)
+                    return 0;
+                if (engineIn)
+                    box->FadeIn(nullptr);
+                else
+                    box->FadeOut(nullptr);
+            }
             Frame();
             if (!m_loop.IsBusy())
                 return frame;
@@ -189,6 +210,8 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         int least, most;    // the frames until the queue is idle
         int warnings;       // warning lines while it runs
         int clickAt = 0;
+        int engineAt = 0;   // the frame of the engine's fade of the box, if any
+        bool engineIn = false;
     };
     const Row rows[] = {
         // The timer, and a click.
@@ -220,6 +243,18 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "fadea out, fade in box", 33, 35, 0},
         {"test_room", "playa pass, fade out pass", 33, 35, 0},
         {"test_room", "playa pass, zoom out pass", 13, 16, 0},
+        // The screen fade is awaited as its own: the box's fade, which ends in frame 33
+        // while the screen fades (and would once have reported to the loop that its
+        // zoom had), does not end it; the queue is idle only when the screen is black
+        // (a frame, 13 for the zoom, 10 for the wait, 16 for the screen).
+        {"test_room", "fadea out box, zoom in box, wait 0.15, fade out", 39, 42, 0},
+        {"test_room", "fadea in box, zoom out box, wait 0.15, fade out", 39, 42, 0},
+        // The engine fades an object the script waits for (frame 5): the wait ends
+        // with the fade that replaced the script's (5 + 32), and a zoom is not touched.
+        {"test_room", "fade out box", 36, 39, 0, 0, 5, true},
+        {"test_room", "fade in box", 36, 39, 0, 0, 5, false},
+        {"test_room", "zoom in box", 12, 15, 0, 0, 5, false},
+        {"test_room", "zoom out box", 12, 15, 0, 0, 5, true},
         // Animations: to their end, only the animation the wait is for, one without
         // frames, one whose frame rate has no step, missing ones.
         {"test_room", "play walk", 20, 24, 0},
@@ -243,11 +278,19 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         {"test_room", "sound bad", 1, 1, 1},
         // Scenes: opened and closed by their fades; a file the archives lack.
         {"test_room", "scene open test_other", 32, 34, 0},
-        {"test_room", "scene close", 32, 34, 0},
+        {"test_room", "scene open test_other, scene close", 64, 68, 0},
         {"test_room", "scene change test_other", 32, 34, 0},
         {"test_room", "scene change test_nowhere", 1, 1, 1},
         {"test_room", "scene open test_nowhere", 1, 1, 1},
         {"test_room", "scene bogus test_other", 1, 1, 1},
+        // "scene close" of the only scene would leave none current: refused.
+        {"test_room", "scene close", 1, 1, 1},
+        // A start script that goes to its own scene again: after a bound of changes
+        // or opens in a row (16, each ended by its fade, or at once in the dark) the
+        // next is refused, once, naming the scene.
+        {"test_room", "scene change test_self", 500, 560, 1},
+        {"test_room", "fade out, scene change test_selfdark, fade in", 500, 560, 1},
+        {"test_room", "scene open test_stack", 500, 560, 1},
         // "win" on screens whose update is their own, on a base one, without a screen.
         {"test_menu_splash", "win", 32, 33, 0},
         {"test_menu_credits", "win", 32, 33, 0},
@@ -268,7 +311,7 @@ TEST_F(WaitEnds, EveryWaitingCommandEndsWithinItsBound)
         testing::internal::GetCapturedStderr();
         ASSERT_TRUE(settled);
         testing::internal::CaptureStderr();
-        const int frames = FramesToIdle(row.script, 600, row.clickAt);
+        const int frames = FramesToIdle(row.script, 600, row.clickAt, row.engineAt, row.engineIn);
         const std::string warnings = testing::internal::GetCapturedStderr();
         EXPECT_GE(frames, row.least);
         EXPECT_LE(frames, row.most);
@@ -347,6 +390,41 @@ TEST_F(WaitEnds, AStartScriptThatRunsItselfIsStopped)
     testing::internal::CaptureStderr();
     EXPECT_TRUE(Settle("event scene", 2000));
     EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "runs itself"), 1);
+}
+
+// A start script that changes to its own scene, or opens it over itself, queues the
+// next start with each start: after a bound of scenes opened in a row the next is
+// refused with one warning, the queue empties, and the player may act in that scene;
+// opened over itself, the stack stops at the bound.
+TEST_F(WaitEnds, AStartScriptThatGoesToItsOwnSceneIsStopped)
+{
+    const struct {
+        const char* script;
+        const char* scene;
+        size_t scenes; // open when it has settled
+    } cases[] = {
+        {"scene change test_self", "test_self", 1},
+        {"fade out, scene change test_selfdark, fade in", "test_selfdark", 1},
+        {"scene open test_stack", "test_stack", 17}, // the room and sixteen over it
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(Settle("scene change test_room"));
+        CWarningCapture capture;
+        EXPECT_TRUE(Settle(c.script, 2000));
+        EXPECT_EQ(capture.Warnings().size(), 1u) << capture.Lines();
+        EXPECT_TRUE(capture.Warned(std::string("scene ") + (c.scenes > 1 ? "open " : "change ") + c.scene))
+            << capture.Lines();
+        ASSERT_NE(g_CurrentScene, nullptr);
+        EXPECT_EQ(g_CurrentScene->identifier, std::string("scenes\\test\\") + c.scene + ".slm");
+        EXPECT_EQ(m_manager->Scenes().size(), c.scenes);
+        EXPECT_TRUE(m_interface.IsInputAllowed());
+        // The bound counts from the queue's last emptying: the scene opens again.
+        capture.Take();
+        EXPECT_TRUE(Settle(c.script, 2000));
+        EXPECT_EQ(capture.Warnings().size(), 1u) << capture.Lines();
+        EXPECT_TRUE(m_interface.IsInputAllowed());
+    }
 }
 
 } // namespace

@@ -218,8 +218,9 @@ TEST_F(SaveFolderTest, OptionsAreReadOnlyFromARegularFile)
                 WriteFile(where, file);
             else if (kind == "@opt")
                 fs::create_symlink(elsewhere, where);
-            else if (kind == "|")
+            else if (kind == "|") {
                 ASSERT_EQ(mkfifo(where.c_str(), 0600), 0);
+            }
         }
 
         m_folder.Fresh(); // the options are read at start-up

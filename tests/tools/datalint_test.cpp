@@ -401,8 +401,9 @@ TEST(DataLint, EveryItemHasItsTwoPictures)
         fs::create_directories(game / "Inventory");
         for (const fs::directory_entry& file : fs::directory_iterator(GameDir() + "/inventory"))
             fs::copy_file(file.path(), game / ("Inventory/" + file.path().filename().string()));
-        if (c.remove)
+        if (c.remove) {
             ASSERT_TRUE(fs::remove(game / (std::string("Inventory/") + c.remove)));
+        }
         if (c.rename)
             fs::rename(game / (std::string("Inventory/") + c.rename), game / "Inventory/EGG_Ico.PNG");
         std::string output;
@@ -528,4 +529,32 @@ TEST(DataLint, KnowsTheCommandWordsOfTheEventLoop)
         EXPECT_EQ(output.find("unknown command \"" + word + "\""), std::string::npos) << output;
     for (const std::string& word : unknown)
         EXPECT_NE(output.find("unknown command \"" + word + "\""), std::string::npos) << output;
+}
+
+// A start script that changes to its own scene, or opens it over itself, would start
+// again in the scene it opens; one that goes to another scene is sound.
+TEST(DataLint, AStartScriptThatOpensItsOwnSceneIsTold)
+{
+    const struct {
+        const char* start;
+        bool told;
+    } cases[] = {
+        {"scene change town_extra", true},
+        {"fade out, scene change Town_Extra, fade in", true},
+        {"(tag met_keeper), scene open town_extra", true},
+        {"scene change town_square", false},
+        {"scene open town_well", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        std::string output;
+        const int status = LintWithScene(
+            "town_extra", std::string("scene \"scenes\\town\\town_extra.slm\"\nstart \"\" \"") + c.start + "\"\ndone\n",
+            &output);
+        EXPECT_EQ(status, c.told ? 1 : 0) << output;
+        EXPECT_EQ(output.find("the start script opens its own scene") != std::string::npos, c.told) << output;
+        if (c.told) {
+            EXPECT_NE(output.find("town_extra.slm (start)"), std::string::npos) << output;
+        }
+    }
 }

@@ -880,28 +880,6 @@ void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const N
     }
 }
 
-// A set one of whose parts is never visible (the condition "0") can never be completed:
-// the part is never drawn, so no click finds it.
-void CheckHiddenSetParts(const SceneFile& file, CScene& scene)
-{
-    std::set<std::string> setsTold;
-    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
-        const auto* item = dynamic_cast<const CObjItem*>(object.get());
-        const char* set = item && item->m_partOfSet != 0 ? item->GetObjectName() : nullptr;
-        if (!set || !setsTold.insert(Lower(set)).second)
-            continue;
-        for (int n = 0; const CGameObject* part = scene.FindObjectByName(set, n); ++n) {
-            if (part->m_visibilityCondition && *part->m_visibilityCondition == "0") {
-                Problem(file.path, 0,
-                        "the set \"%s\" has a part that is never visible (its visibility is \"0\"): the set can "
-                        "never be completed",
-                        set);
-                break;
-            }
-        }
-    }
-}
-
 // A find-the-objects scene: its list has its row, a name that can be a tag, and the
 // scene offers sixteen different things (a set once) with names for the panel, at most
 // two of them required and no set of more than eight parts. Visibility conditions are
@@ -930,7 +908,8 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
         if (object->GetTypeTag() == kTagITEM && !object->GetObjectName())
             Problem(file.path, 0, "item \"%s\" has no name to show in the list", object->m_fileName.c_str());
     }
-    // Only an item is ever picked, so a set with another part can never be completed.
+    // Only an item is ever picked, and a part whose visibility is "0" is never drawn, so a
+    // set with another part, or with a part never visible, can never be completed.
     std::set<std::string> setsTold;
     for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
         const auto* item = dynamic_cast<const CObjItem*>(object.get());
@@ -943,9 +922,15 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
                         set, part->m_fileName.c_str());
                 break;
             }
+            if (part->m_visibilityCondition && *part->m_visibilityCondition == "0") {
+                Problem(file.path, 0,
+                        "the set \"%s\" has a part that is never visible (its visibility is \"0\"): the set can "
+                        "never be completed",
+                        set);
+                break;
+            }
         }
     }
-    CheckHiddenSetParts(file, scene);
     HogSceneItems read = ReadHogItems(scene);
     if (read.visibleRequired > kHogRequiredItems)
         Problem(file.path, 0, "%d required items; at most %d are placed by force", read.visibleRequired,
@@ -1010,6 +995,24 @@ void CheckScreen(const SceneFile& file, const CScene& scene, const Names& names)
         CheckScript(Row{file.path + " (the screen's report when solved)", 0, {}}, solved, names);
 }
 
+// A start script that opens its own scene, or changes to it, starts again in the scene
+// it opens: the queue never empties, and the player never acts (the game stops it
+// after a bound of scenes).
+void CheckStartOpensItself(const Row& row, const std::string& script, const std::string& scene)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(script.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        std::string word, how, name;
+        SplitTokens(piece.text.c_str(), " ", &word, &how, &name);
+        const bool opens = EqualsNoCase(how, "open") || EqualsNoCase(how, "change");
+        if (!piece.isCondition && EqualsNoCase(word, "scene") && opens && EqualsNoCase(name, scene))
+            Problem(row.file, row.line,
+                    "\"%s\": the start script opens its own scene, which starts it again without end",
+                    piece.text.c_str());
+    }
+}
+
 // A scene file read by the game's own reader: its identifier, its lists' conditions
 // and scripts, and every object's actions and conditions; the engine's scripts for its
 // screen. The screens whose scripts were checked are added to the set.
@@ -1038,6 +1041,8 @@ void CheckSceneFile(const SceneFile& file, const Names& names, std::set<std::str
             CheckCondition(row, pair.condition, names);
             if (list.scripts)
                 CheckScript(row, pair.text, names, &scene);
+            if (list.list == &scene.startList)
+                CheckStartOpensItself(row, pair.text, file.name);
         }
     }
     int index = 0;
