@@ -177,6 +177,19 @@ void SplitCommandList(const char* commands, std::vector<ScriptPiece>& pieces)
         pieces.push_back({true, false, condition});
 }
 
+bool CommandListHas(const std::string& text, const char* word, const char* argument1)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(text.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        std::string command, first;
+        SplitTokens(piece.text.c_str(), " ", &command, &first);
+        if (!piece.isCondition && EqualsNoCase(command, word) && EqualsNoCase(first, argument1))
+            return true;
+    }
+    return false;
+}
+
 void CEventLoop::AddEvents(const char* commands, CGameObject* object)
 {
     m_this = object;
