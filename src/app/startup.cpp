@@ -102,13 +102,18 @@ void ReportWindowFailure(const char* message)
 }
 
 // A game that ends while a scene of the game is open (the close box, Alt+F4, "quit")
-// writes the player's record as it stands: a puzzle keeps its moves only in the
-// record in memory, and the next save of an emptied queue would never come. In the
-// menus there is nothing of the game's to keep. A record without a player is never
-// written (SaveProfile).
+// writes the player's record: a puzzle keeps its moves only in the record in memory,
+// and the next save of an emptied queue would never come. In the middle of a script
+// the record as the script found it is written, never one the script changed only in
+// part. In the menus there is nothing of the game's to keep. A record without a
+// player is never written (SaveProfile).
 void SaveGameAtExit()
 {
-    if (g_GameState && g_SceneManager && g_SceneManager->GetTopVisibleScene())
+    if (!g_GameState || !g_SceneManager || !g_SceneManager->GetTopVisibleScene())
+        return;
+    if (g_EventLoop && g_EventLoop->IsBusy())
+        g_GameState->SaveRestingProfile();
+    else
         g_GameState->SaveProfile();
 }
 

@@ -505,8 +505,22 @@ const char* CScene::WhyNotALocation() const
         return "it does not show the bar";
     if (dimsBelow)
         return "it is a popup over another scene";
-    if (!screenSpec.empty())
-        return "it runs a screen";
+    // Alone at depth 0 its close would be refused, and the player kept in it.
+    const auto closes = [](const std::string& script) { return CommandListHas(script, "scene", "close"); };
+    for (const std::vector<ScenePair>* list : {&startList, &hintList, &skipList}) {
+        for (const ScenePair& pair : *list) {
+            if (closes(pair.text))
+                return "a script of its own closes it";
+        }
+    }
+    for (const std::unique_ptr<CGameObject>& object : Objects()) {
+        if (object->m_defaultAction && closes(*object->m_defaultAction))
+            return "an action of its own closes it";
+        for (const ConditionPair& pair : object->m_actionPairs) {
+            if (closes(pair.value))
+                return "an action of its own closes it";
+        }
+    }
     return nullptr;
 }
 

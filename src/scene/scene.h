@@ -96,7 +96,9 @@ public:
     // The identifier's last component less its extension, as the profile's last location.
     void StoreLastLocation();
     // Null for a location, a scene to stand alone at depth 0: it shows the bar, is no
-    // popup and runs no screen. Otherwise why it is made to be opened over another.
+    // popup, and none of its own scripts closes it to the scene below ("scene close",
+    // a close-up's button or border; a find-the-objects or puzzle screen entered by a
+    // change has none). Otherwise why it is made to be opened over another.
     const char* WhyNotALocation() const;
     void PlayMovie(const char* name);
     void CreateScreen();

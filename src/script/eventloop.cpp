@@ -177,6 +177,19 @@ void SplitCommandList(const char* commands, std::vector<ScriptPiece>& pieces)
         pieces.push_back({true, false, condition});
 }
 
+bool CommandListHas(const std::string& text, const char* word, const char* argument1)
+{
+    std::vector<ScriptPiece> pieces;
+    SplitCommandList(text.c_str(), pieces);
+    for (const ScriptPiece& piece : pieces) {
+        std::string command, first;
+        SplitTokens(piece.text.c_str(), " ", &command, &first);
+        if (!piece.isCondition && EqualsNoCase(command, word) && EqualsNoCase(first, argument1))
+            return true;
+    }
+    return false;
+}
+
 void CEventLoop::AddEvents(const char* commands, CGameObject* object)
 {
     m_this = object;
@@ -249,6 +262,10 @@ void CEventLoop::QueueEvent(const char* command, const char* argument1, const ch
     record.argument2 = argument2 ? argument2 : "";
     record.argument3 = argument3 ? argument3 : "";
     record.argument4 = argument4 ? argument4 : "";
+    // The game as it stands before a script changes anything: what a game ended in the
+    // middle of the script keeps.
+    if (!IsBusy() && g_GameState)
+        g_GameState->KeepRestingProfile();
     m_queue.push_back(std::move(record));
 }
 

@@ -35,6 +35,9 @@ struct ScriptPiece {
 // Cuts a command list at commas (a run of commas separates like one) into its pieces,
 // in order; text before a "(" and after a ")" is dropped.
 void SplitCommandList(const char* text, std::vector<ScriptPiece>& pieces);
+// Whether a command of the list, gated or not, is the word with that argument 1 (both
+// without regard to case), as "scene close" in a close-up's button.
+bool CommandListHas(const std::string& text, const char* word, const char* argument1);
 
 // What a command's arguments name, so that data-lint can check scripts before the game
 // runs them.

@@ -1,6 +1,8 @@
 // The decoder's view of a sound file (see oggview.h). Opening reads the first pages up
 // to the Vorbis headers, then looks back from the end for the last page of the streams
 // the file begins with; only when that cannot tell does it read on through the file.
+// That is the way every chain is read (its last page is another link's), so it is
+// there that a chain is held to its bounds.
 // The decoder's reads come out of a buffer that runs ahead of them by what the page
 // reader needs to tell a page from a false start.
 #include "sound/oggview.h"
@@ -42,6 +44,13 @@ bool Agrees(int64_t previous, int64_t last)
     return previous >= 0 && last >= previous && last - previous <= kMostSamplesPerPage;
 }
 
+// What the last page of a Vorbis stream kept told.
+struct LastPage {
+    int serial = -1;
+    bool ends = false;
+    int64_t granule = -1, previousGranule = -1;
+};
+
 } // namespace
 
 // A logical stream the view keeps: one the file begins with, or a Vorbis stream that
@@ -51,6 +60,8 @@ struct COggView::Stream {
     bool vorbis = false;
     int headerPackets = 0;
     uint64_t start = 0; // the offset of its first page
+    bool later = false; // it begins a later link
+    LastPage before;    // the last page kept before its first
 };
 
 // The file's pages read from its start: its streams, the end of their last page, and
@@ -62,8 +73,9 @@ public:
     enum class Outcome {
         HeadersRead,
         End,        // the end of the file, or damage
-        NotVorbis,  // the streams it begins with are over, and none is Vorbis
-        LongHeaders // the headers of a Vorbis stream run past kHeaderBytes
+        NotVorbis,   // the streams it begins with are over, and none is Vorbis
+        LongHeaders, // the headers of a Vorbis stream run past kHeaderBytes
+        ManyStreams  // it begins more than kMostStreams streams
     };
 
     // Reads on until the first link's headers are read (or to the end).
@@ -74,10 +86,11 @@ public:
             const ogg::PageResult result = m_reader.Next(&page);
             if (result == ogg::PageResult::Page) {
                 if (!Take(page, m_reader.Consumed() - PageBytes(page))) {
-                    // A later link is left out as damage is: the sound ends before it.
-                    damaged = atEnd = true;
-                    lastEnds = false;
-                    return Outcome::LongHeaders;
+                    // The first link's headers are too long: the file is refused. A
+                    // later link over the chain's bounds is left out, with all after
+                    // it: the sound ends before it.
+                    atEnd = true;
+                    return leftOut != ChainEnd::Whole ? Outcome::End : m_refusal;
                 }
                 if (!toTheEnd && m_firstLinkRead && !HasVorbis())
                     return Outcome::NotVorbis;
@@ -104,18 +117,18 @@ public:
     {
         return std::any_of(streams.begin(), streams.end(), [](const Stream& s) { return s.vorbis; });
     }
-    int VorbisStreams() const
+    size_t VorbisStreams() const
     {
-        return static_cast<int>(std::count_if(streams.begin(), streams.end(), [](const Stream& s) { return s.vorbis; }));
+        return static_cast<size_t>(
+            std::count_if(streams.begin(), streams.end(), [](const Stream& s) { return s.vorbis; }));
     }
 
     std::vector<Stream> streams;
     uint64_t end = 0; // after the last page of a stream kept
-    int lastSerial = -1; // of the last page of a Vorbis stream
-    bool lastEnds = false;
-    int64_t lastGranule = -1, previousGranule = -1;
+    LastPage last;    // of a Vorbis stream
     bool damaged = false;
     bool atEnd = false;
+    ChainEnd leftOut = ChainEnd::Whole;
 
 private:
     Stream* Find(int serial)
@@ -133,16 +146,27 @@ private:
                std::all_of(streams.begin(), streams.end(), [](const Stream& s) { return !s.vorbis || s.headerPackets >= 3; });
     }
 
-    // False when a Vorbis stream's headers run past their bound: for the first link
-    // the file is refused; a later link's stream, and all after it, are left out of
-    // the view.
+    // False when the first link begins more than kMostStreams streams, or a Vorbis
+    // stream's headers run past their bound: for the first link the file is refused.
+    // A later link's stream is left out of the view, with all after it, for its
+    // headers or when it would pass the chain's bounds (leftOut).
     bool Take(const ogg_page& page, uint64_t offset)
     {
         const int serial = ogg_page_serialno(&page);
         if (ogg_page_bos(&page) && !Find(serial)) {
             // The first link keeps every stream; a later one only its Vorbis streams.
-            if (!m_firstLinkRead || IsVorbisIdentification(page))
-                streams.push_back(Stream{serial, IsVorbisIdentification(page), 0, offset});
+            // (The decoder looks up every page among the first link's streams.)
+            const bool vorbis = IsVorbisIdentification(page);
+            if (!m_firstLinkRead && streams.size() >= kMostStreams) {
+                m_refusal = Outcome::ManyStreams;
+                return false;
+            }
+            if (m_firstLinkRead && vorbis && VorbisStreams() >= kMostStreams) {
+                leftOut = ChainEnd::TooManyStreams;
+                return false;
+            }
+            if (!m_firstLinkRead || vorbis)
+                streams.push_back(Stream{serial, vorbis, 0, offset, m_firstLinkRead, last});
         } else if (!ogg_page_bos(&page)) {
             m_firstLinkRead = true;
         }
@@ -151,7 +175,14 @@ private:
             return true;
         if (stream->vorbis && stream->headerPackets < 3) {
             stream->headerPackets += PacketsEnded(page);
-            if (stream->headerPackets < 3 && offset + PageBytes(page) - stream->start > kHeaderBytes) {
+            m_headerBytes += PageBytes(page);
+            const bool longHeaders =
+                stream->headerPackets < 3 && offset + PageBytes(page) - stream->start > kHeaderBytes;
+            if (longHeaders || (stream->later && m_headerBytes > kHeaderBytes)) {
+                if (stream->later) {
+                    leftOut = ChainEnd::TooManyHeaders;
+                    last = stream->before;
+                }
                 end = std::min(end, stream->start);
                 streams.erase(streams.begin() + (stream - streams.data()));
                 return false;
@@ -159,13 +190,13 @@ private:
         }
         end = offset + PageBytes(page);
         if (stream->vorbis) {
-            if (serial != lastSerial)
-                lastGranule = previousGranule = -1;
-            lastSerial = serial;
-            lastEnds = ogg_page_eos(&page) != 0;
+            if (serial != last.serial)
+                last.granule = last.previousGranule = -1;
+            last.serial = serial;
+            last.ends = ogg_page_eos(&page) != 0;
             if (ogg_page_granulepos(&page) >= 0) {
-                previousGranule = lastGranule;
-                lastGranule = ogg_page_granulepos(&page);
+                last.previousGranule = last.granule;
+                last.granule = ogg_page_granulepos(&page);
             }
         }
         return true;
@@ -174,6 +205,8 @@ private:
     COggView& m_view;
     ogg::CPageReader m_reader;
     uint64_t m_readAt = 0;
+    uint64_t m_headerBytes = 0;   // of the header pages of the Vorbis streams kept
+    Outcome m_refusal = Outcome::LongHeaders; // why Take refused the first link
     bool m_firstLinkRead = false; // a page that begins no stream came
 };
 
@@ -255,6 +288,7 @@ bool COggView::Open(void* source, const ov_callbacks& inner, std::string* proble
     m_bytesRead = 0;
     m_hardEnd = UINT64_MAX;
     m_cutShort = m_endsAtDamage = m_totalTrusted = m_metDamage = m_unreadable = false;
+    m_chainEnd = ChainEnd::Whole;
     Restart(0);
     long size = -1;
     m_seekable = inner.seek_func && inner.tell_func && inner.seek_func(source, 0, SEEK_END) == 0 &&
@@ -273,6 +307,9 @@ bool COggView::Open(void* source, const ov_callbacks& inner, std::string* proble
         return false;
     case CForward::Outcome::LongHeaders:
         *problem = "has headers longer than " + std::to_string(kHeaderBytes >> 20) + " MiB";
+        return false;
+    case CForward::Outcome::ManyStreams:
+        *problem = "begins more than " + std::to_string(kMostStreams) + " streams";
         return false;
     case CForward::Outcome::End:
         if (!forward.HasVorbis()) {
@@ -306,9 +343,10 @@ bool COggView::Open(void* source, const ov_callbacks& inner, std::string* proble
     }
     if (!fromTheTail) {
         m_end = forward.end;
-        m_cutShort = forward.lastSerial >= 0 && !forward.lastEnds;
+        m_cutShort = forward.last.serial >= 0 && !forward.last.ends;
         m_endsAtDamage = m_cutShort && forward.damaged;
-        m_totalTrusted = forward.VorbisStreams() == 1 && Agrees(forward.previousGranule, forward.lastGranule);
+        m_totalTrusted = forward.VorbisStreams() == 1 && Agrees(forward.last.previousGranule, forward.last.granule);
+        m_chainEnd = forward.leftOut;
     }
     Restart(0);
     return true;

@@ -7,8 +7,11 @@
 // (no such page near the end, or pages of other streams after it), by reading the
 // file's pages once from its start; and every byte it gives the decoder has passed a
 // page reader whose account of what false pages cost ends the view at heavy damage.
-// The headers of the file's Vorbis streams must lie in its first MiB. Every byte read
-// from the file is counted.
+// The headers of the file's Vorbis streams must lie in its first MiB, and it may begin
+// with at most kMostStreams streams. The decoder opens every link of a chain it is
+// given and holds each link's headers, so a chain ends for it before the link that
+// would make more than kMostStreams Vorbis streams, or more than kHeaderBytes of their
+// headers in all. Every byte read from the file is counted.
 #pragma once
 
 #include "backend/ogg/pagereader.h"
@@ -25,8 +28,15 @@ public:
     static const ov_callbacks kCallbacks;
     // Bytes without a good page after which the rest is taken for damage.
     static constexpr uint64_t kGapLimit = 1 << 20;
-    // The headers of a Vorbis stream lie within this many bytes of its first page.
+    // The headers of a Vorbis stream lie within this many bytes of its first page, and
+    // the headers of all the Vorbis streams of a chain are no more than this together.
     static constexpr uint64_t kHeaderBytes = 1 << 20;
+    // The streams a file may begin with, and the Vorbis streams of a chain the decoder
+    // is given, at most.
+    static constexpr size_t kMostStreams = 16;
+
+    // How the view ends a chain: with its last link, or before a later link, and why.
+    enum class ChainEnd { Whole, TooManyStreams, TooManyHeaders };
 
     // Looks at the file through the source's callbacks; false, with the reason (as
     // "is not Ogg Vorbis", to follow the sound's name), when the file cannot be a
@@ -35,6 +45,8 @@ public:
 
     // The last page of the sound's stream is not its end-of-stream page.
     bool IsCutShort() const { return m_cutShort; }
+    // The view ends before a link of the chain, and why.
+    ChainEnd GetChainEnd() const { return m_chainEnd; }
     // What cuts it short is damage (or a long stretch without pages) the view ends at.
     bool EndsAtDamage() const { return m_endsAtDamage; }
     // The total that the last page of the one Vorbis stream gives agrees with the page
@@ -71,6 +83,7 @@ private:
     bool m_totalTrusted = false;
     bool m_metDamage = false;
     bool m_unreadable = false; // a read of the file came short of the view's end
+    ChainEnd m_chainEnd = ChainEnd::Whole;
 
     // The decoder's reading: bytes from m_aheadStart are held in m_ahead; those before
     // m_settled have been looked at by m_guard and may be given out.

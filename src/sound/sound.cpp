@@ -62,9 +62,16 @@ bool CSound::OpenDecoder(void* source, const ov_callbacks& callbacks)
         m_failure = "is not Ogg Vorbis";
         return false;
     }
-    if (m_view.IsCutShort()) {
-        const double seconds = std::max(0.0, ov_time_total(&m_decoder, -1));
+    const double seconds = std::max(0.0, ov_time_total(&m_decoder, -1));
+    if (m_view.IsCutShort())
         TellOnce(m_view.EndsAtDamage() ? "is damaged" : "is cut short", seconds);
+    if (m_view.GetChainEnd() == COggView::ChainEnd::TooManyStreams) {
+        const std::string what = "chains more than " + std::to_string(COggView::kMostStreams) + " streams";
+        TellOnce(what.c_str(), seconds);
+    } else if (m_view.GetChainEnd() == COggView::ChainEnd::TooManyHeaders) {
+        const std::string what =
+            "chains more than " + std::to_string(COggView::kHeaderBytes >> 20) + " MiB of stream headers";
+        TellOnce(what.c_str(), seconds);
     }
     return true;
 }

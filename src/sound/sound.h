@@ -41,8 +41,9 @@ public:
 
     // Ready to play: true on success. A file that cannot be opened or decoded, or that
     // decodes to no bytes, fails, and the manager tells it once. A chained file ends
-    // where a stream of another rate or channel count would begin; that, a sound cut
-    // short and one that ends at damage are told once each.
+    // where a stream of another rate or channel count would begin, or before a link
+    // past the chain's bounds (oggview.h); that, a sound cut short and one that ends
+    // at damage are told once each.
     bool Load(const char* path, bool streamed, bool looping);
     // From the current position, looping when looped or streamed; clears the paused mark.
     void Play();

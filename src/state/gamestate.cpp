@@ -306,11 +306,36 @@ ProfileSave CGameState::SaveProfile()
         return kSaveDone;
     record->hintCharge = ChargeByte(hintCharge);
     record->skipCharge = ChargeByte(skipCharge);
-    const int slot = options.currentProfile;
+    return WriteProfile(options.currentProfile, *record);
+}
+
+void CGameState::KeepRestingProfile()
+{
+    const ProfileRecord* record = CurrentRecord();
+    if (!record) {
+        m_restingSlot = -1;
+        return;
+    }
+    m_resting = *record;
+    m_resting.hintCharge = ChargeByte(hintCharge);
+    m_resting.skipCharge = ChargeByte(skipCharge);
+    m_restingSlot = options.currentProfile;
+}
+
+ProfileSave CGameState::SaveRestingProfile()
+{
+    // Kept for another player (the current one changed since), nothing is written.
+    if (m_restingSlot < 0 || m_restingSlot != options.currentProfile || m_resting.name[0] == '\0')
+        return kSaveDone;
+    return WriteProfile(m_restingSlot, m_resting);
+}
+
+ProfileSave CGameState::WriteProfile(int slot, const ProfileRecord& record)
+{
     const std::string path = GetSlotPath(slot);
     if (path.empty())
         return kSaveNoFile; // no save folder: told once already
-    if (sys::WriteFileAtomic(path, record, kProfileSize)) {
+    if (sys::WriteFileAtomic(path, &record, kProfileSize)) {
         m_unsavedSlot = -1;
         return kSaveDone;
     }
@@ -326,7 +351,7 @@ ProfileSave CGameState::SaveProfile()
             Warn(WarnArea::kState,
                  "game state: the profile could not be saved to \"%s\"; nothing of \"%s\" is on disk, the player "
                  "lives in memory only",
-                 path.c_str(), FieldText(record->name).c_str());
+                 path.c_str(), FieldText(record.name).c_str());
     }
     m_unsavedSlot = slot;
     return result;

@@ -110,6 +110,13 @@ public:
     // result says whether an older file of the player is still on disk, so that a
     // player with nothing on disk can be told on screen.
     ProfileSave SaveProfile();
+    // The current record as the script left it at rest, kept as a script starts (the
+    // event loop calls it when its queue takes a command while idle): a game that ends
+    // in the middle of a script writes this one with SaveRestingProfile, never a record
+    // the script has changed only in part (the ingredients taken, the reward not yet
+    // given). Nothing is written when the current player changed since.
+    void KeepRestingProfile();
+    ProfileSave SaveRestingProfile();
     bool IsProfileInvalid() const;
     void ResetProfile();
     void ClearProgress();
@@ -213,7 +220,12 @@ private:
     // with m_loadFault saying why when something else stands in its place.
     bool ReadSaveFile(const std::string& path, void* data, size_t size, size_t* got);
 
+    // Writes a record to the slot's file, telling a failure as SaveProfile says.
+    ProfileSave WriteProfile(int slot, const ProfileRecord& record);
+
     int m_unsavedSlot = -1; // the slot whose failed save was told, until a save succeeds
+    ProfileRecord m_resting{}; // KeepRestingProfile's record, for the slot below
+    int m_restingSlot = -1;
 };
 
 extern CGameState* g_GameState;

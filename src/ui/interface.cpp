@@ -82,16 +82,7 @@ void Queue(const std::string& commands, CGameObject* object)
 // A close ("scene close") or cancel ("action cancel") among an action's commands.
 bool IsCloseOrCancel(const std::string& action)
 {
-    std::vector<ScriptPiece> pieces;
-    SplitCommandList(action.c_str(), pieces);
-    for (const ScriptPiece& piece : pieces) {
-        std::string command, word;
-        SplitTokens(piece.text.c_str(), " ", &command, &word);
-        if (!piece.isCondition && ((EqualsNoCase(command, "scene") && EqualsNoCase(word, "close")) ||
-                                   (EqualsNoCase(command, "action") && EqualsNoCase(word, "cancel"))))
-            return true;
-    }
-    return false;
+    return CommandListHas(action, "scene", "close") || CommandListHas(action, "action", "cancel");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "scene/scenemanager.h"
 #include "screens/puzzles/mill.h"
 #include "screens/puzzles/mine.h"
+#include "script/condition.h"
 #include "script/eventloop.h"
 #include "shell_fixture.h"
 #include "state/gamestate.h"
@@ -211,6 +212,67 @@ TEST_F(GameEnd, ClosedAtTheMainMenuTheGameWritesNothing)
     g_GameState->SetTagValue(3, 1);
     ASSERT_NO_FATAL_FAILURE(End(Ending{"TheCloseBox", sys::WM_SYSCOMMAND, sys::SC_CLOSE}));
     EXPECT_EQ(SavedBytes(), before);
+}
+
+// The brew's last script takes the four ingredients and marks the potion brewed
+// before its line, and gives the amulet's third piece only after it. Closed while the
+// line shows, the game must not come back brewed without the piece (the bench then
+// only says it is done, and the amulet can never be whole): what is on disk is the
+// game as the script found it, the ingredients still in hand.
+TEST_F(GameEnd, ClosedDuringAScriptTheGameComesBackAsTheScriptFoundIt)
+{
+    ASSERT_TRUE(EnterTheAnnex()) << Current();
+    g_EventLoop->AddEvents("take egg noshow, take sunflower noshow, take coco noshow, take fish noshow, "
+                           "scene open puz_potion",
+                           nullptr);
+    Settle();
+    ASSERT_EQ(Current(), "scenes\\puz\\puz_potion.slm");
+    g_EventLoop->AddEvents("tag potion_status 12, event potion_brewed", nullptr);
+    for (int i = 0; i < 600 && !g_EventLoop->IsCurrentEvent("conv", "potion_done"); ++i)
+        Frame();
+    ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "potion_done"));
+    ASSERT_TRUE(EvaluateCondition("tag solved_potion") && EvaluateCondition("used egg")) << "the script is half run";
+
+    ASSERT_NO_FATAL_FAILURE(End(Ending{"TheCloseBox", sys::WM_SYSCOMMAND, sys::SC_CLOSE}));
+    ASSERT_TRUE(StartAgain()) << Current();
+    EXPECT_FALSE(EvaluateCondition("tag solved_potion")) << "brewed, and the piece never given";
+    EXPECT_FALSE(EvaluateCondition("has amulet_3"));
+    for (const char* item : {"egg", "sunflower", "coco", "fish"}) {
+        EXPECT_TRUE(EvaluateCondition((std::string("has ") + item).c_str())) << item;
+        EXPECT_FALSE(EvaluateCondition((std::string("used ") + item).c_str())) << item;
+    }
+}
+
+// A move on the board, then a script (a line said over the mine): the game ended
+// while the line shows keeps the move, which came before the script.
+TEST_F(GameEnd, AMoveMadeBeforeAScriptIsKeptWhenTheGameEndsDuringIt)
+{
+    ASSERT_TRUE(EnterTheAnnex()) << Current();
+    CPuzzleMine* mine = OpenFromTheAnnex<CPuzzleMine>("village_annex_mine");
+    ASSERT_NE(mine, nullptr) << Current();
+    const int16_t slot = mine->saveSlot;
+    const CGameObject* jewel = g_CurrentScene->FindObject("jeweldarkblue", 0, 0);
+    ASSERT_NE(jewel, nullptr);
+    const float half = jewel->m_width / 2.0f;
+    const PuzzleBlock dealt = HeldBlock(slot);
+    const puzzle_answers::mine::Swap swap = puzzle_answers::mine::BestSwap(mine->Rules());
+    ASSERT_GE(swap.a, 0);
+    for (const int cell : {swap.a, swap.b}) {
+        Click(static_cast<int>(mine->HomeX(cell) + half), static_cast<int>(mine->HomeY(cell) + half));
+        Frame();
+    }
+    for (int i = 0; i < 1200 && !(mine->IsIdle() && HeldBlock(slot) != dealt); ++i)
+        Frame();
+    const PuzzleBlock moved = HeldBlock(slot);
+    ASSERT_NE(moved, dealt);
+    ASSERT_NE(SavedBlock(slot), moved) << "no save has written the swap yet";
+
+    g_EventLoop->AddEvents("conv strongbox_shut", nullptr);
+    for (int i = 0; i < 60 && !g_EventLoop->IsCurrentEvent("conv"); ++i)
+        Frame();
+    ASSERT_TRUE(g_EventLoop->IsCurrentEvent("conv", "strongbox_shut"));
+    ASSERT_NO_FATAL_FAILURE(End(Ending{"TheCloseBox", sys::WM_SYSCOMMAND, sys::SC_CLOSE}));
+    EXPECT_EQ(SavedBlock(slot), moved) << "the swap is on disk";
 }
 
 // How the player leaves the mill while its turn still runs.

@@ -276,11 +276,12 @@ TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
     EXPECT_EXIT(play(), testing::ExitedWithCode(0), "read again");
 }
 
-// "Continue" goes to the profile's last location only when that is a location: a
-// close-up (a popup, a screen) or a dialog entered alone would be the only scene, and
-// its own "scene close" would leave none. Such a name, as a crafted or damaged profile
-// gives it, falls back as a missing scene does: the main menu stays, with one warning
-// naming it, and the player may act.
+// "Continue" goes to the profile's last location only when that is a location, as
+// every location of the sample is: a close-up (a popup, a screen closed by its own
+// button) or a dialog entered alone would be the only scene, and its own "scene close"
+// could never close it. Such a name, as a crafted or damaged profile gives it, falls
+// back as a missing scene does: the main menu stays, with one warning naming it, and
+// the player may act.
 struct ContinueCase {
     const char* location;
     const char* scene; // where "Continue" leads
@@ -312,6 +313,10 @@ TEST_P(ContinueTo, ALocationOrTheMainMenu)
 
 INSTANTIATE_TEST_SUITE_P(Locations, ContinueTo,
                          ::testing::Values(ContinueCase{"town_square", "scenes\\town\\town_square.slm"},
+                                           ContinueCase{"town_hall", "scenes\\town\\town_hall.slm"},
+                                           ContinueCase{"town_annex", "scenes\\town\\town_annex.slm"},
+                                           ContinueCase{"town_lane", "scenes\\town\\town_lane.slm"},
+                                           ContinueCase{"nav_eroad", "scenes\\nav\\nav_eroad.slm"},
                                            ContinueCase{"town_nowhere", "scenes\\menu\\menu_main.slm"},
                                            ContinueCase{"town_shed", "scenes\\menu\\menu_main.slm"},
                                            ContinueCase{"town_well", "scenes\\menu\\menu_main.slm"},

@@ -18,6 +18,7 @@
 #include "scene_fixture.h"
 #include "script/eventloop.h"
 #include "script/node_fixture.h"
+#include "state/gamestate.h"
 #include "ui/interface.h"
 
 using namespace testing_support;
@@ -53,6 +54,15 @@ protected:
         Location("town_close", "show 0\n");
         Location("town_closer", "show 0\n");
         Location("room_Nav_map");
+        // Scenes the profile may name as its last location: a find-the-objects and a
+        // puzzle screen entered by a change, and close-ups made to close back to the
+        // scene below them, with a screen or without.
+        const std::string close = "object SPOT\n  file \"\"\n  name \"shut\"\n  position 0 0 0\n"
+                                  "  action \"fade out, scene close, fade in\"\nend\n";
+        Location("town_hog", "screen \"puzzle_hog town_list\"\n");
+        Location("town_pumpkin", "screen \"puz_pumpkin\"\n");
+        Location("town_desk", close);
+        Location("town_hogup", "screen \"puzzle_hog town_list\"\n" + close);
         Location("solo");
         m_tree.Open();
         node_fixture::AddTag("gate", 0);
@@ -318,6 +328,37 @@ TEST_F(SceneStack, CloseTopNeverLeavesAClosingSceneCurrent)
 
     CSceneManager empty; // holds no scene
     EXPECT_FALSE(empty.CloseTop()) << "no current scene to close";
+}
+
+// "Continue" ("scene change last_location") enters the profile's last location alone,
+// at depth 0: any scene the game enters by a change, a find-the-objects or puzzle
+// screen among them; not one made to close back to the scene below it, whose close
+// would be refused there for ever. That one leaves the scenes as they are, with one
+// warning.
+TEST_F(SceneStack, TheLastLocationIsEnteredUnlessItClosesItself)
+{
+    Installed<CGameState> state;
+    const struct {
+        const char* location;
+        bool entered;
+    } cases[] = {
+        {"town_b", true},      {"town_hog", true},    {"town_pumpkin", true},
+        {"town_desk", false},  {"town_hogup", false}, {"town_close", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        int idle = 0;
+        Run("scene change town_a", &idle);
+        state.SetLastLocation(c.location);
+        CWarningCapture capture;
+        Run("fade out, scene change last_location, fade in", &idle);
+        ASSERT_NE(g_CurrentScene, nullptr);
+        EXPECT_EQ(ShortName(*g_CurrentScene), c.entered ? c.location : "town_a");
+        EXPECT_EQ(g_CurrentScene->depth, 0);
+        EXPECT_EQ(capture.Warned("no location to return to"), !c.entered) << capture.Lines();
+        EXPECT_FALSE(m_loop.IsBusy());
+        EXPECT_EQ(m_interface.screenFadeMode, ScreenFade::Idle);
+    }
 }
 
 TEST_F(SceneStack, FoldersNamesParametersAndTheFrameClock)

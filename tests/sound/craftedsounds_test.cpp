@@ -46,6 +46,15 @@ std::string WithLastGranule(std::string bytes, int64_t frames, bool consistent)
     return bytes;
 }
 
+// The first page of a stream, holding no packet.
+std::string FirstEmptyPage(uint32_t serial)
+{
+    std::string page = testing_support::EmptyPage(serial, 0);
+    page[5] = 2; // the beginning of the stream
+    SetPageChecksum(page, 0);
+    return page;
+}
+
 // One warning line about the sound that starts with `told`; when it names seconds
 // ("after S s"), they come back through *seconds.
 bool ToldOnce(const std::string& warnings, const std::string& path, const std::string& told, double* seconds)
@@ -97,7 +106,20 @@ TEST_F(CraftedSounds, CostFollowsTheGoodBytesAndWhatCutsASoundShortIsToldOnce)
     Tone("parts/good.ogg", 22050, 1, frames, 440.0, 0.3);
     Tone("parts/other.ogg", 44100, 2, 40000, 660.0, 0.3);
     Tone("parts/comment.ogg", 22050, 1, frames, 440.0, 0.3, 16 << 20);
+    Tone("parts/link.ogg", 22050, 1, 1000, 440.0, 0.3);
+    Tone("parts/commented_link.ogg", 22050, 1, 2 * 22050, 440.0, 0.3, 900 << 10);
     const std::string good = testing_support::ReadFile(m_dir / "parts/good.ogg");
+    // Chains of links of the same format, each link's headers well within their bound:
+    // the decoder opens every link it is given, and holds its headers.
+    const auto chain = [&](const char* part, int links) {
+        const std::string link = testing_support::ReadFile(m_dir / part);
+        std::string bytes;
+        for (int i = 0; i < links; ++i)
+            bytes += WithSerial(link, 1000 + static_cast<uint32_t>(i));
+        return bytes;
+    };
+    const std::string manyLinks = chain("parts/link.ogg", 1000);
+    const std::string commentedLinks = chain("parts/commented_link.ogg", 12);
     // A movie's soundtrack is read from the movie: Theora pages beside the Vorbis ones.
     const std::string moviePath = m_dir / "parts/movie.ogg";
     ASSERT_EQ(testing_support::RunCommand(testing_support::BinPath("video-gen") + " clip '" + moviePath +
@@ -107,6 +129,12 @@ TEST_F(CraftedSounds, CostFollowsTheGoodBytesAndWhatCutsASoundShortIsToldOnce)
     const std::vector<size_t> pages = PageStarts(good);
     ASSERT_GE(pages.size(), 8u);
     const size_t middle = pages[pages.size() / 2];
+    // The first link beginning thirty thousand streams: an empty first page of each
+    // after the sound's own.
+    std::string manyStreams = good.substr(0, pages[1]);
+    for (uint32_t serial = 1; serial <= 30000; ++serial)
+        manyStreams += FirstEmptyPage(serial);
+    manyStreams += good.substr(pages[1]);
     const uint64_t size = good.size();
     const std::string damage = testing_support::FalseStartsWithResets(kMiB);
     const double seconds = 4.0;
@@ -127,6 +155,12 @@ TEST_F(CraftedSounds, CostFollowsTheGoodBytesAndWhatCutsASoundShortIsToldOnce)
         {"a_comment_of_16_MiB", testing_support::ReadFile(m_dir / "parts/comment.ogg"), 0, kBoth,
          COggView::kHeaderBytes + 2 * 65536, 0, "has headers longer than 1 MiB; not played"},
         {"a_last_page_claiming_one_second", WithLastGranule(good, 22050, false), 0, kBoth, mostRead, seconds, ""},
+        {"a_first_link_of_thirty_thousand_streams", manyStreams, 0, kBoth, 2 * 65536, 0,
+         "begins more than 16 streams; not played"},
+        {"a_chain_of_a_thousand_links", manyLinks, 0, kBoth, 4 * manyLinks.size() + 6 * kMiB, -1,
+         "chains more than 16 streams after "},
+        {"a_chain_of_long_headers", commentedLinks, 0, kBoth, 4 * commentedLinks.size() + 6 * kMiB, -1,
+         "chains more than 1 MiB of stream headers after "},
     };
     for (const CraftedSound& c : cases) {
         for (const char* folder : {"sounds", "streams"}) {

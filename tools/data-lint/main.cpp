@@ -880,28 +880,6 @@ void CheckPairs(const Row& row, const std::vector<ConditionPair>& pairs, const N
     }
 }
 
-// A set one of whose parts is never visible (the condition "0") can never be completed:
-// the part is never drawn, so no click finds it.
-void CheckHiddenSetParts(const SceneFile& file, CScene& scene)
-{
-    std::set<std::string> setsTold;
-    for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
-        const auto* item = dynamic_cast<const CObjItem*>(object.get());
-        const char* set = item && item->m_partOfSet != 0 ? item->GetObjectName() : nullptr;
-        if (!set || !setsTold.insert(Lower(set)).second)
-            continue;
-        for (int n = 0; const CGameObject* part = scene.FindObjectByName(set, n); ++n) {
-            if (part->m_visibilityCondition && *part->m_visibilityCondition == "0") {
-                Problem(file.path, 0,
-                        "the set \"%s\" has a part that is never visible (its visibility is \"0\"): the set can "
-                        "never be completed",
-                        set);
-                break;
-            }
-        }
-    }
-}
-
 // A find-the-objects scene: its list has its row, a name that can be a tag, and the
 // scene offers sixteen different things (a set once) with names for the panel, at most
 // two of them required and no set of more than eight parts. Visibility conditions are
@@ -930,7 +908,8 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
         if (object->GetTypeTag() == kTagITEM && !object->GetObjectName())
             Problem(file.path, 0, "item \"%s\" has no name to show in the list", object->m_fileName.c_str());
     }
-    // Only an item is ever picked, so a set with another part can never be completed.
+    // Only an item is ever picked, and a part whose visibility is "0" is never drawn, so a
+    // set with another part, or with a part never visible, can never be completed.
     std::set<std::string> setsTold;
     for (const std::unique_ptr<CGameObject>& object : scene.Objects()) {
         const auto* item = dynamic_cast<const CObjItem*>(object.get());
@@ -943,9 +922,15 @@ void CheckHogScene(const SceneFile& file, CScene& scene, const Names& names)
                         set, part->m_fileName.c_str());
                 break;
             }
+            if (part->m_visibilityCondition && *part->m_visibilityCondition == "0") {
+                Problem(file.path, 0,
+                        "the set \"%s\" has a part that is never visible (its visibility is \"0\"): the set can "
+                        "never be completed",
+                        set);
+                break;
+            }
         }
     }
-    CheckHiddenSetParts(file, scene);
     HogSceneItems read = ReadHogItems(scene);
     if (read.visibleRequired > kHogRequiredItems)
         Problem(file.path, 0, "%d required items; at most %d are placed by force", read.visibleRequired,
