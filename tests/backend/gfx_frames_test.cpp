@@ -341,3 +341,101 @@ TEST_F(GfxFrames, FramesEndedByDrawingWithSdlKeepOnlyTheirOwnDraws)
 }
 
 } // namespace
+
+
+namespace {
+
+// Two changes far apart, each grown over the unchanged triangles beside it, meet only
+// at a corner; the rectangle round both then reaches over a scaled sprite that neither
+// touched, which a cut would draw otherwise: it is drawn whole, as drawing the whole
+// frame does.
+TEST_F(GfxFrames, AreasThatMeetOnceGrownDrawEveryScaledCopyInThemWhole)
+{
+    gfx::CSprite sprite(m_device.Get());
+    const auto scaled = TextureOf(m_device.Get(), 50, 30, 21);
+    uint32_t shade = 0x80FF0000;
+    auto draw = [&] {
+        m_device.Get()->Clear(0xFF000000);
+        sprite.Begin(gfx::Blend::Alpha);
+        sprite.Draw(m_scene->background.get(), nullptr, Placed(0, 0), 0xFFFFFFFF);
+        sprite.Draw(scaled.get(), nullptr, Placed(80.3f, 10.7f, 1.37f), 0xFFFFFFFF);
+        sprite.End();
+        // Their boxes end at column and row 60 and begin there: apart, but touching.
+        const gfx::ColourVertex above[3] = {{5, 5, 0x80FF8000, 0, 0}, {59, 5, 0x8000FF80, 0, 0}, {5, 59, 0x808000FF, 0, 0}};
+        gfx::DrawTriangles(m_device.Get(), nullptr, above, 3, gfx::Blend::Alpha);
+        const gfx::ColourVertex below[3] = {{61, 61, 0x80FF8000, 0, 0}, {119, 61, 0x8000FF80, 0, 0}, {61, 119, 0x808000FF, 0, 0}};
+        gfx::DrawTriangles(m_device.Get(), nullptr, below, 3, gfx::Blend::Alpha);
+        gfx::FillRect(m_device.Get(), 20, 20, 30, 30, shade, gfx::Blend::Alpha);
+        gfx::FillRect(m_device.Get(), 100, 100, 110, 110, shade, gfx::Blend::Alpha);
+    };
+    draw();
+    Present(m_device.Get());
+    shade = 0x8000FF00;
+    draw();
+    const Shown partly = Present(m_device.Get());
+    EXPECT_GT(partly.end, partly.first);
+    EXPECT_LE(partly.end, 121) << "only the rows round the changes";
+
+    m_device.Get()->GetRenderer();
+    draw();
+    const Shown whole = Present(m_device.Get());
+    EXPECT_EQ(Differing(partly.backBuffer, whole.backBuffer), 0);
+    EXPECT_EQ(Differing(partly.window, whole.window), 0);
+}
+
+// Frames that change a little, a lot and everywhere, in full screen under a gamma
+// ramp that changes, with a loss part-way through a frame and resets (one making the
+// renderer anew): kept, each shows and sends what the same frame drawn at once does.
+TEST(GfxFramesKept, ShowFrameByFrameWhatDrawingAtOnceShows)
+{
+    gfx::CapturePresentedFrames(true);
+    std::vector<Shown> shown[2];
+    for (const bool keep : {true, false}) {
+        CHeadlessDevice headless(true);
+        gfx::CDevice* device = headless.Get();
+        ASSERT_NE(device, nullptr);
+        device->KeepFrames(keep);
+        Scene scene(device);
+        gfx::GammaRamp ramp;
+        for (int frame = 0; frame < 14; ++frame) {
+            scene.cursorX += 7.0f;
+            scene.shade = frame % 2 ? 0x60000000 : 0x60204000;
+            scene.clipTop = 600 + frame * 3;
+            const std::vector<uint32_t> video = Pattern(64, 48, 30 + frame);
+            scene.video->Update(0, 0, 0, 0, video.data(), 64);
+            if (frame % 4 == 2) {
+                const std::vector<uint32_t> next = Pattern(1024, 768, 40 + frame);
+                scene.background->Update(0, 0, 0, 0, next.data(), 1024);
+            }
+            if (frame == 3 || frame == 9) {
+                for (int i = 0; i < 256; ++i)
+                    ramp.red[i] = ramp.green[i] = ramp.blue[i] = static_cast<uint16_t>(i * (frame == 3 ? 200 : 300));
+                device->SetGammaRamp(&ramp);
+            }
+            if (frame == 6 || frame == 11) {
+                // Lost after the frame's first draws: the rest are not drawn, and the
+                // reset starts the next frame from a cleared buffer.
+                device->Clear(0xFF102030);
+                gfx::FillRect(device, 0, 0, 500, 400, 0x80FFFFFF, gfx::Blend::Alpha);
+                device->SimulateLoss(0, 0, frame == 11);
+                scene.Draw();
+                ASSERT_EQ(device->Present(), gfx::Result::DeviceLost);
+                ASSERT_EQ(device->TestCooperativeLevel(), gfx::Result::DeviceNotReset);
+                scene.sprite.OnLostDevice();
+                ASSERT_EQ(device->Reset(&headless.Parameters()), gfx::Result::Ok);
+                scene.sprite.OnResetDevice();
+                continue;
+            }
+            scene.Draw();
+            shown[keep ? 0 : 1].push_back(Present(device));
+        }
+    }
+    gfx::CapturePresentedFrames(false);
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    for (size_t i = 0; i < shown[0].size(); ++i) {
+        EXPECT_EQ(Differing(shown[0][i].backBuffer, shown[1][i].backBuffer), 0) << "frame " << i;
+        EXPECT_EQ(Differing(shown[0][i].window, shown[1][i].window), 0) << "frame " << i;
+    }
+}
+
+} // namespace

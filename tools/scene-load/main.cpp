@@ -15,6 +15,7 @@
 #include "backend/sys/clock.h"
 #include "backend/sys/messages.h"
 #include "backend/sys/window.h"
+#include "files/helpers.h"
 #include "scene/scene.h"
 #include "scene/scenemanager.h"
 #include "script/eventloop.h"
@@ -41,6 +42,15 @@ void RunFor(uint32_t milliseconds, bool untilSettled)
         if (untilSettled && g_Interface && g_Interface->IsInputAllowed() && g_EventLoop && !g_EventLoop->IsBusy())
             return;
     }
+}
+
+// The scene shown is the one a scene change opens for the name: its file is NAME.slm,
+// the name taken without regard to case, as scene changes take it.
+bool Shows(const std::string& identifier, const std::string& scene)
+{
+    const std::string file = "\\" + scene + ".slm";
+    return !scene.empty() && identifier.size() >= file.size() &&
+           EqualsNoCase(std::string_view(identifier).substr(identifier.size() - file.size()), file);
 }
 
 } // namespace
@@ -78,7 +88,7 @@ int main(int argc, char** argv)
     ShellShutDown();
     sys::Shutdown();
 
-    if (!running || !active || elapsed <= 0.0 || shown.find(scene) == std::string::npos) {
+    if (!running || !active || elapsed <= 0.0 || !Shows(shown, scene)) {
         std::fprintf(stderr, "scene-load: %s did not run (%s shown%s%s)\n", scene.c_str(), shown.c_str(),
                      active ? "" : ", the game inactive", running ? "" : ", the game ended");
         return 1;

@@ -341,19 +341,24 @@ std::vector<SDL_Rect> CDrawList::Differences() const
             note(now[i]);
     }
     Merge(&areas);
-    for (SDL_Rect& area : areas) {
-        for (bool grew = true; grew;) {
-            grew = false;
-            for (const Command& command : now) {
-                if (!command.exactWhenCut && SDL_HasIntersection(&area, &command.bounds) &&
-                    !Contains(area, command.bounds)) {
-                    SDL_UnionRect(&area, &command.bounds, &area);
-                    grew = true;
+    // Areas that meet once grown become the rectangle round both, which may reach
+    // over draws that neither touched: it grows again, until no merge is left.
+    for (size_t count = 0; count != areas.size();) {
+        for (SDL_Rect& area : areas) {
+            for (bool grew = true; grew;) {
+                grew = false;
+                for (const Command& command : now) {
+                    if (!command.exactWhenCut && SDL_HasIntersection(&area, &command.bounds) &&
+                        !Contains(area, command.bounds)) {
+                        SDL_UnionRect(&area, &command.bounds, &area);
+                        grew = true;
+                    }
                 }
             }
         }
+        count = areas.size();
+        Merge(&areas);
     }
-    Merge(&areas);
     return areas;
 }
 
