@@ -147,6 +147,31 @@ protected:
         g_GameState->GetPuzzleState(slot, block.data());
         return block;
     }
+    // The mine opened from the annex and one swap made on it by clicks, played until
+    // the board rests and the screen has stored it; no save has written it yet.
+    void OpenTheMineAndSwap(CPuzzleMine** mine, PuzzleBlock* moved)
+    {
+        ASSERT_TRUE(EnterTheAnnex()) << Current();
+        *mine = OpenFromTheAnnex<CPuzzleMine>("village_annex_mine");
+        ASSERT_NE(*mine, nullptr) << Current();
+        const int16_t slot = (*mine)->saveSlot;
+        const CGameObject* jewel = g_CurrentScene->FindObject("jeweldarkblue", 0, 0);
+        ASSERT_NE(jewel, nullptr);
+        const float half = jewel->m_width / 2.0f;
+        const PuzzleBlock dealt = HeldBlock(slot);
+        const puzzle_answers::mine::Swap swap = puzzle_answers::mine::BestSwap((*mine)->Rules());
+        ASSERT_GE(swap.a, 0);
+        for (const int cell : {swap.a, swap.b}) {
+            Click(static_cast<int>((*mine)->HomeX(cell) + half), static_cast<int>((*mine)->HomeY(cell) + half));
+            Frame();
+        }
+        for (int i = 0; i < 1200 && !((*mine)->IsIdle() && HeldBlock(slot) != dealt); ++i)
+            Frame();
+        *moved = HeldBlock(slot);
+        ASSERT_NE(*moved, dealt) << "the swap changed the board";
+        ASSERT_EQ((*mine)->Rules().SaveBlock(), *moved);
+        ASSERT_NE(SavedBlock(slot), *moved) << "no save has written the swap yet";
+    }
 
     std::string m_slotPath;
 };
@@ -156,28 +181,10 @@ class MineMoveAtTheEnd : public GameEnd, public ::testing::WithParamInterface<En
 TEST_P(MineMoveAtTheEnd, IsReadBackFromDiskAndTheMineComesBackAsLeft)
 {
     const Ending& ending = GetParam();
-    ASSERT_TRUE(EnterTheAnnex()) << Current();
-    CPuzzleMine* mine = OpenFromTheAnnex<CPuzzleMine>("village_annex_mine");
-    ASSERT_NE(mine, nullptr) << Current();
+    CPuzzleMine* mine = nullptr;
+    PuzzleBlock moved{};
+    ASSERT_NO_FATAL_FAILURE(OpenTheMineAndSwap(&mine, &moved));
     const int16_t slot = mine->saveSlot;
-    const CGameObject* jewel = g_CurrentScene->FindObject("jeweldarkblue", 0, 0);
-    ASSERT_NE(jewel, nullptr);
-    const float half = jewel->m_width / 2.0f;
-
-    // One swap by clicks, played until the board rests and the screen has stored it.
-    const PuzzleBlock dealt = HeldBlock(slot);
-    const puzzle_answers::mine::Swap swap = puzzle_answers::mine::BestSwap(mine->Rules());
-    ASSERT_GE(swap.a, 0);
-    for (const int cell : {swap.a, swap.b}) {
-        Click(static_cast<int>(mine->HomeX(cell) + half), static_cast<int>(mine->HomeY(cell) + half));
-        Frame();
-    }
-    for (int i = 0; i < 1200 && !(mine->IsIdle() && HeldBlock(slot) != dealt); ++i)
-        Frame();
-    const PuzzleBlock moved = HeldBlock(slot);
-    ASSERT_NE(moved, dealt) << "the swap changed the board";
-    ASSERT_EQ(mine->Rules().SaveBlock(), moved);
-    ASSERT_NE(SavedBlock(slot), moved) << "no save has written the swap yet";
 
     ASSERT_NO_FATAL_FAILURE(End(ending));
     EXPECT_EQ(SavedBlock(slot), moved) << "the swap is on disk";
@@ -247,25 +254,10 @@ TEST_F(GameEnd, ClosedDuringAScriptTheGameComesBackAsTheScriptFoundIt)
 // while the line shows keeps the move, which came before the script.
 TEST_F(GameEnd, AMoveMadeBeforeAScriptIsKeptWhenTheGameEndsDuringIt)
 {
-    ASSERT_TRUE(EnterTheAnnex()) << Current();
-    CPuzzleMine* mine = OpenFromTheAnnex<CPuzzleMine>("village_annex_mine");
-    ASSERT_NE(mine, nullptr) << Current();
+    CPuzzleMine* mine = nullptr;
+    PuzzleBlock moved{};
+    ASSERT_NO_FATAL_FAILURE(OpenTheMineAndSwap(&mine, &moved));
     const int16_t slot = mine->saveSlot;
-    const CGameObject* jewel = g_CurrentScene->FindObject("jeweldarkblue", 0, 0);
-    ASSERT_NE(jewel, nullptr);
-    const float half = jewel->m_width / 2.0f;
-    const PuzzleBlock dealt = HeldBlock(slot);
-    const puzzle_answers::mine::Swap swap = puzzle_answers::mine::BestSwap(mine->Rules());
-    ASSERT_GE(swap.a, 0);
-    for (const int cell : {swap.a, swap.b}) {
-        Click(static_cast<int>(mine->HomeX(cell) + half), static_cast<int>(mine->HomeY(cell) + half));
-        Frame();
-    }
-    for (int i = 0; i < 1200 && !(mine->IsIdle() && HeldBlock(slot) != dealt); ++i)
-        Frame();
-    const PuzzleBlock moved = HeldBlock(slot);
-    ASSERT_NE(moved, dealt);
-    ASSERT_NE(SavedBlock(slot), moved) << "no save has written the swap yet";
 
     g_EventLoop->AddEvents("conv strongbox_shut", nullptr);
     for (int i = 0; i < 60 && !g_EventLoop->IsCurrentEvent("conv"); ++i)
