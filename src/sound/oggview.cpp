@@ -359,6 +359,13 @@ void COggView::Restart(uint64_t at)
     m_guard.Reset();
 }
 
+void COggView::Release()
+{
+    Restart(m_position);
+    std::vector<uint8_t>().swap(m_ahead);
+    m_guard.Release();
+}
+
 bool COggView::Advance()
 {
     const uint64_t settled = m_settled;

@@ -55,6 +55,9 @@ public:
     // Damage met while the decoder read ended the view there.
     bool MetDamage() const { return m_metDamage; }
     uint64_t BytesRead() const { return m_bytesRead; }
+    // Gives back the memory the reading held, once the decoder is done with the view;
+    // what the view found stays to be asked.
+    void Release();
 
 private:
     struct Stream;

@@ -56,10 +56,13 @@ const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
 
 bool CSound::OpenDecoder(void* source, const ov_callbacks& callbacks)
 {
-    if (!m_view.Open(source, callbacks, &m_failure))
+    if (!m_view.Open(source, callbacks, &m_failure)) {
+        m_view.Release();
         return false;
+    }
     if (ov_open_callbacks(&m_view, &m_decoder, nullptr, 0, COggView::kCallbacks) != 0) {
         m_failure = "is not Ogg Vorbis";
+        m_view.Release();
         return false;
     }
     const double seconds = std::max(0.0, ov_time_total(&m_decoder, -1));
@@ -237,6 +240,7 @@ bool CSound::LoadStreamed()
     m_passBytes = 0;
     m_loopSound.clear();
     m_loopHeld = false;
+    m_loopLong = false;
     uint32_t decoded = 0;
     void* area = nullptr;
     if (TakeFormat() && RewindDecoder() && CreateBuffer(kStreamBufferBytes) && m_buffer->Lock(0, kStreamBufferBytes, &area)) {
@@ -249,6 +253,7 @@ bool CSound::LoadStreamed()
         // No buffer, or a file that decodes to nothing: nothing could ever play.
         m_buffer.reset();
         ov_clear(&m_decoder); // closes the file
+        m_view.Release();
         m_decoderOpen = false;
         m_file = nullptr;
         m_info = nullptr;
@@ -269,8 +274,6 @@ bool CSound::LoadWhole()
         return false;
     }
     if (!g_SoundManager || !OpenDecoder(m_dataStream, g_SoundManager->GetArchiveCallbacks())) {
-        if (m_failure.empty())
-            m_failure = "is not Ogg Vorbis";
         CloseDataStream(m_dataStream);
         m_dataStream = nullptr;
         return false;
@@ -286,6 +289,7 @@ bool CSound::LoadWhole()
     }
     m_decoded.Free();
     ov_clear(&m_decoder); // closes the data stream
+    m_view.Release(); // a whole sound reads its file no more
     m_dataStream = nullptr;
     m_info = nullptr;
     if (!ok)
@@ -325,27 +329,37 @@ bool CSound::DecodeWhole()
         m_failure = "is longer than a sound buffer holds";
         return false;
     }
+    // The storage grows in whole frames: the decoder gives nothing into less room than
+    // a frame, so room of less than a frame counts as full. A believed total has one
+    // frame more, for the read that finds the end.
+    const size_t frame = static_cast<size_t>(m_format.channels); // samples
+    const auto inFrames = [frame](size_t samples) { return samples - samples % frame; };
     constexpr size_t kStep = kWholeStep / 2; // samples
     constexpr size_t kMost = audio::kMaxBufferBytes / 2 + 1;
     m_decoded.Free();
-    const size_t first = static_cast<size_t>(believed ? expected / 2 : std::min<uint64_t>(expected / 2, kStep));
+    const size_t first =
+        static_cast<size_t>(believed ? expected / 2 + frame : std::min<uint64_t>(expected / 2, kStep));
+    int errors = 0;
     for (;;) {
-        if (m_decoded.Size() == m_decoded.Capacity()) {
+        if (m_decoded.Capacity() - m_decoded.Size() < frame) {
             const size_t capacity = m_decoded.Capacity();
-            const size_t grown = capacity == 0 ? std::max<size_t>(first, 1024)
-                                               : std::min(kMost, capacity + std::max(capacity / 2, kStep));
+            const size_t grown = inFrames(capacity == 0 ? std::max<size_t>(first, 1024)
+                                                        : std::min(kMost, capacity + std::max(capacity / 2, kStep)));
             if (grown <= capacity || !m_decoded.Reserve(grown)) {
                 m_failure = "is longer than a sound buffer holds";
                 return false;
             }
         }
         const size_t old = m_decoded.Size();
-        m_decoded.Resize(old + std::min<size_t>(m_decoded.Capacity() - old, kWholePiece / 2));
+        m_decoded.Resize(old + inFrames(std::min<size_t>(m_decoded.Capacity() - old, kWholePiece / 2)));
         const long result = Read(reinterpret_cast<unsigned char*>(m_decoded.Data() + old),
                                  static_cast<uint32_t>(2 * (m_decoded.Size() - old)));
         m_decoded.Resize(old + (result > 0 ? static_cast<size_t>(result) / 2 : 0));
+        if (result < 0 && ReadsPast(result, &errors))
+            continue;
         if (result <= 0)
-            break; // the end of the file, or a decoding error, ends a whole sound
+            break; // the end of the file, or damage that ends it
+        errors = 0;
         if (2 * static_cast<uint64_t>(m_decoded.Size()) > audio::kMaxBufferBytes) {
             m_failure = "is longer than a sound buffer holds";
             return false;
@@ -374,13 +388,8 @@ uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
         }
         const uint64_t passBefore = m_passBytes;
         const long result = Read(destination + decoded, length - decoded);
-        if (result < 0) {
-            DebugNote(WarnArea::kSound, "\"%s\": decode error %ld", m_name.c_str(), result);
-            // Only a gap in the data can be read past; after any other error the
-            // decoder's state is not fit to be read again (it can crash).
-            if (result == OV_HOLE && ++errors < kMaxDecodeErrors)
-                continue;
-        }
+        if (result < 0 && ReadsPast(result, &errors))
+            continue;
         if (result <= 0) {
             if (m_looping && WrapLoop())
                 continue;
@@ -389,12 +398,30 @@ uint32_t CSound::DecodeInto(unsigned char* destination, uint32_t length)
         }
         errors = 0;
         // A loop is kept while what came is the pass from its start, and no longer
-        // than a half.
-        if (m_looping && m_loopSound.size() == passBefore && m_passBytes <= kStreamHalfBytes)
-            m_loopSound.insert(m_loopSound.end(), destination + decoded, destination + decoded + result);
+        // than a half; once a pass is longer, what was kept is let go, and a loop
+        // known to be longer is not kept again.
+        if (m_looping && !m_loopLong) {
+            if (m_passBytes > kStreamHalfBytes) {
+                m_loopSound.clear();
+                m_loopSound.shrink_to_fit();
+            } else if (m_loopSound.size() == passBefore) {
+                m_loopSound.insert(m_loopSound.end(), destination + decoded, destination + decoded + result);
+            }
+        }
         decoded += static_cast<uint32_t>(result);
     }
     return decoded;
+}
+
+bool CSound::ReadsPast(long result, int* errors)
+{
+    DebugNote(WarnArea::kSound, "\"%s\": decode error %ld", m_name.c_str(), result);
+    // Only a gap in the data can be read past; after any other error the decoder's
+    // state is not fit to be read again (it can crash).
+    if (result == OV_HOLE && ++*errors < kMaxDecodeErrors)
+        return true;
+    TellOnce("is damaged", PassSeconds());
+    return false;
 }
 
 bool CSound::WrapLoop()
@@ -407,6 +434,8 @@ bool CSound::WrapLoop()
         m_passBytes = 0;
         return true;
     }
+    if (m_passBytes > kStreamHalfBytes)
+        m_loopLong = true;
     m_loopSound.clear();
     m_loopSound.shrink_to_fit();
     if (!ov_seekable(&m_decoder) || !RewindDecoder())
@@ -568,6 +597,7 @@ void CSound::Free()
         return;
     if (m_streamed && m_decoderOpen) {
         ov_clear(&m_decoder); // closes the file once
+        m_view.Release();
         m_decoderOpen = false;
         m_file = nullptr;
     }

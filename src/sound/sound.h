@@ -106,6 +106,10 @@ private:
     // row; more gaps, or any other decoder error, count as the end of the file (of the
     // pass, for a loop).
     uint32_t DecodeInto(unsigned char* destination, uint32_t length);
+    // After a decoder error: true when it is a gap that may be read past (up to
+    // kMaxDecodeErrors in a row, counted in *errors); else the sound ends at it,
+    // told once as damage.
+    bool ReadsPast(long result, int* errors);
     // A loop's pass has ended: the next one starts, from the loop held in memory or
     // from the file's start. False when no pass can follow (it gave nothing, or the
     // file can no longer be read).
@@ -118,7 +122,7 @@ private:
     void SkipStalledHalves(uint64_t played);
 
     // Opens the decoder on the source through m_view; false, with the reason, as
-    // ov_open_callbacks (the source then stays open).
+    // ov_open_callbacks (the source then stays open, the view's memory given back).
     bool OpenDecoder(void* source, const ov_callbacks& callbacks);
 
     COggView m_view;
@@ -154,4 +158,5 @@ private:
     uint64_t m_passBytes = 0;
     std::vector<unsigned char> m_loopSound;
     bool m_loopHeld = false;
+    bool m_loopLong = false; // a pass was longer than a half: the loop is not kept
 };

@@ -271,5 +271,41 @@ TEST_F(CraftedSounds, AWholeSoundIsHeldOnceWhateverItsLastPageClaims)
     }
 }
 
+// A whole sound whose last page claims a length the page before does not bear out
+// grows by half its storage at a time; the steps must stay whole frames, or the store
+// fills to a sample short of its room, the next read asks the decoder for less than a
+// frame, and the sound ends there untold. Claiming 44101 frames of stereo, the third
+// step is an odd count of samples (72.8 s): a sound of 75 s is heard to its end, as
+// one with its true total is.
+TEST_F(CraftedSounds, AWholeSoundGrownInStepsIsHeldToItsEnd)
+{
+    const long frames = 75 * 44100;
+    Tone("parts/long.ogg", 44100, 2, frames);
+    const std::string sound = testing_support::ReadFile(m_dir / "parts/long.ogg");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"true_total", sound},
+        {"claiming_a_second_and_a_frame", WithLastGranule(sound, 44101, false)},
+        {"claiming_an_hour", WithLastGranule(sound, int64_t{3600} * 44100, false)},
+    };
+    testing_support::MakeDirs(m_dir / "sounds");
+    for (const auto& c : cases)
+        testing_support::WriteFile(m_dir / (std::string("sounds/") + c.name + ".ogg"), c.bytes);
+    Start();
+    for (const auto& c : cases) {
+        const std::string path = std::string("sounds\\") + c.name + ".ogg";
+        SCOPED_TRACE(path);
+        m_output.clear();
+        ::testing::internal::CaptureStderr();
+        ASSERT_TRUE(m_manager->Play(path.c_str(), 0, false, false, false));
+        for (long rendered = 0; m_manager->GetGroupCount(0) > 0 && rendered < 90 * kMixRate; rendered += kMixRate)
+            Run(kMixRate, kMixRate / 10);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_NEAR(static_cast<double>(AudibleEnd(m_output)) / kMixRate, 75.0, 0.05);
+    }
+}
+
 } // namespace
 } // namespace sound_test

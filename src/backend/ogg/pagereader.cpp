@@ -125,6 +125,12 @@ void CPageReader::Reset()
     m_damaged = false;
 }
 
+void CPageReader::Release()
+{
+    Reset();
+    std::vector<uint8_t>().swap(m_data);
+}
+
 TailScan ScanTail(const ReadAt& read, uint64_t size, CTailVisitor& visitor)
 {
     TailScan scan;

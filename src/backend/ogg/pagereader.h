@@ -55,6 +55,8 @@ public:
     uint64_t GoodBytes() const { return m_good; }
     // Forgets the bytes held and what was found.
     void Reset();
+    // Reset, and gives the memory that held the bytes back.
+    void Release();
 
 private:
     void Pass(size_t bytes);
