@@ -11,20 +11,40 @@ namespace {
 
 constexpr char kCapture[4] = {'O', 'g', 'g', 'S'};
 
+// The page that starts at a page start, as its header tells its length; false when it
+// would run past the bytes held.
+bool WholePageAt(uint8_t* start, size_t held, ogg_page* page)
+{
+    if (held < 27 || held < 27 + size_t{start[26]})
+        return false;
+    const size_t headerBytes = 27 + start[26];
+    size_t bodyBytes = 0;
+    for (size_t i = 27; i < headerBytes; ++i)
+        bodyBytes += start[i];
+    if (held < headerBytes + bodyBytes)
+        return false;
+    page->header = start;
+    page->header_len = static_cast<long>(headerBytes);
+    page->body = start + headerBytes;
+    page->body_len = static_cast<long>(bodyBytes);
+    return true;
+}
+
+size_t PageBytes(const ogg_page& page)
+{
+    return static_cast<size_t>(page.header_len + page.body_len);
+}
+
 // Whether the page's checksum is the one its header holds; the bytes stay as they were.
-bool ChecksumHolds(uint8_t* start, size_t headerBytes, size_t bodyBytes)
+bool ChecksumHolds(const ogg_page& page)
 {
     uint8_t stored[4];
-    std::memcpy(stored, start + 22, sizeof stored);
-    ogg_page page;
-    page.header = start;
-    page.header_len = static_cast<long>(headerBytes);
-    page.body = start + headerBytes;
-    page.body_len = static_cast<long>(bodyBytes);
-    ogg_page_checksum_set(&page);
-    if (std::memcmp(stored, start + 22, sizeof stored) == 0)
+    std::memcpy(stored, page.header + 22, sizeof stored);
+    ogg_page copy = page;
+    ogg_page_checksum_set(&copy);
+    if (std::memcmp(stored, page.header + 22, sizeof stored) == 0)
         return true;
-    std::memcpy(start + 22, stored, sizeof stored);
+    std::memcpy(page.header + 22, stored, sizeof stored);
     return false;
 }
 
@@ -74,22 +94,12 @@ PageResult CPageReader::Next(ogg_page* page)
             Pass(next ? static_cast<size_t>(static_cast<const uint8_t*>(next) - start) : held);
             continue;
         }
-        if (held < 27)
+        ogg_page found;
+        if (!WholePageAt(start, held, &found))
             return PageResult::NeedBytes;
-        const size_t headerBytes = 27 + start[26];
-        if (held < headerBytes)
-            return PageResult::NeedBytes;
-        size_t bodyBytes = 0;
-        for (size_t i = 27; i < headerBytes; ++i)
-            bodyBytes += start[i];
-        const size_t length = headerBytes + bodyBytes;
-        if (held < length)
-            return PageResult::NeedBytes;
-        if (ChecksumHolds(start, headerBytes, bodyBytes)) {
-            page->header = start;
-            page->header_len = static_cast<long>(headerBytes);
-            page->body = start + headerBytes;
-            page->body_len = static_cast<long>(bodyBytes);
+        const size_t length = PageBytes(found);
+        if (ChecksumHolds(found)) {
+            *page = found;
             m_begin += length;
             m_consumed += length;
             m_good += length;
@@ -154,30 +164,18 @@ TailScan ScanTail(const ReadAt& read, uint64_t size, CTailVisitor& visitor)
             if (capture == std::string_view::npos)
                 break;
             at = capture;
-            uint8_t* start = piece.data() + capture;
-            const size_t held = piece.size() - capture;
-            if (held < 27 || held < 27 + size_t{start[26]})
+            ogg_page page;
+            if (!WholePageAt(piece.data() + capture, piece.size() - capture, &page))
                 continue; // it would run past the end
-            const size_t headerBytes = 27 + start[26];
-            size_t bodyBytes = 0;
-            for (size_t i = 27; i < headerBytes; ++i)
-                bodyBytes += start[i];
-            if (held < headerBytes + bodyBytes)
-                continue;
-            if (!ChecksumHolds(start, headerBytes, bodyBytes)) {
-                checked += headerBytes + bodyBytes;
+            if (!ChecksumHolds(page)) {
+                checked += PageBytes(page);
                 if (checked > good + kDamageAllowance) {
                     scan.damaged = true;
                     return scan;
                 }
                 continue;
             }
-            good += headerBytes + bodyBytes;
-            ogg_page page;
-            page.header = start;
-            page.header_len = static_cast<long>(headerBytes);
-            page.body = start + headerBytes;
-            page.body_len = static_cast<long>(bodyBytes);
+            good += PageBytes(page);
             if (visitor.Visit(page, scan.start + capture)) {
                 scan.found = true;
                 return scan;
