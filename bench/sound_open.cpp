@@ -5,6 +5,8 @@
 // and the sample movie's soundtrack with 64 MiB of zeros after it, opened as the movie
 // player opens it. Each ratio should stay a small number (target <= 3): a file costs
 // about its good bytes, whatever follows or interrupts them.
+#include "bench_ratio.h"
+
 #include "backend/audio/output.h"
 #include "backend/sys/loosefile.h"
 #include "sound/soundmanager.h"
@@ -43,17 +45,6 @@ struct Row {
 
 std::map<std::string, std::vector<double>> g_times;
 std::vector<std::string> g_rows;
-
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 std::string ReadWhole(const fs::path& path)
 {

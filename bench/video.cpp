@@ -40,17 +40,6 @@ std::vector<double> g_decode, g_manager, g_twoWorkers;
 long g_frames = 0;
 float g_movieFps = 0.0f;
 
-double Since(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
 // The median over the rounds of one path's time over libtheora's.
 double MedianRatio(const std::vector<double>& times)
 {
@@ -221,10 +210,10 @@ struct CraftedClip {
     bool inTheMiddle;
     uintmax_t zerosAfter;
     bool play;
+    std::vector<double> plainTimes{}, times{}; // seconds of each round: the wheel alone, the crafted one
 };
 
 std::vector<CraftedClip> g_crafted;
-std::vector<double> g_craftedPlain[3], g_craftedTimes[3];
 
 double OpenOrPlay(video::CVideoManager& manager, const char* name, bool play)
 {
@@ -270,9 +259,9 @@ void CraftedClips(benchmark::State& state)
     std::fflush(stderr);
     for (auto _ : state) {
         for (size_t i = 0; i < g_crafted.size(); ++i) {
-            g_craftedPlain[i].push_back(OpenOrPlay(manager, "plain.ogg", g_crafted[i].play));
-            g_craftedTimes[i].push_back(OpenOrPlay(manager, ("crafted" + std::to_string(i) + ".ogg").c_str(),
-                                                   g_crafted[i].play));
+            CraftedClip& c = g_crafted[i];
+            c.plainTimes.push_back(OpenOrPlay(manager, "plain.ogg", c.play));
+            c.times.push_back(OpenOrPlay(manager, ("crafted" + std::to_string(i) + ".ogg").c_str(), c.play));
         }
     }
     sys::SetGameFolder(gameFolder);
@@ -302,9 +291,9 @@ int main(int argc, char** argv)
         std::printf("two workers deliver %.0f frames a second; the movie plays %.0f: %s\n", fps, g_movieFps,
                     fps >= g_movieFps ? "ok" : "TOO SLOW");
     }
-    for (size_t i = 0; i < g_crafted.size(); ++i) {
-        const double plain = Median(g_craftedPlain[i]), crafted = Median(g_craftedTimes[i]);
-        std::printf("%s: %.1f ms, alone %.1f ms: ratio %.2f (target <= 3) %s\n", g_crafted[i].what, crafted * 1000,
+    for (const CraftedClip& c : g_crafted) {
+        const double plain = Median(c.plainTimes), crafted = Median(c.times);
+        std::printf("%s: %.1f ms, alone %.1f ms: ratio %.2f (target <= 3) %s\n", c.what, crafted * 1000,
                     plain * 1000, crafted / plain, crafted <= 3 * plain ? "ok" : "ABOVE TARGET");
     }
     return 0;
