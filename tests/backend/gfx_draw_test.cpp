@@ -261,15 +261,7 @@ std::string SurfaceBytes(SDL_Surface* surface, const char* kind)
 // An uncompressed 32-bit TGA with 8 alpha bits, bottom-up.
 std::string Tga32(int w, int h)
 {
-    std::string bytes(18, '\0');
-    bytes[2] = 2;
-    bytes[12] = static_cast<char>(w);
-    bytes[14] = static_cast<char>(h);
-    bytes[16] = 32;
-    bytes[17] = 8;
-    for (int i = 0; i < w * h; ++i)
-        bytes += std::string("\x10\x20\x30\x80", 4);
-    return bytes;
+    return testing_support::Tga(w, h, w * h);
 }
 
 } // namespace

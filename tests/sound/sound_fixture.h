@@ -10,6 +10,7 @@
 #include "sound/sound.h"
 #include "sound/soundmanager.h"
 #include "support/managers.h"
+#include "support/oggdamage.h"
 #include "support/signal.h"
 #include "support/support.h"
 
@@ -193,27 +194,13 @@ inline std::vector<int16_t> DecodeAll(const std::string& path, int* channels)
 // The offsets of the Ogg pages at the start of the bytes.
 inline std::vector<size_t> PageStarts(const std::string& bytes)
 {
-    std::vector<size_t> starts;
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && bytes.compare(at, 4, "OggS") == 0) {
-        starts.push_back(at);
-        size_t length = 27 + static_cast<unsigned char>(bytes[at + 26]);
-        for (int i = 0; i < static_cast<unsigned char>(bytes[at + 26]); ++i)
-            length += static_cast<unsigned char>(bytes[at + 27 + i]);
-        at += length;
-    }
-    return starts;
+    return testing_support::PageStartsIn(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 // Sets the checksum of the page at the offset again, after an edit.
 inline void SetPageChecksum(std::string& bytes, size_t at)
 {
-    auto* header = reinterpret_cast<unsigned char*>(&bytes[at]);
-    size_t body = 0;
-    for (int i = 0; i < header[26]; ++i)
-        body += header[27 + i];
-    ogg_page page{header, 27 + header[26], header + 27 + header[26], static_cast<long>(body)};
-    ogg_page_checksum_set(&page);
+    testing_support::SetChecksumAt(reinterpret_cast<uint8_t*>(&bytes[at]));
 }
 
 // Every page of an Ogg file given another stream serial number (its checksum made

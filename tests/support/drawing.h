@@ -126,4 +126,45 @@ inline bool SavePng(const std::string& file, int width, int height, const std::v
     return ok;
 }
 
+// Two bytes, little-endian.
+inline void Le16(std::string& s, unsigned v)
+{
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8 & 0xFF);
+}
+
+// A TGA header of a type (1 colour-mapped, 2 true colour, 3 grey, 10 and 11 the
+// run-length forms of 2 and 3) with an image ID of idLength bytes and a colour map of
+// mapEntries entries of 24 bits (blue, green, red: entry i is 10 + i, 20 + i, 30 + i).
+inline std::string TgaHeader(int type, int w, int h, int bits, int idLength = 0, int mapEntries = 0)
+{
+    std::string s;
+    s += static_cast<char>(idLength);
+    s += static_cast<char>(mapEntries > 0 ? 1 : 0);
+    s += static_cast<char>(type);
+    Le16(s, 0);
+    Le16(s, mapEntries);
+    s += static_cast<char>(mapEntries > 0 ? 24 : 0);
+    s += std::string(4, '\0');
+    Le16(s, w);
+    Le16(s, h);
+    s += static_cast<char>(bits);
+    s += static_cast<char>(bits == 32 ? 8 : 0);
+    s += std::string(idLength, 'i');
+    for (int i = 0; i < mapEntries; ++i)
+        s += std::string{static_cast<char>(10 + i), static_cast<char>(20 + i), static_cast<char>(30 + i)};
+    return s;
+}
+
+inline const std::string kTgaPixel("\x10\x20\x30\x80", 4); // blue, green, red, alpha
+
+// An uncompressed 32-bit TGA of pixels pixels (all alike) under a header of w x h.
+inline std::string Tga(int w, int h, int pixels, int idLength = 0)
+{
+    std::string s = TgaHeader(2, w, h, 32, idLength);
+    for (int i = 0; i < pixels; ++i)
+        s += kTgaPixel;
+    return s;
+}
+
 } // namespace testing_support

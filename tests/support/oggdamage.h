@@ -2,16 +2,45 @@
 // readers: false page starts that each claim the longest page (so a reader must
 // checksum 64 KiB before it can pass one over), with a valid empty page of a stream
 // nobody knows after every 255 of them; a false page start whose page would run past
-// the end of the file; and a reader's bytes counted.
+// the end of the file; and a reader's bytes counted. Also the page walk and checksum
+// the tests' edits of Ogg files share.
 #pragma once
 
 #include <ogg/ogg.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace testing_support {
+
+// The length of the Ogg page whose header starts there: header, lacing values, body.
+inline size_t PageLengthAt(const uint8_t* header)
+{
+    size_t length = 27 + header[26];
+    for (int i = 0; i < header[26]; ++i)
+        length += header[27 + i];
+    return length;
+}
+
+// The offsets of the Ogg pages at the start of the bytes, up to the first that is none.
+inline std::vector<size_t> PageStartsIn(const uint8_t* bytes, size_t size)
+{
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + 27 <= size && std::memcmp(bytes + at, "OggS", 4) == 0; at += PageLengthAt(bytes + at))
+        starts.push_back(at);
+    return starts;
+}
+
+// Sets the checksum of the page whose header starts there again, after an edit.
+inline void SetChecksumAt(uint8_t* header)
+{
+    const long headerBytes = 27 + header[26];
+    ogg_page page{header, headerBytes, header + headerBytes, static_cast<long>(PageLengthAt(header)) - headerBytes};
+    ogg_page_checksum_set(&page);
+}
 
 // A valid page of no packets of the given stream.
 inline std::string EmptyPage(uint32_t serial, uint32_t sequence)
@@ -22,8 +51,7 @@ inline std::string EmptyPage(uint32_t serial, uint32_t sequence)
         header[14 + i] = static_cast<unsigned char>(serial >> (8 * i));
         header[18 + i] = static_cast<unsigned char>(sequence >> (8 * i));
     }
-    ogg_page page{header, 27, header + 27, 0};
-    ogg_page_checksum_set(&page);
+    SetChecksumAt(header);
     return std::string(reinterpret_cast<const char*>(header), 27);
 }
 

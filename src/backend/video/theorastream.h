@@ -60,11 +60,13 @@ struct VideoInfo {
         return static_cast<double>(index) * fpsDenominator / fpsNumerator;
     }
     bool FrameCountKnown() const { return frameCount >= 0; }
-    // Infinite while the frame count is unknown.
-    double Duration() const
+    // The length of that many frames; infinite for kUnknownFrames.
+    double DurationOf(int64_t frames) const
     {
-        return FrameCountKnown() ? FrameTime(frameCount) : std::numeric_limits<double>::infinity();
+        return frames >= 0 ? FrameTime(frames) : std::numeric_limits<double>::infinity();
     }
+    // Infinite while the frame count is unknown.
+    double Duration() const { return DurationOf(frameCount); }
     static constexpr int64_t kUnknownFrames = -1;
 };
 

@@ -230,7 +230,7 @@ void CVideoClip::PopFrame()
 
 double CVideoClip::CountedLength() const
 {
-    return m_frameCount >= 0 ? m_info.FrameTime(m_frameCount) : std::numeric_limits<double>::infinity();
+    return m_info.DurationOf(m_frameCount);
 }
 
 int64_t CVideoClip::GetFrameCount() const

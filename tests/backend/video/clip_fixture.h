@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/oggdamage.h"
 #include "support/support.h"
 
 namespace clip_fixture {
@@ -35,36 +36,16 @@ inline const std::vector<uint8_t>& Clip(const std::string& keys)
     return made[keys] = ToBytes(testing_support::ReadFile(path));
 }
 
-// The length of the page at the offset: its header, segment table and body.
-inline size_t PageLength(const std::vector<uint8_t>& bytes, size_t at)
-{
-    size_t length = 27 + bytes[at + 26];
-    for (int i = 0; i < bytes[at + 26]; ++i)
-        length += bytes[at + 27 + i];
-    return length;
-}
-
 // The offsets of the Ogg pages in the bytes.
 inline std::vector<size_t> PageStarts(const std::vector<uint8_t>& bytes)
 {
-    std::vector<size_t> starts;
-    size_t at = 0;
-    while (at + 27 <= bytes.size() && std::memcmp(&bytes[at], "OggS", 4) == 0) {
-        starts.push_back(at);
-        at += PageLength(bytes, at);
-    }
-    return starts;
+    return testing_support::PageStartsIn(bytes.data(), bytes.size());
 }
 
 // Sets the checksum of the page at the offset again, after an edit.
 inline void SetChecksum(std::vector<uint8_t>& bytes, size_t at)
 {
-    ogg_page page;
-    page.header = bytes.data() + at;
-    page.header_len = 27 + bytes[at + 26];
-    page.body = page.header + page.header_len;
-    page.body_len = static_cast<long>(PageLength(bytes, at)) - page.header_len;
-    ogg_page_checksum_set(&page);
+    testing_support::SetChecksumAt(bytes.data() + at);
 }
 
 // Applies an edit to the first packet of the file (the Theora identification header).
