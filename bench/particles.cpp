@@ -268,6 +268,9 @@ struct TwelveAtTheBound {
     CScene scene;
     std::vector<CObjParticles*> systems;
     std::vector<TriangleList> lists;
+    std::vector<CScene*> drawn{&scene};
+    CParticleFrame frame; // the scene manager's room for a frame, reused as it reuses it
+    std::vector<CScene*> holding;
 
     TwelveAtTheBound()
     {
@@ -293,7 +296,7 @@ struct TwelveAtTheBound {
 
     void DrawEngine()
     {
-        CSceneManager::ShareParticlePixels({&scene});
+        CSceneManager::ShareParticlePixels(drawn, &frame, &holding);
         scene.Render();
     }
 };

@@ -28,14 +28,20 @@ if [ "$MODE" = window ]; then
     printf '\000\005\007\000\005\001\000\000\000\000\000\000\000\000\000\000' > "$DATA/Quenbury/$TITLE/options.slm"
 fi
 
+XVFB="xvfb-run -a -s"
+SCREEN="-screen 0 1280x1024x24"
 cd "$GAME"
 if [ -n "$SCENE" ]; then
-    XDG_DATA_HOME="$DATA" xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$PROGRAM" "$SCENE" "$SECONDS_RUN" 2>&1 | grep -v -e '^ALSA lib' -e '^warning: ' | sed "s/^/$MODE: /"
-    exit 0
+    # The tool's own status is the script's: a scene it cannot measure fails here too.
+    OUT=$(mktemp)
+    STATUS=0
+    XDG_DATA_HOME="$DATA" $XVFB "$SCREEN" "$PROGRAM" "$SCENE" "$SECONDS_RUN" > "$OUT" 2>&1 || STATUS=$?
+    grep -v -e '^ALSA lib' -e '^warning: ' "$OUT" | sed "s/^/$MODE: /"
+    rm -f "$OUT"
+    exit "$STATUS"
 fi
 TIMES=$(mktemp)
-XDG_DATA_HOME="$DATA" xvfb-run -a -s "-screen 0 1280x1024x24" \
+XDG_DATA_HOME="$DATA" $XVFB "$SCREEN" \
     /usr/bin/time -f "%U %S" -o "$TIMES" timeout -s INT "$SECONDS_RUN" "$PROGRAM" > /dev/null 2>&1 || true
 read -r USER_TIME SYSTEM_TIME <<END
 $(tail -n 1 "$TIMES")

@@ -324,19 +324,22 @@ double CObjParticles::UnboundedPixels(size_t drawn, int16_t alpha) const
 
 double CObjParticles::CoveredPixels(int16_t alpha)
 {
-    return std::min(UnboundedPixels(DrawnCount(), alpha), kMostCoveredPixels);
+    m_heldPixels = UnboundedPixels(DrawnCount(), alpha);
+    m_heldAlpha = alpha;
+    return std::min(m_heldPixels, kMostCoveredPixels);
 }
 
 void CObjParticles::Draw()
 {
     const double frameShare = std::exchange(m_frameShare, 1.0);
+    const double held = std::exchange(m_heldPixels, -1.0);
     const size_t drawn = DrawnCount();
     if (drawn == 0)
         return;
     const uint32_t rgb = ToByte(m_colour[0]) << 16 | ToByte(m_colour[1]) << 8 | ToByte(m_colour[2]);
     // A size that is no positive number draws nothing; the quads' pixels together stay
     // within the system's bound, and then within its share of the frame's.
-    const double covered = UnboundedPixels(drawn, m_alpha);
+    const double covered = held >= 0.0 && m_heldAlpha == m_alpha ? held : UnboundedPixels(drawn, m_alpha);
     double area = 1.0;
     if (covered > kMostCoveredPixels) {
         area = kMostCoveredPixels / covered;
@@ -377,14 +380,21 @@ void CObjParticles::Draw()
                           m_glow ? gfx::Blend::Additive : gfx::Blend::Alpha, gfx::OrthoProjection{});
 }
 
-void CParticleFrame::Add(CObjParticles* system, int16_t alpha)
+bool CParticleFrame::Add(CObjParticles* system, int16_t alpha)
 {
     // No number (fade times that are none make no quads) counts as nothing drawn.
-    const double covered = system ? system->CoveredPixels(alpha) : 0.0;
+    const double covered = system->CoveredPixels(alpha);
     if (!(covered > 0.0))
-        return;
+        return false;
     m_systems.push_back(system);
     m_covered += covered;
+    return true;
+}
+
+void CParticleFrame::Clear()
+{
+    m_systems.clear();
+    m_covered = 0.0;
 }
 
 bool CParticleFrame::Share()

@@ -69,7 +69,8 @@ public:
     const gfx::CVertexBuffer* VertexBuffer() const { return m_vertexBuffer.get(); }
 
     // The pixels its quads would cover if drawn now at the alpha, within its own
-    // bound; 0 when it would draw nothing.
+    // bound; 0 when it would draw nothing. The next Draw at that alpha takes the sum
+    // from here rather than walking the particles again.
     double CoveredPixels(int16_t alpha);
     // The part of those pixels the next Draw may cover (1: all); that Draw takes the
     // share back to 1.
@@ -112,7 +113,7 @@ private:
     void MakeVertexBuffer();
     // Whether Draw draws anything, and how many of the particles its buffer holds.
     size_t DrawnCount();
-    // A particle's alpha (into *alpha) and size factor, from its fades and the alpha
+    // A particle's alpha (into *a) and size factor, from its fades and the alpha
     // the system is drawn at.
     float Look(const SystemParticle& p, int16_t alpha, float* a) const;
     // The size a positive finite m_size gives, else 0.
@@ -123,6 +124,8 @@ private:
     std::unique_ptr<gfx::CVertexBuffer> m_vertexBuffer;
     bool m_toldCoverage = false; // the quads were drawn smaller, and that was told
     double m_frameShare = 1.0;   // of its pixels, for the next Draw
+    double m_heldPixels = -1.0;  // CoveredPixels' sum before the bound, for the next Draw
+    int16_t m_heldAlpha = 0;     // the alpha it was taken at
 };
 
 // The particle systems of one frame, gathered before any of them is drawn. When their
@@ -131,8 +134,10 @@ private:
 class CParticleFrame {
 public:
     // A system as the frame will draw it, at that alpha; one that draws nothing adds
-    // nothing.
-    void Add(CObjParticles* system, int16_t alpha);
+    // nothing (false).
+    bool Add(CObjParticles* system, int16_t alpha);
+    // Empty again, for the next frame (its room kept).
+    void Clear();
     // Gives every system gathered its share; true when they were over the bound.
     bool Share();
     // What the systems gathered would cover together, each within its own bound.

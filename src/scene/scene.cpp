@@ -287,9 +287,7 @@ bool CScene::GatherParticleSystems(CParticleFrame* frame) const
         if (visible[i]->GetTypeTag() != kTagPART)
             continue;
         auto* system = static_cast<CObjParticles*>(visible[i]);
-        const double before = frame->Covered();
-        frame->Add(system, alphaOverride != kNoOverride ? alphaOverride : system->m_alpha);
-        any = any || frame->Covered() > before;
+        any = frame->Add(system, alphaOverride != kNoOverride ? alphaOverride : system->m_alpha) || any;
     }
     return any;
 }

@@ -244,31 +244,32 @@ int CSceneManager::CrossFadeAlpha(int incoming, int outgoing)
     return v < 0 ? 0 : (v > 255 ? 255 : v);
 }
 
-void CSceneManager::ShareParticlePixels(const std::vector<CScene*>& drawn)
+void CSceneManager::ShareParticlePixels(const std::vector<CScene*>& drawn, CParticleFrame* frame,
+                                        std::vector<CScene*>* holding)
 {
-    CParticleFrame frame;
-    std::vector<CScene*> holding;
+    frame->Clear();
+    holding->clear();
     for (CScene* scene : drawn) {
-        if (scene->GatherParticleSystems(&frame))
-            holding.push_back(scene);
+        if (scene->GatherParticleSystems(frame))
+            holding->push_back(scene);
     }
-    if (!frame.Share())
+    if (!frame->Share())
         return;
-    for (CScene* scene : holding)
-        scene->TellParticleBudget(frame.Covered());
+    for (CScene* scene : *holding)
+        scene->TellParticleBudget(frame->Covered());
 }
 
 void CSceneManager::Render()
 {
-    std::vector<CScene*> drawn;
+    m_drawn.clear();
     for (const std::unique_ptr<CScene>& scene : m_scenes) {
         if (!scene->closed)
-            drawn.push_back(scene.get());
+            m_drawn.push_back(scene.get());
     }
-    ShareParticlePixels(drawn);
+    ShareParticlePixels(m_drawn, &m_particleFrame, &m_holding);
     int16_t incoming = 0;
     int16_t outgoing = 0;
-    for (CScene* scene : drawn) {
+    for (CScene* scene : m_drawn) {
         scene->Render();
         const int16_t alpha = static_cast<int16_t>(TruncateToInt(scene->fadeAlpha));
         if (scene->fadingIn)

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "objects/objparticles.h"
+
 class CPuzzle;
 class CScene;
 
@@ -54,8 +56,10 @@ public:
     // particle systems of all the scenes drawn share the frame's bound first.
     void Render();
     // Holds the particle systems that the scenes will draw this frame to the frame's
-    // bound together; each scene whose systems are drawn smaller tells it once.
-    static void ShareParticlePixels(const std::vector<CScene*>& drawn);
+    // bound together; each scene whose systems are drawn smaller tells it once. The
+    // frame and the list of scenes holding systems are the caller's room, reused.
+    static void ShareParticlePixels(const std::vector<CScene*>& drawn, CParticleFrame* frame,
+                                    std::vector<CScene*>* holding);
     void OnLostDevice();
     void OnResetDevice();
 
@@ -90,6 +94,10 @@ private:
     void StartScene(std::unique_ptr<CScene> scene);
 
     std::vector<std::unique_ptr<CScene>> m_scenes; // in opening order
+    // Room for each frame's drawing, kept so that a frame allocates nothing.
+    std::vector<CScene*> m_drawn;
+    std::vector<CScene*> m_holding;
+    CParticleFrame m_particleFrame;
 };
 
 extern CSceneManager* g_SceneManager;

@@ -728,7 +728,8 @@ bool CEventLoop::RunScene(const EventRecord& record, bool)
     }
     const std::string& word = record.argument1;
     std::string name = record.argument2;
-    if (Is(name, "last_location")) {
+    const bool lastLocation = Is(name, "last_location");
+    if (lastLocation) {
         name = g_GameState ? g_GameState->GetLastLocation() : std::string();
         if (name.size() > kMaxSceneName)
             name.resize(kMaxSceneName);
@@ -756,13 +757,13 @@ bool CEventLoop::RunScene(const EventRecord& record, bool)
     const char* param = record.argument3.c_str();
     // The profile's last location is entered only when it is a location: a close-up
     // entered alone would have nothing below it to close to.
-    const bool started =
-        Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
-                         : g_SceneManager->Change(name.c_str(), param, Is(record.argument2, "last_location"));
-    // A scene file the archives lack: the scene manager has said so, and nothing
-    // would ever report "scene".
+    const bool started = Is(word, "open") ? g_SceneManager->Open(name.c_str(), param)
+                                          : g_SceneManager->Change(name.c_str(), param, lastLocation);
     if (started)
         ++m_sceneStarts;
+    // A scene file the archives lack, or a last location that is no location
+    // (CScene::WhyNotALocation): the scene manager has said so, and nothing would
+    // ever report "scene".
     return !started;
 }
 

@@ -234,9 +234,7 @@ bool CInventoryBar::IsOverPanel(int x, int y) const
 {
     if (IsFindScreen())
         return false;
-    const int top = TruncateToInt(PanelY());
-    const int dy = y - top;
-    return m_handleRect.Contains(x, dy) || m_panelRect.Contains(x, dy);
+    return HandleRect().Contains(x, y) || m_panelRect.Contains(x, y - TruncateToInt(PanelY()));
 }
 
 Rect CInventoryBar::HandleRect() const

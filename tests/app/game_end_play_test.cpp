@@ -57,27 +57,6 @@ protected:
         testing_support::WriteFile(m_slotPath, std::string(reinterpret_cast<const char*>(&record), sizeof record));
     }
 
-    static bool Idle() { return g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy(); }
-    static void Settle()
-    {
-        for (int i = 0; i < 600 && !Idle(); ++i)
-            Frame();
-    }
-    static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
-    static void ClickAt(int x, int y)
-    {
-        Click(x, y);
-        Settle();
-    }
-    // A click on the middle of the current scene's object found by the text.
-    static bool ClickOn(const char* text)
-    {
-        CGameObject* found = g_CurrentScene ? g_CurrentScene->FindObject(text, 0, 0) : nullptr;
-        if (!found)
-            return false;
-        ClickAt((found->m_hitRect.left + found->m_hitRect.right) / 2, (found->m_hitRect.top + found->m_hitRect.bottom) / 2);
-        return true;
-    }
     static void LongFrame(uint32_t milliseconds)
     {
         sys::AdvanceFakeClock(milliseconds);
@@ -85,20 +64,14 @@ protected:
     }
 
     // From the main menu's "Continue" to the annex, as the player starts.
-    static bool EnterTheAnnex()
+    bool EnterTheAnnex()
     {
-        g_EventLoop->AddEvents("scene change menu_main, fade in, action profiles", nullptr);
-        Settle();
-        // Without a sound device the menu says so first; Enter closes that message.
-        if (Current() == "scenes\\ui\\ui_ok.slm") {
-            sys::SendMessage(GameWindow, sys::WM_CHAR, 13, 0);
-            Settle();
-        }
+        ToMainMenu();
         return ClickOn("menu_continue") && Current() == "scenes\\town\\town_annex.slm";
     }
     // The close-up behind the annex's picture of that name.
     template <class Screen>
-    static Screen* OpenFromTheAnnex(const char* picture)
+    Screen* OpenFromTheAnnex(const char* picture)
     {
         if (!ClickOn(picture))
             return nullptr;
@@ -207,12 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 // player's file as it was, whatever the record in memory says.
 TEST_F(GameEnd, ClosedAtTheMainMenuTheGameWritesNothing)
 {
-    g_EventLoop->AddEvents("scene change menu_main, fade in, action profiles", nullptr);
-    Settle();
-    if (Current() == "scenes\\ui\\ui_ok.slm") {
-        sys::SendMessage(GameWindow, sys::WM_CHAR, 13, 0);
-        Settle();
-    }
+    ToMainMenu();
     ASSERT_EQ(Current(), "scenes\\menu\\menu_main.slm");
     ASSERT_EQ(g_GameState->GetProfileName(), "Ada");
     const std::string before = SavedBytes();
@@ -268,9 +236,10 @@ TEST_F(GameEnd, AMoveMadeBeforeAScriptIsKeptWhenTheGameEndsDuringIt)
 }
 
 // How the player leaves the mill while its turn still runs.
+class MillLeftMidTurn;
 struct Leaving {
     const char* name;
-    void (*leave)();
+    void (MillLeftMidTurn::*leave)();
 };
 
 void PrintTo(const Leaving& leaving, std::ostream* out)
@@ -280,8 +249,8 @@ void PrintTo(const Leaving& leaving, std::ostream* out)
 
 class MillLeftMidTurn : public GameEnd, public ::testing::WithParamInterface<Leaving> {
 public:
-    static void CloseTheWindow() { sys::PostMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_CLOSE, 0); }
-    static void Escape()
+    void CloseTheWindow() { sys::PostMessage(GameWindow, sys::WM_SYSCOMMAND, sys::SC_CLOSE, 0); }
+    void Escape()
     {
         sys::SendMessage(GameWindow, sys::WM_CHAR, 27, 0);
         Settle();
@@ -289,7 +258,7 @@ public:
     }
     // The bar's menu button (93 to 179 across, from 41 below the bar's top at 600),
     // "Quit" and "Yes".
-    static void QuitFromTheMenu()
+    void QuitFromTheMenu()
     {
         ClickAt(136, 700);
         if (ClickOn("ingame_quit"))
@@ -321,7 +290,7 @@ TEST_P(MillLeftMidTurn, ComesBackAsTheTurnEnds)
     ASSERT_NE(HeldBlock(slot), start) << "the turn was stored";
     ASSERT_TRUE(mill->Rules().IsRotating(kMillRightRing)) << "before its last step";
 
-    GetParam().leave();
+    (this->*GetParam().leave)();
     for (int i = 0; i < 600 && IsAppRunning; ++i)
         Frame();
     ASSERT_FALSE(IsAppRunning);

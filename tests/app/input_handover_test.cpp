@@ -49,7 +49,6 @@ protected:
         player.replace(0, 3, "Ada");
         testing_support::WriteFile(g_GameState->GetSlotPath(0), player);
     }
-    bool Idle() const { return g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy(); }
     // Frames until the test holds, at most the given seconds of them.
     template <class Test>
     bool RunUntil(Test test, float seconds)
@@ -70,7 +69,6 @@ protected:
             live += scene->closed ? 0 : 1;
         return live;
     }
-    static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
     static std::string LogoFile()
     {
         CGameObject* logo = g_CurrentScene ? g_CurrentScene->FindObject("logo", 0, 0) : nullptr;

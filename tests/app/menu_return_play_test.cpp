@@ -41,8 +41,11 @@ namespace {
 
 constexpr int kRounds = 20;
 
-class MenuReturn : public shell_fixture::ShellTest {
+class MenuReturn : public shell_fixture::PlayingShellTest {
 protected:
+    // Begin starts the shell, once the player is saved.
+    void SetUp() override { ShellTest::SetUp(); }
+
     // A player in the square, with the key and the lantern in the bar's first two
     // cells or with nothing yet, the tips off, saved before the game starts.
     static void SavePlayer(bool items, const char* location = "town_square")
@@ -63,67 +66,23 @@ protected:
     bool Begin(bool items = true, const char* location = "town_square")
     {
         SavePlayer(items, location);
-        if (!Start())
+        if (!StartPlaying())
             return false;
-        g_GameState->options.fullScreen = 0;
-        IsAppActive = true;
-        sys::SetFakeClock(1000);
-        ResetFrameClock();
-        Go("scene change menu_main, fade in, action profiles");
-        // Without a sound device the menu says so first; Enter closes that message.
-        if (Current() == "scenes\\ui\\ui_ok.slm") {
-            sys::SendMessage(GameWindow, sys::WM_CHAR, 13, 0);
-            Settle();
-        }
+        ToMainMenu();
         return Current() == "scenes\\menu\\menu_main.slm";
     }
 
-    static void Frame()
-    {
-        sys::AdvanceFakeClock(16);
-        RunFrameLoop(1);
-    }
-    // Frames until nothing runs and the player may act (at most ten seconds).
-    static void Settle()
-    {
-        for (int i = 0; i < 600 && !(g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy()); ++i)
-            Frame();
-    }
-    static void Go(const char* script)
-    {
-        g_EventLoop->AddEvents(script, nullptr);
-        Settle();
-    }
-    static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
-    static void ClickAt(int x, int y)
-    {
-        MouseX = static_cast<float>(x);
-        MouseY = static_cast<float>(y);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
-        sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
-        Settle();
-    }
-    // A click on the middle of the current scene's object found by the text; false
-    // when there is none.
-    static bool Click(const char* object)
-    {
-        CGameObject* found = g_CurrentScene ? g_CurrentScene->FindObject(object, 0, 0) : nullptr;
-        if (!found)
-            return false;
-        ClickAt((found->m_hitRect.left + found->m_hitRect.right) / 2, (found->m_hitRect.top + found->m_hitRect.bottom) / 2);
-        return true;
-    }
     // From the square to the main menu and back, as the player clicks it: the bar's
     // menu button (93 to 179 across, 41 below the bar's top at 600), "Main menu",
     // "Continue". What went wrong, or empty.
-    static std::string RoundTrip()
+    std::string RoundTrip()
     {
         ClickAt(136, 700);
-        if (!Click("ingame_menu"))
+        if (!ClickOn("ingame_menu"))
             return "no in-game menu over " + Current();
         if (Current() != "scenes\\menu\\menu_main.slm")
             return "not at the main menu but at " + Current();
-        if (!Click("menu_continue"))
+        if (!ClickOn("menu_continue"))
             return "no Continue";
         if (Current() != "scenes\\town\\town_square.slm")
             return "not back in the square but at " + Current();
@@ -195,7 +154,7 @@ protected:
 TEST_F(MenuReturn, TwentyTimesToTheMainMenuAndBackKeepVideosIconsDescriptorsAndMemory)
 {
     ASSERT_TRUE(Begin()) << Current();
-    ASSERT_TRUE(Click("menu_continue"));
+    ASSERT_TRUE(ClickOn("menu_continue"));
     ASSERT_EQ(Current(), "scenes\\town\\town_square.slm");
     ASSERT_EQ(VideosPlay(), "");
     ASSERT_TRUE(IconsLoaded());
@@ -253,7 +212,7 @@ TEST_F(MenuReturn, AGameFolderMadeAgainWhileTheGameRunsIsReadAgain)
         sys::SetGameFolder("");
         check(chdir(folder.c_str()) == 0, "entering the folder");
         check(Begin(false), "the main menu at " + Current());
-        check(Click("menu_continue") && Current() == "scenes\\town\\town_square.slm", "the square");
+        check(ClickOn("menu_continue") && Current() == "scenes\\town\\town_square.slm", "the square");
         check(VideosPlay() == "", "the videos at first: " + VideosPlay());
 
         fs::remove_all(folder);
@@ -299,7 +258,7 @@ TEST_P(ContinueTo, ALocationOrTheMainMenu)
     const ContinueCase& c = GetParam();
     ASSERT_TRUE(Begin(true, c.location)) << Current();
     CWarningCapture capture;
-    ASSERT_TRUE(Click("menu_continue"));
+    ASSERT_TRUE(ClickOn("menu_continue"));
     EXPECT_EQ(Current(), c.scene);
     EXPECT_TRUE(g_Interface->IsInputAllowed());
     EXPECT_FALSE(g_EventLoop->IsBusy());

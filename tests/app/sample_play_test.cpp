@@ -41,10 +41,9 @@ namespace {
 class SamplePlay : public shell_fixture::PlayingShellTest {
 protected:
     // Frames until nothing runs and the player may act (at most ten seconds).
-    void Settle()
+    void Settle() override
     {
-        for (int i = 0; i < 600 && !(g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy()); ++i)
-            Frame();
+        PlayingShellTest::Settle();
         ASSERT_TRUE(g_Interface->IsInputAllowed());
     }
     void MoveTo(int x, int y)
@@ -68,7 +67,6 @@ protected:
         g_EventLoop->AddEvents(script, nullptr);
         Settle();
     }
-    std::string Current() const { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
     testing_support::BackBuffer Look(const char* name)
     {
         if (const char* folder = std::getenv("MARROWICK_SCREENSHOTS"); folder && *folder) {
@@ -436,12 +434,7 @@ TEST_F(SamplePlay, HelpFromTheMainMenuAndQuittingFromTheGameMenu)
     std::string player(sizeof(ProfileRecord), '\0');
     player.replace(0, 3, "Ada");
     testing_support::WriteFile(g_GameState->GetSlotPath(0), player);
-    Go("scene change menu_main, fade in, action profiles");
-    // Without a sound device the menu says so first; Enter closes that message.
-    if (Current() == "scenes\\ui\\ui_ok.slm") {
-        Key(13);
-        Settle();
-    }
+    ToMainMenu();
     ASSERT_EQ(Current(), "scenes\\menu\\menu_main.slm");
     EXPECT_EQ(g_GameState->GetProfileName(), "Ada");
 

@@ -23,11 +23,16 @@
 #include "backend/video/videomanager.h"
 #include "files/filecache.h"
 #include "files/texttable.h"
+#include "objects/gameobject.h"
+#include "scene/scene.h"
+#include "scene/scenemanager.h"
+#include "script/eventloop.h"
 #include "state/gamestate.h"
 #include "support/backends.h"
 #include "support/managers.h"
 #include "support/playthrough.h"
 #include "support/support.h"
+#include "ui/interface.h"
 
 namespace shell_test {
 
@@ -125,16 +130,25 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_TRUE(Start());
-        g_GameState->options.fullScreen = 0;
-        IsAppActive = true;
-        sys::SetFakeClock(1000);
-        ResetFrameClock();
+        ASSERT_TRUE(StartPlaying());
     }
     void TearDown() override
     {
         sys::UseRealClock();
         ShellTest::TearDown();
+    }
+
+    // Starts the shell windowed and active on the fake clock; false when it did not
+    // start. A test that writes files the start reads overrides SetUp and calls it.
+    bool StartPlaying()
+    {
+        if (!Start())
+            return false;
+        g_GameState->options.fullScreen = 0;
+        IsAppActive = true;
+        sys::SetFakeClock(1000);
+        ResetFrameClock();
+        return true;
     }
 
     // One frame of fake time; the video workers then catch up with it, so a movie ends
@@ -152,6 +166,43 @@ protected:
         MouseY = static_cast<float>(y);
         sys::SendMessage(GameWindow, sys::WM_LBUTTONDOWN, 0, 0);
         sys::SendMessage(GameWindow, sys::WM_LBUTTONUP, 0, 0);
+    }
+
+    // Nothing runs and the player may act.
+    static bool Idle() { return g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy(); }
+    // Frames until the player may act (at most ten seconds); a suite that must check
+    // more, or click on through lines, puts its own in.
+    virtual void Settle()
+    {
+        for (int i = 0; i < 600 && !Idle(); ++i)
+            Frame();
+    }
+    static std::string Current() { return g_CurrentScene ? g_CurrentScene->identifier : std::string(); }
+    void ClickAt(int x, int y)
+    {
+        Click(x, y);
+        Settle();
+    }
+    // A click on the middle of the current scene's object found by the text; false
+    // when there is none.
+    bool ClickOn(const char* text)
+    {
+        CGameObject* found = g_CurrentScene ? g_CurrentScene->FindObject(text, 0, 0) : nullptr;
+        if (!found)
+            return false;
+        ClickAt((found->m_hitRect.left + found->m_hitRect.right) / 2, (found->m_hitRect.top + found->m_hitRect.bottom) / 2);
+        return true;
+    }
+    // To the main menu as the game's start goes there. Without a sound device the menu
+    // says so first; Enter closes that message.
+    void ToMainMenu()
+    {
+        g_EventLoop->AddEvents("scene change menu_main, fade in, action profiles", nullptr);
+        Settle();
+        if (Current() == "scenes\\ui\\ui_ok.slm") {
+            sys::SendMessage(GameWindow, sys::WM_CHAR, 13, 0);
+            Settle();
+        }
     }
 };
 

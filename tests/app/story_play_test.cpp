@@ -52,10 +52,9 @@ protected:
         PlayingShellTest::TearDown();
     }
 
-    bool Idle() const { return g_Interface->IsInputAllowed() && !g_EventLoop->IsBusy(); }
     // Frames until the player may act again (at most twenty seconds), clicking on at the
     // top of the screen every half second while a line or a take presentation waits.
-    void Settle()
+    void Settle() override
     {
         for (int i = 0; i < 1250 && !Idle(); ++i) {
             Frame();

@@ -302,3 +302,24 @@ TEST(PictureChecks, ARefusedPictureCostsNoMemoryOfItsSize)
         EXPECT_LT(growth, 8ll << 20);
     }
 }
+
+// A picture is decoded by the decoder of the kind its header names, whatever else its
+// bytes hold: a JPEG whose data is an SVG document is no picture, however well the
+// document would draw, and a BMP holding one still loads as the BMP it is.
+TEST(PictureChecks, APictureIsDecodedOnlyAsTheKindItsHeaderNames)
+{
+    const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">"
+                            "<rect width=\"8\" height=\"8\" fill=\"#ff0000\"/></svg>";
+    // The document's decoder looks for it in the bytes as text, up to the first zero
+    // byte: the frame header holds none (257x257, table 1, padded to a length of 257).
+    std::string frame{8, 1, 1, 1, 1, 1, 1, 0x11, 1};
+    frame.resize(255, '\1');
+    const std::string jpegHeaded = std::string("\xFF\xD8", 2) + Segment(0xC0, frame) + svg;
+    const Outcome jpeg = Load(jpegHeaded);
+    EXPECT_FALSE(jpeg.loaded) << jpeg.image.width << "x" << jpeg.image.height << " drawn from the document";
+
+    const Outcome bmp = Load(CoreBmp(5, 3, 24) + svg);
+    EXPECT_TRUE(bmp.loaded);
+    EXPECT_EQ(bmp.image.width, 5);
+    EXPECT_EQ(bmp.image.height, 3);
+}

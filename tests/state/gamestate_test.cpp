@@ -14,10 +14,12 @@
 #include "app/shell.h"
 #include "base/warning.h"
 #include "state/gamestate.h"
+#include "state/profile_fixture.h"
 #include "support/managers.h"
 #include "support/support.h"
 
 using namespace testing_support;
+using profile_fixture::CSaveFolder;
 
 namespace {
 
@@ -620,8 +622,8 @@ TEST_F(GameStateTest, AMissingFileKeepsTheRecordAndItsChargesRun)
 // where the file went and why it was refused.
 TEST_F(GameStateTest, ADamagedProfileIsSetAsideNotRemoved)
 {
-    constexpr int kPlaces = 10; // .bad, then .bad.1 to .bad.9
-    auto place = [this](int age) { return SlotFile(2) + (age == 0 ? ".bad" : ".bad." + std::to_string(age)); };
+    constexpr int kPlaces = CSaveFolder::kAsideCopies;
+    auto place = [this](int age) { return SlotFile(2) + CSaveFolder::AsideName(age); };
     auto copies = [](std::initializer_list<const char*> list) { return std::vector<std::string>(list.begin(), list.end()); };
     std::vector<std::string> full;
     for (int age = 0; age < kPlaces; ++age)

@@ -18,6 +18,45 @@ namespace profile_fixture {
 constexpr size_t kNodeOffset = 288;
 constexpr size_t kHintOffset = 290;
 
+// The kinds of place that are no file, as the tables name them: "/" a folder (holding
+// "inside": "a folder"), "@" a link to nothing (path + ".nowhere"), "|" a pipe nobody
+// writes to.
+inline bool IsPlaceKind(const std::string& kind)
+{
+    return kind == "/" || kind == "@" || kind == "|";
+}
+
+// Makes the place of that kind at path; false when it could not be made, or the kind
+// is none of them.
+inline bool MakePlace(const std::string& path, const std::string& kind)
+{
+    if (kind == "/") {
+        testing_support::WriteFile(path + "/inside", "a folder");
+        return true;
+    }
+    std::error_code error;
+    if (kind == "@") {
+        std::filesystem::create_symlink(path + ".nowhere", path, error);
+        return !error;
+    }
+    return kind == "|" && mkfifo(path.c_str(), 0600) == 0;
+}
+
+// What stands at path, not followed through a link: "/", "@" or "|" as MakePlace names
+// them; "" for a file, anything else, or nothing.
+inline std::string KindAt(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (std::filesystem::is_directory(status))
+        return "/";
+    if (std::filesystem::is_symlink(status))
+        return "@";
+    if (std::filesystem::is_fifo(status))
+        return "|";
+    return "";
+}
+
 // The game state of a first start in the save folder of the window title "Marrowick",
 // with the five slots as the test writes them.
 class CSaveFolder {
@@ -45,7 +84,8 @@ public:
     std::string SlotFile(int slot) const { return m_state->GetSlotPath(slot); }
 
     // How many copies of one slot's damaged files are kept: slotN.slm.bad, then
-    // slotN.slm.bad.1 and up, the newest first.
+    // slotN.slm.bad.1 and up, the newest first. Spelled here for every suite, apart
+    // from the game's own, so that the names on disk are held to what they must be.
     static constexpr int kAsideCopies = 10;
     static std::string AsideName(int age) { return age == 0 ? ".bad" : ".bad." + std::to_string(age); }
 
@@ -62,23 +102,14 @@ public:
     }
 
     // "" no file, "!node" a profile whose node is 6, "!short" a cut file, "!nameless" a
-    // whole profile without a name, "/" a folder (holding "inside": "a folder"), "@" a
-    // link to nothing, "|" a pipe nobody writes to, else a name (with a hint charge of
-    // 10 + its slot).
+    // whole profile without a name, "/", "@" or "|" the place MakePlace makes, else a
+    // name (with a hint charge of 10 + its slot).
     void WriteSlot(int slot, const std::string& kind)
     {
         if (kind.empty())
             return;
-        if (kind == "/") {
-            testing_support::WriteFile(SlotFile(slot) + "/inside", "a folder");
-            return;
-        }
-        if (kind == "@") {
-            std::filesystem::create_symlink(SlotFile(slot) + ".nowhere", SlotFile(slot));
-            return;
-        }
-        if (kind == "|") {
-            mkfifo(SlotFile(slot).c_str(), 0600);
+        if (IsPlaceKind(kind)) {
+            MakePlace(SlotFile(slot), kind);
             return;
         }
         std::string bytes(sizeof(ProfileRecord), '\0');
@@ -113,15 +144,8 @@ public:
     // no file, else the name in the file ("" when nothing stands there).
     std::string KindOnDisk(int slot) const
     {
-        std::error_code error;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(SlotFile(slot), error);
-        if (std::filesystem::is_directory(status))
-            return "/";
-        if (std::filesystem::is_symlink(status))
-            return "@";
-        if (std::filesystem::is_fifo(status))
-            return "|";
-        return NameOnDisk(slot);
+        const std::string kind = KindAt(SlotFile(slot));
+        return kind.empty() ? NameOnDisk(slot) : kind;
     }
 
     // The name in a slot's file, or "" when the file is gone.

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/warning.h"
@@ -64,7 +63,7 @@ public:
         if (kind == "old") {
             WriteFile(path, ProfileBytes("Ada", 1));
         } else if (kind[0] == '|') {
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << std::strerror(errno);
+            ASSERT_TRUE(profile_fixture::MakePlace(path, "|")) << std::strerror(errno);
             if (kind.size() > 1) {
                 // Held open both ways, so the bytes wait in the pipe and no open blocks.
                 const int fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
@@ -79,7 +78,7 @@ public:
         } else if (kind == "@") {
             fs::create_symlink(Nowhere(), path);
         } else if (kind == "/") {
-            WriteFile(path + "/inside", "a folder");
+            profile_fixture::MakePlace(path, kind);
         }
     }
 
@@ -95,14 +94,14 @@ public:
             ASSERT_TRUE(fs::is_regular_file(status));
             EXPECT_TRUE(ReadFile(path) == (kind == "new" ? saved : ProfileBytes("Ada", 1)));
         } else if (kind[0] == '|') {
-            ASSERT_TRUE(fs::is_fifo(status));
+            ASSERT_EQ(profile_fixture::KindAt(path), "|");
             if (kind.size() > 1) {
                 std::string left(m_eve.size() + 1, '\0');
                 EXPECT_EQ(read(m_pipes.back(), &left[0], left.size()), static_cast<ssize_t>(m_eve.size()))
                     << "Eve's bytes are still in the pipe";
             }
         } else if (kind[0] == '@') {
-            ASSERT_TRUE(fs::is_symlink(status));
+            ASSERT_EQ(profile_fixture::KindAt(path), "@");
             EXPECT_EQ(fs::read_symlink(path).string(),
                       kind == "@bob" ? Bob() : kind == "@out" ? m_outside : Nowhere());
         } else if (kind == "/") {
@@ -219,7 +218,7 @@ TEST_F(SaveFolderTest, OptionsAreReadOnlyFromARegularFile)
             else if (kind == "@opt")
                 fs::create_symlink(elsewhere, where);
             else if (kind == "|") {
-                ASSERT_EQ(mkfifo(where.c_str(), 0600), 0);
+                ASSERT_TRUE(profile_fixture::MakePlace(where, kind));
             }
         }
 

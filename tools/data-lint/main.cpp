@@ -977,12 +977,11 @@ std::string ScreenWord(const CScene& scene)
     return word;
 }
 
-// The scene's screen: a word of the screen table (an unknown one leaves the scene
-// without a screen, and the game says nothing), whose report when solved runs an event
-// of the events table.
-void CheckScreen(const SceneFile& file, const CScene& scene, const Names& names)
+// The scene's screen, named by the first word of its screen text: a word of the screen
+// table (an unknown one leaves the scene without a screen, and the game says nothing),
+// whose report when solved runs an event of the events table.
+void CheckScreen(const SceneFile& file, const std::string& word, const Names& names)
 {
-    const std::string word = ScreenWord(scene);
     if (word.empty())
         return;
     if (!IsScreenWord(word)) {
@@ -1065,8 +1064,8 @@ void CheckSceneFile(const SceneFile& file, const Names& names, std::set<std::str
             Problem(row.file, 0, "cursor %d is not a cursor number (0 to 13)", object->m_defaultCursor);
     }
     CheckHogScene(file, scene, names);
-    CheckScreen(file, scene, names);
     const std::string screen = ScreenWord(scene);
+    CheckScreen(file, screen, names);
     for (const EngineScripts& source : kEngineScripts) {
         if (source.screen && EqualsNoCase(screen, source.screen)) {
             CheckEngineScripts(source, file.path, names, &scene);

@@ -219,7 +219,7 @@ bool CDevice::CreateRenderer()
         m_renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_TARGETTEXTURE);
     // Only a surface of ours keeps the pixels of the last frame for the next one.
     if (m_renderer)
-        m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
+        m_draws = MakeDrawList();
     return m_renderer != nullptr;
 }
 
@@ -732,13 +732,18 @@ void CDevice::FinishFrame()
     ApplyViewport();
 }
 
+std::unique_ptr<CDrawList> CDevice::MakeDrawList() const
+{
+    return std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
+}
+
 void CDevice::KeepFrames(bool keep)
 {
     m_keepFrames = keep;
     if (!m_draws)
         return;
     m_draws->Resolve();
-    m_draws = std::make_unique<CDrawList>(m_renderer, m_keepFrames ? m_surface : nullptr);
+    m_draws = MakeDrawList();
     m_draws->Forget(); // whatever the old list had not shown yet is shown
     ApplyViewport();
 }

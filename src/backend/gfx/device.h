@@ -243,6 +243,8 @@ private:
     CDevice();
     ~CDevice();
     bool CreateRenderer();
+    // The draw list over the renderer, keeping frames when they are kept.
+    std::unique_ptr<CDrawList> MakeDrawList() const;
     void DestroyRenderer();
     bool CreateBackBuffer();
     bool ApplyPresentation(const PresentParameters& parameters);

@@ -99,7 +99,7 @@ void CDrawList::Frame::Clear()
 }
 
 CDrawList::CDrawList(SDL_Renderer* renderer, SDL_Surface* kept)
-    : m_renderer(renderer), m_surface(kept), m_keep(kept != nullptr)
+    : m_renderer(renderer), m_surface(kept)
 {
 }
 
@@ -190,7 +190,7 @@ void CDrawList::Add(Command command, const SDL_Rect* clip, const SDL_Vertex* ver
     command.clipped = clip && !IsWhole(*clip);
     if (command.clipped)
         command.clip = *clip;
-    if (!m_keep || m_immediate) {
+    if (!m_surface || m_immediate) {
         Execute(command, m_frame, vertices, indices, nullptr);
         NoteChanged(command.bounds);
         return;
@@ -256,10 +256,11 @@ void CDrawList::Execute(const Command& command, const Frame& frame, const SDL_Ve
 // an area that the last frame's draws have just left in the cache (what is drawn
 // again), that costs several times a plain fill, the most of a redrawn frame's cost
 // beyond its drawing; such a fill is written here instead, after what SDL has queued.
+// Only the redraw of kept frames comes here, so m_surface is there.
 bool CDrawList::FillKeptPixels(const Command& command, const SDL_Rect& clip)
 {
     SDL_Rect rect;
-    if (!m_surface || command.blend != SDL_BLENDMODE_NONE || !WholePixels(command.target, &rect))
+    if (command.blend != SDL_BLENDMODE_NONE || !WholePixels(command.target, &rect))
         return false;
     const SDL_Rect surface = {0, 0, m_surface->w, m_surface->h};
     SDL_Rect inside;
@@ -364,7 +365,7 @@ std::vector<SDL_Rect> CDrawList::Differences() const
 
 void CDrawList::Resolve()
 {
-    if (!m_keep || m_immediate)
+    if (!m_surface || m_immediate)
         return;
     // Until the frame's first draw reaches it the buffer holds the drawn frame; once
     // part of this one is in it, the draws after that part are drawn over it.
@@ -389,7 +390,7 @@ void CDrawList::EndFrame()
     Resolve();
     // The buffer is this frame's picture alone when every draw reached it through the
     // list from a whole fill on; the frame's list then becomes the drawn one.
-    const bool described = m_keep && !m_immediate && BeginsWithWholeFill(m_frame);
+    const bool described = m_surface && !m_immediate && BeginsWithWholeFill(m_frame);
     std::swap(m_drawn, m_frame);
     m_frame.Clear();
     m_drawnValid = described;
@@ -424,7 +425,7 @@ bool CDrawList::TakeChanged(std::vector<RowSpan>* rows)
 
 void CDrawList::BeforeTextureChange(const SDL_Texture* texture)
 {
-    if (!m_keep || m_immediate || !texture)
+    if (!m_surface || m_immediate || !texture)
         return;
     for (const Command& command : m_frame.commands) {
         if (command.textured && command.use.texture == texture) {

@@ -104,7 +104,6 @@ private:
 
     SDL_Renderer* m_renderer;
     SDL_Surface* m_surface; // kept frames' pixels; null when frames are not kept
-    bool m_keep;
     Frame m_frame;           // this frame's draws so far
     Frame m_drawn;           // the draws whose picture the back buffer holds
     bool m_drawnValid = false; // m_drawn began with a whole fill and is wholly in the buffer

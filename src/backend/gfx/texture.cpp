@@ -307,6 +307,28 @@ bool FillImage(SDL_Surface* surface, const unsigned char* data, size_t size, Ima
     return image->width > 0 && image->height > 0;
 }
 
+// The picture decoded by the decoder of the kind its header names. SDL_image's own
+// choice goes by signatures anywhere near the start, so a JPEG holding "<svg" would be
+// read as a vector document by a decoder the game never means to run.
+SDL_Surface* DecodeAs(const char* type, const unsigned char* data, size_t size)
+{
+    static const struct {
+        const char* type;
+        SDL_Surface* (*decode)(SDL_RWops*);
+    } kDecoders[] = {{"PNG", IMG_LoadPNG_RW}, {"JPG", IMG_LoadJPG_RW}, {"BMP", IMG_LoadBMP_RW}, {"TGA", IMG_LoadTGA_RW}};
+    for (const auto& decoder : kDecoders) {
+        if (std::strcmp(decoder.type, type) != 0)
+            continue;
+        SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+        if (!rw)
+            return nullptr;
+        SDL_Surface* surface = decoder.decode(rw);
+        SDL_RWclose(rw);
+        return surface;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool ReadImageSize(const unsigned char* data, size_t size, int* width, int* height)
@@ -336,8 +358,7 @@ bool LoadImageFromMemory(const unsigned char* data, size_t size, ImageData* imag
     }
     if (!HoldsWhatItsHeaderSays(type, data, size, w, h))
         return false;
-    SDL_Surface* surface = IMG_LoadTyped_RW(SDL_RWFromConstMem(data, static_cast<int>(size)), 1, type);
-    return FillImage(surface, data, size, image);
+    return FillImage(DecodeAs(type, data, size), data, size, image);
 }
 
 bool LoadImageFromFile(const std::string& hostPath, ImageData* image)

@@ -26,3 +26,11 @@ void QueueDialogScript(const char* script)
     if (g_EventLoop)
         g_EventLoop->AddEvents(script, nullptr);
 }
+
+void TellProfileStart(ProfileStart start)
+{
+    if (start == kStartRefused)
+        QueueDialogScript("scene open ui_ok corrupt3");
+    else if (start == kStartUnsaved)
+        QueueDialogScript(kSaveFailScript);
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/rect.h"
+#include "state/gamestate.h"
 
 class CScene;
 
@@ -27,3 +28,11 @@ Rect FindDialogBox(CScene* scene, const char* objectText);
 bool DialogQueueIdle();
 // Adds the script to the process-wide event loop with no "this" object.
 void QueueDialogScript(const char* script);
+
+// The message a player is given when its file could not be written: it plays on in
+// memory only.
+constexpr const char* kSaveFailScript = "scene open ui_ok savefail";
+// Queues what a new player's start must tell: "corrupt3" when it was refused (the
+// slot still holds a file that could not be set aside), "savefail" when the player
+// plays on unsaved; nothing when its file was written.
+void TellProfileStart(ProfileStart start);

@@ -21,11 +21,6 @@ constexpr int kEscape = 27;
 constexpr int kEnter = 13;
 constexpr int kBackspace = 8;
 
-bool QueueIdle()
-{
-    return g_EventLoop && !g_EventLoop->IsBusy();
-}
-
 bool InRange(int character, char first, char last)
 {
     return character >= first && character <= last;
@@ -114,7 +109,7 @@ void CUiName::DrawOver()
 
 void CUiName::OnChar(int character)
 {
-    if (!QueueIdle())
+    if (!DialogQueueIdle())
         return;
     if (character == kEscape) {
         OnAction("cancel", "");
@@ -173,10 +168,7 @@ void CUiName::OnAction(const char* word, const char* argument)
     // The slot may still hold a file that could not be set aside: it stays whole. A
     // player whose file cannot be written plays on, but is told so.
     const ProfileStart start = g_GameState ? g_GameState->StartProfile(nameText.c_str()) : kStartSaved;
-    if (start == kStartRefused)
-        g_EventLoop->AddEvents("scene open ui_ok corrupt3", nullptr);
-    else if (start == kStartUnsaved)
-        g_EventLoop->AddEvents("scene open ui_ok savefail", nullptr);
+    TellProfileStart(start);
 }
 
 bool CUiName::TestAction(const char* word, const char*)

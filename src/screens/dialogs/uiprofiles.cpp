@@ -11,7 +11,7 @@
 #include "files/helpers.h"
 #include "objects/objsprite.h"
 #include "scene/scene.h"
-#include "script/eventloop.h"
+#include "screens/dialogs/dialogsupport.h"
 #include "ui/textmanager.h"
 
 namespace {
@@ -23,23 +23,12 @@ constexpr uint32_t kOtherColour = 0x80FFFFFF;
 constexpr int32_t kGlowLeft = -6; // the glow's corner from the row box's
 constexpr int32_t kGlowTop = 4;
 
-bool QueueIdle()
-{
-    return g_EventLoop && !g_EventLoop->IsBusy();
-}
-
-void Queue(const char* script)
-{
-    if (g_EventLoop)
-        g_EventLoop->AddEvents(script, nullptr);
-}
-
 // A player whose save failed with nothing of it on disk plays on in memory only: the
 // player is told, never greeted as if it were kept.
 void TellIfUnsaved(ProfileSave saved)
 {
     if (saved == kSaveNoFile)
-        Queue("scene open ui_ok savefail");
+        QueueDialogScript(kSaveFailScript);
 }
 
 // What a stored name field can hold: at most 15 characters.
@@ -138,7 +127,7 @@ void CUiProfiles::AskForFirstPlayer(const char* message)
     std::string script = "scene close, scene open ui_name first";
     if (message)
         script += std::string(", scene open ui_ok ") + message;
-    Queue(script.c_str());
+    QueueDialogScript(script.c_str());
 }
 
 bool CUiProfiles::ChoosePlayer(int slot)
@@ -179,7 +168,7 @@ bool CUiProfiles::ChoosePlayer(int slot)
     // The refused load emptied the charges with the record: they are the current
     // player's again.
     g_GameState->LoadCharges();
-    Queue(kept ? "scene open ui_ok corrupt3" : "scene open ui_ok corrupt2");
+    QueueDialogScript(kept ? "scene open ui_ok corrupt3" : "scene open ui_ok corrupt2");
     if (scene)
         scene->RefreshObjects();
     return false;
@@ -238,10 +227,10 @@ void CUiProfiles::OnMouseDown(int16_t x, int16_t y)
 
 void CUiProfiles::OnChar(int character)
 {
-    if (!QueueIdle())
+    if (!DialogQueueIdle())
         return;
     if (character == 27 || character == 13)
-        Queue("scene close");
+        QueueDialogScript("scene close");
 }
 
 void CUiProfiles::OnLostDevice()
@@ -264,10 +253,10 @@ void CUiProfiles::OnAction(const char* word, const char* argument)
     // script can ask for a sixth player or for deleting the last one.
     if (EqualsNoCase(word, "new")) {
         if (TestAction(word, argument))
-            Queue("scene open ui_name");
+            QueueDialogScript("scene open ui_name");
     } else if (EqualsNoCase(word, "delete")) {
         if (TestAction(word, argument))
-            Queue("scene open ui_yesno confirmdel");
+            QueueDialogScript("scene open ui_yesno confirmdel");
     } else if (EqualsNoCase(word, "confirmdel")) {
         DeletePlayer();
     } else if (EqualsNoCase(word, "player")) {
@@ -301,7 +290,7 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
             continue;
         // A player set aside as damaged leaves the name free for the new one.
         if (ChoosePlayer(i)) {
-            Queue("scene open ui_ok taken");
+            QueueDialogScript("scene open ui_ok taken");
             return;
         }
         break;
@@ -319,13 +308,12 @@ void CUiProfiles::AddPlayer(const std::string& playerName)
     if (start == kStartRefused) {
         // The slot still holds a file that could not be set aside.
         options.currentProfile = previous;
-        Queue("scene open ui_ok corrupt3");
+        TellProfileStart(start);
         return;
     }
     g_GameState->SaveOptions();
     ReadRows();
-    if (start == kStartUnsaved)
-        TellIfUnsaved(kSaveNoFile);
+    TellProfileStart(start);
     if (scene)
         scene->RefreshObjects();
 }

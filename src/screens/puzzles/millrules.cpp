@@ -133,12 +133,9 @@ BlockRead CMillRules::Load(const PuzzleBlock& block)
 CMillRules::Board CMillRules::RestingBoard() const
 {
     Board board = m_board;
-    for (int ring : {kMillLeftRing, kMillRightRing}) {
-        if (SquareRing() != ring)
-            continue;
-        for (int step = 0; step < m_stepsLeft[ring]; ++step)
-            StepPlaces(board.ball[ring], m_direction[ring]);
-    }
+    const int ring = SquareRing();
+    for (int step = 0; step < m_stepsLeft[ring]; ++step)
+        StepPlaces(board.ball[ring], m_direction[ring]);
     return board;
 }
 

@@ -16,7 +16,6 @@
 #include <map>
 #include <sstream>
 #include <memory>
-#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -27,12 +26,14 @@
 #include "screens/dialogs/uiyesno.h"
 #include "screens/dialogs/dialog_fixture.h"
 #include "script/node_fixture.h"
+#include "state/profile_fixture.h"
 #include "ui/inventorybar.h"
 
 namespace {
 
 using namespace dialog_test;
 using node_fixture::QueueOf;
+using profile_fixture::CSaveFolder;
 
 const std::string kDamaged(100, 'd'); // a profile file cut short
 
@@ -458,10 +459,7 @@ void PrintTo(const FolderCase& c, std::ostream* out)
 class FolderTable : public Profiles, public ::testing::WithParamInterface<FolderCase> {
 protected:
     static std::string Damaged(const std::string& kind) { return std::string(100, kind.size() > 1 ? kind[1] : 'd'); }
-    static std::string Aside(int slot, int age)
-    {
-        return SlotPath(slot) + (age == 0 ? ".bad" : ".bad." + std::to_string(age));
-    }
+    static std::string Aside(int slot, int age) { return SlotPath(slot) + CSaveFolder::AsideName(age); }
 
     void Make(int slot, const std::string& kind)
     {
@@ -470,12 +468,8 @@ protected:
             return;
         if (kind[0] == '!') {
             testing_support::WriteFile(path, Damaged(kind));
-        } else if (kind == "@") {
-            std::filesystem::create_symlink(path + ".nowhere", path);
-        } else if (kind == "|") {
-            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
-        } else if (kind == "/") {
-            testing_support::WriteFile(path + "/inside", "a folder");
+        } else if (profile_fixture::IsPlaceKind(kind)) {
+            ASSERT_TRUE(profile_fixture::MakePlace(path, kind));
         } else {
             m_files[kind] = PlayerFile(kind, 10 + slot, 20 + slot, "town_square");
             testing_support::WriteFile(path, m_files[kind]);
@@ -490,10 +484,8 @@ protected:
         const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
         if (kind.empty()) {
             EXPECT_FALSE(std::filesystem::exists(status));
-        } else if (kind == "@") {
-            EXPECT_TRUE(std::filesystem::is_symlink(status));
-        } else if (kind == "|") {
-            EXPECT_TRUE(std::filesystem::is_fifo(status));
+        } else if (kind == "@" || kind == "|") {
+            EXPECT_EQ(profile_fixture::KindAt(path), kind);
         } else if (kind == "/") {
             EXPECT_EQ(testing_support::ReadFile(path + "/inside"), "a folder");
         } else {
@@ -533,12 +525,12 @@ TEST_P(FolderTable, NoSaveIsLostNorAFailureShownAsASuccess)
         if (word == "bad") {
             testing_support::WriteFile(Aside(slot, 0), "older");
         } else if (word == "tmpfolder") {
-            testing_support::WriteFile(tmp + "/inside", "a folder");
+            profile_fixture::MakePlace(tmp, "/");
             tmpFolder[slot] = true;
         } else if (word == "tmplink") {
             std::filesystem::create_symlink(SlotPath(other), tmp);
         } else if (word == "tmppipe") {
-            ASSERT_EQ(mkfifo(tmp.c_str(), 0600), 0);
+            ASSERT_TRUE(profile_fixture::MakePlace(tmp, "|"));
         } else if (word == "ro") {
             ASSERT_TRUE(m_mount->MakeReadOnly());
         } else if (word == "full") {
