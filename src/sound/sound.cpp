@@ -56,13 +56,10 @@ const ov_callbacks kFileCallbacks = {FileRead, FileSeek, FileClose, FileTell};
 
 bool CSound::OpenDecoder(void* source, const ov_callbacks& callbacks)
 {
-    if (!m_view.Open(source, callbacks, &m_failure)) {
-        m_view.Release();
+    if (!m_view.Open(source, callbacks, &m_failure))
         return false;
-    }
     if (ov_open_callbacks(&m_view, &m_decoder, nullptr, 0, COggView::kCallbacks) != 0) {
         m_failure = "is not Ogg Vorbis";
-        m_view.Release();
         return false;
     }
     const double seconds = std::max(0.0, ov_time_total(&m_decoder, -1));
@@ -253,7 +250,6 @@ bool CSound::LoadStreamed()
         // No buffer, or a file that decodes to nothing: nothing could ever play.
         m_buffer.reset();
         ov_clear(&m_decoder); // closes the file
-        m_view.Release();
         m_decoderOpen = false;
         m_file = nullptr;
         m_info = nullptr;
@@ -597,7 +593,6 @@ void CSound::Free()
         return;
     if (m_streamed && m_decoderOpen) {
         ov_clear(&m_decoder); // closes the file once
-        m_view.Release();
         m_decoderOpen = false;
         m_file = nullptr;
     }
